@@ -1,0 +1,114 @@
+// The one error type of the store and the domain services. Every fallible operation answers
+// `Result<T>`; the command layer maps each variant onto the error the front end sees.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace korvanta {
+
+// A finding of a validator. Both texts are literals of the program: a FieldError owns nothing.
+struct FieldError {
+  std::string_view field;
+  std::string_view code;
+  friend bool operator==(const FieldError&, const FieldError&) = default;
+};
+
+using FieldErrors = std::vector<FieldError>;
+
+// The order of the kinds is their tag; do not reorder.
+enum class ErrorKind : std::uint8_t {
+  Validation,
+  NotFound,
+  Conflict,
+  InvalidTransition,
+  Rule,
+  IdempotencyMismatch,
+  IncompatibleDatabase,
+  CorruptDatabase,
+  Backup,
+  Storage,
+  Serialization,
+};
+
+class CoreError {
+ public:
+  struct Validation { FieldErrors fields; };
+  struct NotFound { std::string_view entity; std::string id; };
+  struct Conflict { std::string_view entity; std::string id; std::uint64_t expected; std::uint64_t current; };
+  struct InvalidTransition { std::string_view from; std::string_view to; };
+  struct Rule { std::string_view code; };
+  struct IdempotencyMismatch { std::string operation_id; };
+  struct IncompatibleDatabase { std::string text; };
+  struct CorruptDatabase { std::string text; };
+  struct Backup { std::string text; };
+  struct Storage { std::string text; };
+  struct Serialization { std::string text; };
+
+  using Variant = std::variant<Validation, NotFound, Conflict, InvalidTransition, Rule, IdempotencyMismatch,
+                               IncompatibleDatabase, CorruptDatabase, Backup, Storage, Serialization>;
+
+  template <class V>
+    requires std::is_constructible_v<Variant, V&&>
+  CoreError(V&& v) : value_(std::forward<V>(v)) {}  // NOLINT: implicit from each variant by design
+
+  static CoreError validation(FieldErrors fields) { return Validation{std::move(fields)}; }
+  static CoreError not_found(std::string_view entity, std::string id) { return NotFound{entity, std::move(id)}; }
+  static CoreError conflict(std::string_view entity, std::string id, std::uint64_t expected, std::uint64_t current) {
+    return Conflict{entity, std::move(id), expected, current};
+  }
+  static CoreError invalid_transition(std::string_view from, std::string_view to) { return InvalidTransition{from, to}; }
+  static CoreError rule(std::string_view code) { return Rule{code}; }
+  static CoreError idempotency_mismatch(std::string op) { return IdempotencyMismatch{std::move(op)}; }
+  static CoreError incompatible_database(std::string t) { return IncompatibleDatabase{std::move(t)}; }
+  static CoreError corrupt_database(std::string t) { return CorruptDatabase{std::move(t)}; }
+  static CoreError backup(std::string t) { return Backup{std::move(t)}; }
+  static CoreError storage(std::string t) { return Storage{std::move(t)}; }
+  static CoreError serialization(std::string t) { return Serialization{std::move(t)}; }
+
+  ErrorKind kind() const { return static_cast<ErrorKind>(value_.index()); }
+  const Variant& value() const { return value_; }
+
+  template <class V>
+  const V* get_if() const { return std::get_if<V>(&value_); }
+
+  // The display text, fixed per variant.
+  std::string message() const;
+
+  friend bool operator==(const CoreError& a, const CoreError& b) { return a.message() == b.message() && a.kind() == b.kind(); }
+
+ private:
+  Variant value_;
+};
+
+template <class T>
+using Result = std::expected<T, CoreError>;
+
+// Validation helpers shared by every validator.
+inline void push_field_error(FieldErrors& errors, std::string_view field, std::string_view code) {
+  errors.push_back({field, code});
+}
+Result<void> into_validation_result(FieldErrors errors);
+
+// Absent stays absent; a present text is trimmed of Unicode white space at both ends and becomes
+// absent when nothing remains.
+std::optional<std::string> trim_optional(std::optional<std::string> text);
+// The trimming alone, on any UTF-8 text.
+std::string_view trim_unicode(std::string_view text);
+
+}  // namespace korvanta
+
+// Evaluates an expected-valued expression; returns its error from the enclosing function, else
+// yields its value. Keeps call sites flat instead of nesting on every fallible step.
+#define TRY(...)                                                   \
+  __extension__({                                                  \
+    auto&& try_result_ = (__VA_ARGS__);                            \
+    if (!try_result_) return std::unexpected(std::move(try_result_).error()); \
+    std::move(try_result_).value();                                \
+  })
