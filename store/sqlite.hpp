@@ -1,0 +1,106 @@
+// A thin owning layer over SQLite's C API. It binds every value (no SQL is ever formatted from
+// data), prepares statements afresh each time, and turns every failure into CoreError::Storage
+// carrying SQLite's own message.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+
+namespace korvanta::store {
+
+class Database;
+
+// One prepared statement. It borrows its connection: it must not outlive the Database.
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  // Positions count from 1, as in SQLite.
+  Result<void> bind(int index, std::int64_t value);
+  Result<void> bind(int index, double value);
+  Result<void> bind(int index, std::string_view text);
+  Result<void> bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+  Result<void> bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+  Result<void> bind(int index, std::nullopt_t);
+  Result<void> bind_blob(int index, std::span<const std::byte> bytes);
+  template <class T>
+  Result<void> bind(int index, const std::optional<T>& value) {
+    if (!value) return bind(index, std::nullopt);
+    return bind(index, *value);
+  }
+  // Named parameters, written with their prefix (":id"). An unknown name is an error, so a typo
+  // never leaves a parameter silently NULL.
+  template <class T>
+  Result<void> bind(std::string_view name, const T& value) {
+    return bind(TRY(parameter_index(name)), value);
+  }
+  Result<void> bind_blob(std::string_view name, std::span<const std::byte> bytes) {
+    return bind_blob(TRY(parameter_index(name)), bytes);
+  }
+
+  // true while a row is available.
+  Result<bool> step();
+  // Steps until done; a row is an error only in the sense that it is ignored.
+  Result<void> run();
+
+  int column_count() const;
+  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+  int column_type(int column) const;
+  std::string_view column_name(int column) const;
+  std::int64_t column_int64(int column) const;
+  double column_double(int column) const;
+  std::string_view column_text(int column) const;
+  std::span<const std::byte> column_blob(int column) const;
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+ private:
+  friend class Database;
+  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Result<int> parameter_index(std::string_view name) const;
+  Result<void> check(int rc) const;
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// An open connection, closed when dropped.
+class Database {
+ public:
+  // flags as for sqlite3_open_v2.
+  static Result<Database> open(const std::filesystem::path& path, int flags);
+
+  Database(Database&& other) noexcept;
+  Database& operator=(Database&& other) noexcept;
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+  ~Database();
+
+  // Runs a script of one or more statements without results.
+  Result<void> exec(std::string_view sql);
+  Result<Statement> prepare(std::string_view sql);
+
+  std::int64_t changes() const;
+  std::int64_t last_insert_rowid() const;
+  std::string error_message() const;
+  sqlite3* handle() const { return db_; }
+
+ private:
+  explicit Database(sqlite3* db) : db_(db) {}
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace korvanta::store
