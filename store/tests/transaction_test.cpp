@@ -1,0 +1,103 @@
+#include "store/transaction.hpp"
+
+#include <gtest/gtest.h>
+
+namespace korvanta::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A bare connection is enough for the runners: they know nothing of the schema.
+struct TransactionTest : ::testing::Test {
+  void SetUp() override {
+    path = fs::temp_directory_path() / ("korvanta-tx-" + std::to_string(::getpid()) + ".db");
+    fs::remove(path);
+    auto db = Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (v INTEGER NOT NULL)"));
+    store.emplace(Store{std::move(*db), std::nullopt});
+  }
+  void TearDown() override {
+    store.reset();
+    for (auto suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(path.string() + suffix));
+  }
+
+  std::int64_t count() {
+    auto stmt = store->connection.prepare("SELECT count(*) FROM t");
+    EXPECT_TRUE(stmt && *stmt->step());
+    return stmt->column_int64(0);
+  }
+  bool in_autocommit() { return sqlite3_get_autocommit(store->connection.handle()) != 0; }
+
+  static Result<void> insert(Transaction& tx, std::int64_t v) {
+    auto stmt = TRY(tx.prepare("INSERT INTO t (v) VALUES (?1)"));
+    TRY(stmt.bind(1, v));
+    return stmt.run();
+  }
+
+  fs::path path;
+  std::optional<Store> store;
+};
+
+TEST_F(TransactionTest, WriteCommitsOnSuccessAndLeavesNothingOnError) {
+  auto ok = write_transaction(*store, [](Transaction& tx) -> Result<int> {
+    TRY(insert(tx, 1));
+    return 7;
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(*ok, 7);
+  EXPECT_EQ(count(), 1);
+
+  auto failed = write_transaction(*store, [](Transaction& tx) -> Result<int> {
+    TRY(insert(tx, 2));
+    TRY(insert(tx, 3));
+    return std::unexpected(CoreError::rule("customer_archived"));
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "business rule violated: customer_archived");
+  EXPECT_EQ(count(), 1);
+  EXPECT_TRUE(in_autocommit());
+}
+
+TEST_F(TransactionTest, ReadAlwaysRollsBack) {
+  auto read = read_transaction(*store, [](Transaction& tx) -> Result<void> { return insert(tx, 1); });
+  EXPECT_TRUE(read);
+  EXPECT_EQ(count(), 0) << "a read transaction never commits";
+  EXPECT_TRUE(in_autocommit());
+}
+
+TEST_F(TransactionTest, FailedBeginDoesNotCallTheOperation) {
+  auto other = Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->exec("BEGIN IMMEDIATE"));
+  bool called = false;
+  auto result = write_transaction(*store, [&](Transaction&) -> Result<void> {
+    called = true;
+    return {};
+  });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::Storage);
+  EXPECT_EQ(result.error().message(), "storage error: database is locked");
+  EXPECT_FALSE(called);
+  ASSERT_TRUE(other->exec("ROLLBACK"));
+}
+
+TEST_F(TransactionTest, FailedCommitDiscardsTheValueAndTheWrites) {
+  // A deferred foreign key is checked only at COMMIT, which then fails.
+  ASSERT_TRUE(store->connection.exec(
+      "PRAGMA foreign_keys = 1; CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+      "CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+  auto result = write_transaction(*store, [](Transaction& tx) -> Result<int> {
+    TRY(insert(tx, 1));
+    auto stmt = TRY(tx.prepare("INSERT INTO child (p) VALUES (99)"));
+    TRY(stmt.run());
+    return 1;
+  });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message(), "storage error: FOREIGN KEY constraint failed");
+  EXPECT_EQ(count(), 0);
+  EXPECT_TRUE(in_autocommit());
+}
+
+}  // namespace
+}  // namespace korvanta::store
