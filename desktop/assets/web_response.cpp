@@ -1,5 +1,7 @@
 #include "desktop/assets/web_response.hpp"
 
+#include <algorithm>
+
 namespace korvanta::desktop::assets {
 
 std::string content_security_policy(const AssetTable& table) {
@@ -36,6 +38,16 @@ WebResponse asset_response(const AssetTable& table, std::string_view path) {
   }
   response.body = std::move(*bytes);
   return response;
+}
+
+std::optional<std::string_view> ipc_command_name(std::string_view path) {
+  if (!path.starts_with(ipc_prefix)) return std::nullopt;
+  const std::string_view name = path.substr(ipc_prefix.size());
+  const bool plain = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!plain) return std::nullopt;
+  return name;
 }
 
 }  // namespace korvanta::desktop::assets

@@ -2,6 +2,7 @@
 // the harness's loopback HTTP server: the embedded assets with their policy header.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,12 @@ std::string content_security_policy(const AssetTable& table);
 
 // The answer to a GET of `path` (without query or fragment), decompressed, with its media type.
 WebResponse asset_response(const AssetTable& table, std::string_view path);
+
+inline constexpr std::string_view ipc_prefix = "/ipc/";
+
+// The command named by a request path "/ipc/<command>", or none when the path is not of that
+// form (names are lower snake case, as in the command table).
+std::optional<std::string_view> ipc_command_name(std::string_view path);
 
 // A short plain-text answer for refusals (404, 405, 403 ...).
 WebResponse text_response(int status, std::string_view text);

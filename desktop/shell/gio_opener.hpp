@@ -1,0 +1,13 @@
+// Opens files and folders with the desktop's default application through GIO, never through a
+// shell: the path travels as a file:// URI, not as command text.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string>
+
+namespace korvanta::desktop::shell {
+
+std::expected<void, std::string> open_with_default_application(const std::filesystem::path& path);
+
+}  // namespace korvanta::desktop::shell

@@ -1,0 +1,116 @@
+#include "desktop/shell/main_window.hpp"
+
+#include <string>
+
+namespace korvanta::desktop::shell {
+namespace {
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri != nullptr && is_app_uri(uri)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      // Answers the view cannot show would become downloads.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (webkit_response_policy_decision_is_mime_type_supported(response)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+WebKitWebContext* make_context(SchemeHandler& scheme, const std::filesystem::path& webview_data) {
+  const std::string data = (webview_data / "data").string();
+  const std::string cache = (webview_data / "cache").string();
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  scheme.register_on(context);
+  return context;
+}
+
+void configure(WebKitSettings* settings) {
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+#ifdef NDEBUG
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+#else
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
+}
+
+}  // namespace
+
+bool is_app_uri(std::string_view uri) {
+  const std::string root = std::string(app_origin) + "/";
+  return uri == app_origin || uri.starts_with(root) || uri == "about:blank";
+}
+
+MainWindow::MainWindow(SchemeHandler& scheme, const std::filesystem::path& webview_data)
+    : context_(make_context(scheme, webview_data)) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_widget_set_name(GTK_WIDGET(window_), std::string(main_window_label).c_str());
+  gtk_window_set_role(window_, std::string(main_window_label).c_str());
+  gtk_window_set_title(window_, std::string(main_window_title).c_str());
+  gtk_window_set_default_size(window_, main_window_width, main_window_height);
+  GdkGeometry hints{};
+  hints.min_width = main_window_min_width;
+  hints.min_height = main_window_min_height;
+  gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
+  // The request of the content is what keeps GTK itself from shrinking the window below the
+  // minimum where no window manager enforces the hints.
+  gtk_widget_set_size_request(GTK_WIDGET(view_), main_window_min_width, main_window_min_height);
+  configure(webkit_web_view_get_settings(view_));
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), nullptr);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), nullptr);
+
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_object_ref(window_);  // kept until the destructor, past the window's destroy
+  gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+MainWindow::~MainWindow() {
+  g_object_unref(window_);
+  g_object_unref(context_);
+}
+
+void MainWindow::load() { webkit_web_view_load_uri(view_, std::string(app_start_uri).c_str()); }
+
+void MainWindow::present() {
+  gtk_window_deiconify(window_);
+  gtk_window_present(window_);
+}
+
+}  // namespace korvanta::desktop::shell

@@ -1,0 +1,49 @@
+// The program's one window, "main": a GtkWindow titled "Korvanta", 1320x860 and never smaller
+// than 1024x680, holding one WebKitWebView on the application's own origin. The page stays on
+// that origin: navigations elsewhere, new windows, files dropped onto the view (which would
+// replace the page) and permission requests are refused.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <string_view>
+
+#include "desktop/shell/scheme_handler.hpp"
+
+namespace korvanta::desktop::shell {
+
+inline constexpr std::string_view main_window_label = "main";
+inline constexpr std::string_view main_window_title = "Korvanta";
+inline constexpr int main_window_width = 1320;
+inline constexpr int main_window_height = 860;
+inline constexpr int main_window_min_width = 1024;
+inline constexpr int main_window_min_height = 680;
+
+// Whether a navigation to `uri` stays inside the application.
+bool is_app_uri(std::string_view uri);
+
+class MainWindow {
+ public:
+  // `webview_data` holds the page's storage (local storage, cache) across starts.
+  MainWindow(SchemeHandler& scheme, const std::filesystem::path& webview_data);
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+  ~MainWindow();
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+
+  // Loads the front end; done after the set-up step, so no command arrives before the state.
+  void load();
+  // Brings the window back from the minimised state and gives it the focus.
+  void present();
+
+ private:
+  WebKitWebContext* context_ = nullptr;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+};
+
+}  // namespace korvanta::desktop::shell

@@ -1,0 +1,202 @@
+#include "desktop/shell/scheme_handler.hpp"
+
+#include <libsoup/soup.h>
+
+#include <expected>
+#include <memory>
+
+namespace korvanta::desktop::shell {
+namespace {
+
+// Bodies above this are refused: the page sends JSON arguments and small byte bodies; files the
+// user picks are read by the commands from disk, not sent through the page.
+constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
+
+std::string_view reason_phrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Payload Too Large";
+    case 503: return "Service Unavailable";
+    default: return "Internal Server Error";
+  }
+}
+
+struct GObjectUnref {
+  void operator()(void* object) const { g_object_unref(object); }
+};
+using RequestRef = std::unique_ptr<WebKitURISchemeRequest, GObjectUnref>;
+
+RequestRef ref(WebKitURISchemeRequest* request) {
+  return RequestRef(static_cast<WebKitURISchemeRequest*>(g_object_ref(request)));
+}
+
+// Finishes a request from any thread: on the main loop right away when called there, else by a
+// hop through the default main context.
+void finish_on_main_loop(RequestRef request, assets::WebResponse response) {
+  struct Pending {
+    RequestRef request;
+    assets::WebResponse response;
+  };
+  auto* pending = new Pending{std::move(request), std::move(response)};
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<Pending*>(data);
+        finish_request(p->request.get(), std::move(p->response));
+        return G_SOURCE_REMOVE;
+      },
+      pending, [](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
+// Reads the whole request body without blocking the main loop, then hands it on.
+class BodyReader {
+ public:
+  using Done = std::move_only_function<void(std::expected<std::string, int>)>;
+
+  static void start(GInputStream* stream, Done done) {
+    if (stream == nullptr) {
+      done(std::string());
+      return;
+    }
+    auto* reader = new BodyReader(stream, std::move(done));
+    reader->read_next();
+  }
+
+ private:
+  BodyReader(GInputStream* stream, Done done) : stream_(stream), done_(std::move(done)) {}
+  ~BodyReader() { g_object_unref(stream_); }
+
+  void read_next() {
+    g_input_stream_read_bytes_async(stream_, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, &BodyReader::on_read, this);
+  }
+
+  static void on_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<BodyReader*>(data);
+    GError* error = nullptr;
+    GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+    if (chunk == nullptr) {
+      g_clear_error(&error);
+      self->finish(std::unexpected(400));
+      return;
+    }
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+    if (size == 0) {
+      g_bytes_unref(chunk);
+      self->finish(std::move(self->body_));
+      return;
+    }
+    if (self->body_.size() + size > kMaxBody) {
+      g_bytes_unref(chunk);
+      self->finish(std::unexpected(413));
+      return;
+    }
+    self->body_.append(bytes, size);
+    g_bytes_unref(chunk);
+    self->read_next();
+  }
+
+  void finish(std::expected<std::string, int> body) {
+    Done done = std::move(done_);
+    delete this;
+    done(std::move(body));
+  }
+
+  GInputStream* stream_;
+  Done done_;
+  std::string body_;
+};
+
+}  // namespace
+
+void finish_request(WebKitURISchemeRequest* request, assets::WebResponse response) {
+  auto* body = new std::string(std::move(response.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status),
+                                        std::string(reason_phrase(response.status)).c_str());
+  webkit_uri_scheme_response_set_content_type(answer, response.media_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", response.media_type.c_str());
+  for (const auto& [name, value] : response.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, answer);
+  g_object_unref(answer);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void SchemeHandler::register_on(WebKitWebContext* context) {
+  const std::string scheme(app_scheme);
+  webkit_web_context_register_uri_scheme(
+      context, scheme.c_str(),
+      [](WebKitURISchemeRequest* request, gpointer data) { static_cast<SchemeHandler*>(data)->handle(request); },
+      this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+void SchemeHandler::handle(WebKitURISchemeRequest* request) {
+  const char* uri_text = webkit_uri_scheme_request_get_uri(request);
+  GUri* uri = g_uri_parse(uri_text, G_URI_FLAGS_ENCODED_PATH, nullptr);
+  const bool own_host = uri != nullptr && g_strcmp0(g_uri_get_host(uri), "localhost") == 0;
+  const std::string path = uri != nullptr ? g_uri_get_path(uri) : "";
+  if (uri != nullptr) g_uri_unref(uri);
+  if (!own_host) {
+    finish_request(request, assets::text_response(404, "not found"));
+    return;
+  }
+
+  const std::string_view method = webkit_uri_scheme_request_get_http_method(request) != nullptr
+                                      ? webkit_uri_scheme_request_get_http_method(request)
+                                      : "GET";
+  if (path.starts_with(assets::ipc_prefix)) {
+    handle_ipc(request, method, path);
+    return;
+  }
+  if (method != "GET" && method != "HEAD") {
+    finish_request(request, assets::text_response(405, "method not allowed"));
+    return;
+  }
+  finish_request(request, assets::asset_response(assets_, path));
+}
+
+void SchemeHandler::handle_ipc(WebKitURISchemeRequest* request, std::string_view method, std::string_view path) {
+  const auto name = assets::ipc_command_name(path);
+  if (!name) {
+    finish_request(request, assets::text_response(404, "not found"));
+    return;
+  }
+  if (method != "POST") {
+    finish_request(request, assets::text_response(405, "method not allowed"));
+    return;
+  }
+  if (!ipc_) {
+    finish_request(request, assets::text_response(503, "not ready"));
+    return;
+  }
+  std::string media_type;
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    if (const char* type = soup_message_headers_get_content_type(headers, nullptr)) media_type = type;
+  }
+  BodyReader::start(webkit_uri_scheme_request_get_http_body(request),
+                    [this, command = std::string(*name), media_type = std::move(media_type),
+                     keep = ref(request)](auto body) mutable {
+                      if (!body) {
+                        finish_request(keep.get(), assets::text_response(body.error(), reason_phrase(body.error())));
+                        return;
+                      }
+                      ipc_(command, media_type, std::move(*body), [keep = std::move(keep)](assets::WebResponse response) mutable {
+                        finish_on_main_loop(std::move(keep), std::move(response));
+                      });
+                    });
+}
+
+}  // namespace korvanta::desktop::shell

@@ -1,0 +1,54 @@
+// The application's origin korvanta://localhost/ inside the window: GET answers the embedded
+// assets, POST /ipc/<command> hands the body to the command layer and answers its result. Every
+// call of WebKit happens on the main loop; an answer that arrives on a worker thread is carried
+// back there, the request kept alive by a reference until it is finished.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "desktop/assets/asset_table.hpp"
+#include "desktop/assets/web_response.hpp"
+
+namespace korvanta::desktop::shell {
+
+inline constexpr std::string_view app_scheme = "korvanta";
+inline constexpr std::string_view app_origin = "korvanta://localhost";
+inline constexpr std::string_view app_start_uri = "korvanta://localhost/";
+
+using WebResponder = std::move_only_function<void(assets::WebResponse)>;
+// Runs one command: its name, the request's media type ("" when none was sent), the body as sent,
+// and the responder, which may be called on any thread, exactly once.
+using IpcHandler =
+    std::function<void(std::string_view command, std::string_view media_type, std::string body, WebResponder done)>;
+
+class SchemeHandler {
+ public:
+  explicit SchemeHandler(assets::AssetTable assets) : assets_(assets) {}
+  SchemeHandler(const SchemeHandler&) = delete;
+  SchemeHandler& operator=(const SchemeHandler&) = delete;
+
+  // Registers the scheme on the context as secure and CORS-enabled, so that the page's module
+  // scripts and its fetch() calls to its own origin are allowed. The handler must outlive it.
+  void register_on(WebKitWebContext* context);
+
+  // The command layer, set by the set-up step before the page is loaded; until then every command
+  // is answered 503.
+  void set_ipc(IpcHandler ipc) { ipc_ = std::move(ipc); }
+
+  void handle(WebKitURISchemeRequest* request);
+
+ private:
+  void handle_ipc(WebKitURISchemeRequest* request, std::string_view method, std::string_view path);
+
+  assets::AssetTable assets_;
+  IpcHandler ipc_;
+};
+
+// Finishes the request with the response: status, media type, headers and body. Main loop only.
+void finish_request(WebKitURISchemeRequest* request, assets::WebResponse response);
+
+}  // namespace korvanta::desktop::shell

@@ -1,0 +1,11 @@
+#include "desktop/shell/shell_app_handle.hpp"
+
+#include "desktop/shell/gio_opener.hpp"
+
+namespace korvanta::desktop::shell {
+
+std::expected<void, std::string> ShellAppHandle::open_path(const std::filesystem::path& path) {
+  return open_with_default_application(path);
+}
+
+}  // namespace korvanta::desktop::shell
