@@ -1,0 +1,178 @@
+// The window against a real WebKit under Xvfb: the page on its own origin, the policy at work,
+// and commands carried to the command layer and back, also from another thread.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "desktop/assets/asset_table.hpp"
+#include "desktop/shell/main_window.hpp"
+#include "desktop/shell/scheme_handler.hpp"
+
+namespace korvanta::desktop::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Call {
+  std::string command;
+  std::string media_type;
+  std::string body;
+};
+
+class ShellWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!gtk_init_check(nullptr, nullptr)) GTEST_FAIL() << "no display (run under xvfb-run)";
+  }
+
+  void SetUp() override {
+    data = fs::temp_directory_path() / ("korvanta-shell-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, WebResponder done) {
+      calls.push_back({std::string(command), std::string(media_type), body});
+      assets::WebResponse response;
+      response.media_type = "application/json";
+      if (command == "later") {
+        // An asynchronous command answers from a worker thread.
+        std::thread([done = std::move(done), body]() mutable {
+          assets::WebResponse late;
+          late.media_type = "application/json";
+          late.body = "{\"late\":" + body + "}";
+          done(std::move(late));
+        }).detach();
+        return;
+      }
+      if (command == "refuse") {
+        response.status = 400;
+        response.body = "\"Command refuse not found\"";
+      } else {
+        response.body = "{\"echo\":" + body + "}";
+      }
+      done(std::move(response));
+    });
+    window = std::make_unique<MainWindow>(scheme, data);
+    bool loaded = false;
+    g_signal_connect(window->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
+                       if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
+                     }),
+                     &loaded);
+    window->load();
+    while (!loaded) g_main_context_iteration(nullptr, TRUE);
+    g_signal_handlers_disconnect_matched(window->view(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &loaded);
+  }
+
+  void TearDown() override {
+    gtk_widget_destroy(GTK_WIDGET(window->window()));
+    window.reset();
+    fs::remove_all(data);
+  }
+
+  // Runs `body` in the page as an async function and answers its result as text.
+  std::string page(const std::string& body) {
+    struct Outcome {
+      bool done = false;
+      std::string text;
+    } outcome;
+    webkit_web_view_call_async_javascript_function(
+        window->view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer user_data) {
+          auto* out = static_cast<Outcome*>(user_data);
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          if (value == nullptr) {
+            out->text = std::string("error: ") + error->message;
+            g_clear_error(&error);
+          } else {
+            gchar* text = jsc_value_to_string(value);
+            out->text = text;
+            g_free(text);
+            g_object_unref(value);
+          }
+          out->done = true;
+        },
+        &outcome);
+    while (!outcome.done) g_main_context_iteration(nullptr, TRUE);
+    return outcome.text;
+  }
+
+  std::string post(const std::string& path, const std::string& body, const std::string& type = "application/json") {
+    return page("const r = await fetch('" + path + "', {method: 'POST', headers: {'Content-Type': '" + type +
+                "'}, body: " + body + "}); return r.status + ' ' + r.headers.get('Content-Type') + ' ' + await r.text();");
+  }
+
+  fs::path data;
+  SchemeHandler scheme{assets::embedded_asset_table()};
+  std::unique_ptr<MainWindow> window;
+  std::vector<Call> calls;
+};
+
+TEST_F(ShellWindow, IsTheMainWindowOnTheOwnOrigin) {
+  EXPECT_STREQ(gtk_window_get_title(window->window()), "Korvanta");
+  EXPECT_STREQ(gtk_window_get_role(window->window()), "main");
+  gint width = 0;
+  gint height = 0;
+  gtk_window_get_default_size(window->window(), &width, &height);
+  EXPECT_EQ(width, 1320);
+  EXPECT_EQ(height, 860);
+  GtkRequisition minimum{};
+  gtk_widget_get_preferred_size(GTK_WIDGET(window->window()), &minimum, nullptr);
+  EXPECT_EQ(minimum.width, 1024);
+  EXPECT_EQ(minimum.height, 680);
+
+  EXPECT_EQ(page("return location.href + ' ' + document.title"), "korvanta://localhost/ Korvanta");
+}
+
+TEST_F(ShellWindow, CommandsTravelWithTheirBodyAndAnswer) {
+  EXPECT_EQ(post("/ipc/app_status", "'{\"a\":1}'"), "200 application/json {\"echo\":{\"a\":1}}");
+  EXPECT_EQ(post("/ipc/refuse", "'{}'"), "400 application/json \"Command refuse not found\"");
+  EXPECT_EQ(post("/ipc/later", "'[1,2]'"), "200 application/json {\"late\":[1,2]}");
+  // A raw byte body arrives unchanged, with its own type.
+  EXPECT_EQ(post("/ipc/bytes", "new Uint8Array([0x31, 0x00, 0xff])", "application/octet-stream").substr(0, 20),
+            "200 application/json");
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].command, "app_status");
+  EXPECT_EQ(calls[0].media_type, "application/json");
+  EXPECT_EQ(calls[3].media_type, "application/octet-stream");
+  EXPECT_EQ(calls[3].body, std::string("1\0\xff", 3));
+}
+
+TEST_F(ShellWindow, OnlyPostOfAWellFormedNameReachesTheCommands) {
+  EXPECT_EQ(page("const r = await fetch('/ipc/app_status'); return String(r.status)"), "405");
+  EXPECT_EQ(post("/ipc/App-Status", "'{}'").substr(0, 3), "404");
+  EXPECT_EQ(post("/ipc/", "'{}'").substr(0, 3), "404");
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ShellWindow, PolicyRefusesInlineScriptsAndForeignConnectionsButNotInlineStyles) {
+  EXPECT_EQ(page("const s = document.createElement('script'); s.textContent = 'window.__ran = true';"
+                 "document.head.appendChild(s); return String(window.__ran === true)"),
+            "false");
+  EXPECT_EQ(page("const d = document.createElement('div'); d.setAttribute('style', 'width: 7px');"
+                 "document.body.appendChild(d); return getComputedStyle(d).width"),
+            "7px");
+  EXPECT_EQ(page("try { await fetch('http://127.0.0.1:9/'); return 'allowed' } catch (e) { return 'refused' }"),
+            "refused");
+  EXPECT_EQ(page("return String(window.open('korvanta://localhost/') === null)"), "true");
+}
+
+TEST_F(ShellWindow, EveryRouteOfThePageIsTheEntryDocument) {
+  EXPECT_EQ(page("const r = await fetch('/kunden'); return r.status + ' ' + r.headers.get('Content-Type') + ' ' +"
+                 "(r.headers.get('Content-Security-Policy') || '').startsWith(\"default-src 'self'\")"),
+            "200 text/html true");
+}
+
+TEST(AppUri, OnlyTheOwnOriginIsInside) {
+  EXPECT_TRUE(is_app_uri("korvanta://localhost/"));
+  EXPECT_TRUE(is_app_uri("korvanta://localhost/#/kunden"));
+  EXPECT_TRUE(is_app_uri("korvanta://localhost"));
+  EXPECT_FALSE(is_app_uri("korvanta://localhost.evil/"));
+  EXPECT_FALSE(is_app_uri("korvanta://other/"));
+  EXPECT_FALSE(is_app_uri("https://example.com/"));
+  EXPECT_FALSE(is_app_uri("file:///home/user/photo.jpg"));  // a file dropped onto the view
+}
+
+}  // namespace
+}  // namespace korvanta::desktop::shell
