@@ -1,0 +1,43 @@
+// The page side of the IPC bridge. The shell answers POST /ipc/<command> on the page's own origin:
+// 200 with application/json (the result), 200 with application/octet-stream (byte results), or
+// 400 with a JSON body (the rejection value: a command error object, or a text from the dispatcher).
+// Anything else is a failure of the bridge itself and rejects with its text.
+
+export type IpcResult = unknown;
+
+async function readRejection(response: Response): Promise<unknown> {
+  const body = await response.text();
+  try {
+    return JSON.parse(body);
+  } catch {
+    return body;
+  }
+}
+
+export async function invoke(command: string, args: Record<string, unknown>): Promise<IpcResult> {
+  const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
+  if (response.status === 400) throw await readRejection(response);
+  if (response.status !== 200) {
+    const body = await response.text();
+    throw `IPC ${command}: HTTP ${response.status}${body ? ` ${body}` : ''}`;
+  }
+  const type = response.headers.get('Content-Type') ?? '';
+  if (type.startsWith('application/octet-stream')) return await response.arrayBuffer();
+  const body = await response.text();
+  return body === '' ? null : JSON.parse(body);
+}
+
+// Events from the back end (such as "update-progress") arrive as DOM events on the window: the
+// shell runs window.dispatchEvent(new CustomEvent('korvanta:' + name, {detail: payload})).
+export type Unlisten = () => void;
+
+export function listen<T>(name: string, handler: (payload: T) => void): Unlisten {
+  const type = `korvanta:${name}`;
+  const listener = (event: Event) => handler((event as CustomEvent<T>).detail);
+  window.addEventListener(type, listener);
+  return () => window.removeEventListener(type, listener);
+}

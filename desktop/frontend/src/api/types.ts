@@ -1,0 +1,885 @@
+// The records the front end reads and sends, with the back end's snake_case field names.
+// Money is integer cents; quantities and percentages are decimal strings with a point; dates are
+// "YYYY-MM-DD" text and timestamps RFC 3339 text.
+import type { CommandErrorShape } from './command_error';
+
+export type Id = string;
+export type Cents = number;
+export type DecimalText = string;
+export type IsoDate = string;
+export type Timestamp = string;
+
+// ---- Application, updates, backup
+
+export interface WorkspaceInfo {
+  id: Id;
+  organization_id: Id;
+  organization_name: string;
+  device_id: Id;
+  created_at: Timestamp;
+}
+
+export type AppState = 'needs_setup' | 'ready' | 'error';
+
+export interface AppStatus {
+  state: AppState;
+  workspace: WorkspaceInfo | null;
+  error: CommandErrorShape | null;
+  database_path: string;
+  schema_version: number | null;
+  supported_schema_version: number;
+  pending_sync_events: number;
+  app_version: string;
+}
+
+export interface InitInput {
+  organization_name: string;
+  owner_display_name: string;
+  device_name: string;
+}
+
+export interface UpdateStatus {
+  configured: boolean;
+  current_version: string;
+}
+
+export interface UpdateInfo {
+  version: string;
+  date: number | null;
+  notes: string | null;
+}
+
+export type UpdatePhase = 'backup' | 'download' | 'install';
+
+export interface UpdateProgress {
+  phase: UpdatePhase;
+  downloaded: number;
+  total: number | null;
+}
+
+export interface BackupFile {
+  name: string;
+  role: string;
+  size: number;
+  sha256: string;
+}
+
+export interface BackupManifest {
+  format_version: number;
+  app_version: string;
+  created_at: Timestamp;
+  workspace_id: Id | null;
+  organization_id: Id | null;
+  organization_name: string | null;
+  schema_version: number;
+  files: BackupFile[];
+  record_counts: Record<string, number>;
+}
+
+export interface BackupInfo {
+  directory: string;
+  manifest: BackupManifest;
+}
+
+export interface RestoreConfirmation {
+  manifest?: BackupManifest;
+  previous_database: string | null;
+  [key: string]: unknown;
+}
+
+// ---- Master data and jobs
+
+export type CustomerKind = 'individual' | 'business';
+
+export interface CustomerData {
+  kind: CustomerKind;
+  company_name: string | null;
+  first_name: string | null;
+  last_name: string | null;
+  street: string | null;
+  postal_code: string | null;
+  city: string | null;
+  country_code: string | null;
+  email: string | null;
+  phone: string | null;
+  vat_id: string | null;
+  notes: string | null;
+}
+
+export interface Customer extends CustomerData {
+  id: Id;
+  version: number;
+  created_at: Timestamp;
+  archived_at: Timestamp | null;
+}
+
+export interface EmployeeData {
+  first_name: string | null;
+  last_name: string;
+  role: string | null;
+  email: string | null;
+  phone: string | null;
+  notes: string | null;
+}
+
+export interface Employee extends EmployeeData {
+  id: Id;
+  version: number;
+  created_at?: Timestamp;
+  updated_at?: Timestamp;
+  archived_at: Timestamp | null;
+}
+
+export interface VehicleData {
+  customer_id: Id | null;
+  make: string;
+  model: string | null;
+  variant: string | null;
+  registration_number: string | null;
+  vin: string | null;
+  first_registration: IsoDate | null;
+  color: string | null;
+  mileage_km: number | null;
+  notes: string | null;
+}
+
+export interface Vehicle extends VehicleData {
+  id: Id;
+  version: number;
+  created_at: Timestamp;
+  archived_at: Timestamp | null;
+}
+
+export interface VehicleListItem extends Vehicle {
+  customer_name: string | null;
+}
+
+export type JobStatus =
+  | 'anfrage'
+  | 'besichtigung'
+  | 'kalkulation'
+  | 'angebot_erstellt'
+  | 'freigegeben'
+  | 'eingeplant'
+  | 'in_bearbeitung'
+  | 'qualitaetskontrolle'
+  | 'abgeschlossen'
+  | 'abgerechnet'
+  | 'bezahlt'
+  | 'storniert';
+
+export interface JobData {
+  customer_id: Id;
+  vehicle_id: Id | null;
+  damage_description: string | null;
+  internal_notes: string | null;
+  scheduled_start: Timestamp | null;
+  assigned_actor_id: Id | null;
+  assigned_employee_id: Id | null;
+  damage_type: string | null;
+  insurance_company: string | null;
+  insurance_policy_number: string | null;
+  claim_number: string | null;
+  deductible: Cents | null;
+  custom_reference: string | null;
+  repair_start: IsoDate | null;
+  repair_end: IsoDate | null;
+  repair_location: string | null;
+}
+
+export interface Job extends JobData {
+  id: Id;
+  job_number: string;
+  status: JobStatus;
+  version: number;
+  created_at: Timestamp;
+  completed_at?: Timestamp | null;
+}
+
+export interface JobListItem extends Job {
+  customer_name: string;
+  vehicle_label: string | null;
+  employee_name: string | null;
+  allowed_transitions: JobStatus[];
+}
+
+export interface VehicleDetail extends VehicleListItem {
+  jobs: JobListItem[];
+}
+
+export interface CustomerDetail {
+  customer: Customer;
+  vehicles: Vehicle[];
+  jobs: Job[];
+}
+
+export interface AuditEntry {
+  at: Timestamp;
+  actor: string;
+  version: number;
+  action: string;
+  details: { from?: string; to?: string; reason?: string; [key: string]: unknown } | null;
+}
+
+// ---- PDR calculation and work catalog
+
+export type Panel =
+  | 'stossfaenger_vorne'
+  | 'motorhaube'
+  | 'kotfluegel_vl'
+  | 'kotfluegel_vr'
+  | 'a_saeule_l'
+  | 'a_saeule_r'
+  | 'dach'
+  | 'dachholm_l'
+  | 'dachholm_r'
+  | 'tuer_vl'
+  | 'tuer_vr'
+  | 'tuer_hl'
+  | 'tuer_hr'
+  | 'schweller_l'
+  | 'schweller_r'
+  | 'seitenwand_hl'
+  | 'seitenwand_hr'
+  | 'heckklappe'
+  | 'stossfaenger_hinten';
+
+export type LabourUnit = 'hours' | 'aw10' | 'aw12';
+export type RateKind = 'general_pdr' | 'labour' | 'paint' | 'extra_work';
+export type ItemSection = 'labour' | 'paint' | 'parts' | 'extras';
+export type PaintKind = 'new_part' | 'repair' | 'surface' | 'blend' | 'spot_repair' | 'other';
+
+export interface Rates {
+  general_pdr: Cents;
+  labour: Cents;
+  paint: Cents;
+  extra_work: Cents;
+  incidentals: Cents;
+  rental_car_per_day: Cents;
+  paint_material_percent: DecimalText;
+}
+
+export type PanelPricing = { kind: 'price'; amount: Cents } | { kind: 'labour'; units: DecimalText };
+
+export interface PanelEntry {
+  panel: Panel;
+  aluminium: boolean;
+  adhesive: boolean;
+  dent_count: number | null;
+  pricing: PanelPricing;
+  note: string | null;
+}
+
+export interface EstimateItem {
+  section: ItemSection;
+  code: string | null;
+  description: string;
+  panel: Panel | null;
+  quantity: DecimalText;
+  unit_price: Cents;
+  catalog_ref: string | null;
+  paint_kind: PaintKind | null;
+  rate: RateKind | null;
+}
+
+export interface Incidentals {
+  cavity_labour_enabled: boolean;
+  cavity_labour_hours: DecimalText;
+  cavity_material: Cents;
+  adhesive_material: Cents;
+  rental_days: DecimalText;
+  itemize_on_documents: boolean;
+}
+
+export interface CalculationData {
+  labour_unit: LabourUnit;
+  hourly_rate: Cents;
+  aluminium_surcharge_percent: DecimalText;
+  adhesive_surcharge_percent: DecimalText;
+  consumables_percent: DecimalText;
+  apply_consumables: boolean;
+  panels: PanelEntry[];
+  items: EstimateItem[];
+  rates: Rates | null;
+  incidentals: Incidentals;
+}
+
+export interface PanelLine {
+  panel: Panel;
+  base: Cents;
+  surcharge: Cents;
+  total: Cents;
+}
+
+export interface CalculationTotals {
+  panel_lines: PanelLine[];
+  item_totals: Cents[];
+  dent_removal: Cents;
+  labour: Cents;
+  paint: Cents;
+  parts: Cents;
+  consumables: Cents;
+  cavity_labour: Cents;
+  paint_material: Cents;
+  rental_car: Cents;
+  extras: Cents;
+  net_total: Cents;
+}
+
+export interface CatalogItem {
+  key: string;
+  code: string | null;
+  description: string;
+  unit_price: Cents;
+}
+
+export interface CatalogGroup {
+  name: string;
+  section: ItemSection;
+  panel: Panel | null;
+  items: CatalogItem[];
+}
+
+export interface WorkCatalog {
+  groups: CatalogGroup[];
+}
+
+export interface CalculationRevision {
+  version: number;
+  net_total: Cents;
+  saved_at: Timestamp;
+  saved_by: string;
+}
+
+export interface CaseRecord {
+  job: JobListItem;
+  calculation_version: number | null;
+  data: CalculationData;
+  totals: CalculationTotals;
+  revisions: CalculationRevision[];
+  catalog: WorkCatalog;
+  catalog_version: number;
+  settings_configured: boolean;
+  photo_count: number;
+}
+
+export interface PdrSettings {
+  hourly_rate: Cents;
+  labour_unit: LabourUnit;
+  aluminium_surcharge_percent: DecimalText;
+  adhesive_surcharge_percent: DecimalText;
+  consumables_percent: DecimalText;
+  rates?: Rates;
+}
+
+// ---- Invoicing configuration and drafts
+
+export interface BankAccount {
+  account_holder: string;
+  iban: string;
+  bic: string | null;
+  bank_name: string | null;
+}
+
+export interface IssuerProfile {
+  name: string;
+  street: string;
+  postal_code: string;
+  city: string;
+  country_code: string;
+  tax_number: string | null;
+  vat_id: string | null;
+  email: string | null;
+  phone: string | null;
+  phone2: string | null;
+  website: string | null;
+  bank: BankAccount | null;
+  legal_footer: string | null;
+}
+
+export type TaxTreatment = 'taxable' | 'reverse_charge' | 'exempt';
+
+export interface TaxCode {
+  code: string;
+  label: string;
+  rate_percent: DecimalText;
+  treatment: TaxTreatment;
+  invoice_note: string | null;
+}
+
+export interface NumberSeries {
+  series: string;
+  prefix: string;
+  width: number;
+  yearly_reset: boolean;
+}
+
+export interface InvoicingConfig {
+  issuer: IssuerProfile;
+  tax_codes: TaxCode[];
+  tax_rounding: 'per_tax_code_total' | 'per_line';
+  invoice_series: NumberSeries;
+  cancellation_series: NumberSeries;
+  payment_terms_days: number;
+  invoice_text: string | null;
+}
+
+export interface LineTemplate {
+  key: string;
+  description: string;
+  unit: string | null;
+  unit_price: Cents;
+  tax_code: string | null;
+}
+
+export interface LineTemplates {
+  items: LineTemplate[];
+}
+
+export interface DraftLine {
+  description: string;
+  quantity: DecimalText;
+  unit: string | null;
+  unit_price: Cents;
+  discount_percent: DecimalText;
+  tax_code: string;
+}
+
+export interface InvoiceDraftData {
+  customer_id: Id;
+  job_id: Id | null;
+  service_date: IsoDate | null;
+  lines: DraftLine[];
+  customer_notes: string | null;
+  payment_terms_days: number | null;
+}
+
+export interface DraftListItem extends InvoiceDraftData {
+  id: Id;
+  version: number;
+  status: 'open' | 'issued';
+  issued_document_id: Id | null;
+  customer_name: string;
+  job_number: string | null;
+  updated_at: Timestamp;
+}
+
+export interface CalculatedLine {
+  position: number;
+  description: string;
+  quantity: DecimalText;
+  unit: string | null;
+  unit_price: Cents;
+  discount_percent: DecimalText;
+  net: Cents;
+  tax_rate_percent: DecimalText;
+}
+
+export interface TaxGroup {
+  code: string;
+  label: string;
+  net: Cents;
+  tax: Cents;
+}
+
+export interface DocumentTotals {
+  net: Cents;
+  gross: Cents;
+  [key: string]: unknown;
+}
+
+export interface DraftPreview {
+  lines: CalculatedLine[];
+  tax_groups: TaxGroup[];
+  totals: DocumentTotals;
+}
+
+// ---- Issued documents, payments and reminders
+
+export type DocumentKind = 'invoice' | 'cancellation';
+export type PaymentState = 'open' | 'partially_paid' | 'paid' | 'overpaid' | 'cancelled';
+export type PaymentMethod = 'cash' | 'bank_transfer' | 'card_external' | 'other';
+export type ReminderLevel = 'reminder' | 'first' | 'second';
+
+export interface DocumentBalance {
+  state: PaymentState;
+  gross: Cents;
+  paid: Cents;
+  outstanding: Cents;
+}
+
+export interface Recipient {
+  name: string;
+  company_name: string | null;
+  street: string | null;
+  postal_code: string | null;
+  city: string | null;
+  vat_id: string | null;
+}
+
+export interface VehicleSnapshot {
+  make: string | null;
+  model: string | null;
+  registration_number: string | null;
+  vin: string | null;
+}
+
+export interface CorrectedDocument {
+  document_id: Id;
+  document_number: string;
+  issue_date: IsoDate;
+}
+
+export interface DocumentSnapshot {
+  kind: DocumentKind;
+  document_number: string;
+  issue_date: IsoDate;
+  service_date: IsoDate | null;
+  due_date: IsoDate | null;
+  issuer: IssuerProfile;
+  recipient: Recipient;
+  lines: CalculatedLine[];
+  tax_groups: TaxGroup[];
+  tax_notes: string[];
+  totals: DocumentTotals;
+  vehicle: VehicleSnapshot | null;
+  config_version: number;
+  job_number: string | null;
+  customer_notes: string | null;
+  corrects?: CorrectedDocument | null;
+  cancellation_reason: string | null;
+}
+
+export interface IssuedDocument {
+  id: Id;
+  kind: DocumentKind;
+  document_number: string;
+  snapshot: DocumentSnapshot;
+  snapshot_sha256: string;
+  issued_at: Timestamp;
+}
+
+export interface Payment {
+  id: Id;
+  amount: Cents;
+  method: PaymentMethod;
+  received_on: IsoDate;
+  reference: string | null;
+  note: string | null;
+  reverses_payment_id: Id | null;
+}
+
+export interface DocumentDetail {
+  document: IssuedDocument;
+  balance: DocumentBalance | null;
+  payments: Payment[];
+  cancelled_by: Id | null;
+  integrity_ok: boolean;
+}
+
+export interface DocumentListItem {
+  id: Id;
+  kind: DocumentKind;
+  document_number: string;
+  issue_date: IsoDate;
+  due_date: IsoDate | null;
+  customer_name: string;
+  job_number: string | null;
+  reminder_level: ReminderLevel | null;
+  balance: DocumentBalance;
+}
+
+export interface PaymentInput {
+  document_id: Id;
+  amount: Cents;
+  method: PaymentMethod;
+  received_on: IsoDate;
+  reference: string | null;
+  note: string | null;
+}
+
+export interface ReminderData {
+  level: ReminderLevel;
+  reminder_date: IsoDate;
+  deadline: IsoDate;
+  outstanding: Cents;
+  previous_fees: Cents;
+  fee: Cents;
+  total: Cents;
+  [key: string]: unknown;
+}
+
+export interface PaymentReminder {
+  id: Id;
+  case_document_id: Id;
+  data: ReminderData;
+}
+
+export interface ReminderOverview {
+  reminders: PaymentReminder[];
+  next_level: ReminderLevel | null;
+}
+
+export interface ReminderRequest {
+  invoice_id: Id;
+  level: ReminderLevel;
+  reminder_date: IsoDate;
+  deadline: IsoDate;
+  fee: Cents;
+  text: string;
+}
+
+export interface LevelSettings {
+  text: string;
+  fee: Cents;
+  deadline_days: number;
+}
+
+export type ReminderSettings = Record<ReminderLevel, LevelSettings>;
+
+export interface ReminderSettingsAnswer {
+  settings: ReminderSettings;
+  defaults: ReminderSettings;
+  placeholders: [string, string][];
+  version: number;
+}
+
+// ---- Photos, stored files and case documents
+
+export type CaseDocumentKind =
+  | 'estimate'
+  | 'repair_order'
+  | 'invoice'
+  | 'cancellation'
+  | 'photo_report'
+  | 'acceptance'
+  | 'handover'
+  | 'reminder'
+  | 'upload';
+
+export type GeneratedDocumentKind = 'estimate' | 'repair_order' | 'photo_report' | 'acceptance' | 'handover';
+
+export interface Attachment {
+  id: Id;
+  version: number;
+  panel: Panel | null;
+  caption: string | null;
+  original_name: string;
+  media_type: string;
+  size_bytes: number;
+  created_at: Timestamp;
+  archived_at: Timestamp | null;
+}
+
+export interface AttachmentDetails {
+  panel: Panel | null;
+  caption: string | null;
+}
+
+export interface PhotoImportResult {
+  added: Attachment[];
+  rejected: { name: string; code: string }[];
+}
+
+export interface CaseDocument {
+  id: Id;
+  version: number;
+  kind: CaseDocumentKind;
+  title: string;
+  file_name: string;
+  size_bytes: number;
+  created_at: Timestamp;
+  archived_at: Timestamp | null;
+  issued_document_id: Id | null;
+}
+
+export interface GenerateOptions {
+  tax_code: string | null;
+  note: string | null;
+}
+
+export interface ImageRef {
+  sha256: string;
+  media_type: 'image/png' | 'image/jpeg' | 'image/webp';
+}
+
+export interface DocumentSettings {
+  logo: ImageRef | null;
+  repair_order_terms: string | null;
+  estimate_note: string | null;
+}
+
+// ---- E-mail
+
+export interface EmailSettings {
+  host: string;
+  port: number;
+  security: 'start_tls' | 'tls';
+  username: string;
+  from_address: string;
+  from_name: string | null;
+  reply_to: string | null;
+  bcc_self: boolean;
+}
+
+export interface EmailTemplate {
+  subject: string;
+  body: string;
+}
+
+export interface EmailTemplates {
+  by_kind: Record<string, EmailTemplate>;
+}
+
+export interface EmailSetup {
+  settings: EmailSettings | null;
+  version: number;
+  password_set: boolean;
+  templates: EmailTemplates | null;
+  templates_version: number;
+  effective: [string, EmailTemplate][];
+  placeholders: [string, string][];
+}
+
+export interface DocumentRef {
+  id: Id;
+  title: string;
+  file_name: string;
+}
+
+export interface PreparedEmail {
+  job_id: Id;
+  to: string[];
+  subject: string;
+  body: string;
+  attachment: DocumentRef;
+  other_documents: DocumentRef[];
+}
+
+export interface SendEmailInput {
+  job_id: Id;
+  document_ids: Id[];
+  to: string[];
+  cc: string[];
+  subject: string;
+  body: string;
+}
+
+export interface EmailMessage {
+  id: Id;
+  sent_at: Timestamp;
+  data: {
+    to: string[];
+    cc: string[];
+    subject: string;
+    attachments: { file_name: string; [key: string]: unknown }[];
+    [key: string]: unknown;
+  };
+}
+
+// ---- Accounting export and statistics
+
+export interface AccountMapping {
+  revenue_account_by_tax_code: Record<string, string>;
+  receivables_account: string;
+  payment_account_by_method: Record<string, string>;
+}
+
+export interface ExportRequest {
+  period_from: IsoDate;
+  period_to: IsoDate;
+  include_payments: boolean;
+  confirm_reexport: boolean;
+}
+
+export interface SourceRef {
+  source_type: 'issued_document' | 'payment';
+  source_id: Id;
+  reference: string;
+}
+
+export interface ExportIssue {
+  code: string;
+  source: SourceRef | null;
+  detail: string | null;
+}
+
+export interface ValidationReport {
+  errors: ExportIssue[];
+  warnings: ExportIssue[];
+}
+
+export interface TaxCodeTotals {
+  tax_code: string;
+  tax_rate_percent: DecimalText;
+  net: Cents;
+  tax: Cents;
+  gross: Cents;
+}
+
+export interface ReconciliationTotals {
+  document_count: number;
+  payment_count: number;
+  documents_gross: Cents;
+  payments_total: Cents;
+  by_tax_code: TaxCodeTotals[];
+}
+
+export interface ExportPreview {
+  request: ExportRequest;
+  row_count: number;
+  totals: ReconciliationTotals;
+  validation: ValidationReport;
+  previous_exports: { id: Id; created_at: Timestamp; file_name: string }[];
+  file_name: string;
+  content_sha256: string;
+}
+
+export interface ExportManifest {
+  id: Id;
+  organization_id: Id;
+  provider: string;
+  format_version: number;
+  request: ExportRequest;
+  configuration: unknown;
+  configuration_sha256: string;
+  validation: ValidationReport;
+  totals: ReconciliationTotals;
+  row_count: number;
+  sources: unknown;
+  file_name: string;
+  content_sha256: string;
+  reexport_of: Id[];
+  created_at: Timestamp;
+  created_by: Id;
+  device_id: Id;
+}
+
+export interface DashboardCounts {
+  customer_count: number;
+  vehicle_count: number;
+  job_count: number;
+  issued_count: number;
+  jobs_by_status: unknown;
+  open_draft_count: number;
+  open_invoices: number;
+  outstanding_total: Cents;
+}
+
+export interface LabelNet {
+  label: string;
+  net: Cents;
+}
+
+export interface StatisticsReport {
+  from: IsoDate;
+  to: IsoDate;
+  total_net: Cents;
+  by_customer: LabelNet[];
+  vehicles_by_customer: { label: string; count: number }[];
+  by_month: { month: string; net: Cents }[];
+  by_kind: { individual: Cents; business: Cents };
+  by_damage_type: LabelNet[];
+  damage_by_customer: { damage_types: string[]; rows: { customer: string; values: Cents[] }[] };
+  payment: { paid: Cents; unpaid: Cents; unbilled: Cents };
+}

@@ -1,0 +1,22 @@
+export default {
+  title: 'Updates',
+  up_to_date_toast: 'Korvanta ist auf dem neuesten Stand',
+  not_configured: 'In dieser Version sind keine automatischen Updates eingerichtet (Version {version}).',
+  available: 'Version {version} ist verfügbar.',
+  available_on: 'Version {version} ist verfügbar (veröffentlicht am {date}).',
+  up_to_date: 'Korvanta {version} ist auf dem neuesten Stand.',
+  check: 'Nach Updates suchen',
+  install: 'Update installieren',
+  signature_note: 'Updates werden nur installiert, wenn ihre digitale Signatur gültig ist.',
+  prompt_title: 'Update verfügbar',
+  prompt_available: 'Korvanta {version} ist verfügbar',
+  published_on: 'Veröffentlicht am {date}',
+  prompt_hint:
+    'Vor der Installation wird automatisch eine Datensicherung erstellt. Danach startet Korvanta neu – bitte offene Eingaben vorher speichern.',
+  phase_backup: 'Datensicherung wird erstellt …',
+  phase_download: 'Update wird geladen …',
+  phase_download_size: 'Update wird geladen ({size} MB) …',
+  phase_install: 'Update wird installiert. Korvanta startet gleich neu …',
+  later: 'Später',
+  install_now: 'Jetzt installieren',
+};

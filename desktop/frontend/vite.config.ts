@@ -1,0 +1,28 @@
+import { fileURLToPath, URL } from 'node:url';
+import vue from '@vitejs/plugin-vue';
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+  plugins: [vue()],
+  resolve: {
+    alias: { '@': fileURLToPath(new URL('./src', import.meta.url)) },
+  },
+  // Served from the shell's own origin root; every page load resolves to /index.html.
+  base: '/',
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    // One style sheet for the whole page, linked by index.html.
+    cssCodeSplit: false,
+    // The shell's policy allows no inline script, so nothing may be inlined as a data address
+    // that a script would need; small assets stay files.
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    target: 'es2022',
+  },
+  test: {
+    environment: 'happy-dom',
+    include: ['tests/unit/**/*.test.ts'],
+    setupFiles: ['tests/unit/setup.ts'],
+  },
+});
