@@ -1,0 +1,143 @@
+#include "base/decimal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace korvanta {
+namespace {
+
+Decimal dec(std::string_view text) {
+  auto d = Decimal::parse(text);
+  EXPECT_TRUE(d.has_value()) << text;
+  return d.value_or(Decimal());
+}
+
+std::string text_of(const std::optional<Decimal>& d) { return d ? d->to_string() : "<none>"; }
+
+TEST(Decimal, ReadsAndWritesKeepingTheScale) {
+  struct Case {
+    const char* in;
+    const char* out;
+    std::uint32_t scale;
+  };
+  const Case cases[] = {
+      {"2.50", "2.50", 2},
+      {"3", "3", 0},
+      {"-1.5", "-1.5", 1},
+      {"+7", "7", 0},
+      {".5", "0.5", 1},
+      {"1.", "1", 0},
+      {"007.10", "7.10", 2},
+      {"0.0000000000000000000000000001", "0.0000000000000000000000000001", 28},
+      {"79228162514264337593543950335", "79228162514264337593543950335", 0},
+      {"-7.9228162514264337593543950335", "-7.9228162514264337593543950335", 28},
+      {"-0", "-0", 0},
+      {"0.00", "0.00", 2},
+      // Exponent notation, taken only when plain notation fails.
+      {"1e1", "10", 0},
+      {"1.5e2", "150", 0},
+      {"1.50e1", "15.0", 1},
+      {"15E-1", "1.5", 1},
+      {"2.50e0", "2.50", 2},
+      {"1e-28", "0.0000000000000000000000000001", 28},
+      {"-2.5E+1", "-25", 0},
+  };
+  for (const auto& c : cases) {
+    auto d = Decimal::parse(c.in);
+    ASSERT_TRUE(d.has_value()) << c.in;
+    EXPECT_EQ(d->to_string(), c.out) << c.in;
+    EXPECT_EQ(d->scale(), c.scale) << c.in;
+  }
+}
+
+TEST(Decimal, RefusesTextThatIsNoDecimalOrDoesNotFit) {
+  const char* cases[] = {
+      "", "abc", "-", "+", ".", "-.", "1.2.3", " 1", "1 ", "1,5", "0x10", "1_000", "NaN", "inf", "--1",
+      "1e", "e5", "1e+", "1e1.5", "1.5e2.5", "1ee2", "1e 2",
+      "79228162514264337593543950336",       // one above 96 bits
+      "0.00000000000000000000000000001",     // 29 digits after the point
+      "1e-29", "1e29", "1e99999999999999999999",
+      "100000000000000000000000000000000000000000000000000000",
+  };
+  for (const char* c : cases) EXPECT_FALSE(Decimal::parse(c).has_value()) << c;
+}
+
+TEST(Decimal, ComparesByValue) {
+  EXPECT_EQ(dec("2.50"), dec("2.5"));
+  EXPECT_EQ(dec("-0"), dec("0.000"));
+  EXPECT_LT(dec("-1"), dec("-0.5"));
+  EXPECT_LT(dec("99.99"), dec("100"));
+  EXPECT_GT(dec("100.01"), dec("100"));
+  EXPECT_GT(dec("0.0000000000000000000000000001"), dec("0"));
+  EXPECT_FALSE(dec("-0").is_negative());
+  EXPECT_TRUE(dec("-0").is_sign_negative());
+  EXPECT_TRUE(dec("-0.01").is_negative());
+}
+
+TEST(Decimal, NormalizedDropsTrailingZerosAndTheSignOfZero) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2.500", "2.5"}, {"3.0", "3"}, {"-0.0", "0"}, {"100", "100"}, {"0.000", "0"}, {"1.00001", "1.00001"},
+      {"-12.3400", "-12.34"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(dec(in).normalized().to_string(), out) << in;
+}
+
+TEST(Decimal, RoundsHalvesAwayFromZero) {
+  struct Case {
+    const char* in;
+    std::uint32_t places;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"2.345", 2, "2.35"}, {"-2.345", 2, "-2.35"}, {"2.344", 2, "2.34"}, {"2.5", 0, "3"},
+      {"-2.5", 0, "-3"},    {"1.2", 3, "1.2"},      {"0.49", 0, "0"},     {"9.995", 2, "10.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dec(c.in).rounded(c.places).to_string(), c.out) << c.in;
+
+  EXPECT_EQ(dec("12.5").round_to_i64(), 13);
+  EXPECT_EQ(dec("-12.5").round_to_i64(), -13);
+  EXPECT_EQ(dec("12.4999").round_to_i64(), 12);
+  EXPECT_EQ(dec("9223372036854775807.4").round_to_i64(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(dec("9223372036854775807.5").round_to_i64(), std::nullopt);
+  EXPECT_EQ(dec("-9223372036854775808.4").round_to_i64(), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(dec("-9223372036854775808.5").round_to_i64(), std::nullopt);
+}
+
+TEST(Decimal, ArithmeticIsExactWhereItFitsAndRefusesOverflow) {
+  EXPECT_EQ(text_of(dec("2.50").checked_add(dec("1"))), "3.50");
+  EXPECT_EQ(text_of(dec("2.50").checked_sub(dec("3"))), "-0.50");
+  EXPECT_EQ(text_of(dec("2.50").checked_mul(dec("2"))), "5.00");
+  EXPECT_EQ(text_of(dec("10").checked_div(dec("4"))), "2.5");
+  EXPECT_EQ(text_of(dec("1").checked_div(dec("3"))), "0.3333333333333333333333333333");
+  EXPECT_EQ(text_of(dec("2").checked_div(dec("3"))), "0.6666666666666666666666666667");
+  EXPECT_EQ(text_of(dec("-1").checked_div(dec("-8"))), "0.125");
+  EXPECT_EQ(text_of(dec("1").checked_div(dec("-8"))), "-0.125");
+  EXPECT_EQ(text_of(dec("1").checked_div(dec("0.00"))), "<none>");
+  // The fraction gives way before the integer part does.
+  EXPECT_EQ(text_of(dec("7.9228162514264337593543950335").checked_mul(dec("10"))),
+            "79.228162514264337593543950335");
+  EXPECT_EQ(text_of(dec("0.0000000000000001").checked_mul(dec("0.0000000000000005"))),
+            "0.0000000000000000000000000000");
+  EXPECT_EQ(text_of(dec("79228162514264337593543950335").checked_add(dec("1"))), "<none>");
+  EXPECT_EQ(text_of(dec("79228162514264337593543950335").checked_add(dec("-1"))), "79228162514264337593543950334");
+  EXPECT_EQ(text_of(dec("10000000000000000").checked_mul(dec("10000000000000"))), "<none>");
+}
+
+TEST(ExactRatio, RoundsOnceAtTheEnd) {
+  // 7 units at 85.50 an hour, twelve units to the hour: 4987.5 cents.
+  EXPECT_EQ((ExactRatio(dec("7")) * 8550).divided_by(12).round_to_i64(), 4988);
+  EXPECT_EQ((ExactRatio(dec("-7")) * 8550).divided_by(12).round_to_i64(), -4988);
+  // 10002 cents at 12.5 % plus 12.5 %: one rounding of 2500.5.
+  EXPECT_EQ((ExactRatio(10002) * (ExactRatio(dec("12.5")) + ExactRatio(dec("12.5")))).divided_by(100).round_to_i64(),
+            2501);
+  EXPECT_EQ((ExactRatio(dec("0.2")) * 2).round_to_i64(), 0);
+  EXPECT_EQ((ExactRatio(dec("0.5")) * 1).round_to_i64(), 1);
+  EXPECT_EQ((ExactRatio(std::numeric_limits<std::int64_t>::max()) * dec("1.5")).round_to_i64(), std::nullopt);
+  EXPECT_EQ(text_of(ExactRatio(1).divided_by(3).round_to_decimal(4)), "0.3333");
+  EXPECT_EQ(text_of(ExactRatio(-1).divided_by(8).round_to_decimal(2)), "-0.13");
+}
+
+}  // namespace
+}  // namespace korvanta
