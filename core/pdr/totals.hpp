@@ -1,0 +1,48 @@
+// The damage calculation: prices a calculation to whole cents. Every product or quotient of a
+// decimal and an amount is exact and rounded once, halves away from zero; every sum is a checked
+// 64-bit addition in a fixed order. Any value out of range fails the whole calculation with the
+// rule "amount_out_of_range"; there is no partial result.
+#pragma once
+
+#include <vector>
+
+#include "base/decimal.hpp"
+#include "base/error.hpp"
+#include "base/money.hpp"
+#include "core/pdr/calculation_data.hpp"
+
+namespace korvanta::core::pdr {
+
+struct PanelLine {
+  Panel panel = Panel::stossfaenger_vorne;
+  Money base = 0;
+  Money surcharge = 0;
+  Money total = 0;
+};
+
+struct CalculationTotals {
+  std::vector<PanelLine> panel_lines{};  // one per panel entry, in entry order
+  std::vector<Money> item_totals{};      // one per item, in item order
+  Money dent_removal = 0;
+  Money labour = 0;
+  Money paint = 0;
+  Money parts = 0;
+  Money consumables = 0;
+  Money cavity_labour = 0;  // also contained in `extras`
+  Money paint_material = 0;
+  Money rental_car = 0;  // also contained in `extras`
+  Money extras = 0;
+  Money net_total = 0;
+};
+
+Result<CalculationTotals> calculate_totals(const CalculationData& data);
+
+// amount × percent ÷ 100, rounded once.
+Result<Money> percent_of_amount(Money amount, const Decimal& percent);
+// A decimal rounded to whole cents.
+Result<Money> decimal_to_amount(const Decimal& value);
+// One item's amount: quantity × unit price, or for a rated item quantity × the named rate ÷ units
+// per hour (the unit price is then not used).
+Result<Money> estimate_item_total(const EstimateItem& item, const Rates& rates, LabourUnit labour_unit);
+
+}  // namespace korvanta::core::pdr

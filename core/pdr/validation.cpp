@@ -1,0 +1,124 @@
+#include "core/pdr/validation.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace korvanta::core::pdr {
+
+namespace {
+
+constexpr std::size_t kMaxItems = 500;
+constexpr std::size_t kMaxTextChars = 500;
+constexpr std::size_t kMaxCodeChars = 50;
+
+// Characters are Unicode scalar values: count every byte that does not continue a sequence.
+std::size_t char_count(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool is_percentage(const Decimal& value) {
+  static const Decimal hundred = Decimal::from_i64(100);
+  return !value.is_negative() && value <= hundred;
+}
+
+// Not negative, and no more digits after the point than allowed, as given.
+bool is_plain_quantity(const Decimal& value, std::uint32_t max_scale) {
+  return !value.is_negative() && value.scale() <= max_scale;
+}
+
+struct SettingsFields {
+  Money hourly_rate;
+  const Decimal& aluminium_surcharge_percent;
+  const Decimal& adhesive_surcharge_percent;
+  const Decimal& consumables_percent;
+};
+
+void validate_settings_fields(const SettingsFields& s, FieldErrors& errors) {
+  if (s.hourly_rate < 0) push_field_error(errors, "hourly_rate", "must_not_be_negative");
+  if (!is_percentage(s.aluminium_surcharge_percent)) push_field_error(errors, "aluminium_surcharge_percent", "out_of_range");
+  if (!is_percentage(s.adhesive_surcharge_percent)) push_field_error(errors, "adhesive_surcharge_percent", "out_of_range");
+  if (!is_percentage(s.consumables_percent)) push_field_error(errors, "consumables_percent", "out_of_range");
+}
+
+void normalise(CalculationData& data) {
+  for (auto& entry : data.panels) entry.note = trim_optional(std::move(entry.note));
+  for (auto& item : data.items) {
+    item.description = std::string(trim_unicode(item.description));
+    item.code = trim_optional(std::move(item.code));
+    item.catalog_ref = trim_optional(std::move(item.catalog_ref));
+    item.quantity = item.quantity.normalized();
+  }
+}
+
+void validate_panels(const std::vector<PanelEntry>& panels, FieldErrors& errors) {
+  std::array<bool, kPanelCount> seen{};
+  for (const auto& entry : panels) {
+    bool& earlier = seen[static_cast<std::size_t>(entry.panel)];
+    if (earlier) push_field_error(errors, "panels", "duplicate");
+    earlier = true;
+    if (const auto* labour = std::get_if<PanelPricing::Labour>(&entry.pricing.choice)) {
+      if (!is_plain_quantity(labour->units, 2)) push_field_error(errors, "panels.units", "invalid");
+    } else if (std::get<PanelPricing::Price>(entry.pricing.choice).amount < 0) {
+      push_field_error(errors, "panels.price", "must_not_be_negative");
+    }
+    if (entry.note && char_count(*entry.note) > kMaxTextChars) push_field_error(errors, "panels.note", "too_long");
+  }
+}
+
+void validate_items(const std::vector<EstimateItem>& items, FieldErrors& errors) {
+  for (const auto& item : items) {
+    if (item.description.empty()) push_field_error(errors, "items.description", "required");
+    if (char_count(item.description) > kMaxTextChars) push_field_error(errors, "items.description", "too_long");
+    if (item.code && char_count(*item.code) > kMaxCodeChars) push_field_error(errors, "items.code", "too_long");
+    // The quantity is normalised already, so its scale counts only significant places.
+    if (item.quantity <= Decimal() || item.quantity.scale() > 4) push_field_error(errors, "items.quantity", "must_be_positive");
+    if (item.unit_price < 0) push_field_error(errors, "items.unit_price", "must_not_be_negative");
+    if (item.paint_kind && item.section != ItemSection::paint) push_field_error(errors, "items.paint_kind", "invalid");
+    if (item.rate && !section_allows_rate(item.section, *item.rate)) push_field_error(errors, "items.rate", "invalid");
+  }
+}
+
+}  // namespace
+
+void validate_rates(const Rates& rates, FieldErrors& errors) {
+  const std::pair<std::string_view, Money> amounts[] = {
+      {"rates.general_pdr", rates.general_pdr}, {"rates.labour", rates.labour},
+      {"rates.paint", rates.paint},             {"rates.extra_work", rates.extra_work},
+      {"rates.incidentals", rates.incidentals}, {"rates.rental_car_per_day", rates.rental_car_per_day},
+  };
+  for (const auto& [field, amount] : amounts) {
+    if (amount < 0) push_field_error(errors, field, "must_not_be_negative");
+  }
+  if (!is_percentage(rates.paint_material_percent)) push_field_error(errors, "rates.paint_material_percent", "out_of_range");
+}
+
+FieldErrors validate_pdr_settings(const PdrSettings& settings) {
+  FieldErrors errors;
+  validate_settings_fields({settings.hourly_rate, settings.aluminium_surcharge_percent,
+                            settings.adhesive_surcharge_percent, settings.consumables_percent},
+                           errors);
+  validate_rates(settings.rates, errors);
+  return errors;
+}
+
+Result<CalculationData> validate_calculation_data(CalculationData data) {
+  normalise(data);
+  FieldErrors errors;
+  validate_settings_fields(
+      {data.hourly_rate, data.aluminium_surcharge_percent, data.adhesive_surcharge_percent, data.consumables_percent},
+      errors);
+  validate_panels(data.panels, errors);
+  validate_items(data.items, errors);
+  if (data.rates) validate_rates(*data.rates, errors);
+  if (data.items.size() > kMaxItems) push_field_error(errors, "items", "too_many");
+  const Incidentals& inc = data.incidentals;
+  if (!is_plain_quantity(inc.cavity_labour_hours, 2)) push_field_error(errors, "incidentals.cavity_labour_hours", "invalid");
+  if (inc.cavity_material < 0 || inc.adhesive_material < 0) push_field_error(errors, "incidentals", "must_not_be_negative");
+  if (!is_plain_quantity(inc.rental_days, 1)) push_field_error(errors, "incidentals.rental_days", "invalid");
+  TRY(into_validation_result(std::move(errors)));
+  return data;
+}
+
+}  // namespace korvanta::core::pdr
