@@ -1,0 +1,1038 @@
+// The reader mirrors, step by step, the deserializer whose messages and error places the stored
+// data and the command arguments are specified with: which character is looked at, which is
+// consumed, and at what point an error takes its place decide the " at line L column C" of every
+// message. Changing the order of a peek and an eat changes the texts the front end and the stored
+// results see.
+#include "base/json.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "base/utf8.hpp"
+
+namespace korvanta {
+
+namespace {
+
+constexpr std::string_view kEofValue = "EOF while parsing a value";
+constexpr std::string_view kEofString = "EOF while parsing a string";
+constexpr std::string_view kEofList = "EOF while parsing a list";
+constexpr std::string_view kEofObject = "EOF while parsing an object";
+constexpr std::string_view kExpectedValue = "expected value";
+constexpr std::string_view kExpectedIdent = "expected ident";
+constexpr std::string_view kExpectedColon = "expected `:`";
+constexpr std::string_view kExpectedListCommaOrEnd = "expected `,` or `]`";
+constexpr std::string_view kExpectedObjectCommaOrEnd = "expected `,` or `}`";
+constexpr std::string_view kInvalidEscape = "invalid escape";
+constexpr std::string_view kInvalidNumber = "invalid number";
+constexpr std::string_view kNumberOutOfRange = "number out of range";
+constexpr std::string_view kInvalidCodePoint = "invalid unicode code point";
+constexpr std::string_view kControlCharacter = "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view kKeyMustBeString = "key must be a string";
+constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escape";
+constexpr std::string_view kUnexpectedEndOfHex = "unexpected end of hex escape";
+constexpr std::string_view kTrailingComma = "trailing comma";
+constexpr std::string_view kTrailingCharacters = "trailing characters";
+constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes the valid UTF-8 text `s` into code points, one at a time.
+char32_t decode_next(std::string_view s, std::size_t& i) {
+  auto b = static_cast<unsigned char>(s[i]);
+  std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+  char32_t cp = len == 1 ? b : b & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += len;
+  return cp;
+}
+
+// Characters a debug text shows as an escape: controls, format characters and combining marks
+// (which would attach to the quotation mark).
+bool debug_escaped(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x300 && c <= 0x36F) ||
+         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+         c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+std::string one_of(std::span<const std::string_view> names) {
+  std::string out;
+  if (names.size() == 1) return fmt::format("`{}`", names[0]);
+  if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
+  out = "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += fmt::format("`{}`", names[i]);
+  }
+  return out;
+}
+
+template <class BasicJson>
+void write_value(std::string& out, const BasicJson& value) {
+  using nlohmann::detail::value_t;
+  switch (value.type()) {
+    case value_t::null:
+    case value_t::discarded:
+      out += "null";
+      return;
+    case value_t::boolean:
+      out += value.template get<bool>() ? "true" : "false";
+      return;
+    case value_t::number_integer:
+      out += std::to_string(value.template get<std::int64_t>());
+      return;
+    case value_t::number_unsigned:
+      out += std::to_string(value.template get<std::uint64_t>());
+      return;
+    case value_t::number_float:
+      out += json_number_text(value.template get<double>());
+      return;
+    case value_t::string:
+      out += json_string_text(value.template get_ref<const typename BasicJson::string_t&>());
+      return;
+    case value_t::binary: {
+      // Never produced by the reader; written as the array of its bytes so the text stays JSON.
+      out.push_back('[');
+      bool first = true;
+      for (auto byte : value.get_binary()) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += std::to_string(static_cast<unsigned>(byte));
+      }
+      out.push_back(']');
+      return;
+    }
+    case value_t::array: {
+      out.push_back('[');
+      bool first = true;
+      for (const auto& element : value) {
+        if (!first) out.push_back(',');
+        first = false;
+        write_value(out, element);
+      }
+      out.push_back(']');
+      return;
+    }
+    case value_t::object: {
+      out.push_back('{');
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out.push_back(',');
+        first = false;
+        out += json_string_text(it.key());
+        out.push_back(':');
+        write_value(out, it.value());
+      }
+      out.push_back('}');
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+std::string JsonError::text() const {
+  if (line == 0) return message;
+  return fmt::format("{} at line {} column {}", message, line, column);
+}
+
+namespace json_found {
+std::string null() { return "null"; }
+std::string boolean(bool value) { return fmt::format("boolean `{}`", value); }
+std::string integer(std::uint64_t value) { return fmt::format("integer `{}`", value); }
+std::string integer(std::int64_t value) { return fmt::format("integer `{}`", value); }
+std::string floating(double value) {
+  if (std::isnan(value)) return "floating point `NaN`";
+  if (std::isinf(value)) return value > 0 ? "floating point `inf`" : "floating point `-inf`";
+  return fmt::format("floating point `{}`", json_number_text(value));
+}
+std::string string(std::string_view value) {
+  std::string text = repair_utf8(value);
+  std::string out = "string \"";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char32_t c = decode_next(text, i);
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case 0: out += "\\0"; break;
+      default:
+        if (debug_escaped(c)) {
+          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+        } else {
+          append_utf8(out, c);
+        }
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+std::string sequence() { return "sequence"; }
+std::string map() { return "map"; }
+std::string of(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean: return boolean(value.get<bool>());
+    case Json::value_t::number_unsigned: return integer(value.get<std::uint64_t>());
+    case Json::value_t::number_integer: {
+      auto v = value.get<std::int64_t>();
+      return v < 0 ? integer(v) : integer(static_cast<std::uint64_t>(v));
+    }
+    case Json::value_t::number_float: return floating(value.get<double>());
+    case Json::value_t::string: return string(value.get_ref<const std::string&>());
+    case Json::value_t::array:
+    case Json::value_t::binary: return sequence();
+    case Json::value_t::object: return map();
+    default: return null();
+  }
+}
+}  // namespace json_found
+
+namespace json_error {
+JsonError custom(std::string message) { return JsonError{std::move(message)}; }
+JsonError invalid_type(std::string_view found, std::string_view expected) {
+  return custom(fmt::format("invalid type: {}, expected {}", found, expected));
+}
+JsonError invalid_value(std::string_view found, std::string_view expected) {
+  return custom(fmt::format("invalid value: {}, expected {}", found, expected));
+}
+JsonError invalid_length(std::size_t length, std::string_view expected) {
+  return custom(fmt::format("invalid length {}, expected {}", length, expected));
+}
+JsonError missing_field(std::string_view name) { return custom(fmt::format("missing field `{}`", name)); }
+JsonError duplicate_field(std::string_view name) { return custom(fmt::format("duplicate field `{}`", name)); }
+JsonError unknown_field(std::string_view name, std::span<const std::string_view> expected) {
+  if (expected.empty()) return custom(fmt::format("unknown field `{}`, there are no fields", name));
+  return custom(fmt::format("unknown field `{}`, expected {}", name, one_of(expected)));
+}
+JsonError unknown_variant(std::string_view name, std::span<const std::string_view> expected) {
+  if (expected.empty()) return custom(fmt::format("unknown variant `{}`, there are no variants", name));
+  return custom(fmt::format("unknown variant `{}`, expected {}", name, one_of(expected)));
+}
+}  // namespace json_error
+
+// The shortest digits that read back as the same double, laid out in plain decimal notation for
+// magnitudes from 1e-5 to 1e16 and in exponent notation beyond.
+std::string json_number_text(double value) {
+  if (!std::isfinite(value)) return "null";
+  std::string out;
+  if (std::signbit(value)) {
+    out.push_back('-');
+    value = -value;
+  }
+  if (value == 0) return out + "0.0";
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  auto e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+  auto length = static_cast<int>(digits.size());
+  int k = exponent - (length - 1);  // value = digits * 10^k
+  int kk = length + k;              // position of the decimal point
+  if (k >= 0 && kk <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= 16) {
+    out += digits.substr(0, static_cast<std::size_t>(kk));
+    out.push_back('.');
+    out += digits.substr(static_cast<std::size_t>(kk));
+  } else if (kk > -5 && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else if (length == 1) {
+    out += digits;
+    out += fmt::format("e{}", kk - 1);
+  } else {
+    out.push_back(digits[0]);
+    out.push_back('.');
+    out += digits.substr(1);
+    out += fmt::format("e{}", kk - 1);
+  }
+  return out;
+}
+
+std::string json_string_text(std::string_view raw) {
+  std::string repaired;
+  std::string_view text = raw;
+  if (check_utf8(raw)) {
+    repaired = repair_utf8(raw);
+    text = repaired;
+  }
+  std::string out;
+  out.reserve(text.size() + 2);
+  out.push_back('"');
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += fmt::format("\\u{:04x}", c);
+        } else {
+          out.push_back(ch);
+        }
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string to_compact_text(const Json& value) {
+  std::string out;
+  write_value(out, value);
+  return out;
+}
+
+std::string to_compact_text(const OrderedJson& value) {
+  std::string out;
+  write_value(out, value);
+  return out;
+}
+
+Result<Json> parse_json(std::string_view text) {
+  auto value = from_json_text<Json>(text);
+  if (!value) return std::unexpected(serialization_error(value.error()));
+  return std::move(*value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// JsonReader: scanning
+
+JsonReader::JsonReader(std::string_view text) : src_(text) {}
+
+JsonReader::JsonReader(const Json& value) : owned_(to_compact_text(value)), src_(owned_), from_value_(true) {}
+
+std::optional<char> JsonReader::peek() const {
+  if (index_ >= src_.size()) return std::nullopt;
+  return src_[index_];
+}
+
+std::optional<char> JsonReader::skip_whitespace() {
+  while (index_ < src_.size()) {
+    char c = src_[index_];
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
+    ++index_;
+  }
+  return std::nullopt;
+}
+
+JsonError JsonReader::error_at(std::size_t index, std::string message) const {
+  JsonError error{std::move(message)};
+  if (from_value_) return error;
+  error.line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < index && i < src_.size(); ++i) {
+    if (src_[i] == '\n') {
+      ++error.line;
+      line_start = i + 1;
+    }
+  }
+  error.column = index - line_start;
+  return error;
+}
+
+JsonError JsonReader::peek_error(std::string message) const {
+  return error_at(std::min(src_.size(), index_ + 1), std::move(message));
+}
+
+JsonError JsonReader::place(JsonError error) const {
+  if (from_value_ || error.line != 0) return error;
+  return error_at(index_, std::move(error.message));
+}
+
+JsonResult<void> JsonReader::enter() {
+  if (--remaining_depth_ == 0) {
+    ++remaining_depth_;
+    return std::unexpected(peek_error(std::string(kRecursionLimit)));
+  }
+  return {};
+}
+
+JsonResult<void> JsonReader::parse_ident(std::string_view rest) {
+  for (char expected : rest) {
+    if (index_ >= src_.size()) return std::unexpected(error(std::string(kEofValue)));
+    char c = src_[index_++];
+    if (c != expected) return std::unexpected(error(std::string(kExpectedIdent)));
+  }
+  return {};
+}
+
+// At a '-' or a digit.
+JsonResult<JsonReader::Number> JsonReader::parse_number() {
+  std::size_t start = index_;
+  bool positive = true;
+  if (peek() == '-') {
+    eat();
+    positive = false;
+  }
+  if (index_ >= src_.size()) return std::unexpected(error(std::string(kEofValue)));
+  char first = src_[index_++];
+  std::uint64_t significand = 0;
+  bool overflow = false;
+  if (first == '0') {
+    if (auto c = peek(); c && is_digit(*c)) return std::unexpected(peek_error(std::string(kInvalidNumber)));
+  } else if (first >= '1' && first <= '9') {
+    significand = static_cast<std::uint64_t>(first - '0');
+    while (auto c = peek()) {
+      if (!is_digit(*c)) break;
+      auto digit = static_cast<std::uint64_t>(*c - '0');
+      if (!overflow && significand > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) overflow = true;
+      if (!overflow) significand = significand * 10 + digit;
+      eat();
+    }
+  } else {
+    return std::unexpected(error(std::string(kInvalidNumber)));
+  }
+  bool is_float = overflow;
+  if (peek() == '.') {
+    eat();
+    std::size_t digits = 0;
+    while (auto c = peek()) {
+      if (!is_digit(*c)) break;
+      eat();
+      ++digits;
+    }
+    if (digits == 0) {
+      if (peek()) return std::unexpected(peek_error(std::string(kInvalidNumber)));
+      return std::unexpected(peek_error(std::string(kEofValue)));
+    }
+    is_float = true;
+  }
+  if (auto c = peek(); c == 'e' || c == 'E') {
+    eat();
+    if (auto sign = peek(); sign == '+' || sign == '-') eat();
+    if (index_ >= src_.size()) return std::unexpected(error(std::string(kEofValue)));
+    if (!is_digit(src_[index_++])) return std::unexpected(error(std::string(kInvalidNumber)));
+    while (auto d = peek()) {
+      if (!is_digit(*d)) break;
+      eat();
+    }
+    is_float = true;
+  }
+  Number number{};
+  if (!is_float) {
+    if (positive) {
+      number.kind = Number::Unsigned;
+      number.u = significand;
+      return number;
+    }
+    // "-0" and integers below the signed range are floating point numbers.
+    constexpr auto limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+    if (significand != 0 && significand <= limit) {
+      number.kind = Number::Signed;
+      number.i = significand == limit ? std::numeric_limits<std::int64_t>::min()
+                                      : -static_cast<std::int64_t>(significand);
+      return number;
+    }
+  }
+  number.kind = Number::Float;
+  std::string_view text = src_.substr(start, index_ - start);
+  auto result = std::from_chars(text.data(), text.data() + text.size(), number.f);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Underflow reads as zero; overflow is refused rather than made infinite.
+    bool tiny = false;
+    auto e = text.find_first_of("eE");
+    if (e != std::string_view::npos) tiny = text.substr(e + 1).starts_with('-');
+    if (!tiny) return std::unexpected(error(std::string(kNumberOutOfRange)));
+    number.f = positive ? 0.0 : -0.0;
+  } else if (std::isinf(number.f)) {
+    return std::unexpected(error(std::string(kNumberOutOfRange)));
+  }
+  return number;
+}
+
+JsonResult<std::uint16_t> JsonReader::parse_hex4() {
+  if (src_.size() - index_ < 4) {
+    index_ = src_.size();
+    return std::unexpected(error(std::string(kEofString)));
+  }
+  std::uint16_t value = 0;
+  bool valid = true;
+  for (std::size_t k = 0; k < 4; ++k) {
+    char c = src_[index_ + k];
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) valid = false;
+    value = static_cast<std::uint16_t>((value << 4) | (digit & 0xF));
+  }
+  index_ += 4;
+  if (!valid) return std::unexpected(error(std::string(kInvalidEscape)));
+  return value;
+}
+
+JsonResult<void> JsonReader::parse_escape(std::string& out) {
+  if (index_ >= src_.size()) return std::unexpected(error(std::string(kEofString)));
+  char c = src_[index_++];
+  switch (c) {
+    case '"': out.push_back('"'); return {};
+    case '\\': out.push_back('\\'); return {};
+    case '/': out.push_back('/'); return {};
+    case 'b': out.push_back('\b'); return {};
+    case 'f': out.push_back('\f'); return {};
+    case 'n': out.push_back('\n'); return {};
+    case 'r': out.push_back('\r'); return {};
+    case 't': out.push_back('\t'); return {};
+    case 'u': break;
+    default: return std::unexpected(error(std::string(kInvalidEscape)));
+  }
+  auto lead = parse_hex4();
+  if (!lead) return std::unexpected(lead.error());
+  if (*lead >= 0xDC00 && *lead <= 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
+  if (*lead < 0xD800 || *lead > 0xDBFF) {
+    append_utf8(out, *lead);
+    return {};
+  }
+  for (char expected : {'\\', 'u'}) {
+    if (index_ >= src_.size()) return std::unexpected(error(std::string(kEofString)));
+    if (src_[index_++] != expected) return std::unexpected(error(std::string(kUnexpectedEndOfHex)));
+  }
+  auto trail = parse_hex4();
+  if (!trail) return std::unexpected(trail.error());
+  if (*trail < 0xDC00 || *trail > 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
+  append_utf8(out, ((static_cast<char32_t>(*lead - 0xD800) << 10) | static_cast<char32_t>(*trail - 0xDC00)) + 0x10000);
+  return {};
+}
+
+// After the opening quotation mark.
+JsonResult<std::string> JsonReader::parse_string_body() {
+  std::string out;
+  std::size_t start = index_;
+  while (true) {
+    while (index_ < src_.size()) {
+      auto c = static_cast<unsigned char>(src_[index_]);
+      if (c == '"' || c == '\\' || c < 0x20) break;
+      ++index_;
+    }
+    if (index_ == src_.size()) return std::unexpected(error(std::string(kEofString)));
+    char c = src_[index_];
+    if (c == '"') {
+      out.append(src_.substr(start, index_ - start));
+      ++index_;
+      if (check_utf8(out)) return std::unexpected(error(std::string(kInvalidCodePoint)));
+      return out;
+    }
+    if (c == '\\') {
+      out.append(src_.substr(start, index_ - start));
+      ++index_;
+      if (auto escaped = parse_escape(out); !escaped) return std::unexpected(escaped.error());
+      start = index_;
+      continue;
+    }
+    ++index_;
+    return std::unexpected(error(std::string(kControlCharacter)));
+  }
+}
+
+JsonError JsonReader::peek_invalid_type(std::string_view expected) {
+  auto c = skip_whitespace();
+  if (!c) return peek_error(std::string(kEofValue));
+  JsonError err;
+  switch (*c) {
+    case 'n':
+      eat();
+      if (auto ok = parse_ident("ull"); !ok) return ok.error();
+      err = json_error::invalid_type(json_found::null(), expected);
+      break;
+    case 't':
+      eat();
+      if (auto ok = parse_ident("rue"); !ok) return ok.error();
+      err = json_error::invalid_type(json_found::boolean(true), expected);
+      break;
+    case 'f':
+      eat();
+      if (auto ok = parse_ident("alse"); !ok) return ok.error();
+      err = json_error::invalid_type(json_found::boolean(false), expected);
+      break;
+    case '"': {
+      eat();
+      auto text = parse_string_body();
+      if (!text) return text.error();
+      err = json_error::invalid_type(json_found::string(*text), expected);
+      break;
+    }
+    case '[': err = json_error::invalid_type(json_found::sequence(), expected); break;
+    case '{': err = json_error::invalid_type(json_found::map(), expected); break;
+    default:
+      if (*c == '-' || is_digit(*c)) {
+        auto number = parse_number();
+        if (!number) return number.error();
+        std::string found = number->kind == Number::Unsigned ? json_found::integer(number->u)
+                            : number->kind == Number::Signed ? json_found::integer(number->i)
+                                                             : json_found::floating(number->f);
+        err = json_error::invalid_type(found, expected);
+        break;
+      }
+      return peek_error(std::string(kExpectedValue));
+  }
+  return place(std::move(err));
+}
+
+// ---------------------------------------------------------------------------------------------
+// JsonReader: arrays and objects
+
+JsonResult<bool> JsonReader::next_element(bool& first) {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofList)));
+  if (*c == ']') return false;
+  if (*c == ',' && !first) {
+    eat();
+    c = skip_whitespace();
+  } else if (first) {
+    first = false;
+  } else {
+    return std::unexpected(peek_error(std::string(kExpectedListCommaOrEnd)));
+  }
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == ']') return std::unexpected(peek_error(std::string(kTrailingComma)));
+  return true;
+}
+
+JsonResult<void> JsonReader::end_seq(std::size_t consumed) {
+  auto c = skip_whitespace();
+  if (c == ']') {
+    eat();
+    return {};
+  }
+  if (from_value_ && c == ',') {
+    // A value in memory reports the whole length of an array with more elements than were taken.
+    std::size_t total = consumed;
+    while (skip_whitespace() == ',') {
+      eat();
+      if (auto skipped = skip_value(); !skipped) return skipped;
+      ++total;
+    }
+    eat();
+    return std::unexpected(json_error::invalid_length(total, "fewer elements in array"));
+  }
+  if (c == ',') {
+    eat();
+    if (skip_whitespace() == ']') return std::unexpected(peek_error(std::string(kTrailingComma)));
+    return std::unexpected(peek_error(std::string(kTrailingCharacters)));
+  }
+  if (c) return std::unexpected(peek_error(std::string(kTrailingCharacters)));
+  return std::unexpected(peek_error(std::string(kEofList)));
+}
+
+JsonResult<std::optional<std::string>> JsonReader::next_key(bool& first) {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofObject)));
+  if (*c == '}') return std::optional<std::string>();
+  if (*c == ',' && !first) {
+    eat();
+    c = skip_whitespace();
+  } else if (first) {
+    first = false;
+  } else {
+    return std::unexpected(peek_error(std::string(kExpectedObjectCommaOrEnd)));
+  }
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == '"') {
+    eat();
+    auto key = parse_string_body();
+    if (!key) return std::unexpected(key.error());
+    return std::optional<std::string>(std::move(*key));
+  }
+  if (*c == '}') return std::unexpected(peek_error(std::string(kTrailingComma)));
+  return std::unexpected(peek_error(std::string(kKeyMustBeString)));
+}
+
+JsonResult<void> JsonReader::parse_colon() {
+  auto c = skip_whitespace();
+  if (c == ':') {
+    eat();
+    return {};
+  }
+  if (c) return std::unexpected(peek_error(std::string(kExpectedColon)));
+  return std::unexpected(peek_error(std::string(kEofObject)));
+}
+
+JsonResult<void> JsonReader::end_map() {
+  auto c = skip_whitespace();
+  if (c == '}') {
+    eat();
+    return {};
+  }
+  if (c == ',') return std::unexpected(peek_error(std::string(kTrailingComma)));
+  if (c) return std::unexpected(peek_error(std::string(kTrailingCharacters)));
+  return std::unexpected(peek_error(std::string(kEofObject)));
+}
+
+namespace {
+// The outcome of a container: the visit's error first, then the closing one; both take the place
+// where reading stopped if they have none.
+JsonResult<void> combine(const JsonReader& in, JsonResult<void> visit, JsonResult<void> end) {
+  if (!visit) return std::unexpected(in.place(std::move(visit).error()));
+  if (!end) return std::unexpected(in.place(std::move(end).error()));
+  return {};
+}
+}  // namespace
+
+JsonResult<Json> JsonReader::parse_any() {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  switch (*c) {
+    case 'n':
+      eat();
+      if (auto ok = parse_ident("ull"); !ok) return std::unexpected(ok.error());
+      return Json(nullptr);
+    case 't':
+      eat();
+      if (auto ok = parse_ident("rue"); !ok) return std::unexpected(ok.error());
+      return Json(true);
+    case 'f':
+      eat();
+      if (auto ok = parse_ident("alse"); !ok) return std::unexpected(ok.error());
+      return Json(false);
+    case '"': {
+      eat();
+      auto text = parse_string_body();
+      if (!text) return std::unexpected(text.error());
+      return Json(std::move(*text));
+    }
+    case '[': {
+      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
+      eat();
+      Json array = Json::array();
+      bool first = true;
+      std::size_t count = 0;
+      auto visit = [&]() -> JsonResult<void> {
+        while (true) {
+          auto more = next_element(first);
+          if (!more) return std::unexpected(more.error());
+          if (!*more) return {};
+          auto element = parse_any();
+          if (!element) return std::unexpected(element.error());
+          array.push_back(std::move(*element));
+          ++count;
+        }
+      }();
+      leave();
+      auto end = end_seq(count);
+      if (auto done = combine(*this, std::move(visit), std::move(end)); !done) return std::unexpected(done.error());
+      return array;
+    }
+    case '{': {
+      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
+      eat();
+      Json object = Json::object();
+      bool first = true;
+      auto visit = [&]() -> JsonResult<void> {
+        while (true) {
+          auto key = next_key(first);
+          if (!key) return std::unexpected(key.error());
+          if (!*key) return {};
+          if (object.contains(**key)) return std::unexpected(json_error::duplicate_field(**key));
+          if (auto ok = parse_colon(); !ok) return ok;
+          auto value = parse_any();
+          if (!value) return std::unexpected(value.error());
+          object.emplace(std::move(**key), std::move(*value));
+        }
+      }();
+      leave();
+      auto end = end_map();
+      if (auto done = combine(*this, std::move(visit), std::move(end)); !done) return std::unexpected(done.error());
+      return object;
+    }
+    default:
+      break;
+  }
+  if (*c == '-' || is_digit(*c)) {
+    auto number = parse_number();
+    if (!number) return std::unexpected(number.error());
+    switch (number->kind) {
+      case Number::Unsigned: return Json(number->u);
+      case Number::Signed: return Json(number->i);
+      case Number::Float: return Json(number->f);
+    }
+  }
+  return std::unexpected(peek_error(std::string(kExpectedValue)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// JsonReader: typed reads
+
+JsonResult<bool> JsonReader::read_bool() {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == 't' || *c == 'f') {
+    eat();
+    if (auto ok = parse_ident(*c == 't' ? "rue" : "alse"); !ok) return std::unexpected(ok.error());
+    return *c == 't';
+  }
+  return std::unexpected(peek_invalid_type("a boolean"));
+}
+
+JsonResult<JsonReader::Number> JsonReader::read_number(std::string_view expected) {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == '-' || is_digit(*c)) return parse_number();
+  return std::unexpected(peek_invalid_type(expected));
+}
+
+JsonResult<double> JsonReader::read_f64() {
+  auto number = read_number("f64");
+  if (!number) return std::unexpected(number.error());
+  switch (number->kind) {
+    case Number::Unsigned: return static_cast<double>(number->u);
+    case Number::Signed: return static_cast<double>(number->i);
+    case Number::Float: break;
+  }
+  return number->f;
+}
+
+JsonResult<std::string> JsonReader::read_string(std::string_view expected) {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == '"') {
+    eat();
+    return parse_string_body();
+  }
+  return std::unexpected(peek_invalid_type(expected));
+}
+
+JsonResult<bool> JsonReader::read_null() {
+  if (skip_whitespace() != 'n') return false;
+  eat();
+  if (auto ok = parse_ident("ull"); !ok) return std::unexpected(ok.error());
+  return true;
+}
+
+JsonResult<void> JsonReader::read_unit() {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == 'n') {
+    eat();
+    return parse_ident("ull");
+  }
+  return std::unexpected(peek_invalid_type("unit"));
+}
+
+JsonResult<Json> JsonReader::read_value() { return parse_any(); }
+
+JsonResult<void> JsonReader::skip_value() {
+  auto value = parse_any();
+  if (!value) return std::unexpected(value.error());
+  return {};
+}
+
+JsonResult<void> JsonReader::read_seq(std::string_view expected,
+                                      const std::function<JsonResult<void>(JsonReader&)>& element) {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c != '[') return std::unexpected(peek_invalid_type(expected));
+  if (auto ok = enter(); !ok) return ok;
+  eat();
+  bool first = true;
+  std::size_t count = 0;
+  auto visit = [&]() -> JsonResult<void> {
+    while (true) {
+      auto more = next_element(first);
+      if (!more) return std::unexpected(more.error());
+      if (!*more) return {};
+      if (auto ok = element(*this); !ok) return ok;
+      ++count;
+    }
+  }();
+  leave();
+  auto end = end_seq(count);
+  return combine(*this, std::move(visit), std::move(end));
+}
+
+JsonResult<void> JsonReader::read_map(std::string_view expected,
+                                      const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry) {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c != '{') return std::unexpected(peek_invalid_type(expected));
+  if (auto ok = enter(); !ok) return ok;
+  eat();
+  bool first = true;
+  std::set<std::string, std::less<>> seen;
+  auto visit = [&]() -> JsonResult<void> {
+    while (true) {
+      auto key = next_key(first);
+      if (!key) return std::unexpected(key.error());
+      if (!*key) return {};
+      auto [it, fresh] = seen.insert(std::move(**key));
+      if (!fresh) return std::unexpected(json_error::duplicate_field(*it));
+      if (auto ok = parse_colon(); !ok) return ok;
+      if (auto ok = entry(*it, *this); !ok) return ok;
+    }
+  }();
+  leave();
+  auto end = end_map();
+  return combine(*this, std::move(visit), std::move(end));
+}
+
+JsonResult<void> JsonReader::visit_record_seq(const JsonRecord& shape, std::span<const JsonField> fields) {
+  bool first = true;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    auto more = next_element(first);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) {
+      if (fields[i].presence == JsonPresence::defaulted) continue;
+      return std::unexpected(json_error::invalid_length(
+          i, fmt::format("struct {} with {} element{}", shape.name, fields.size(), fields.size() == 1 ? "" : "s")));
+    }
+    if (auto ok = fields[i].read(*this); !ok) return ok;
+  }
+  return {};
+}
+
+JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span<const JsonField> fields) {
+  std::vector<bool> seen(fields.size(), false);
+  JsonEntries rest;
+  bool first = true;
+  while (true) {
+    auto key = next_key(first);
+    if (!key) return std::unexpected(key.error());
+    if (!*key) break;
+    std::size_t index = 0;
+    while (index < fields.size() && fields[index].name != **key) ++index;
+    if (index < fields.size()) {
+      if (seen[index]) return std::unexpected(json_error::duplicate_field(fields[index].name));
+      if (auto ok = parse_colon(); !ok) return ok;
+      if (auto ok = fields[index].read(*this); !ok) return ok;
+      seen[index] = true;
+    } else if (shape.rest) {
+      if (auto ok = parse_colon(); !ok) return ok;
+      auto value = parse_any();
+      if (!value) return std::unexpected(value.error());
+      rest.emplace_back(std::move(**key), std::move(*value));
+    } else {
+      if (auto ok = parse_colon(); !ok) return ok;
+      if (auto ok = skip_value(); !ok) return ok;
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!seen[i] && fields[i].presence == JsonPresence::required) {
+      return std::unexpected(json_error::missing_field(fields[i].name));
+    }
+  }
+  if (shape.rest) return shape.rest(rest);
+  return {};
+}
+
+JsonResult<void> JsonReader::read_record(const JsonRecord& shape, std::span<const JsonField> fields) {
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == '[' && !shape.rest) {
+    if (auto ok = enter(); !ok) return ok;
+    eat();
+    auto visit = visit_record_seq(shape, fields);
+    leave();
+    // The closing bracket is read even after a refusal: the refusal takes its place after it.
+    auto end = end_seq(fields.size());
+    return combine(*this, std::move(visit), std::move(end));
+  }
+  if (*c == '{') {
+    if (auto ok = enter(); !ok) return ok;
+    eat();
+    auto visit = visit_record_map(shape, fields);
+    leave();
+    auto end = end_map();
+    return combine(*this, std::move(visit), std::move(end));
+  }
+  return std::unexpected(peek_invalid_type(fmt::format("struct {}", shape.name)));
+}
+
+JsonResult<std::size_t> JsonReader::variant_index(std::string_view name, std::span<const std::string_view> names) const {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return i;
+  }
+  return std::unexpected(json_error::unknown_variant(name, names));
+}
+
+JsonResult<std::size_t> JsonReader::read_unit_variant(std::span<const std::string_view> names) {
+  auto c = skip_whitespace();
+  if (from_value_) {
+    // A value in memory: a string, or an object with exactly one entry.
+    if (c == '"') {
+      auto name = read_string("variant identifier");
+      if (!name) return std::unexpected(name.error());
+      return variant_index(*name, names);
+    }
+    auto value = parse_any();
+    if (!value) return std::unexpected(value.error());
+    if (!value->is_object()) return std::unexpected(json_error::invalid_type(json_found::of(*value), "string or map"));
+    if (value->size() != 1) return std::unexpected(json_error::invalid_value(json_found::map(), "map with a single key"));
+    auto index = variant_index(value->begin().key(), names);
+    if (!index) return index;
+    if (!value->begin().value().is_null()) {
+      return std::unexpected(json_error::invalid_type(json_found::of(value->begin().value()), "unit"));
+    }
+    return index;
+  }
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  if (*c == '"') {
+    auto name = read_string("variant identifier");
+    if (!name) return std::unexpected(name.error());
+    auto index = variant_index(*name, names);
+    if (!index) return std::unexpected(place(index.error()));
+    return index;
+  }
+  if (*c != '{') return std::unexpected(peek_error(std::string(kExpectedValue)));
+  if (auto ok = enter(); !ok) return std::unexpected(ok.error());
+  eat();
+  auto index = [&]() -> JsonResult<std::size_t> {
+    auto name = read_string("variant identifier");
+    if (!name) return std::unexpected(name.error());
+    auto found = variant_index(*name, names);
+    if (!found) return std::unexpected(place(found.error()));
+    if (auto ok = parse_colon(); !ok) return std::unexpected(ok.error());
+    if (auto ok = read_unit(); !ok) return std::unexpected(ok.error());
+    return found;
+  }();
+  leave();
+  if (!index) return index;
+  auto end = skip_whitespace();
+  if (end == '}') {
+    eat();
+    return index;
+  }
+  if (end) return std::unexpected(error(std::string(kExpectedValue)));
+  return std::unexpected(error(std::string(kEofObject)));
+}
+
+JsonResult<void> JsonReader::finish() {
+  if (skip_whitespace()) return std::unexpected(peek_error(std::string(kTrailingCharacters)));
+  return {};
+}
+
+}  // namespace korvanta

@@ -1,0 +1,426 @@
+// The one strict JSON layer of the program. nlohmann's types hold JSON values in memory; reading and
+// writing text goes only through this file, never through nlohmann's own parser or dump (both throw).
+//
+// Reading follows one model everywhere: a pull reader (`JsonReader`) over either a text or a value
+// held in memory, and typed readers on top of it that take one value each. Its refusals and their
+// texts are those every stored record, setting and command argument is specified with:
+//   missing field `x` / duplicate field `x` / unknown variant `x`, expected `a` or `b`
+//   invalid type: string "abc", expected u64 / invalid value: integer `-1`, expected u64
+//   invalid length 2, expected struct InitInput with 3 elements
+// Read from a text, every message ends with " at line L column C" (the place where reading stopped,
+// columns counted in bytes); read from a value in memory it carries no place.
+//
+// Writing: `to_compact_text` writes a value without any whitespace. An `OrderedJson` keeps the
+// order in which members were added (a record's declared order); a `Json` keeps its members in
+// ascending byte order of their names (the program's "sorted JSON value"). A record writes itself
+// once into an `OrderedJson`; converting that to `Json` gives the sorted value form.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+
+// An absent optional value is written as null.
+template <class T>
+struct nlohmann::adl_serializer<std::optional<T>> {
+  template <class BasicJson>
+  static void to_json(BasicJson& j, const std::optional<T>& value) {
+    if (value) {
+      j = *value;
+    } else {
+      j = nullptr;
+    }
+  }
+};
+
+namespace korvanta {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// A refusal of the JSON reader: its message and the place where reading stopped (line 0: no place,
+// as for a value read from memory).
+struct JsonError {
+  std::string message;
+  std::size_t line = 0;
+  std::size_t column = 0;
+
+  // The message, followed by " at line L column C" when the error has a place.
+  std::string text() const;
+  // Every JSON failure reaching a service is a serialization error carrying the reader's text.
+  operator CoreError() const { return CoreError::serialization(text()); }  // NOLINT: implicit by design
+  friend bool operator==(const JsonError&, const JsonError&) = default;
+};
+
+template <class T>
+using JsonResult = std::expected<T, JsonError>;
+
+inline CoreError serialization_error(const JsonError& error) { return error; }
+
+// ---------------------------------------------------------------------------------------------
+// Messages. `found` texts describe what was read, as the messages name it.
+
+namespace json_found {
+std::string null();
+std::string boolean(bool value);
+std::string integer(std::uint64_t value);
+std::string integer(std::int64_t value);
+std::string floating(double value);
+std::string string(std::string_view value);  // string "…", escaped as a debug text
+std::string sequence();
+std::string map();
+std::string of(const Json& value);
+}  // namespace json_found
+
+namespace json_error {
+JsonError custom(std::string message);
+JsonError invalid_type(std::string_view found, std::string_view expected);
+JsonError invalid_value(std::string_view found, std::string_view expected);
+JsonError invalid_length(std::size_t length, std::string_view expected);
+JsonError missing_field(std::string_view name);
+JsonError duplicate_field(std::string_view name);
+JsonError unknown_field(std::string_view name, std::span<const std::string_view> expected);
+JsonError unknown_variant(std::string_view name, std::span<const std::string_view> expected);
+}  // namespace json_error
+
+// The text of a number as the writer writes it: integers in decimal, floating point numbers in their
+// shortest exact form ("1.0", "0.001", "1e20", "1.5e-7"); a non-finite one as null.
+std::string json_number_text(double value);
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// Compact text: no whitespace; strings escape only the quotation mark, the backslash and the
+// control characters below U+0020; all other characters are written as their UTF-8 bytes. Never
+// throws: a string that is not valid UTF-8 (which the reader never produces, but code may build)
+// has each invalid byte sequence replaced by U+FFFD, so the output is always valid JSON.
+std::string to_compact_text(const Json& value);
+std::string to_compact_text(const OrderedJson& value);
+// A JSON string literal for one text.
+std::string json_string_text(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+class JsonReader;
+
+// The members of an object that a record's own fields did not claim, in the order they came (a key
+// may occur more than once).
+using JsonEntries = std::vector<std::pair<std::string, Json>>;
+
+// How a record member behaves when absent. In the array form of a record only `defaulted` members may
+// be missing (at the end), as in the object form: `optional` ones must still be given there (null).
+enum class JsonPresence : std::uint8_t {
+  required,   // absent: "missing field `x`"
+  optional,   // absent in the object form: left as it is (none)
+  defaulted,  // absent in either form: left as it is (the caller's default)
+};
+
+// One member of a record: its name, how it behaves when absent, and how its value is read.
+struct JsonField {
+  std::string_view name;
+  JsonPresence presence;
+  std::function<JsonResult<void>(JsonReader&)> read;
+};
+
+// A record's reading shape.
+struct JsonRecord {
+  std::string_view name;  // messages say "struct {name}"
+  // The entries no field claimed. When given, every other key is collected for it, and the array
+  // form is refused (such a record has no fixed member count).
+  std::function<JsonResult<void>(JsonEntries&)> rest = nullptr;
+};
+
+// Typed reading: `JsonRead<T>::read(JsonReader&)` reads one value of T. Defined below for the
+// primitive types, optionals, vectors and free JSON values; records and enumerations specialise it
+// (or pass their reader functions directly).
+template <class T>
+struct JsonRead;
+
+template <class T>
+JsonResult<T> read_json(JsonReader& in) {
+  return JsonRead<T>::read(in);
+}
+
+class JsonReader {
+ public:
+  // Reads JSON text (any bytes; a string that is not valid UTF-8 is refused).
+  explicit JsonReader(std::string_view text);
+  // Reads a value held in memory; its errors carry no place.
+  explicit JsonReader(const Json& value);
+
+  JsonReader(const JsonReader&) = delete;
+  JsonReader& operator=(const JsonReader&) = delete;
+
+  JsonResult<bool> read_bool();
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  JsonResult<T> read_integer();
+  JsonResult<double> read_f64();
+  JsonResult<std::string> read_string(std::string_view expected = "a string");
+  // Reads a string and converts it: `convert(std::string_view)` gives the value or the message of
+  // its refusal (placed right after the string).
+  template <class F>
+  auto read_string_as(std::string_view expected, F&& convert)
+      -> JsonResult<typename std::invoke_result_t<F, std::string_view>::value_type>;
+  // true when the next value is null (and consumes it); otherwise nothing is consumed.
+  JsonResult<bool> read_null();
+  // Reads null: anything else is refused as "invalid type: …, expected unit".
+  JsonResult<void> read_unit();
+  // Any JSON value, objects kept by key (a key given twice is refused).
+  JsonResult<Json> read_value();
+  // Reads and drops one well-formed value.
+  JsonResult<void> skip_value();
+
+  // An array; `element(JsonReader&)` reads one element and is called once per element.
+  JsonResult<void> read_seq(std::string_view expected, const std::function<JsonResult<void>(JsonReader&)>& element);
+  // An object with string keys; `entry(key, JsonReader&)` reads the value of one entry.
+  JsonResult<void> read_map(std::string_view expected,
+                            const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry);
+  // A record: an object whose members are read by name (unknown ones skipped, or handed to
+  // `shape.rest`), or an array of its member values in declared order.
+  JsonResult<void> read_record(const JsonRecord& shape, std::span<const JsonField> fields);
+  JsonResult<void> read_record(const JsonRecord& shape, std::initializer_list<JsonField> fields) {
+    return read_record(shape, std::span<const JsonField>(fields.begin(), fields.size()));
+  }
+  // An enumeration whose values carry no data: a string naming the variant (or an object with the
+  // variant's name as its single key and null as its value). Answers the variant's index.
+  JsonResult<std::size_t> read_unit_variant(std::span<const std::string_view> names);
+  JsonResult<std::size_t> read_unit_variant(std::initializer_list<std::string_view> names) {
+    return read_unit_variant(std::span<const std::string_view>(names.begin(), names.size()));
+  }
+
+  // After a whole text: only whitespace may follow ("trailing characters"). Nothing to check for a
+  // value in memory.
+  JsonResult<void> finish();
+
+  // Gives an error made after the last value read the place where reading stands (text only; an
+  // error that already has a place keeps it).
+  JsonError place(JsonError error) const;
+
+ private:
+  struct Number {
+    enum Kind : std::uint8_t { Unsigned, Signed, Float } kind;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+  };
+  JsonResult<Number> read_number(std::string_view expected);
+  static constexpr std::string_view integer_name(bool is_signed, std::size_t size) {
+    switch (size) {
+      case 1: return is_signed ? "i8" : "u8";
+      case 2: return is_signed ? "i16" : "u16";
+      case 4: return is_signed ? "i32" : "u32";
+      default: return is_signed ? "i64" : "u64";
+    }
+  }
+
+  // Scanning
+  std::optional<char> peek() const;
+  std::optional<char> skip_whitespace();
+  void eat() { ++index_; }
+  JsonError error_at(std::size_t index, std::string message) const;
+  JsonError error(std::string message) const { return error_at(index_, std::move(message)); }
+  JsonError peek_error(std::string message) const;
+  JsonError peek_invalid_type(std::string_view expected);
+  JsonResult<void> parse_ident(std::string_view rest);
+  JsonResult<Number> parse_number();
+  JsonResult<std::string> parse_string_body();
+  JsonResult<void> parse_escape(std::string& out);
+  JsonResult<std::uint16_t> parse_hex4();
+  JsonResult<void> enter();
+  void leave() { ++remaining_depth_; }
+
+  // serde-style access to arrays and objects
+  JsonResult<bool> next_element(bool& first);
+  JsonResult<void> end_seq(std::size_t consumed);
+  JsonResult<std::optional<std::string>> next_key(bool& first);
+  JsonResult<void> parse_colon();
+  JsonResult<void> end_map();
+  JsonResult<void> visit_record_seq(const JsonRecord& shape, std::span<const JsonField> fields);
+  JsonResult<void> visit_record_map(const JsonRecord& shape, std::span<const JsonField> fields);
+  JsonResult<Json> parse_any();
+  JsonResult<std::size_t> variant_index(std::string_view name, std::span<const std::string_view> names) const;
+
+  std::string owned_;  // the text of a value read from memory
+  std::string_view src_;
+  std::size_t index_ = 0;
+  int remaining_depth_ = 128;
+  bool from_value_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+// Reads one whole text as T (only whitespace may follow the value).
+template <class T, class F>
+JsonResult<T> from_json_text(std::string_view text, F&& read) {
+  JsonReader in(text);
+  auto value = std::invoke(std::forward<F>(read), in);
+  if (!value) return std::unexpected(std::move(value).error());
+  if (auto end = in.finish(); !end) return std::unexpected(std::move(end).error());
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*value);
+  }
+}
+template <class T>
+JsonResult<T> from_json_text(std::string_view text) {
+  return from_json_text<T>(text, read_json<T>);
+}
+
+// Reads a value in memory as T.
+template <class T, class F>
+JsonResult<T> from_json_value(const Json& value, F&& read) {
+  JsonReader in(value);
+  return std::invoke(std::forward<F>(read), in);
+}
+template <class T>
+JsonResult<T> from_json_value(const Json& value) {
+  return from_json_value<T>(value, read_json<T>);
+}
+
+// Strict reading of a whole text into a value: a key given twice, invalid UTF-8, a number beyond
+// the range of a double, anything after the value: all refused as CoreError::Serialization with
+// the reader's text.
+Result<Json> parse_json(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Record members
+
+// A required member read by its type's reader.
+template <class T>
+JsonField json_field(std::string_view name, T& target) {
+  return {name, JsonPresence::required, [&target](JsonReader& in) -> JsonResult<void> {
+            auto value = read_json<T>(in);
+            if (!value) return std::unexpected(std::move(value).error());
+            target = std::move(*value);
+            return {};
+          }};
+}
+// An optional member: absent or null leaves none.
+template <class T>
+JsonField json_field(std::string_view name, std::optional<T>& target) {
+  return {name, JsonPresence::optional, [&target](JsonReader& in) -> JsonResult<void> {
+            auto value = read_json<std::optional<T>>(in);
+            if (!value) return std::unexpected(std::move(value).error());
+            target = std::move(*value);
+            return {};
+          }};
+}
+// A member that may be absent (also at the end of the array form); the target keeps its value then.
+template <class T>
+JsonField json_defaulted_field(std::string_view name, T& target) {
+  JsonField field = json_field(name, target);
+  field.presence = JsonPresence::defaulted;
+  return field;
+}
+// A member read by a function of the caller's.
+inline JsonField json_field_with(std::string_view name, JsonPresence presence,
+                                 std::function<JsonResult<void>(JsonReader&)> read) {
+  return {name, presence, std::move(read)};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readers of the primitive types
+
+template <>
+struct JsonRead<bool> {
+  static JsonResult<bool> read(JsonReader& in) { return in.read_bool(); }
+};
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+struct JsonRead<T> {
+  static JsonResult<T> read(JsonReader& in) { return in.template read_integer<T>(); }
+};
+template <>
+struct JsonRead<double> {
+  static JsonResult<double> read(JsonReader& in) { return in.read_f64(); }
+};
+template <>
+struct JsonRead<std::string> {
+  static JsonResult<std::string> read(JsonReader& in) { return in.read_string(); }
+};
+template <>
+struct JsonRead<Json> {
+  static JsonResult<Json> read(JsonReader& in) { return in.read_value(); }
+};
+template <class T>
+struct JsonRead<std::optional<T>> {
+  static JsonResult<std::optional<T>> read(JsonReader& in) {
+    auto null = in.read_null();
+    if (!null) return std::unexpected(std::move(null).error());
+    if (*null) return std::optional<T>();
+    auto value = read_json<T>(in);
+    if (!value) return std::unexpected(std::move(value).error());
+    return std::optional<T>(std::move(*value));
+  }
+};
+template <class T>
+struct JsonRead<std::vector<T>> {
+  static JsonResult<std::vector<T>> read(JsonReader& in) {
+    std::vector<T> items;
+    auto done = in.read_seq("a sequence", [&items](JsonReader& element) -> JsonResult<void> {
+      auto value = read_json<T>(element);
+      if (!value) return std::unexpected(std::move(value).error());
+      items.push_back(std::move(*value));
+      return {};
+    });
+    if (!done) return std::unexpected(std::move(done).error());
+    return items;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Template members
+
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+JsonResult<T> JsonReader::read_integer() {
+  constexpr std::string_view name = integer_name(std::is_signed_v<T>, sizeof(T));
+  auto number = read_number(name);
+  if (!number) return std::unexpected(std::move(number).error());
+  using Limits = std::numeric_limits<T>;
+  switch (number->kind) {
+    case Number::Unsigned:
+      if (number->u <= static_cast<std::uint64_t>(Limits::max())) return static_cast<T>(number->u);
+      return std::unexpected(place(json_error::invalid_value(json_found::integer(number->u), name)));
+    case Number::Signed:
+      if (number->i >= static_cast<std::int64_t>(Limits::min()) &&
+          (number->i < 0 || static_cast<std::uint64_t>(number->i) <= static_cast<std::uint64_t>(Limits::max()))) {
+        return static_cast<T>(number->i);
+      }
+      return std::unexpected(place(json_error::invalid_value(json_found::integer(number->i), name)));
+    case Number::Float:
+      break;
+  }
+  return std::unexpected(place(json_error::invalid_type(json_found::floating(number->f), name)));
+}
+
+template <class F>
+auto JsonReader::read_string_as(std::string_view expected, F&& convert)
+    -> JsonResult<typename std::invoke_result_t<F, std::string_view>::value_type> {
+  auto text = read_string(expected);
+  if (!text) return std::unexpected(std::move(text).error());
+  auto value = std::invoke(std::forward<F>(convert), std::string_view(*text));
+  if (!value) return std::unexpected(place(json_error::custom(std::string(value.error()))));
+  return std::move(*value);
+}
+
+}  // namespace korvanta

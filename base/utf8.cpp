@@ -1,0 +1,84 @@
+#include "base/utf8.hpp"
+
+#include <fmt/format.h>
+
+namespace korvanta {
+
+namespace {
+
+// The length of the valid sequence at `i`, or the error of the maximal invalid part there.
+struct Step {
+  std::size_t length;                     // valid: bytes of the code point
+  std::optional<std::size_t> invalid_len; // set when invalid; none: the text ends inside
+  bool valid;
+};
+
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+Step step_at(std::string_view s, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char first = byte(0);
+  if (first < 0x80) return {1, std::nullopt, true};
+  std::size_t width = first >= 0xC2 && first <= 0xDF ? 2 : first >= 0xE0 && first <= 0xEF ? 3
+                      : first >= 0xF0 && first <= 0xF4                      ? 4
+                                                                             : 0;
+  if (width == 0) return {0, 1, false};
+  if (i + 1 >= s.size()) return {0, std::nullopt, false};
+  unsigned char second = byte(1);
+  bool second_ok = false;
+  switch (width) {
+    case 2: second_ok = continuation(second); break;
+    case 3:
+      second_ok = first == 0xE0 ? (second >= 0xA0 && second <= 0xBF)
+                  : first == 0xED ? (second >= 0x80 && second <= 0x9F)
+                                  : continuation(second);
+      break;
+    default:
+      second_ok = first == 0xF0 ? (second >= 0x90 && second <= 0xBF)
+                  : first == 0xF4 ? (second >= 0x80 && second <= 0x8F)
+                                  : continuation(second);
+      break;
+  }
+  if (!second_ok) return {0, 1, false};
+  for (std::size_t k = 2; k < width; ++k) {
+    if (i + k >= s.size()) return {0, std::nullopt, false};
+    if (!continuation(byte(k))) return {0, k, false};
+  }
+  return {width, std::nullopt, true};
+}
+
+}  // namespace
+
+std::string Utf8Error::message() const {
+  if (error_len) return fmt::format("invalid utf-8 sequence of {} bytes from index {}", *error_len, valid_up_to);
+  return fmt::format("incomplete utf-8 byte sequence from index {}", valid_up_to);
+}
+
+std::optional<Utf8Error> check_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    Step step = step_at(text, i);
+    if (!step.valid) return Utf8Error{i, step.invalid_len};
+    i += step.length;
+  }
+  return std::nullopt;
+}
+
+std::string repair_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    Step step = step_at(text, i);
+    if (step.valid) {
+      out.append(text.substr(i, step.length));
+      i += step.length;
+    } else {
+      out.append("\xEF\xBF\xBD");
+      i += step.invalid_len.value_or(text.size() - i);
+    }
+  }
+  return out;
+}
+
+}  // namespace korvanta
