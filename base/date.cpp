@@ -1,0 +1,150 @@
+#include "base/date.hpp"
+
+#include <algorithm>
+
+#include "base/error.hpp"
+
+namespace korvanta {
+
+namespace {
+
+constexpr std::int32_t kMinYear = 0;
+constexpr std::int32_t kMaxYear = 9999;
+
+// Skips leading white space, as the date reader allows around its parts.
+std::string_view skip_space(std::string_view s) {
+  std::string_view rest = trim_unicode(s);
+  if (rest.empty()) return rest;
+  return s.substr(static_cast<std::size_t>(rest.data() - s.data()));
+}
+
+// Up to `max` digits, at least `min`.
+std::expected<std::int64_t, TimeParseError> scan_number(std::string_view& s, std::size_t min, std::size_t max) {
+  if (s.size() < min) return std::unexpected(TimeParseError::TooShort);
+  std::int64_t n = 0;
+  std::size_t i = 0;
+  for (; i < std::min(max, s.size()); ++i) {
+    char c = s[i];
+    if (c < '0' || c > '9') {
+      if (i < min) return std::unexpected(TimeParseError::Invalid);
+      break;
+    }
+    if (n > (INT64_MAX - (c - '0')) / 10) return std::unexpected(TimeParseError::OutOfRange);
+    n = n * 10 + (c - '0');
+  }
+  s.remove_prefix(i);
+  return n;
+}
+
+std::expected<void, TimeParseError> scan_literal(std::string_view& s, char c) {
+  if (s.empty()) return std::unexpected(TimeParseError::TooShort);
+  if (s.front() != c) return std::unexpected(TimeParseError::Invalid);
+  s.remove_prefix(1);
+  return {};
+}
+
+}  // namespace
+
+std::string_view time_parse_error_text(TimeParseError error) {
+  switch (error) {
+    case TimeParseError::OutOfRange: return "input is out of range";
+    case TimeParseError::Impossible: return "no possible date and time matching input";
+    case TimeParseError::NotEnough: return "input is not enough for unique date and time";
+    case TimeParseError::Invalid: return "input contains invalid characters";
+    case TimeParseError::TooShort: return "premature end of input";
+    case TimeParseError::TooLong: return "trailing input";
+    case TimeParseError::BadFormat: return "bad or unsupported format string";
+  }
+  return "bad or unsupported format string";
+}
+
+bool is_leap_year(std::int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+unsigned days_in_month(std::int32_t year, unsigned month) {
+  static constexpr unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
+}
+
+std::optional<Date> make_date(std::int32_t year, unsigned month, unsigned day) {
+  if (year < kMinYear || year > kMaxYear || month < 1 || month > 12 || day < 1 || day > days_in_month(year, month)) {
+    return std::nullopt;
+  }
+  return Date{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+}
+
+// Howard Hinnant's days_from_civil.
+std::int64_t days_since_epoch(Date date) {
+  std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  std::int64_t yoe = y - era * 400;
+  std::int64_t m = date.month;
+  std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
+  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+Date date_from_days(std::int64_t days) {
+  std::int64_t z = days + 719468;
+  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  std::int64_t doe = z - era * 146097;
+  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t y = yoe + era * 400;
+  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  std::int64_t mp = (5 * doy + 2) / 153;
+  std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  std::int64_t m = mp + (mp < 10 ? 3 : -9);
+  return Date{static_cast<std::int32_t>(y + (m <= 2 ? 1 : 0)), static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(d)};
+}
+
+Date add_days(Date date, std::int64_t days) {
+  static const std::int64_t first = days_since_epoch(Date{kMinYear, 1, 1});
+  static const std::int64_t last = days_since_epoch(Date{kMaxYear, 12, 31});
+  return date_from_days(std::clamp(days_since_epoch(date) + days, first, last));
+}
+
+std::string fmt_date(Date date) { return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day); }
+
+std::expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
+  std::string_view s = skip_space(text);
+  std::int64_t year = 0;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    bool negative = s.front() == '-';
+    s.remove_prefix(1);
+    auto digits = scan_number(s, 1, SIZE_MAX);
+    if (!digits) return std::unexpected(digits.error());
+    year = negative ? -*digits : *digits;
+  } else {
+    auto digits = scan_number(s, 1, 4);
+    if (!digits) return std::unexpected(digits.error());
+    year = *digits;
+  }
+  s = skip_space(s);
+  if (auto ok = scan_literal(s, '-'); !ok) return std::unexpected(ok.error());
+  s = skip_space(s);
+  auto month = scan_number(s, 1, 2);
+  if (!month) return std::unexpected(month.error());
+  if (*month < 1 || *month > 12) return std::unexpected(TimeParseError::OutOfRange);
+  s = skip_space(s);
+  if (auto ok = scan_literal(s, '-'); !ok) return std::unexpected(ok.error());
+  s = skip_space(s);
+  auto day = scan_number(s, 1, 2);
+  if (!day) return std::unexpected(day.error());
+  if (*day < 1 || *day > 31) return std::unexpected(TimeParseError::OutOfRange);
+  s = skip_space(s);
+  if (!s.empty()) return std::unexpected(TimeParseError::TooLong);
+  if (year < kMinYear || year > kMaxYear) return std::unexpected(TimeParseError::OutOfRange);
+  auto date = make_date(static_cast<std::int32_t>(year), static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+  if (!date) return std::unexpected(TimeParseError::OutOfRange);
+  return *date;
+}
+
+std::expected<Date, std::string> parse_date(std::string_view text) {
+  auto date = parse_date_kind(text);
+  if (!date) return std::unexpected(std::string(time_parse_error_text(date.error())));
+  return *date;
+}
+
+JsonResult<Date> JsonRead<Date>::read(JsonReader& in) { return in.read_string_as("a formatted date string", parse_date); }
+
+}  // namespace korvanta

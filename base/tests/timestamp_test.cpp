@@ -1,0 +1,134 @@
+#include "base/timestamp.hpp"
+
+#include <gtest/gtest.h>
+
+namespace korvanta {
+namespace {
+
+std::string reread(std::string_view text) {
+  auto at = parse_timestamp(text);
+  return at ? fmt_timestamp(*at) : "error: " + at.error();
+}
+
+TEST(ParseTimestamp, AcceptedFormsReadAsTheirUtcInstant) {
+  struct Case {
+    const char* text;
+    const char* utc;
+  };
+  const Case cases[] = {
+      {"2026-01-31T08:15:00.123Z", "2026-01-31T08:15:00.123Z"},
+      {"2026-01-31T09:15:00.123456+01:00", "2026-01-31T08:15:00.123Z"},
+      {"2026-01-31T09:15:00.1239+01:00", "2026-01-31T08:15:00.123Z"},
+      {"2026-01-31T08:15:00.9999Z", "2026-01-31T08:15:00.999Z"},  // cut, never rounded up
+      {"2026-01-31T08:15:00.123456789123Z", "2026-01-31T08:15:00.123Z"},
+      {"2026-01-31T08:15:00Z", "2026-01-31T08:15:00.000Z"},
+      {"2026-01-31 08:15:00Z", "2026-01-31T08:15:00.000Z"},
+      {"2026-01-31t08:15:00z", "2026-01-31T08:15:00.000Z"},
+      {"2026-01-31T00:30:00+01:00", "2026-01-30T23:30:00.000Z"},
+      {"2026-12-31T23:30:00-01:30", "2027-01-01T01:00:00.000Z"},
+      {"2026-01-31T08:15:00\u221201:00", "2026-01-31T09:15:00.000Z"},
+      {"2024-02-29T12:00:00Z", "2024-02-29T12:00:00.000Z"},
+      {"2026-06-30T23:59:60.5Z", "2026-07-01T00:00:00.500Z"},  // leap second
+      {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00.000Z"},
+      {"9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59.999Z"},
+      {"1969-12-31T23:59:59.999Z", "1969-12-31T23:59:59.999Z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(reread(c.text), c.utc) << c.text;
+}
+
+TEST(ParseTimestamp, EachFaultHasItsText) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "premature end of input"},
+      {"2026-01-31T08:15:0", "premature end of input"},  // 18 characters
+      {"2026-01-31T08:15:00", "premature end of input"},
+      {"2026-01-31T08:15:00.", "premature end of input"},
+      {"2026-01-31T08:15:00+01:", "premature end of input"},
+      {"2026-01-31T08:15:00+0", "premature end of input"},
+      {"31.01.2026 08:15:00Z", "input contains invalid characters"},
+      {"2026-01-31X08:15:00Z", "input contains invalid characters"},
+      {"2026/01/31T08:15:00Z", "input contains invalid characters"},
+      {"2026-01-31T08:15:00.Z", "input contains invalid characters"},
+      {"2026-01-31T08:15:00 Z", "input contains invalid characters"},
+      {"2026-01-31T08:15:00+0100", "input contains invalid characters"},
+      {"2026-01-31T8:15:00.000Z", "input contains invalid characters"},
+      {"2026-13-01T00:00:00Z", "input is out of range"},
+      {"2026-00-01T00:00:00Z", "input is out of range"},
+      {"2026-02-30T00:00:00Z", "input is out of range"},
+      {"2025-02-29T00:00:00Z", "input is out of range"},
+      {"2026-01-31T24:00:00Z", "input is out of range"},
+      {"2026-01-31T08:60:00Z", "input is out of range"},
+      {"2026-01-31T08:15:61Z", "input is out of range"},
+      {"2026-01-31T08:15:00+24:00", "input is out of range"},
+      {"2026-01-31T08:15:00+01:60", "input is out of range"},
+      {"0000-01-01T00:00:00+00:01", "input is out of range"},
+      {"9999-12-31T23:59:59-00:01", "input is out of range"},
+      {"2026-01-31T08:15:00Zx", "trailing input"},
+      {"2026-02-30T00:00:00Z ", "trailing input"},  // the text is read whole before the day is checked
+  };
+  for (const auto& c : cases) EXPECT_EQ(reread(c.text), std::string("error: ") + c.error) << c.text;
+}
+
+TEST(ParseTimestamp, FailureTextsOfEveryKind) {
+  EXPECT_EQ(time_parse_error_text(TimeParseError::OutOfRange), "input is out of range");
+  EXPECT_EQ(time_parse_error_text(TimeParseError::Impossible), "no possible date and time matching input");
+  EXPECT_EQ(time_parse_error_text(TimeParseError::NotEnough), "input is not enough for unique date and time");
+  EXPECT_EQ(time_parse_error_text(TimeParseError::Invalid), "input contains invalid characters");
+  EXPECT_EQ(time_parse_error_text(TimeParseError::TooShort), "premature end of input");
+  EXPECT_EQ(time_parse_error_text(TimeParseError::TooLong), "trailing input");
+  EXPECT_EQ(time_parse_error_text(TimeParseError::BadFormat), "bad or unsupported format string");
+}
+
+TEST(FmtTimestamp, AlwaysTwentyFourCharacters) {
+  struct Case {
+    std::int64_t millis;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01T00:00:00.000Z"},
+      {1769847300123, "2026-01-31T08:15:00.123Z"},
+      {-1, "1969-12-31T23:59:59.999Z"},
+      {kTimestampMin.millis, "0000-01-01T00:00:00.000Z"},
+      {kTimestampMax.millis, "9999-12-31T23:59:59.999Z"},
+      {kTimestampMin.millis - 1, "0000-01-01T00:00:00.000Z"},
+      {INT64_MAX, "9999-12-31T23:59:59.999Z"},
+  };
+  for (const auto& c : cases) {
+    std::string text = fmt_timestamp(Timestamp::from_millis(c.millis));
+    EXPECT_EQ(text, c.text) << c.millis;
+    EXPECT_EQ(text.size(), 24u);
+  }
+  // The text form reads back as the same instant.
+  for (std::int64_t millis : {std::int64_t{0}, std::int64_t{951782400000}, std::int64_t{-86400001}, kTimestampMax.millis}) {
+    EXPECT_EQ(parse_timestamp(fmt_timestamp(Timestamp::from_millis(millis))), Timestamp::from_millis(millis));
+  }
+}
+
+TEST(Timestamp, NowIsWholeMillisecondsAndReadsBack) {
+  Timestamp now = now_millis();
+  EXPECT_EQ(parse_timestamp(fmt_timestamp(now)), now);
+  EXPECT_GT(now, *parse_timestamp("2024-01-01T00:00:00Z"));
+}
+
+TEST(Timestamp, CalendarDateInUtc) {
+  EXPECT_EQ(timestamp_date(*parse_timestamp("2026-01-31T23:59:59.999Z")), (Date{2026, 1, 31}));
+  EXPECT_EQ(timestamp_date(*parse_timestamp("2026-02-01T00:30:00+01:00")), (Date{2026, 1, 31}));
+  EXPECT_EQ(timestamp_date(Timestamp::from_millis(-1)), (Date{1969, 12, 31}));
+  EXPECT_EQ(date_start(Date{2026, 3, 1}), *parse_timestamp("2026-03-01T00:00:00Z"));
+}
+
+TEST(Timestamp, JsonForm) {
+  OrderedJson j;
+  j["at"] = Timestamp::from_millis(0);
+  EXPECT_EQ(to_compact_text(j), R"({"at":"1970-01-01T00:00:00.000Z"})");
+  EXPECT_EQ(from_json_text<Timestamp>("\"2026-01-31 09:15:00+01:00\"").value(), *parse_timestamp("2026-01-31T08:15:00Z"));
+  EXPECT_EQ(from_json_text<Timestamp>("\"31.01.2026\"").error().text(), "premature end of input at line 1 column 12");
+  EXPECT_EQ(from_json_value<Timestamp>(Json(nullptr)).error().text(),
+            "invalid type: null, expected an RFC 3339 formatted date and time string");
+}
+
+}  // namespace
+}  // namespace korvanta

@@ -1,0 +1,174 @@
+#include "base/timestamp.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace korvanta {
+
+namespace {
+
+constexpr std::int64_t kMillisPerDay = 86'400'000;
+constexpr int kMaxOffsetSeconds = (23 * 60 + 59) * 60;
+
+using Parse = std::expected<void, TimeParseError>;
+
+// A cursor over the text; each step mirrors one part of the RFC 3339 grammar.
+struct Scanner {
+  std::string_view s;
+
+  // Exactly `width` digits.
+  std::expected<int, TimeParseError> digits(std::size_t width) {
+    if (s.size() < width) return std::unexpected(TimeParseError::TooShort);
+    int n = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+      char c = s[i];
+      if (c < '0' || c > '9') return std::unexpected(TimeParseError::Invalid);
+      n = n * 10 + (c - '0');
+    }
+    s.remove_prefix(width);
+    return n;
+  }
+
+  Parse literal(char c) {
+    if (s.empty()) return std::unexpected(TimeParseError::TooShort);
+    if (s.front() != c) return std::unexpected(TimeParseError::Invalid);
+    s.remove_prefix(1);
+    return {};
+  }
+
+  // One to nine digits scaled to nanoseconds; further digits are skipped.
+  std::expected<std::int64_t, TimeParseError> nanoseconds() {
+    if (s.empty()) return std::unexpected(TimeParseError::TooShort);
+    std::int64_t n = 0;
+    std::size_t i = 0;
+    while (i < s.size() && i < 9 && s[i] >= '0' && s[i] <= '9') {
+      n = n * 10 + (s[i] - '0');
+      ++i;
+    }
+    if (i == 0) return std::unexpected(TimeParseError::Invalid);
+    for (std::size_t k = i; k < 9; ++k) n *= 10;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    s.remove_prefix(i);
+    return n;
+  }
+
+  // "Z", "z", or a sign (also U+2212 MINUS SIGN), two hour digits, ":", two minute digits.
+  std::expected<int, TimeParseError> offset_seconds() {
+    if (!s.empty() && (s.front() == 'Z' || s.front() == 'z')) {
+      s.remove_prefix(1);
+      return 0;
+    }
+    bool negative = false;
+    if (s.empty()) return std::unexpected(TimeParseError::TooShort);
+    if (s.front() == '+') {
+      s.remove_prefix(1);
+    } else if (s.front() == '-') {
+      negative = true;
+      s.remove_prefix(1);
+    } else if (s.starts_with("\u2212")) {
+      negative = true;
+      s.remove_prefix(3);
+    } else {
+      return std::unexpected(TimeParseError::Invalid);
+    }
+    if (s.size() < 2) return std::unexpected(TimeParseError::TooShort);
+    if (s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9') return std::unexpected(TimeParseError::Invalid);
+    int hours = (s[0] - '0') * 10 + (s[1] - '0');
+    s.remove_prefix(2);
+    if (auto colon = literal(':'); !colon) return std::unexpected(colon.error());
+    if (s.size() < 2) return std::unexpected(TimeParseError::TooShort);
+    if (s[1] < '0' || s[1] > '9') return std::unexpected(TimeParseError::Invalid);
+    if (s[0] >= '6' && s[0] <= '9') return std::unexpected(TimeParseError::OutOfRange);
+    if (s[0] < '0' || s[0] > '5') return std::unexpected(TimeParseError::Invalid);
+    int minutes = (s[0] - '0') * 10 + (s[1] - '0');
+    s.remove_prefix(2);
+    int seconds = hours * 3600 + minutes * 60;
+    return negative ? -seconds : seconds;
+  }
+};
+
+template <class T>
+std::expected<T, TimeParseError> in_range(std::expected<T, TimeParseError> value, T low, T high) {
+  if (value && (*value < low || *value > high)) return std::unexpected(TimeParseError::OutOfRange);
+  return value;
+}
+
+}  // namespace
+
+Timestamp now_millis() {
+  using namespace std::chrono;
+  return Timestamp{floor<milliseconds>(system_clock::now()).time_since_epoch().count()};
+}
+
+std::string fmt_timestamp(Timestamp at) {
+  std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);
+  std::int64_t days = millis >= 0 ? millis / kMillisPerDay : -((-millis + kMillisPerDay - 1) / kMillisPerDay);
+  std::int64_t rest = millis - days * kMillisPerDay;
+  Date date = date_from_days(days);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", date.year, date.month, date.day, rest / 3'600'000,
+                     rest / 60'000 % 60, rest / 1000 % 60, rest % 1000);
+}
+
+// The order of the checks decides which failure a bad text reports: each part is checked as it is
+// scanned, the existence of the day only after the whole text has been read.
+std::expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text) {
+  if (text.size() < 19) return std::unexpected(TimeParseError::TooShort);
+  Scanner in{text};
+  auto year = in.digits(4);
+  if (!year) return std::unexpected(year.error());
+  if (auto ok = in.literal('-'); !ok) return std::unexpected(ok.error());
+  auto month = in_range(in.digits(2), 1, 12);
+  if (!month) return std::unexpected(month.error());
+  if (auto ok = in.literal('-'); !ok) return std::unexpected(ok.error());
+  auto day = in_range(in.digits(2), 1, 31);
+  if (!day) return std::unexpected(day.error());
+  if (in.s.empty()) return std::unexpected(TimeParseError::TooShort);
+  if (in.s.front() != 'T' && in.s.front() != 't' && in.s.front() != ' ') return std::unexpected(TimeParseError::Invalid);
+  in.s.remove_prefix(1);
+  auto hour = in_range(in.digits(2), 0, 23);
+  if (!hour) return std::unexpected(hour.error());
+  if (auto ok = in.literal(':'); !ok) return std::unexpected(ok.error());
+  auto minute = in_range(in.digits(2), 0, 59);
+  if (!minute) return std::unexpected(minute.error());
+  if (auto ok = in.literal(':'); !ok) return std::unexpected(ok.error());
+  // 60 is a leap second; it counts as the first second of the next minute.
+  auto second = in_range(in.digits(2), 0, 60);
+  if (!second) return std::unexpected(second.error());
+  std::int64_t nanos = 0;
+  if (in.s.starts_with('.')) {
+    in.s.remove_prefix(1);
+    auto fraction = in.nanoseconds();
+    if (!fraction) return std::unexpected(fraction.error());
+    nanos = *fraction;
+  }
+  auto offset = in.offset_seconds();
+  if (!offset) return std::unexpected(offset.error());
+  if (*offset < -kMaxOffsetSeconds || *offset > kMaxOffsetSeconds) return std::unexpected(TimeParseError::OutOfRange);
+  if (!in.s.empty()) return std::unexpected(TimeParseError::TooLong);
+  auto date = make_date(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+  if (!date) return std::unexpected(TimeParseError::OutOfRange);
+  std::int64_t seconds = (std::int64_t{*hour} * 60 + *minute) * 60 + *second - *offset;
+  std::int64_t millis = days_since_epoch(*date) * kMillisPerDay + seconds * 1000 + nanos / 1'000'000;
+  if (millis < kTimestampMin.millis || millis > kTimestampMax.millis) return std::unexpected(TimeParseError::OutOfRange);
+  return Timestamp{millis};
+}
+
+std::expected<Timestamp, std::string> parse_timestamp(std::string_view text) {
+  auto at = parse_timestamp_kind(text);
+  if (!at) return std::unexpected(std::string(time_parse_error_text(at.error())));
+  return *at;
+}
+
+Date timestamp_date(Timestamp at) {
+  std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);
+  std::int64_t days = millis >= 0 ? millis / kMillisPerDay : -((-millis + kMillisPerDay - 1) / kMillisPerDay);
+  return date_from_days(days);
+}
+
+Timestamp date_start(Date date) { return Timestamp{days_since_epoch(date) * kMillisPerDay}; }
+
+JsonResult<Timestamp> JsonRead<Timestamp>::read(JsonReader& in) {
+  return in.read_string_as("an RFC 3339 formatted date and time string", parse_timestamp);
+}
+
+}  // namespace korvanta

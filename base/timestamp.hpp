@@ -1,0 +1,68 @@
+// Instants in UTC with whole milliseconds. Every stored instant is written as the 24-character
+// RFC 3339 text "YYYY-MM-DDTHH:MM:SS.mmmZ"; that fixed width is what lets queries order by the
+// plain text of a timestamp column.
+#pragma once
+
+#include <fmt/format.h>
+
+#include <compare>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "base/date.hpp"
+#include "base/json.hpp"
+
+namespace korvanta {
+
+struct Timestamp {
+  std::int64_t millis = 0;  // since 1970-01-01T00:00:00Z
+
+  static constexpr Timestamp from_millis(std::int64_t millis) { return Timestamp{millis}; }
+  friend auto operator<=>(const Timestamp&, const Timestamp&) = default;
+  friend bool operator==(const Timestamp&, const Timestamp&) = default;
+};
+
+// The first and last instants of the text form (years 0000 to 9999).
+inline constexpr Timestamp kTimestampMin{-62167219200000};
+inline constexpr Timestamp kTimestampMax{253402300799999};
+
+// The system clock, cut down to whole milliseconds (never rounded up).
+Timestamp now_millis();
+
+// The 24-character text form. An instant outside the years 0000 to 9999 (which no reader produces)
+// is written as the nearest end of that range, so the text keeps its width.
+std::string fmt_timestamp(Timestamp at);
+
+// RFC 3339 (section 5.6), also with "t" or a blank between date and time, any number of fraction
+// digits (cut down to milliseconds), and "Z", "z" or a "+HH:MM"/"-HH:MM" offset. The error is one
+// of the texts of `time_parse_error_text`; an instant outside the years 0000 to 9999 (in UTC) is
+// "input is out of range".
+std::expected<Timestamp, std::string> parse_timestamp(std::string_view text);
+std::expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text);
+
+// The UTC calendar date of the instant.
+Date timestamp_date(Timestamp at);
+// Midnight UTC at the start of the date.
+Timestamp date_start(Date date);
+
+// JSON: a string in the form above; written in the 24-character form.
+template <>
+struct JsonRead<Timestamp> {
+  static JsonResult<Timestamp> read(JsonReader& in);
+};
+template <class BasicJson>
+void to_json(BasicJson& j, const Timestamp& at) {
+  j = fmt_timestamp(at);
+}
+
+}  // namespace korvanta
+
+template <>
+struct fmt::formatter<korvanta::Timestamp> : fmt::formatter<std::string_view> {
+  template <class Context>
+  auto format(const korvanta::Timestamp& at, Context& ctx) const {
+    return fmt::formatter<std::string_view>::format(korvanta::fmt_timestamp(at), ctx);
+  }
+};
