@@ -1,0 +1,14 @@
+// The one search rule of the lists: a user's text becomes a LIKE pattern that matches every value
+// containing it, with the user's "%", "_" and "\" matching only themselves.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvanta::store {
+
+// Trims Unicode white space at both ends, doubles every backslash, then puts a backslash before
+// every "%" and "_", and wraps the result in "%". Statements use it with `ESCAPE '\'`.
+std::string escape_like_pattern(std::string_view text);
+
+}  // namespace korvanta::store
