@@ -1,0 +1,115 @@
+#include "desktop/command_error.hpp"
+
+#include <fmt/format.h>
+
+#include "desktop/log.hpp"
+
+namespace korvanta::desktop {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+
+struct Mapped {
+  CommandErrorKind kind;
+  std::string code;
+  bool logged = false;
+};
+
+Mapped classify(const CoreError& error) {
+  using K = CommandErrorKind;
+  return std::visit(
+      Overloaded{
+          [](const CoreError::Validation&) { return Mapped{K::Validation, "validation_failed"}; },
+          [](const CoreError::NotFound& e) { return Mapped{K::NotFound, std::string(e.entity)}; },
+          [](const CoreError::Conflict& e) { return Mapped{K::Conflict, std::string(e.entity)}; },
+          [](const CoreError::InvalidTransition&) { return Mapped{K::Rule, "invalid_transition"}; },
+          [](const CoreError::Rule& e) { return Mapped{K::Rule, std::string(e.code)}; },
+          [](const CoreError::IdempotencyMismatch&) { return Mapped{K::Rule, "idempotency_mismatch"}; },
+          [](const CoreError::IncompatibleDatabase&) { return Mapped{K::Database, "incompatible_database", true}; },
+          [](const CoreError::CorruptDatabase&) { return Mapped{K::Database, "corrupt_database", true}; },
+          [](const CoreError::Backup&) { return Mapped{K::Backup, "backup_failed", true}; },
+          [](const CoreError::Storage&) { return Mapped{K::Internal, "internal", true}; },
+          [](const CoreError::Serialization&) { return Mapped{K::Internal, "internal", true}; },
+      },
+      error.value());
+}
+
+}  // namespace
+
+std::string_view kind_text(CommandErrorKind kind) {
+  switch (kind) {
+    case CommandErrorKind::Validation: return "validation";
+    case CommandErrorKind::NotFound: return "not_found";
+    case CommandErrorKind::Conflict: return "conflict";
+    case CommandErrorKind::Rule: return "rule";
+    case CommandErrorKind::Database: return "database";
+    case CommandErrorKind::Backup: return "backup";
+    case CommandErrorKind::Internal: return "internal";
+    case CommandErrorKind::Unavailable: return "unavailable";
+    case CommandErrorKind::Io: return "io";
+    case CommandErrorKind::Email: return "email";
+    case CommandErrorKind::Update: return "update";
+  }
+  return "internal";
+}
+
+CommandError command_error_from_core(CoreError error) {
+  std::string message = error.message();
+  Mapped mapped = classify(error);
+  if (mapped.logged) write_log("ERROR", message);
+  FieldErrors fields;
+  if (const auto* validation = error.get_if<CoreError::Validation>()) fields = validation->fields;
+  return CommandError{mapped.kind, std::move(mapped.code), std::move(message), std::move(fields)};
+}
+
+CommandError command_not_found_error(std::string_view entity) {
+  return CommandError{CommandErrorKind::NotFound, std::string(entity), fmt::format("{} not found", entity), {}};
+}
+
+CommandError command_error_new(CommandErrorKind kind, std::string_view code, std::string_view message) {
+  return CommandError{kind, std::string(code), std::string(message), {}};
+}
+
+CommandError command_error_with_message(CommandErrorKind kind, std::string_view code, std::string message) {
+  return CommandError{kind, std::string(code), std::move(message), {}};
+}
+
+CommandError database_unavailable_error() {
+  return command_error_new(CommandErrorKind::Unavailable, "database_unavailable", "database is not open");
+}
+
+CommandError not_implemented_error(std::string_view command) {
+  return command_error_with_message(CommandErrorKind::Internal, "not_implemented",
+                                    fmt::format("command {} is not implemented yet", command));
+}
+
+namespace {
+
+// One writer for both forms: written in declared order, a Json of it sorts the keys.
+OrderedJson ordered_value(const CommandError& error) {
+  OrderedJson fields = OrderedJson::array();
+  for (const auto& field : error.fields) {
+    OrderedJson entry = OrderedJson::object();
+    entry["field"] = field.field;
+    entry["code"] = field.code;
+    fields.push_back(std::move(entry));
+  }
+  OrderedJson value = OrderedJson::object();
+  value["kind"] = kind_text(error.kind);
+  value["code"] = error.code;
+  value["message"] = error.message;
+  value["fields"] = std::move(fields);
+  return value;
+}
+
+}  // namespace
+
+Json command_error_value(const CommandError& error) { return Json(ordered_value(error)); }
+
+std::string command_error_text(const CommandError& error) { return to_compact_text(ordered_value(error)); }
+
+}  // namespace korvanta::desktop

@@ -1,0 +1,66 @@
+// The one error shape the front end receives from any command, and the mapping of every internal
+// error onto it. kind and code are for the program; message is an English diagnostic text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/json.hpp"
+
+namespace korvanta::desktop {
+
+// The closed set of kinds.
+enum class CommandErrorKind : std::uint8_t {
+  Validation,
+  NotFound,
+  Conflict,
+  Rule,
+  Database,
+  Backup,
+  Internal,
+  Unavailable,
+  Io,
+  Email,
+  Update,
+};
+
+// "validation", "not_found", ...
+std::string_view kind_text(CommandErrorKind kind);
+
+struct CommandError {
+  CommandErrorKind kind;
+  std::string code;
+  std::string message;
+  // The validator's field errors, in its order; empty for every other error.
+  FieldErrors fields;
+
+  friend bool operator==(const CommandError&, const CommandError&) = default;
+};
+
+// Maps by variant; the message is the error's display text. The database, backup, storage and
+// serialisation failures are written to the log at ERROR first; the others are ordinary answers.
+CommandError command_error_from_core(CoreError error);
+
+// {kind not_found, code entity, message "{entity} not found"}: a command body found no row.
+CommandError command_not_found_error(std::string_view entity);
+
+CommandError command_error_new(CommandErrorKind kind, std::string_view code, std::string_view message);
+CommandError command_error_with_message(CommandErrorKind kind, std::string_view code, std::string message);
+
+// Every command body that needs the store answers this while none is open.
+CommandError database_unavailable_error();
+
+// The answer of a command whose service is not wired yet.
+CommandError not_implemented_error(std::string_view command);
+
+// The rejection payload: a JSON value whose object keys are sorted (code, fields, kind, message;
+// in each field error code, field).
+Json command_error_value(const CommandError& error);
+
+// Compact JSON text in declaration order (kind, code, message, fields; field, code), for an error
+// embedded in another result.
+std::string command_error_text(const CommandError& error);
+
+}  // namespace korvanta::desktop
