@@ -1,3 +1,13 @@
-import { createApp, h } from 'vue';
+import '@/styles/index.css';
+import { createApp } from 'vue';
+import { createAppRouter } from './router';
+import App from './shell/App.vue';
+import { installErrorHandlers, reportError } from './shell/error_reporting';
 
-createApp({ render: () => h('p', 'Korvanta') }).mount('#app');
+const app = createApp(App);
+const router = createAppRouter();
+// A view that fails to load reaches the same reporting as any other unexpected error.
+router.onError((error) => reportError(error));
+app.use(router);
+installErrorHandlers(app);
+app.mount('#app');

@@ -1,0 +1,15 @@
+import type { Employee } from '@/api/types';
+
+type Named = Pick<Employee, 'first_name' | 'last_name'>;
+
+export function employeeName(employee: Named): string {
+  return [employee.first_name, employee.last_name].filter((part) => part).join(' ');
+}
+
+// The employee filter of the job lists: "" is every job, "none" the unassigned ones, else one id.
+// It is applied to a loaded list and never reaches a command.
+export function matchesEmployeeFilter(job: { assigned_employee_id: string | null }, filter: string): boolean {
+  if (filter === '') return true;
+  if (filter === 'none') return !job.assigned_employee_id;
+  return job.assigned_employee_id === filter;
+}

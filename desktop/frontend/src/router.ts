@@ -1,0 +1,25 @@
+import { createRouter, createWebHashHistory, type RouteRecordRaw, type Router } from 'vue-router';
+
+// Each view is loaded the first time its route is visited. A fixed segment wins over a
+// parameter, so /fahrzeuge/neu is never the vehicle with the id "neu".
+export const routes: RouteRecordRaw[] = [
+  { path: '/', component: () => import('@/views/DashboardView.vue') },
+  { path: '/kunden', component: () => import('@/views/CustomersView.vue') },
+  { path: '/kunden/:id', component: () => import('@/views/CustomerDetailView.vue'), props: true },
+  { path: '/kalender', component: () => import('@/views/CalendarView.vue') },
+  { path: '/fahrzeuge', component: () => import('@/views/VehiclesView.vue') },
+  { path: '/fahrzeuge/neu', component: () => import('@/views/VehicleView.vue') },
+  { path: '/fahrzeuge/:id', component: () => import('@/views/VehicleView.vue'), props: true },
+  { path: '/auftraege', component: () => import('@/views/JobsView.vue') },
+  { path: '/auftraege/:id', component: () => import('@/views/CaseView.vue'), props: true },
+  { path: '/rechnungen', component: () => import('@/views/InvoicesView.vue') },
+  { path: '/rechnungen/entwurf/:id', component: () => import('@/views/DraftEditorView.vue'), props: true },
+  { path: '/rechnungen/beleg/:id', component: () => import('@/views/DocumentView.vue'), props: true },
+  { path: '/buchhaltung', component: () => import('@/views/ExportsView.vue') },
+  { path: '/einstellungen', component: () => import('@/views/SettingsView.vue') },
+  { path: '/:pathMatch(.*)*', redirect: '/' },
+];
+
+export function createAppRouter(): Router {
+  return createRouter({ history: createWebHashHistory(), routes });
+}

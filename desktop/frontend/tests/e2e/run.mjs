@@ -1,0 +1,137 @@
+// End-to-end test of the front end in Debian's Chromium, driven by playwright-core, against the
+// test harness's HTTP mode (the real start-up and dispatcher on a fresh data folder).
+//
+//   node tests/e2e/run.mjs --harness build/bin/korvanta-harness
+//   node tests/e2e/run.mjs --url http://127.0.0.1:PORT/?token=TOKEN   (a server already running)
+//
+// Ends with the line "N passed, N failed" and exits non-zero when a check failed.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+const CHROMIUM = process.env.KORVANTA_CHROMIUM ?? '/usr/bin/chromium';
+const START_TIMEOUT_MS = 30_000;
+
+function option(name) {
+  const index = process.argv.indexOf(name);
+  return index >= 0 ? process.argv[index + 1] : undefined;
+}
+
+// Starts the harness on a fresh data folder and answers the address it prints first.
+async function startHarness(binary) {
+  const dataDir = mkdtempSync(join(tmpdir(), 'korvanta-e2e-'));
+  const child = spawn(binary, ['--data-dir', dataDir, '--http', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const firstLine = new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('the harness printed no address')), START_TIMEOUT_MS);
+    createInterface({ input: child.stdout }).once('line', (line) => {
+      clearTimeout(timer);
+      resolve(line.trim());
+    });
+    child.once('exit', (code) => reject(new Error(`the harness ended early (${code})`)));
+  });
+  const url = await firstLine;
+  return {
+    url,
+    stop() {
+      child.kill('SIGTERM');
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+const results = [];
+
+async function check(name, body) {
+  try {
+    await body();
+    results.push({ name, ok: true });
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    results.push({ name, ok: false });
+    console.log(`FAIL ${name}\n     ${String(error?.message ?? error).split('\n')[0]}`);
+  }
+}
+
+function expectEqual(actual, expected, what) {
+  const a = JSON.stringify(actual);
+  const e = JSON.stringify(expected);
+  if (a !== e) throw new Error(`${what}: expected ${e}, got ${a}`);
+}
+
+async function main() {
+  const given = option('--url');
+  const harness = given ? null : await startHarness(option('--harness') ?? 'build/bin/korvanta-harness');
+  const url = given ?? harness.url;
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
+  try {
+    const context = await browser.newContext({ locale: 'de-DE', viewport: { width: 1320, height: 860 } });
+    const page = await context.newPage();
+    const pageErrors = [];
+    page.on('pageerror', (error) => pageErrors.push(error.message));
+    await page.goto(url);
+    const origin = new URL(url).origin;
+
+    await check('a fresh workspace opens on the setup form', async () => {
+      await page.getByRole('heading', { name: 'Willkommen bei Korvanta' }).waitFor();
+      expectEqual(await page.inputValue('input[name=device_name]'), 'Werkstatt-PC', 'default device name');
+    });
+
+    await check('three empty fields are each marked required and listed in order', async () => {
+      await page.fill('input[name=device_name]', '');
+      await page.getByRole('button', { name: 'Arbeitsbereich anlegen' }).click();
+      await page.getByText('Bitte die markierten Felder prüfen.').waitFor();
+      const lines = await page.locator('[role=alert] li').allInnerTexts();
+      expectEqual(
+        lines,
+        ['Name des Betriebs: Pflichtfeld', 'Ihr Name: Pflichtfeld', 'Name dieses Computers: Pflichtfeld'],
+        'listed field errors',
+      );
+    });
+
+    await check('typing into a marked field removes only its mark', async () => {
+      await page.fill('input[name=organization_name]', 'Muster Dellentechnik');
+      const lines = await page.locator('[role=alert] li').allInnerTexts();
+      expectEqual(lines, ['Ihr Name: Pflichtfeld', 'Name dieses Computers: Pflichtfeld'], 'remaining field errors');
+      await page.getByText('Bitte die markierten Felder prüfen.').waitFor();
+    });
+
+    await check('creating the workspace opens the main layout', async () => {
+      await page.fill('input[name=owner_display_name]', 'Anna Muster');
+      await page.fill('input[name=device_name]', 'Werkstatt-PC');
+      await page.getByRole('button', { name: 'Arbeitsbereich anlegen' }).click();
+      await page.getByRole('navigation', { name: 'Hauptnavigation' }).waitFor();
+      await page.getByText('Muster Dellentechnik', { exact: true }).waitFor();
+    });
+
+    await check('a path that no route names shows the start page', async () => {
+      await page.goto(`${origin}/#/nirgends`);
+      await page.waitForURL(/#\/$/);
+    });
+
+    await check('the chosen language is kept across a reload', async () => {
+      await page.evaluate(() => localStorage.setItem('korvanta.locale', 'hr'));
+      await page.reload();
+      await page.getByRole('link', { name: 'Kupci' }).waitFor();
+      expectEqual(await page.evaluate(() => document.documentElement.lang), 'hr', 'page language');
+    });
+
+    await check('the page ran without uncaught errors', async () => {
+      expectEqual(pageErrors, [], 'page errors');
+    });
+  } finally {
+    await browser.close();
+    harness?.stop();
+  }
+  const failed = results.filter((result) => !result.ok).length;
+  console.log(`${results.length - failed} passed, ${failed} failed`);
+  process.exitCode = failed ? 1 : 0;
+}
+
+main().catch((error) => {
+  console.error(error);
+  console.log(`${results.filter((r) => r.ok).length} passed, ${results.filter((r) => !r.ok).length + 1} failed`);
+  process.exitCode = 1;
+});
