@@ -14,8 +14,7 @@ export default defineConfig({
     emptyOutDir: true,
     // One style sheet for the whole page, linked by index.html.
     cssCodeSplit: false,
-    // The shell's policy allows no inline script, so nothing may be inlined as a data address
-    // that a script would need; small assets stay files.
+    // The shell's policy allows data addresses for images only; every other asset stays a file.
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     target: 'es2022',
