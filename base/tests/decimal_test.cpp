@@ -1,4 +1,5 @@
 #include "base/decimal.hpp"
+#include "base/decimal_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,27 @@ TEST(ExactRatio, RoundsOnceAtTheEnd) {
   EXPECT_EQ((ExactRatio(std::numeric_limits<std::int64_t>::max()) * dec("1.5")).round_to_i64(), std::nullopt);
   EXPECT_EQ(text_of(ExactRatio(1).divided_by(3).round_to_decimal(4)), "0.3333");
   EXPECT_EQ(text_of(ExactRatio(-1).divided_by(8).round_to_decimal(2)), "-0.13");
+}
+
+TEST(DecimalJson, AStringInEitherNotationNeverANumber) {
+  struct Case {
+    const char* in;
+    const char* out;  // written back, or the refusal
+  };
+  const Case cases[] = {
+      {R"("2.50")", R"("2.50")"},
+      {R"("-0.5")", R"("-0.5")"},
+      {R"("1E2")", R"("100")"},
+      {"20", "invalid type: integer `20`, expected a decimal number in a string"},
+      {"2.5", "invalid type: floating point `2.5`, expected a decimal number in a string"},
+      {"null", "invalid type: null, expected a decimal number in a string"},
+      {R"("")", "invalid value: string \"\", expected a decimal number in a string"},
+      {R"(" 1")", "invalid value: string \" 1\", expected a decimal number in a string"},
+  };
+  for (const auto& c : cases) {
+    auto d = from_json_text<Decimal>(c.in);
+    EXPECT_EQ(d ? to_compact_text(Json(*d)) : d.error().message, c.out) << c.in;
+  }
 }
 
 }  // namespace

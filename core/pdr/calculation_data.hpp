@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/decimal.hpp"
+#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/estimate_item.hpp"
 #include "core/pdr/panel.hpp"
@@ -41,4 +42,27 @@ struct CalculationData {
   std::optional<Rates> rates{};
 };
 
+// JSON. Read from an object (eight keys required; `incidentals` absent gives its defaults, null is
+// refused; `rates` absent or null gives none) or from an array of eight to ten values. In text a key
+// given twice is refused. Written with every key in declaration order, `rates` only when present.
+JsonResult<Incidentals> read_incidentals(JsonReader& in);
+JsonResult<CalculationData> read_calculation_data(JsonReader& in);
+JsonResult<Incidentals> parse_incidentals(std::string_view text);
+JsonResult<Incidentals> parse_incidentals(const Json& value);
+JsonResult<CalculationData> parse_calculation_data(std::string_view text);
+JsonResult<CalculationData> parse_calculation_data(const Json& value);
+OrderedJson write_incidentals(const Incidentals& incidentals);
+OrderedJson write_calculation_data(const CalculationData& data);
+
 }  // namespace korvanta::core::pdr
+
+namespace korvanta {
+template <>
+struct JsonRead<core::pdr::Incidentals> {
+  static JsonResult<core::pdr::Incidentals> read(JsonReader& in) { return core::pdr::read_incidentals(in); }
+};
+template <>
+struct JsonRead<core::pdr::CalculationData> {
+  static JsonResult<core::pdr::CalculationData> read(JsonReader& in) { return core::pdr::read_calculation_data(in); }
+};
+}  // namespace korvanta

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/decimal.hpp"
+#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/panel.hpp"
 
@@ -50,4 +51,35 @@ struct EstimateItem {
   std::optional<RateKind> rate{};
 };
 
+// JSON. Read from an object (`code`, `panel`, `catalog_ref`, `paint_kind` and `rate` may be absent
+// or null) or from an array of seven to nine values (`paint_kind` and `rate` may be left off at the
+// end). Written with `code`, `panel` and `catalog_ref` always (null for none), `paint_kind` and
+// `rate` only when present.
+JsonResult<ItemSection> read_item_section(JsonReader& in);
+JsonResult<PaintKind> read_paint_kind(JsonReader& in);
+JsonResult<RateKind> read_rate_kind(JsonReader& in);
+JsonResult<EstimateItem> read_estimate_item(JsonReader& in);
+JsonResult<EstimateItem> parse_estimate_item(std::string_view text);
+JsonResult<EstimateItem> parse_estimate_item(const Json& value);
+OrderedJson write_estimate_item(const EstimateItem& item);
+
 }  // namespace korvanta::core::pdr
+
+namespace korvanta {
+template <>
+struct JsonRead<core::pdr::ItemSection> {
+  static JsonResult<core::pdr::ItemSection> read(JsonReader& in) { return core::pdr::read_item_section(in); }
+};
+template <>
+struct JsonRead<core::pdr::PaintKind> {
+  static JsonResult<core::pdr::PaintKind> read(JsonReader& in) { return core::pdr::read_paint_kind(in); }
+};
+template <>
+struct JsonRead<core::pdr::RateKind> {
+  static JsonResult<core::pdr::RateKind> read(JsonReader& in) { return core::pdr::read_rate_kind(in); }
+};
+template <>
+struct JsonRead<core::pdr::EstimateItem> {
+  static JsonResult<core::pdr::EstimateItem> read(JsonReader& in) { return core::pdr::read_estimate_item(in); }
+};
+}  // namespace korvanta

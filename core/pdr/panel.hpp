@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "base/decimal.hpp"
+#include "base/json.hpp"
 #include "base/money.hpp"
 
 namespace korvanta::core::pdr {
@@ -78,4 +79,33 @@ struct PanelEntry {
   std::optional<std::string> note{};
 };
 
+// JSON. A panel is its key string. An entry is an object (or an array of exactly six values) with
+// `dent_count` and `note` optional; it is written with all six keys, null for none. A pricing is an
+// object tagged by `kind` wherever the tag stands (or an array [tag, value]); it is written with
+// `kind` first.
+JsonResult<Panel> read_panel(JsonReader& in);
+JsonResult<PanelPricing> read_panel_pricing(JsonReader& in);
+JsonResult<PanelEntry> read_panel_entry(JsonReader& in);
+JsonResult<PanelEntry> parse_panel_entry(std::string_view text);
+JsonResult<PanelEntry> parse_panel_entry(const Json& value);
+JsonResult<PanelPricing> parse_panel_pricing(std::string_view text);
+JsonResult<PanelPricing> parse_panel_pricing(const Json& value);
+OrderedJson write_panel_pricing(const PanelPricing& pricing);
+OrderedJson write_panel_entry(const PanelEntry& entry);
+
 }  // namespace korvanta::core::pdr
+
+namespace korvanta {
+template <>
+struct JsonRead<core::pdr::Panel> {
+  static JsonResult<core::pdr::Panel> read(JsonReader& in) { return core::pdr::read_panel(in); }
+};
+template <>
+struct JsonRead<core::pdr::PanelPricing> {
+  static JsonResult<core::pdr::PanelPricing> read(JsonReader& in) { return core::pdr::read_panel_pricing(in); }
+};
+template <>
+struct JsonRead<core::pdr::PanelEntry> {
+  static JsonResult<core::pdr::PanelEntry> read(JsonReader& in) { return core::pdr::read_panel_entry(in); }
+};
+}  // namespace korvanta

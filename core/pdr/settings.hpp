@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/decimal.hpp"
+#include "base/json.hpp"
 #include "base/money.hpp"
 
 namespace korvanta::core::pdr {
@@ -53,4 +54,29 @@ struct PdrSettings {
   Rates rates{};
 };
 
+// JSON. Readers take the object form (exact keys, unknown keys skipped) or the positional array;
+// writers give every key in declaration order, `rates` always with all seven.
+JsonResult<LabourUnit> read_labour_unit(JsonReader& in);
+// Every key optional, a missing one reads as 0; at most seven positional values.
+JsonResult<Rates> read_rates(JsonReader& in);
+// Five keys required; a missing `rates` is all zero.
+JsonResult<PdrSettings> read_pdr_settings(JsonReader& in);
+OrderedJson write_rates(const Rates& rates);
+OrderedJson write_pdr_settings(const PdrSettings& settings);
+
 }  // namespace korvanta::core::pdr
+
+namespace korvanta {
+template <>
+struct JsonRead<core::pdr::LabourUnit> {
+  static JsonResult<core::pdr::LabourUnit> read(JsonReader& in) { return core::pdr::read_labour_unit(in); }
+};
+template <>
+struct JsonRead<core::pdr::Rates> {
+  static JsonResult<core::pdr::Rates> read(JsonReader& in) { return core::pdr::read_rates(in); }
+};
+template <>
+struct JsonRead<core::pdr::PdrSettings> {
+  static JsonResult<core::pdr::PdrSettings> read(JsonReader& in) { return core::pdr::read_pdr_settings(in); }
+};
+}  // namespace korvanta

@@ -1,0 +1,14 @@
+#include "core/pdr/preview.hpp"
+
+#include "core/pdr/totals.hpp"
+#include "core/pdr/validation.hpp"
+
+namespace korvanta::core::pdr {
+
+Result<OrderedJson> preview_calculation(const CalculationData& data) {
+  const CalculationData valid = TRY(validate_calculation_data(data));
+  const CalculationTotals totals = TRY(calculate_totals(valid));
+  return write_calculation_totals(totals);
+}
+
+}  // namespace korvanta::core::pdr
