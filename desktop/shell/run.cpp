@@ -11,7 +11,6 @@
 #include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/instance_guard.hpp"
 #include "desktop/shell/main_window.hpp"
-#include "desktop/shell/shell_app_handle.hpp"
 #include "desktop/shell/smoke_probe.hpp"
 
 namespace korvanta::desktop::shell {
@@ -62,9 +61,9 @@ int run_shell(int argc, char** argv, ShellOptions options) {
 
   SchemeHandler scheme(assets::embedded_asset_table());
   MainWindow window(scheme, options.data_folder / "webview");
-  ShellAppHandle app(std::make_unique<GtkFileDialogs>(window.window()));
+  ShellServices services(std::make_unique<GtkFileDialogs>(window.window()));
 
-  auto ipc = options.setup(app);
+  auto ipc = options.setup(services);
   if (!ipc) return fatal(ipc.error());
   scheme.set_ipc(std::move(*ipc));
 

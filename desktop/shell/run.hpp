@@ -7,14 +7,14 @@
 #include <functional>
 #include <string>
 
-#include "desktop/app_handle.hpp"
 #include "desktop/shell/scheme_handler.hpp"
+#include "desktop/shell/shell_services.hpp"
 
 namespace korvanta::desktop::shell {
 
 // The command layer's set-up, run on the main thread once the window exists and before the page
 // is loaded; it answers how commands are run, or the reason the program cannot start.
-using SetupStep = std::function<std::expected<IpcHandler, std::string>(AppHandle& app)>;
+using SetupStep = std::function<std::expected<IpcHandler, std::string>(ShellServices& services)>;
 
 struct ShellOptions {
   std::filesystem::path data_folder;

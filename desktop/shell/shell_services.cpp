@@ -1,10 +1,10 @@
-#include "desktop/shell/shell_app_handle.hpp"
+#include "desktop/shell/shell_services.hpp"
 
 #include "desktop/shell/gio_opener.hpp"
 
 namespace korvanta::desktop::shell {
 
-std::expected<void, std::string> ShellAppHandle::open_path(const std::filesystem::path& path) {
+std::expected<void, std::string> ShellServices::open_path(const std::filesystem::path& path) {
   return open_with_default_application(path);
 }
 
