@@ -952,7 +952,7 @@ JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span
 JsonResult<void> JsonReader::read_record(const JsonRecord& shape, std::span<const JsonField> fields) {
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
-  if (*c == '[' && !shape.rest) {
+  if (*c == '[' && shape.array_form && !shape.rest) {
     if (auto ok = enter(); !ok) return ok;
     eat();
     auto visit = visit_record_seq(shape, fields);

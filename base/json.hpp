@@ -10,6 +10,22 @@
 // Read from a text, every message ends with " at line L column C" (the place where reading stopped,
 // columns counted in bytes); read from a value in memory it carries no place.
 //
+// A record reader is a few lines:
+//
+//   JsonResult<InitInput> read_init_input(JsonReader& in) {
+//     InitInput v;
+//     auto read = in.read_record({"InitInput"}, {json_field("organization_name", v.organization_name),
+//                                                json_field("device_name", v.device_name),
+//                                                json_field("note", v.note)});  // std::optional: may be absent
+//     if (!read) return std::unexpected(read.error());
+//     return v;
+//   }
+//
+// and reads the object (members in any order, unknown ones skipped) and the array form ("invalid
+// length 2, expected struct InitInput with 3 elements"). `from_json_text` reads a whole text with
+// it, `from_json_value` a value in memory (a command argument); a JsonError converts to
+// CoreError::Serialization, so `TRY(from_json_text<T>(text, read_t))` works in a service.
+//
 // Writing: `to_compact_text` writes a value without any whitespace. An `OrderedJson` keeps the
 // order in which members were added (a record's declared order); a `Json` keeps its members in
 // ascending byte order of their names (the program's "sorted JSON value"). A record writes itself
@@ -18,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -144,6 +161,8 @@ struct JsonRecord {
   // The entries no field claimed. When given, every other key is collected for it, and the array
   // form is refused (such a record has no fixed member count).
   std::function<JsonResult<void>(JsonEntries&)> rest = nullptr;
+  // Whether the array of member values is read as well (refused as "invalid type: sequence, …").
+  bool array_form = true;
 };
 
 // Typed reading: `JsonRead<T>::read(JsonReader&)` reads one value of T. Defined below for the
@@ -386,6 +405,16 @@ struct JsonRead<std::vector<T>> {
     return items;
   }
 };
+
+// A plain enumeration whose enumerators are numbered as their names stand in `names` (declaration
+// order): read as `read_unit_variant` does, answered as the enumerator.
+template <class E, std::size_t N>
+  requires std::is_enum_v<E>
+JsonResult<E> read_json_enum(JsonReader& in, const std::array<std::string_view, N>& names) {
+  auto index = in.read_unit_variant(std::span<const std::string_view>(names));
+  if (!index) return std::unexpected(std::move(index).error());
+  return static_cast<E>(*index);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Template members

@@ -210,6 +210,16 @@ TEST(JsonRecordReader, ReadsBothFormsAndSkipsUnknownMembers) {
   EXPECT_EQ(array->note, std::nullopt);
 }
 
+TEST(JsonRecordReader, ArrayFormCanBeRefused) {
+  std::string name;
+  auto read = [&](JsonReader& in) {
+    return in.read_record({.name = "Named", .array_form = false}, {json_field("name", name)});
+  };
+  EXPECT_EQ(from_json_text<void>("[\"a\"]", read).error().text(),
+            "invalid type: sequence, expected struct Named at line 1 column 0");
+  EXPECT_TRUE(from_json_text<void>("{\"name\":\"a\"}", read));
+}
+
 TEST(JsonRecordReader, RefusalsFromAValueCarryNoPlace) {
   struct Case {
     Json value;
