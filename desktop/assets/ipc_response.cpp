@@ -1,0 +1,38 @@
+#include "desktop/assets/ipc_response.hpp"
+
+namespace korvanta::desktop::assets {
+
+namespace {
+
+WebResponse answer_with(int status, std::string_view media_type, std::string body) {
+  WebResponse response;
+  response.status = status;
+  response.media_type = media_type;
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  response.body = std::move(body);
+  return response;
+}
+
+}  // namespace
+
+WebResponse ipc_response(const Answer& answer) {
+  if (const auto* json = std::get_if<JsonAnswer>(&answer)) {
+    return answer_with(200, "application/json", json->text);
+  }
+  if (const auto* bytes = std::get_if<BytesAnswer>(&answer)) {
+    return answer_with(200, "application/octet-stream", std::string(bytes->bytes.begin(), bytes->bytes.end()));
+  }
+  return answer_with(400, "application/json", std::get<Rejection>(answer).json);
+}
+
+std::expected<Body, Rejection> ipc_body(std::string_view media_type, std::string raw) {
+  const std::string_view essence = media_type.substr(0, media_type.find(';'));
+  if (essence != "application/json") return RawBody(raw.begin(), raw.end());
+  if (raw.empty()) return Json::object();
+  auto value = parse_json(raw);
+  if (!value) return std::unexpected(Rejection::text("invalid JSON body: " + value.error().message()));
+  return std::move(*value);
+}
+
+}  // namespace korvanta::desktop::assets
