@@ -930,6 +930,10 @@ JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span
       if (auto ok = parse_colon(); !ok) return ok;
       if (auto ok = fields[index].read(*this); !ok) return ok;
       seen[index] = true;
+    } else if (shape.deny_unknown) {
+      std::vector<std::string_view> names;
+      for (const auto& field : fields) names.push_back(field.name);
+      return std::unexpected(json_error::unknown_field(**key, names));
     } else if (shape.rest) {
       if (auto ok = parse_colon(); !ok) return ok;
       auto value = parse_any();
@@ -946,6 +950,29 @@ JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span
     }
   }
   if (shape.rest) return shape.rest(rest);
+  return {};
+}
+
+JsonResult<void> read_flat_fields(JsonEntries& entries, std::span<const JsonField> fields) {
+  std::vector<bool> seen(fields.size(), false);
+  for (auto it = entries.begin(); it != entries.end();) {
+    std::size_t index = 0;
+    while (index < fields.size() && fields[index].name != it->first) ++index;
+    if (index == fields.size()) {
+      ++it;
+      continue;
+    }
+    if (seen[index]) return std::unexpected(json_error::duplicate_field(fields[index].name));
+    seen[index] = true;
+    JsonReader value(it->second);
+    if (auto ok = fields[index].read(value); !ok) return ok;
+    it = entries.erase(it);
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!seen[i] && fields[i].presence == JsonPresence::required) {
+      return std::unexpected(json_error::missing_field(fields[i].name));
+    }
+  }
   return {};
 }
 

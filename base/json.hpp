@@ -163,7 +163,17 @@ struct JsonRecord {
   std::function<JsonResult<void>(JsonEntries&)> rest = nullptr;
   // Whether the array of member values is read as well (refused as "invalid type: sequence, …").
   bool array_form = true;
+  // Whether a member the record does not have is refused ("unknown field `x`, expected …").
+  bool deny_unknown = false;
 };
+
+// Reads a flattened part of a record from the entries its own fields left: takes out (and removes)
+// the entries the part names, in their order; a name taken twice is "duplicate field `x`", a
+// required one missing "missing field `x`". The values are read as values in memory.
+JsonResult<void> read_flat_fields(JsonEntries& entries, std::span<const JsonField> fields);
+inline JsonResult<void> read_flat_fields(JsonEntries& entries, std::initializer_list<JsonField> fields) {
+  return read_flat_fields(entries, std::span<const JsonField>(fields.begin(), fields.size()));
+}
 
 // Typed reading: `JsonRead<T>::read(JsonReader&)` reads one value of T. Defined below for the
 // primitive types, optionals, vectors and free JSON values; records and enumerations specialise it

@@ -1,7 +1,5 @@
 #include "base/record_meta.hpp"
 
-#include <array>
-
 namespace korvanta {
 
 namespace {
@@ -16,14 +14,6 @@ void write_meta(const RecordMeta& meta, BasicJson& object) {
   object["archived_at"] = meta.archived_at;
 }
 
-template <class T>
-JsonResult<void> take(const Json& value, T& target) {
-  auto read = from_json_value<T>(value);
-  if (!read) return std::unexpected(std::move(read).error());
-  target = std::move(*read);
-  return {};
-}
-
 }  // namespace
 
 RecordMeta new_record_meta(Timestamp at, const Identifier& actor) {
@@ -34,30 +24,12 @@ void write_record_meta(const RecordMeta& meta, OrderedJson& object) { write_meta
 void write_record_meta(const RecordMeta& meta, Json& object) { write_meta(meta, object); }
 
 JsonResult<RecordMeta> parse_record_meta_flat(const JsonEntries& rest) {
-  static constexpr std::array<std::string_view, 6> names{"version",    "created_at", "updated_at",
-                                                         "created_by", "updated_by", "archived_at"};
   RecordMeta meta;
-  std::array<bool, 6> seen{};
-  for (const auto& [key, value] : rest) {
-    std::size_t index = 0;
-    while (index < names.size() && names[index] != key) ++index;
-    if (index == names.size()) continue;
-    if (seen[index]) return std::unexpected(json_error::duplicate_field(names[index]));
-    seen[index] = true;
-    JsonResult<void> read;
-    switch (index) {
-      case 0: read = take(value, meta.version); break;
-      case 1: read = take(value, meta.created_at); break;
-      case 2: read = take(value, meta.updated_at); break;
-      case 3: read = take(value, meta.created_by); break;
-      case 4: read = take(value, meta.updated_by); break;
-      default: read = take(value, meta.archived_at); break;
-    }
-    if (!read) return std::unexpected(std::move(read).error());
-  }
-  for (std::size_t i = 0; i < 5; ++i) {
-    if (!seen[i]) return std::unexpected(json_error::missing_field(names[i]));
-  }
+  JsonEntries entries = rest;
+  auto read = read_flat_fields(entries, {json_field("version", meta.version), json_field("created_at", meta.created_at),
+                                         json_field("updated_at", meta.updated_at), json_field("created_by", meta.created_by),
+                                         json_field("updated_by", meta.updated_by), json_field("archived_at", meta.archived_at)});
+  if (!read) return std::unexpected(std::move(read).error());
   return meta;
 }
 

@@ -220,6 +220,46 @@ TEST(JsonRecordReader, ArrayFormCanBeRefused) {
   EXPECT_TRUE(from_json_text<void>("{\"name\":\"a\"}", read));
 }
 
+TEST(JsonRecordReader, UnknownMembersCanBeRefused) {
+  std::string host;
+  std::optional<std::uint16_t> port;
+  auto read = [&](JsonReader& in) {
+    return in.read_record({.name = "Smtp", .deny_unknown = true}, {json_field("host", host), json_field("port", port)});
+  };
+  EXPECT_EQ(from_json_text<void>("{\"host\":\"h\", \"hots\" : 1}", read).error().text(),
+            "unknown field `hots`, expected `host` or `port` at line 1 column 20");
+  EXPECT_EQ(from_json_value<void>(Json{{"x", 1}}, read).error(), JsonError{"unknown field `x`, expected `host` or `port`"});
+}
+
+TEST(JsonRecordReader, FlattenedPartsTakeTheirMembersFromWhatWasLeft) {
+  // A record {id, <data part: make, model>} as stored: the part's members beside the record's own.
+  struct Data {
+    std::string make;
+    std::optional<std::string> model;
+  };
+  using Read = std::pair<std::string, Data>;
+  auto read = [](JsonReader& in) -> JsonResult<Read> {
+    std::string id;
+    Data data;
+    JsonRecord shape{"Vehicle", [&](JsonEntries& rest) {
+                       return read_flat_fields(rest, {json_field("make", data.make), json_field("model", data.model)});
+                     }};
+    auto done = in.read_record(shape, {json_field("id", id)});
+    if (!done) return std::unexpected(done.error());
+    return std::pair{id, data};
+  };
+  auto ok = from_json_text<Read>(R"({"model":"Golf","id":"v1","x":1,"make":"VW"})", read);
+  ASSERT_TRUE(ok) << ok.error().text();
+  EXPECT_EQ(ok->second.make, "VW");
+  EXPECT_EQ(ok->second.model, "Golf");
+  EXPECT_EQ(from_json_text<Read>(R"({"id":"v1","model":null})", read).error().text(),
+            "missing field `make` at line 1 column 24");
+  EXPECT_EQ(from_json_text<Read>(R"({"make":"a","id":"v1","make":"a"})", read).error().text(),
+            "duplicate field `make` at line 1 column 33");
+  EXPECT_EQ(from_json_text<Read>(R"({"make":7,"id":"v1"})", read).error().text(),
+            "invalid type: integer `7`, expected a string at line 1 column 20");
+}
+
 TEST(JsonRecordReader, RefusalsFromAValueCarryNoPlace) {
   struct Case {
     Json value;
