@@ -1,0 +1,55 @@
+// Running a select of whole records: each row goes through the table's reader, and any refusal
+// of a reader ends the query as CoreError::Storage with the reader's text. A row that exists but
+// does not read is never reported as "none", and a list is never returned in part.
+#pragma once
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "store/column.hpp"
+#include "store/rows/connection.hpp"
+#include "store/rows/row_table.hpp"
+#include "store/sqlite.hpp"
+
+namespace korvanta::store {
+
+template <class Record>
+using RowReader = ColumnResult<Record> (*)(const Row&);
+
+// Steps a bound statement once: none when there is no row; a further row is not looked at.
+template <class Record>
+Result<std::optional<Record>> read_first_record(Statement& stmt, RowReader<Record> reader) {
+  if (!TRY(stmt.step())) return std::nullopt;
+  auto record = reader(Row(stmt));
+  if (!record) return std::unexpected(CoreError(record.error()));
+  return std::optional<Record>(std::move(*record));
+}
+
+// Every row of a bound statement, in the order the statement gives them.
+template <class Record>
+Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> reader) {
+  std::vector<Record> records;
+  while (TRY(stmt.step())) {
+    auto record = reader(Row(stmt));
+    if (!record) return std::unexpected(CoreError(record.error()));
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+// The record of this id in this organization: an id of another organization gives none, exactly
+// as an id that exists nowhere.
+template <class Record>
+Result<std::optional<Record>> query_record_by_id(Connection connection, RowTable table,
+                                                 const Identifier& organization_id, const Identifier& id,
+                                                 RowReader<Record> reader) {
+  auto stmt = TRY(connection.prepare(row_table_sql(table).select_by_id));
+  TRY(stmt.bind(1, uuid_string(id)));
+  TRY(stmt.bind(2, uuid_string(organization_id)));
+  return read_first_record(stmt, reader);
+}
+
+}  // namespace korvanta::store

@@ -1,0 +1,126 @@
+// A fresh database file with the real schema and two organizations, each with its owner, for the
+// tests of the row writers, readers and lists.
+#pragma once
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/identifier.hpp"
+#include "base/record_meta.hpp"
+#include "base/timestamp.hpp"
+#include "store/sqlite.hpp"
+#include "store/store.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::store::testing {
+
+namespace fs = std::filesystem;
+
+// An organization with its owner and one customer, vehicle and employee that other rows can
+// refer to.
+struct Tenant {
+  Identifier organization = new_id();
+  Identifier actor = new_id();
+  Identifier customer = new_id();
+  Identifier vehicle = new_id();
+  Identifier employee = new_id();
+};
+
+class RowsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir = fs::temp_directory_path() /
+          ("korvanta-rows-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto opened = open_store(dir / "korvanta.db");
+    ASSERT_TRUE(opened) << opened.error().message();
+    store.emplace(std::move(*opened));
+    // The home organization is the workspace's own; the other one shares the file.
+    auto workspace = create_workspace(*store, {"Werkstatt", "PC", "Inhaber"});
+    ASSERT_TRUE(workspace) << workspace.error().message();
+    home.organization = workspace->organization_id;
+    home.actor = workspace->local_actor_id;
+    add_organization(other);
+    add_tenant(home);
+    add_tenant(other);
+  }
+
+  void TearDown() override {
+    store.reset();
+    fs::remove_all(dir);
+  }
+
+  void add_organization(const Tenant& tenant) {
+    auto device = new_id();
+    exec("INSERT INTO organization (id, name, created_at) VALUES ('" + uuid_string(tenant.organization) +
+         "', 'Nachbar', '2026-01-01T00:00:00.000Z');"
+         "INSERT INTO device (id, organization_id, display_name, registered_at) VALUES ('" +
+         uuid_string(device) + "', '" + uuid_string(tenant.organization) +
+         "', 'PC', '2026-01-01T00:00:00.000Z');"
+         "INSERT INTO actor (id, organization_id, kind, display_name, created_at) VALUES ('" +
+         uuid_string(tenant.actor) + "', '" + uuid_string(tenant.organization) +
+         "', 'local_owner', 'Inhaber', '2026-01-01T00:00:00.000Z')");
+  }
+
+  // One customer, vehicle and employee of the organization, with only their required columns.
+  void add_tenant(const Tenant& tenant) {
+    auto insert = [&](std::string_view table, const Identifier& id, std::string_view column, std::string_view value) {
+      exec(fmt::format("INSERT INTO {} (id, organization_id, {}, version, created_at, updated_at, created_by, "
+                       "updated_by) VALUES ('{}', '{}', {}, 1, '2026-01-01T00:00:00.000Z', "
+                       "'2026-01-01T00:00:00.000Z', '{}', '{}')",
+                       table, column, id, tenant.organization, value, tenant.actor, tenant.actor));
+    };
+    insert("customer", tenant.customer, "kind, country_code", "'business', 'DE'");
+    insert("vehicle", tenant.vehicle, "make", "'VW'");
+    insert("employee", tenant.employee, "last_name", "'Kraus'");
+  }
+
+  Database& db() { return store->connection; }
+
+  void exec(const std::string& sql) {
+    auto done = db().exec(sql);
+    ASSERT_TRUE(done) << done.error().message() << "\n" << sql;
+  }
+
+  // The first column of the first row, as text ("NULL" for NULL).
+  std::string scalar(const std::string& sql) {
+    auto stmt = db().prepare(sql);
+    if (!stmt) return "prepare failed: " + stmt.error().message();
+    auto row = stmt->step();
+    if (!row || !*row) return "no row";
+    if (stmt->column_type(0) == SQLITE_NULL) return "NULL";
+    return std::string(stmt->column_text(0));
+  }
+
+  // Runs `op` in a write transaction that commits when it succeeds.
+  template <class Op>
+  auto write(Op&& op) {
+    return write_transaction(*store, std::forward<Op>(op));
+  }
+  template <class Op>
+  auto read(Op&& op) {
+    return read_transaction(*store, std::forward<Op>(op));
+  }
+
+  RecordMeta meta_of(const Tenant& tenant, std::uint64_t version = 1) const {
+    RecordMeta meta = new_record_meta(Timestamp::from_millis(1767225600123), tenant.actor);  // 2026-01-01
+    meta.version = version;
+    return meta;
+  }
+
+  fs::path dir;
+  std::optional<Store> store;
+  Tenant home;
+  Tenant other;
+};
+
+}  // namespace korvanta::store::testing

@@ -1,0 +1,279 @@
+// The four master-data tables share one writer and one lookup; each behaviour is pinned once for
+// all four through a small description of each record type.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "store/rows/customer_row.hpp"
+#include "store/rows/employee_row.hpp"
+#include "store/rows/job_row.hpp"
+#include "store/rows/row_table.hpp"
+#include "store/rows/vehicle_row.hpp"
+#include "store/tests/rows_fixture.hpp"
+
+namespace korvanta::store {
+namespace {
+
+using testing::RowsFixture;
+using testing::Tenant;
+
+constexpr Timestamp kLater = Timestamp::from_millis(1772366400999);  // 2026-03-01T12:00:00.999Z
+
+struct CustomerRows {
+  using Record = Customer;
+  static constexpr RowTable table = RowTable::customer;
+  static constexpr auto insert = insert_customer_row;
+  static constexpr auto update = update_customer_row;
+  static constexpr auto find = find_customer;
+
+  static Record minimal(const Tenant& t, RecordMeta meta) {
+    Record r{new_id(), t.organization, {}, meta};
+    r.data.last_name = "Meier";
+    r.data.country_code = "DE";
+    return r;
+  }
+  static Record full(const Tenant& t, RecordMeta meta) {
+    return {new_id(), t.organization,
+            {CustomerKind::business, "Blech & Söhne GmbH", "Anna", "Blech", "Hauptstraße 1", "80331", "München",
+             "DE", "info@blech.de", "+49 89 1234", "DE123456789", "Kunde seit 2019\nzweite Zeile"},
+            meta};
+  }
+  static void change(Record& r) { r.data.city = "Augsburg"; }
+};
+
+struct VehicleRows {
+  using Record = Vehicle;
+  static constexpr RowTable table = RowTable::vehicle;
+  static constexpr auto insert = insert_vehicle_row;
+  static constexpr auto update = update_vehicle_row;
+  static constexpr auto find = find_vehicle;
+
+  static Record minimal(const Tenant& t, RecordMeta meta) {
+    Record r{new_id(), t.organization, {}, meta};
+    r.data.make = "BMW";
+    return r;
+  }
+  static Record full(const Tenant& t, RecordMeta meta) {
+    return {new_id(), t.organization,
+            {t.customer, "Audi", "A4", "Avant 2.0 TDI", "M-AB 1234", "WAUZZZ8K9DA123456", Date{2019, 4, 1},
+             "Gletscherweiß", std::numeric_limits<std::uint32_t>::max(), "Hagelschaden"},
+            meta};
+  }
+  static void change(Record& r) { r.data.mileage_km = 120000; }
+};
+
+struct EmployeeRows {
+  using Record = Employee;
+  static constexpr RowTable table = RowTable::employee;
+  static constexpr auto insert = insert_employee_row;
+  static constexpr auto update = update_employee_row;
+  static constexpr auto find = find_employee;
+
+  static Record minimal(const Tenant& t, RecordMeta meta) {
+    Record r{new_id(), t.organization, {}, meta};
+    r.data.last_name = "Huber";
+    return r;
+  }
+  static Record full(const Tenant& t, RecordMeta meta) {
+    return {new_id(), t.organization,
+            {"Jonas", "Huber", "Ausbeuler", "jonas@blech.de", "+49 170 1", "Linkshänder"}, meta};
+  }
+  static void change(Record& r) { r.data.role = "Meister"; }
+};
+
+struct JobRows {
+  using Record = Job;
+  static constexpr RowTable table = RowTable::job;
+  static constexpr auto insert = insert_job_row;
+  static constexpr auto update = update_job_row;
+  static constexpr auto find = find_job;
+
+  static Record minimal(const Tenant& t, RecordMeta meta) {
+    Record r{new_id(), t.organization, "A-" + uuid_string(new_id()).substr(28), JobStatus::anfrage, std::nullopt,
+             {}, meta};
+    r.data.customer_id = t.customer;
+    return r;
+  }
+  static Record full(const Tenant& t, RecordMeta meta) {
+    return {new_id(),
+            t.organization,
+            "A-" + uuid_string(new_id()).substr(28),
+            JobStatus::qualitaetskontrolle,
+            kLater,
+            {t.customer, t.vehicle, "Hagel auf Dach und Haube", "Kunde zahlt bar", Timestamp::from_millis(1772350000001),
+             t.actor, t.employee,
+             CaseDetails{"Hagel", "Allianz", "POL-1", "SCH-2", 15000, "REF-3", Date{2026, 3, 1}, Date{2026, 3, 4},
+                         "Halle 2"}},
+            meta};
+  }
+  static void change(Record& r) { r.status = JobStatus::storniert; }
+};
+
+template <class Rows>
+class MasterDataRowsTest : public RowsFixture {
+ protected:
+  using Record = typename Rows::Record;
+
+  Result<void> insert(const Record& r) {
+    return write([&](Transaction& tx) { return Rows::insert(tx, r); });
+  }
+  Result<void> update(const Record& r) {
+    return write([&](Transaction& tx) { return Rows::update(tx, r); });
+  }
+  Result<std::optional<Record>> find(const Tenant& t, const Identifier& id) {
+    return read([&](Transaction& tx) { return Rows::find(tx, t.organization, id); });
+  }
+  Record stored(const Record& r) {
+    auto found = find(home, r.id);
+    EXPECT_TRUE(found && found->has_value()) << (found ? "none" : found.error().message());
+    return found && found->has_value() ? **found : r;
+  }
+  std::string name() const { return std::string(row_table_sql(Rows::table).name); }
+  std::string count() { return scalar("SELECT count(*) FROM " + name()); }
+};
+
+using RowTypes = ::testing::Types<CustomerRows, VehicleRows, EmployeeRows, JobRows>;
+TYPED_TEST_SUITE(MasterDataRowsTest, RowTypes);
+
+// An absent value written as an empty text would read back as present: the equality covers it.
+TYPED_TEST(MasterDataRowsTest, ARecordReadsBackAsItWasWritten) {
+  for (auto record : {TypeParam::full(this->home, this->meta_of(this->home)),
+                      TypeParam::minimal(this->home, this->meta_of(this->home))}) {
+    record.meta.archived_at = kLater;
+    auto inserted = this->insert(record);
+    ASSERT_TRUE(inserted) << inserted.error().message();
+    EXPECT_EQ(this->stored(record), record);
+  }
+}
+
+TYPED_TEST(MasterDataRowsTest, TheColumnListIsTheTableInItsOwnOrder) {
+  std::string columns;
+  auto stmt = this->db().prepare("SELECT group_concat(name, ', ') FROM pragma_table_info('" + this->name() + "')");
+  ASSERT_TRUE(stmt && *stmt->step());
+  EXPECT_EQ(row_table_sql(TypeParam::table).columns, stmt->column_text(0));
+}
+
+TYPED_TEST(MasterDataRowsTest, AnUpdateOverTheStoredVersionWinsAndAStaleOneConflicts) {
+  auto record = TypeParam::full(this->home, this->meta_of(this->home, 3));
+  ASSERT_TRUE(this->insert(record));
+
+  auto changed = record;
+  TypeParam::change(changed);
+  changed.meta.version = 4;
+  changed.meta.updated_at = kLater;
+  changed.meta.updated_by = this->other.actor;
+  changed.meta.archived_at = kLater;
+  auto updated = this->update(changed);
+  ASSERT_TRUE(updated) << updated.error().message();
+  EXPECT_EQ(this->stored(record), changed);
+
+  auto again = changed;
+  again.meta.archived_at = std::nullopt;
+  auto stale = this->update(again);
+  ASSERT_FALSE(stale);
+  const auto* conflict = stale.error().template get_if<CoreError::Conflict>();
+  ASSERT_NE(conflict, nullptr) << stale.error().message();
+  EXPECT_EQ(conflict->entity, this->name());
+  EXPECT_EQ(conflict->id, uuid_string(record.id));
+  EXPECT_EQ(conflict->expected, 3u);
+  EXPECT_EQ(conflict->current, 4u);
+  EXPECT_EQ(this->stored(record), changed) << "a refused update writes nothing";
+
+  // Restoring is an ordinary update that clears the archive instant.
+  again.meta.version = 5;
+  ASSERT_TRUE(this->update(again));
+  EXPECT_EQ(this->stored(record), again);
+  EXPECT_EQ(this->scalar("SELECT count(*) FROM " + this->name() + " WHERE archived_at IS NULL AND id = '" +
+                         uuid_string(record.id) + "'"),
+            "1");
+}
+
+TYPED_TEST(MasterDataRowsTest, AnUpdateKeepsTheColumnsThatAreWrittenOnce) {
+  auto record = TypeParam::full(this->home, this->meta_of(this->home));
+  ASSERT_TRUE(this->insert(record));
+  auto changed = record;
+  changed.meta.version = 2;
+  changed.meta.created_at = kLater;
+  changed.meta.created_by = this->other.actor;
+  if constexpr (std::is_same_v<TypeParam, JobRows>) changed.job_number = "B-00001";
+  auto updated = this->update(changed);
+  ASSERT_TRUE(updated) << updated.error().message();
+  auto expected = record;
+  expected.meta.version = 2;
+  EXPECT_EQ(this->stored(record), expected);
+}
+
+TYPED_TEST(MasterDataRowsTest, AnUnknownIdOrOneOfAnotherOrganizationIsNotFound) {
+  auto theirs = TypeParam::full(this->other, this->meta_of(this->other));
+  ASSERT_TRUE(this->insert(theirs));
+
+  auto unknown = TypeParam::minimal(this->home, this->meta_of(this->home, 2));
+  auto foreign = theirs;
+  foreign.organization_id = this->home.organization;
+  foreign.meta.version = 2;
+  for (const auto& record : {unknown, foreign}) {
+    auto result = this->update(record);
+    ASSERT_FALSE(result);
+    const auto* missing = result.error().template get_if<CoreError::NotFound>();
+    ASSERT_NE(missing, nullptr) << result.error().message();
+    EXPECT_EQ(missing->entity, this->name());
+    EXPECT_EQ(missing->id, uuid_string(record.id));
+  }
+  // The lookup of the other organization's id finds nothing, like an id that exists nowhere.
+  for (const auto& id : {theirs.id, unknown.id}) {
+    auto found = this->find(this->home, id);
+    ASSERT_TRUE(found) << found.error().message();
+    EXPECT_FALSE(found->has_value());
+  }
+  auto found = this->find(this->other, theirs.id);
+  ASSERT_TRUE(found && found->has_value());
+}
+
+TYPED_TEST(MasterDataRowsTest, AVersionBeyondTheSignedRangeIsRefusedBeforeAnyStatement) {
+  const auto before = this->count();
+  auto too_big = TypeParam::full(this->home, this->meta_of(this->home, std::uint64_t{1} << 63));
+  for (auto result : {this->insert(too_big), this->update(too_big)}) {
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), ErrorKind::Storage);
+    EXPECT_EQ(result.error().message(), "storage error: version overflow");
+  }
+  EXPECT_EQ(this->count(), before);
+
+  auto largest = TypeParam::full(this->home, this->meta_of(this->home, std::uint64_t{1} << 63));
+  largest.meta.version -= 1;
+  ASSERT_TRUE(this->insert(largest));
+  EXPECT_EQ(this->stored(largest).meta.version, (std::uint64_t{1} << 63) - 1);
+}
+
+// Stored forms the rest of the system (and other programs reading the file) rely on.
+class StoredFormsTest : public RowsFixture {};
+
+TEST_F(StoredFormsTest, KeysDatesTimestampsAndIdentifiersAreStoredAsText) {
+  auto job = JobRows::full(home, meta_of(home));
+  ASSERT_TRUE(write([&](Transaction& tx) { return insert_job_row(tx, job); }));
+  EXPECT_EQ(scalar("SELECT status || '|' || repair_start || '|' || completed_at || '|' || typeof(deductible) || '|' "
+                   "|| customer_id FROM job"),
+            "qualitaetskontrolle|2026-03-01|2026-03-01T12:00:00.999Z|integer|" + uuid_string(home.customer));
+  auto customer = CustomerRows::full(home, meta_of(home));
+  ASSERT_TRUE(write([&](Transaction& tx) { return insert_customer_row(tx, customer); }));
+  EXPECT_EQ(scalar("SELECT kind || '|' || created_at FROM customer WHERE id = '" + uuid_string(customer.id) + "'"),
+            "business|2026-01-01T00:00:00.123Z");
+}
+
+TEST_F(StoredFormsTest, AJobNumberIsUniqueWithinItsOrganizationOnly) {
+  auto first = JobRows::minimal(home, meta_of(home));
+  first.job_number = "A-00001";
+  auto twin = JobRows::minimal(home, meta_of(home));
+  twin.job_number = "A-00001";
+  auto elsewhere = JobRows::minimal(other, meta_of(other));
+  elsewhere.job_number = "A-00001";
+  auto insert = [&](const Job& job) { return write([&](Transaction& tx) { return insert_job_row(tx, job); }); };
+  ASSERT_TRUE(insert(first));
+  auto refused = insert(twin);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "storage error: UNIQUE constraint failed: job.organization_id, job.job_number");
+  EXPECT_TRUE(insert(elsewhere));
+}
+
+}  // namespace
+}  // namespace korvanta::store
