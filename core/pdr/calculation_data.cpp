@@ -6,14 +6,15 @@ namespace korvanta::core::pdr {
 
 JsonResult<Incidentals> read_incidentals(JsonReader& in) {
   Incidentals inc;
-  auto done = in.read_record({"Incidentals"}, {
-                                                  json_defaulted_field("cavity_labour_enabled", inc.cavity_labour_enabled),
-                                                  json_defaulted_field("cavity_labour_hours", inc.cavity_labour_hours),
-                                                  json_defaulted_field("cavity_material", inc.cavity_material),
-                                                  json_defaulted_field("adhesive_material", inc.adhesive_material),
-                                                  json_defaulted_field("rental_days", inc.rental_days),
-                                                  json_defaulted_field("itemize_on_documents", inc.itemize_on_documents),
-                                              });
+  auto done = in.read_record({"Incidentals"},
+                             {
+                                 json_defaulted_field("cavity_labour_enabled", inc.cavity_labour_enabled),
+                                 json_defaulted_field("cavity_labour_hours", inc.cavity_labour_hours),
+                                 json_defaulted_field("cavity_material", inc.cavity_material),
+                                 json_defaulted_field("adhesive_material", inc.adhesive_material),
+                                 json_defaulted_field("rental_days", inc.rental_days),
+                                 json_defaulted_field("itemize_on_documents", inc.itemize_on_documents),
+                             });
   if (!done) return std::unexpected(std::move(done).error());
   return inc;
 }

@@ -1,12 +1,11 @@
 #include "base/decimal_json.hpp"
-#include "core/pdr/enum_json.hpp"
 #include "core/pdr/estimate_item.hpp"
 
 namespace korvanta::core::pdr {
 
-JsonResult<ItemSection> read_item_section(JsonReader& in) { return read_enum<ItemSection>(in, kItemSectionKeys); }
-JsonResult<PaintKind> read_paint_kind(JsonReader& in) { return read_enum<PaintKind>(in, kPaintKindKeys); }
-JsonResult<RateKind> read_rate_kind(JsonReader& in) { return read_enum<RateKind>(in, kRateKindKeys); }
+JsonResult<ItemSection> read_item_section(JsonReader& in) { return read_json_enum<ItemSection>(in, kItemSectionKeys); }
+JsonResult<PaintKind> read_paint_kind(JsonReader& in) { return read_json_enum<PaintKind>(in, kPaintKindKeys); }
+JsonResult<RateKind> read_rate_kind(JsonReader& in) { return read_json_enum<RateKind>(in, kRateKindKeys); }
 
 JsonResult<EstimateItem> read_estimate_item(JsonReader& in) {
   EstimateItem item;

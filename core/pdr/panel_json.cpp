@@ -1,5 +1,4 @@
 #include "base/decimal_json.hpp"
-#include "core/pdr/enum_json.hpp"
 #include "core/pdr/panel.hpp"
 
 namespace korvanta::core::pdr {
@@ -55,7 +54,7 @@ JsonResult<PanelPricing> pricing_from_value(const Json& value) {
 
 }  // namespace
 
-JsonResult<Panel> read_panel(JsonReader& in) { return read_enum<Panel>(in, kPanelKeys); }
+JsonResult<Panel> read_panel(JsonReader& in) { return read_json_enum<Panel>(in, kPanelKeys); }
 
 JsonResult<PanelPricing> read_panel_pricing(JsonReader& in) {
   auto value = in.read_value();

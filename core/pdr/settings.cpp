@@ -1,11 +1,10 @@
 #include "core/pdr/settings.hpp"
 
 #include "base/decimal_json.hpp"
-#include "core/pdr/enum_json.hpp"
 
 namespace korvanta::core::pdr {
 
-JsonResult<LabourUnit> read_labour_unit(JsonReader& in) { return read_enum<LabourUnit>(in, kLabourUnitKeys); }
+JsonResult<LabourUnit> read_labour_unit(JsonReader& in) { return read_json_enum<LabourUnit>(in, kLabourUnitKeys); }
 
 JsonResult<Rates> read_rates(JsonReader& in) {
   Rates r;

@@ -28,6 +28,10 @@ bool is_plain_quantity(const Decimal& value, std::uint32_t max_scale) {
   return !value.is_negative() && value.scale() <= max_scale;
 }
 
+void report(FieldErrors& errors, bool fault, std::string_view field, std::string_view code) {
+  if (fault) push_field_error(errors, field, code);
+}
+
 struct SettingsFields {
   Money hourly_rate;
   const Decimal& aluminium_surcharge_percent;
@@ -36,10 +40,10 @@ struct SettingsFields {
 };
 
 void validate_settings_fields(const SettingsFields& s, FieldErrors& errors) {
-  if (s.hourly_rate < 0) push_field_error(errors, "hourly_rate", "must_not_be_negative");
-  if (!is_percentage(s.aluminium_surcharge_percent)) push_field_error(errors, "aluminium_surcharge_percent", "out_of_range");
-  if (!is_percentage(s.adhesive_surcharge_percent)) push_field_error(errors, "adhesive_surcharge_percent", "out_of_range");
-  if (!is_percentage(s.consumables_percent)) push_field_error(errors, "consumables_percent", "out_of_range");
+  report(errors, s.hourly_rate < 0, "hourly_rate", "must_not_be_negative");
+  report(errors, !is_percentage(s.aluminium_surcharge_percent), "aluminium_surcharge_percent", "out_of_range");
+  report(errors, !is_percentage(s.adhesive_surcharge_percent), "adhesive_surcharge_percent", "out_of_range");
+  report(errors, !is_percentage(s.consumables_percent), "consumables_percent", "out_of_range");
 }
 
 void normalise(CalculationData& data) {
@@ -56,27 +60,27 @@ void validate_panels(const std::vector<PanelEntry>& panels, FieldErrors& errors)
   std::array<bool, kPanelCount> seen{};
   for (const auto& entry : panels) {
     bool& earlier = seen[static_cast<std::size_t>(entry.panel)];
-    if (earlier) push_field_error(errors, "panels", "duplicate");
+    report(errors, earlier, "panels", "duplicate");
     earlier = true;
     if (const auto* labour = std::get_if<PanelPricing::Labour>(&entry.pricing.choice)) {
-      if (!is_plain_quantity(labour->units, 2)) push_field_error(errors, "panels.units", "invalid");
+      report(errors, !is_plain_quantity(labour->units, 2), "panels.units", "invalid");
     } else if (std::get<PanelPricing::Price>(entry.pricing.choice).amount < 0) {
       push_field_error(errors, "panels.price", "must_not_be_negative");
     }
-    if (entry.note && char_count(*entry.note) > kMaxTextChars) push_field_error(errors, "panels.note", "too_long");
+    report(errors, entry.note && char_count(*entry.note) > kMaxTextChars, "panels.note", "too_long");
   }
 }
 
 void validate_items(const std::vector<EstimateItem>& items, FieldErrors& errors) {
   for (const auto& item : items) {
-    if (item.description.empty()) push_field_error(errors, "items.description", "required");
-    if (char_count(item.description) > kMaxTextChars) push_field_error(errors, "items.description", "too_long");
-    if (item.code && char_count(*item.code) > kMaxCodeChars) push_field_error(errors, "items.code", "too_long");
+    report(errors, item.description.empty(), "items.description", "required");
+    report(errors, char_count(item.description) > kMaxTextChars, "items.description", "too_long");
+    report(errors, item.code && char_count(*item.code) > kMaxCodeChars, "items.code", "too_long");
     // The quantity is normalised already, so its scale counts only significant places.
-    if (item.quantity <= Decimal() || item.quantity.scale() > 4) push_field_error(errors, "items.quantity", "must_be_positive");
-    if (item.unit_price < 0) push_field_error(errors, "items.unit_price", "must_not_be_negative");
-    if (item.paint_kind && item.section != ItemSection::paint) push_field_error(errors, "items.paint_kind", "invalid");
-    if (item.rate && !section_allows_rate(item.section, *item.rate)) push_field_error(errors, "items.rate", "invalid");
+    report(errors, item.quantity <= Decimal() || item.quantity.scale() > 4, "items.quantity", "must_be_positive");
+    report(errors, item.unit_price < 0, "items.unit_price", "must_not_be_negative");
+    report(errors, item.paint_kind && item.section != ItemSection::paint, "items.paint_kind", "invalid");
+    report(errors, item.rate && !section_allows_rate(item.section, *item.rate), "items.rate", "invalid");
   }
 }
 
@@ -89,9 +93,9 @@ void validate_rates(const Rates& rates, FieldErrors& errors) {
       {"rates.incidentals", rates.incidentals}, {"rates.rental_car_per_day", rates.rental_car_per_day},
   };
   for (const auto& [field, amount] : amounts) {
-    if (amount < 0) push_field_error(errors, field, "must_not_be_negative");
+    report(errors, amount < 0, field, "must_not_be_negative");
   }
-  if (!is_percentage(rates.paint_material_percent)) push_field_error(errors, "rates.paint_material_percent", "out_of_range");
+  report(errors, !is_percentage(rates.paint_material_percent), "rates.paint_material_percent", "out_of_range");
 }
 
 FieldErrors validate_pdr_settings(const PdrSettings& settings) {
@@ -112,11 +116,11 @@ Result<CalculationData> validate_calculation_data(CalculationData data) {
   validate_panels(data.panels, errors);
   validate_items(data.items, errors);
   if (data.rates) validate_rates(*data.rates, errors);
-  if (data.items.size() > kMaxItems) push_field_error(errors, "items", "too_many");
+  report(errors, data.items.size() > kMaxItems, "items", "too_many");
   const Incidentals& inc = data.incidentals;
-  if (!is_plain_quantity(inc.cavity_labour_hours, 2)) push_field_error(errors, "incidentals.cavity_labour_hours", "invalid");
-  if (inc.cavity_material < 0 || inc.adhesive_material < 0) push_field_error(errors, "incidentals", "must_not_be_negative");
-  if (!is_plain_quantity(inc.rental_days, 1)) push_field_error(errors, "incidentals.rental_days", "invalid");
+  report(errors, !is_plain_quantity(inc.cavity_labour_hours, 2), "incidentals.cavity_labour_hours", "invalid");
+  report(errors, inc.cavity_material < 0 || inc.adhesive_material < 0, "incidentals", "must_not_be_negative");
+  report(errors, !is_plain_quantity(inc.rental_days, 1), "incidentals.rental_days", "invalid");
   TRY(into_validation_result(std::move(errors)));
   return data;
 }
