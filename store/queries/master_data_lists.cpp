@@ -1,0 +1,74 @@
+#include "store/queries/master_data_lists.hpp"
+
+#include "store/queries/like_pattern.hpp"
+#include "store/queries/list_statements.hpp"
+#include "store/rows/customer_row.hpp"
+#include "store/rows/employee_row.hpp"
+#include "store/rows/job_row.hpp"
+#include "store/rows/record_query.hpp"
+#include "store/rows/vehicle_row.hpp"
+
+namespace korvanta::store {
+
+namespace {
+
+std::optional<std::string> search_pattern(std::optional<std::string_view> search) {
+  if (!search) return std::nullopt;
+  return escape_like_pattern(*search);
+}
+
+std::int64_t flag(bool value) { return value ? 1 : 0; }
+
+// The lists shaped like the customer list: organization, include-archived flag, search pattern.
+template <class Record>
+Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const Identifier& organization_id,
+                                            std::optional<std::string_view> search, bool include_archived,
+                                            RowReader<Record> reader) {
+  auto pattern = search_pattern(search);
+  auto stmt = TRY(store.connection.prepare(list_statement(query)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, flag(include_archived)));
+  TRY(stmt.bind(3, pattern));
+  return read_all_records(stmt, reader);
+}
+
+}  // namespace
+
+Result<std::vector<Customer>> store_list_customers(Store& store, const Identifier& organization_id,
+                                                   std::optional<std::string_view> search, bool include_archived) {
+  return list_searchable<Customer>(store, ListQuery::customers, organization_id, search, include_archived,
+                                   customer_from_row);
+}
+
+Result<std::vector<Employee>> store_list_employees(Store& store, const Identifier& organization_id,
+                                                   std::optional<std::string_view> search, bool include_archived) {
+  return list_searchable<Employee>(store, ListQuery::employees, organization_id, search, include_archived,
+                                   employee_from_row);
+}
+
+Result<std::vector<Vehicle>> store_list_vehicles(Store& store, const Identifier& organization_id,
+                                                 const std::optional<Identifier>& customer_id,
+                                                 std::optional<std::string_view> search) {
+  auto pattern = search_pattern(search);
+  std::optional<std::string> customer;
+  if (customer_id) customer = uuid_string(*customer_id);
+  auto stmt = TRY(store.connection.prepare(list_statement(ListQuery::vehicles)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, customer));
+  TRY(stmt.bind(3, pattern));
+  return read_all_records<Vehicle>(stmt, vehicle_from_row);
+}
+
+Result<std::vector<Job>> store_list_jobs(Store& store, const Identifier& organization_id,
+                                         std::optional<JobStatus> status) {
+  auto stmt = TRY(store.connection.prepare(list_statement(ListQuery::jobs)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  if (status) {
+    TRY(stmt.bind(2, job_status_key(*status)));
+  } else {
+    TRY(stmt.bind(2, std::nullopt));
+  }
+  return read_all_records<Job>(stmt, job_from_row);
+}
+
+}  // namespace korvanta::store

@@ -1,0 +1,236 @@
+#include "store/queries/master_data_lists.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "store/queries/list_statements.hpp"
+#include "store/rows/customer_row.hpp"
+#include "store/rows/employee_row.hpp"
+#include "store/rows/job_row.hpp"
+#include "store/rows/vehicle_row.hpp"
+#include "store/tests/rows_fixture.hpp"
+
+namespace korvanta::store {
+namespace {
+
+using testing::RowsFixture;
+using testing::Tenant;
+using Labels = std::vector<std::string>;
+
+// Every record carries a label in a column no list searches, so a list reads as a list of labels.
+class ListsTest : public RowsFixture {
+ protected:
+  using Text = std::optional<std::string>;
+
+  void customer(const Tenant& t, std::string label, Text company, Text first, Text last, Text city = {},
+                Text email = {}, Text phone = {}, bool archived = false) {
+    Customer c{new_id(), t.organization, {}, meta_of(t)};
+    c.data = {company ? CustomerKind::business : CustomerKind::individual, company, first, last, {}, {}, city, "DE",
+              email, phone, {}, label};
+    if (archived) c.meta.archived_at = c.meta.created_at;
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_customer_row(tx, c); }));
+  }
+  void employee(const Tenant& t, std::string label, Text first, std::string last, Text role = {}, Text email = {},
+                Text phone = {}, bool archived = false) {
+    Employee e{new_id(), t.organization, {first, last, role, email, phone, label}, meta_of(t)};
+    if (archived) e.meta.archived_at = e.meta.created_at;
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_employee_row(tx, e); }));
+  }
+  void vehicle(const Tenant& t, std::string label, std::string make, Text registration, Text model = {},
+               Text vin = {}, bool of_customer = false, bool archived = false) {
+    Vehicle v{new_id(), t.organization, {}, meta_of(t)};
+    v.data.make = make;
+    v.data.registration_number = registration;
+    v.data.model = model;
+    v.data.vin = vin;
+    v.data.notes = label;
+    if (of_customer) v.data.customer_id = t.customer;
+    if (archived) v.meta.archived_at = v.meta.created_at;
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_vehicle_row(tx, v); }));
+  }
+  void job(const Tenant& t, std::string number, JobStatus status, bool archived = false) {
+    Job j{new_id(), t.organization, number, status, std::nullopt, {}, meta_of(t)};
+    j.data.customer_id = t.customer;
+    if (archived) j.meta.archived_at = j.meta.created_at;
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_job_row(tx, j); }));
+  }
+
+  template <class Record>
+  static Labels labels(const Result<std::vector<Record>>& list) {
+    EXPECT_TRUE(list) << list.error().message();
+    Labels out;
+    if (!list) return out;
+    for (const auto& r : *list) out.push_back(r.data.notes.value_or("-"));
+    return out;
+  }
+  static Labels sorted(Labels l) {
+    std::sort(l.begin(), l.end());
+    return l;
+  }
+};
+
+TEST_F(ListsTest, CustomersSortByCompanyOrLastNameThenFirstNameIgnoringAsciiCase) {
+  customer(home, "Meier", {}, "Hans", "Meier");
+  customer(home, "Bauer Bert", {}, "Bert", "Bauer");
+  customer(home, "bauer GmbH", "bauer", {}, {});
+  customer(home, "Alpha", "Alpha GmbH", {}, "Zeller");
+  customer(home, "Bauer Anna", {}, "Anna", "Bauer");
+  customer(home, "Adler", {}, {}, "Adler");
+  customer(home, "Aaron", {}, {}, "Aaron", {}, {}, {}, true);
+  customer(other, "Aal", {}, {}, "Aal");
+  // The fixture's own customer has neither a company nor a last name: it sorts before all others.
+  EXPECT_EQ(labels(store_list_customers(*store, home.organization, std::nullopt, false)),
+            (Labels{"-", "Adler", "Alpha", "bauer GmbH", "Bauer Anna", "Bauer Bert", "Meier"}));
+  EXPECT_EQ(labels(store_list_customers(*store, home.organization, std::nullopt, true)),
+            (Labels{"-", "Aaron", "Adler", "Alpha", "bauer GmbH", "Bauer Anna", "Bauer Bert", "Meier"}));
+}
+
+TEST_F(ListsTest, ASearchMatchesTheTrimmedTextAnywhereWithWildcardsAsThemselves) {
+  customer(home, "50%", {}, {}, "Rabatt 50%");
+  customer(home, "50 Euro", {}, {}, "Rabatt 50 Euro");
+  customer(home, "a_b", "a_b GmbH", {}, {});
+  customer(home, "axb", "axb GmbH", {}, {});
+  customer(home, "backslash", {}, {}, "Klein", {}, "c\\d@x.de");
+  customer(home, "Obermeier", {}, {}, "Obermeier");
+  customer(home, "MEIER", {}, {}, "MEIER");
+  customer(home, "MÜLLER", {}, {}, "MÜLLER");
+  customer(home, "columns", {}, "Quirin", "Roth", "Quedlinburg", {}, "+49 777");
+  customer(other, "elsewhere", {}, {}, "Rabatt 50% Meier");
+  struct Case {
+    std::string_view search;
+    Labels found;
+  };
+  const Case cases[] = {
+      {"50%", {"50%"}},
+      {"50", {"50 Euro", "50%"}},
+      {"%", {"50%"}},
+      {"a_b", {"a_b"}},
+      {"_", {"a_b"}},
+      {"\\", {"backslash"}},
+      {"  Meier \t", {"MEIER", "Obermeier"}},
+      {"müller", {}},
+      {"MÜLLER", {"MÜLLER"}},
+      {"Quirin", {"columns"}},
+      {"quedlin", {"columns"}},
+      {"777", {"columns"}},
+      {"x.de", {"backslash"}},
+      // Only the listed columns are searched, not the notes.
+      {"backslash", {}},
+      // White space alone matches every row with a searched column that is not NULL: here all but
+      // the fixture's customer, which has none.
+      {" ", {"50 Euro", "50%", "MEIER", "MÜLLER", "Obermeier", "a_b", "axb", "backslash", "columns"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sorted(labels(store_list_customers(*store, home.organization, c.search, false))), c.found)
+        << "search: " << c.search;
+  }
+}
+
+TEST_F(ListsTest, EmployeesSortByLastThenFirstNameAndSearchTheirContactColumns) {
+  employee(home, "huber", "Jonas", "huber", "Ausbeuler");
+  employee(home, "Huber A", "Anton", "Huber", {}, "anton@blech.de");
+  employee(home, "Abel", {}, "Abel", {}, {}, "0171 50%");
+  employee(home, "Zorn", "Zoe", "Zorn", {}, {}, {}, true);
+  employee(other, "Aal", {}, "Aal");
+  const auto list = [&](std::optional<std::string_view> search, bool archived) {
+    return labels(store_list_employees(*store, home.organization, search, archived));
+  };
+  // The fixture's employee is "Kraus".
+  EXPECT_EQ(list(std::nullopt, false), (Labels{"Abel", "Huber A", "huber", "-"}));
+  EXPECT_EQ(list(std::nullopt, true), (Labels{"Abel", "Huber A", "huber", "-", "Zorn"}));
+  EXPECT_EQ(list("HUBER", false), (Labels{"Huber A", "huber"}));
+  EXPECT_EQ(list("beuler", false), (Labels{"huber"}));
+  EXPECT_EQ(list("blech", false), (Labels{"Huber A"}));
+  EXPECT_EQ(list("0%", false), (Labels{"Abel"}));
+  EXPECT_EQ(list("jonas", false), (Labels{"huber"}));
+  EXPECT_EQ(list("zoe", false), Labels{});
+  EXPECT_EQ(list("zoe", true), (Labels{"Zorn"}));
+}
+
+TEST_F(ListsTest, VehiclesListActiveOnesByRegistrationThenMakeNeverArchivedOnes) {
+  vehicle(home, "M-B Opel", "Opel", "M-B 2");
+  vehicle(home, "M-A Seat", "Seat", "M-A 1", {}, {}, true);
+  vehicle(home, "M-A Audi", "Audi", "M-A 1", "A4", "WAUZZZ8K9DA123456");
+  vehicle(home, "none Kia", "Kia", {}, "Ceed", {}, true);
+  vehicle(home, "M_X", "Ford", "M_X 3");
+  vehicle(home, "MAX", "Ford", "MAX 4");
+  vehicle(home, "archived", "Audi", "A-1", {}, {}, true, true);
+  vehicle(other, "elsewhere", "Audi", "A-0");
+  const auto list = [&](std::optional<Identifier> customer, std::optional<std::string_view> search) {
+    return labels(store_list_vehicles(*store, home.organization, customer, search));
+  };
+  // Without a registration number first (the fixture's VW and the Kia, by make).
+  EXPECT_EQ(list(std::nullopt, std::nullopt),
+            (Labels{"none Kia", "-", "M-A Audi", "M-A Seat", "M-B Opel", "MAX", "M_X"}));
+  EXPECT_EQ(list(home.customer, std::nullopt), (Labels{"none Kia", "M-A Seat"}));
+  EXPECT_EQ(list(other.customer, std::nullopt), Labels{});
+  EXPECT_EQ(list(std::nullopt, "audi"), (Labels{"M-A Audi"}));
+  EXPECT_EQ(list(std::nullopt, "ceed"), (Labels{"none Kia"}));
+  EXPECT_EQ(list(std::nullopt, "8K9"), (Labels{"M-A Audi"}));
+  EXPECT_EQ(list(std::nullopt, "M_X"), (Labels{"M_X"}));
+  EXPECT_EQ(list(home.customer, "seat"), (Labels{"M-A Seat"}));
+}
+
+TEST_F(ListsTest, JobsListHighestNumberFirstAlsoPastFiveDigits) {
+  job(home, "A-00009", JobStatus::anfrage);
+  job(home, "A-100000", JobStatus::storniert);
+  job(home, "A-00010", JobStatus::storniert, true);
+  job(home, "A-99999", JobStatus::bezahlt);
+  job(home, "A-100001", JobStatus::in_bearbeitung);
+  job(other, "A-99998", JobStatus::storniert);
+  const auto numbers = [&](std::optional<JobStatus> status) {
+    auto list = store_list_jobs(*store, home.organization, status);
+    EXPECT_TRUE(list) << list.error().message();
+    Labels out;
+    for (const auto& j : list.value_or(std::vector<Job>{})) out.push_back(j.job_number);
+    return out;
+  };
+  EXPECT_EQ(numbers(std::nullopt), (Labels{"A-100001", "A-100000", "A-99999", "A-00010", "A-00009"}));
+  // Archived jobs are listed like any other.
+  EXPECT_EQ(numbers(JobStatus::storniert), (Labels{"A-100000", "A-00010"}));
+  EXPECT_EQ(numbers(JobStatus::eingeplant), Labels{});
+}
+
+TEST_F(ListsTest, AnOrganizationWithoutRowsHasEmptyLists) {
+  const auto nobody = new_id();
+  EXPECT_EQ(store_list_customers(*store, nobody, std::nullopt, true).value_or(std::vector<Customer>(1)).size(), 0u);
+  EXPECT_EQ(store_list_vehicles(*store, nobody, std::nullopt, std::nullopt).value_or(std::vector<Vehicle>(1)).size(),
+            0u);
+  EXPECT_EQ(store_list_employees(*store, nobody, "x", true).value_or(std::vector<Employee>(1)).size(), 0u);
+  EXPECT_EQ(store_list_jobs(*store, nobody, std::nullopt).value_or(std::vector<Job>(1)).size(), 0u);
+}
+
+// The open-draft list's statement, read here by its ids; its reader comes with the draft record.
+TEST_F(ListsTest, OpenDraftsAreListedLastChangedFirstIssuedOnesNever) {
+  auto draft = [&](const Tenant& t, std::string_view label, std::string_view status, std::string_view updated_at) {
+    auto id = new_id();
+    exec(fmt::format("INSERT INTO invoice_draft (id, organization_id, status, issued_document_id, customer_id, "
+                     "lines, customer_notes, version, created_at, updated_at, created_by, updated_by) "
+                     "VALUES ('{}', '{}', '{}', {}, '{}', '[]', '{}', 1, '2026-01-01T00:00:00.000Z', '{}', '{}', "
+                     "'{}')",
+                     id, t.organization, status, status == "issued" ? "'" + uuid_string(new_id()) + "'" : "NULL",
+                     t.customer, label, updated_at, t.actor, t.actor));
+  };
+  exec("PRAGMA foreign_keys = OFF");  // an issued draft names a document this fixture does not hold
+  draft(home, "morning", "open", "2026-02-01T09:00:00.000Z");
+  draft(home, "noon", "open", "2026-02-01T12:00:00.000Z");
+  draft(home, "issued", "issued", "2026-02-01T15:00:00.000Z");
+  draft(home, "evening", "open", "2026-02-01T18:00:00.000Z");
+  draft(other, "elsewhere", "open", "2026-02-01T19:00:00.000Z");
+  exec("PRAGMA foreign_keys = ON");
+
+  auto stmt = db().prepare(list_statement(ListQuery::open_drafts));
+  ASSERT_TRUE(stmt) << stmt.error().message();
+  ASSERT_TRUE(stmt->bind(1, uuid_string(home.organization)));
+  Labels found;
+  while (stmt->step().value_or(false)) {
+    ASSERT_EQ(stmt->column_count(), 16);
+    found.emplace_back(stmt->column_text(8));  // customer_notes
+  }
+  EXPECT_EQ(found, (Labels{"evening", "noon", "morning"}));
+}
+
+}  // namespace
+}  // namespace korvanta::store
