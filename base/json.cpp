@@ -1,8 +1,7 @@
-// The reader mirrors, step by step, the deserializer whose messages and error places the stored
-// data and the command arguments are specified with: which character is looked at, which is
-// consumed, and at what point an error takes its place decide the " at line L column C" of every
-// message. Changing the order of a peek and an eat changes the texts the front end and the stored
-// results see.
+// The reader's messages and their places are part of what the front end and the stored operation
+// results see: which character is looked at, which is consumed, and at what point an error takes
+// its place decide the " at line L column C" of every message. Changing the order of a peek and an
+// eat changes those texts.
 #include "base/json.hpp"
 
 #include <fmt/format.h>

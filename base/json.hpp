@@ -2,8 +2,7 @@
 // writing text goes only through this file, never through nlohmann's own parser or dump (both throw).
 //
 // Reading follows one model everywhere: a pull reader (`JsonReader`) over either a text or a value
-// held in memory, and typed readers on top of it that take one value each. Its refusals and their
-// texts are those every stored record, setting and command argument is specified with:
+// held in memory, and typed readers on top of it that take one value each. Its refusals read:
 //   missing field `x` / duplicate field `x` / unknown variant `x`, expected `a` or `b`
 //   invalid type: string "abc", expected u64 / invalid value: integer `-1`, expected u64
 //   invalid length 2, expected struct InitInput with 3 elements
@@ -275,7 +274,7 @@ class JsonReader {
   JsonResult<void> enter();
   void leave() { ++remaining_depth_; }
 
-  // serde-style access to arrays and objects
+  // Stepwise access to arrays and objects
   JsonResult<bool> next_element(bool& first);
   JsonResult<void> end_seq(std::size_t consumed);
   JsonResult<std::optional<std::string>> next_key(bool& first);
