@@ -9,6 +9,7 @@
 
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
+#include "store/records/enum_keys.hpp"
 
 namespace korvanta::store {
 
@@ -18,16 +19,11 @@ enum class CustomerKind : std::uint8_t { individual, business };
 inline constexpr std::array<std::string_view, 2> kCustomerKindKeys{"individual", "business"};
 
 // The text in the `kind` column and in every JSON form.
-constexpr std::string_view customer_kind_key(CustomerKind kind) {
-  return kCustomerKindKeys[static_cast<std::size_t>(kind)];
-}
+constexpr std::string_view customer_kind_key(CustomerKind kind) { return enum_key(kCustomerKindKeys, kind); }
 
 // Exactly one of the keys, byte for byte; any other text (other letter case included) is none.
 constexpr std::optional<CustomerKind> parse_customer_kind(std::string_view text) {
-  for (std::size_t i = 0; i < kCustomerKindKeys.size(); ++i) {
-    if (kCustomerKindKeys[i] == text) return static_cast<CustomerKind>(i);
-  }
-  return std::nullopt;
+  return enum_from_key<CustomerKind>(kCustomerKindKeys, text);
 }
 
 // The editable fields, in declaration order (the key order of the JSON text).

@@ -11,6 +11,7 @@
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
+#include "store/records/enum_keys.hpp"
 
 namespace korvanta::store {
 
@@ -37,15 +38,12 @@ inline constexpr std::array<std::string_view, 12> kJobStatusKeys{
 
 // The text in the `status` column, in JSON and in change records.
 constexpr std::string_view job_status_key(JobStatus status) {
-  return kJobStatusKeys[static_cast<std::size_t>(status)];
+  return enum_key(kJobStatusKeys, status);
 }
 
 // Exactly one of the twelve keys, byte for byte; any other text is none.
 constexpr std::optional<JobStatus> parse_job_status(std::string_view text) {
-  for (std::size_t i = 0; i < kJobStatusKeys.size(); ++i) {
-    if (kJobStatusKeys[i] == text) return static_cast<JobStatus>(i);
-  }
-  return std::nullopt;
+  return enum_from_key<JobStatus>(kJobStatusKeys, text);
 }
 
 // The damage and insurance particulars of a case; all optional.

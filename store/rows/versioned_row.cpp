@@ -1,5 +1,6 @@
 #include "store/rows/versioned_row.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
