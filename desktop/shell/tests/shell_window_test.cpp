@@ -1,5 +1,6 @@
 // The window against a real WebKit under Xvfb: the page on its own origin, the policy at work,
 // and commands carried to the command layer and back, also from another thread.
+#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -15,6 +16,23 @@ namespace korvanta::desktop::shell {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A still page: the real front end calls commands of its own on load, which would mix with the
+// calls these tests count.
+const assets::AssetTable& fixture_table() {
+  static const std::string index = "<!doctype html><html><head><title>Korvanta</title></head><body></body></html>";
+  static const std::vector<std::uint8_t> compressed = [] {
+    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(index.size()));
+    std::size_t size = out.size();
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, index.size(),
+                          reinterpret_cast<const std::uint8_t*>(index.data()), &size, out.data());
+    out.resize(size);
+    return out;
+  }();
+  static const assets::Asset entries[] = {{"/index.html", compressed, "text/html", index.size()}};
+  static const assets::AssetTable table(entries, {});
+  return table;
+}
 
 struct Call {
   std::string command;
@@ -104,7 +122,7 @@ class ShellWindow : public ::testing::Test {
   }
 
   fs::path data;
-  SchemeHandler scheme{assets::embedded_asset_table()};
+  SchemeHandler scheme{fixture_table()};
   std::unique_ptr<MainWindow> window;
   std::vector<Call> calls;
 };
