@@ -1,0 +1,54 @@
+// The job status workflow: which moves a user may request, and what a move does to the completion
+// time. One table decides every (current, target) pair; the allowed transitions shown with each
+// job and the check of a requested move both read it, so they cannot disagree.
+//
+// What must stay true:
+//   1. No status moves to itself.
+//   2. `anfrage`, `abgerechnet` and `bezahlt` are never the target of a manual move: a job starts in
+//      `anfrage`, and the two billing statuses are entered and left only by the billing sync.
+//   3. `abgerechnet`, `bezahlt` and `storniert` have no manual move at all; from `abgeschlossen` the
+//      only one is to `storniert`.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "base/json.hpp"
+#include "base/timestamp.hpp"
+#include "store/records/job.hpp"
+
+namespace korvanta::store {
+
+// The status key as a JSON string.
+void to_json(OrderedJson& json, JobStatus status);
+void to_json(Json& json, JobStatus status);
+
+}  // namespace korvanta::store
+
+namespace korvanta {
+
+// Exactly one of the twelve keys (or an object whose one member is named by a key and holds null);
+// any other text is "unknown variant `…`, expected one of …" naming the keys in workflow order.
+template <>
+struct JsonRead<store::JobStatus> {
+  static JsonResult<store::JobStatus> read(JsonReader& in);
+};
+
+}  // namespace korvanta
+
+namespace korvanta::core {
+
+bool job_status_transition_allowed(store::JobStatus from, store::JobStatus to);
+
+// The targets `job_status_transition_allowed` admits from `from`, in workflow order.
+std::vector<store::JobStatus> allowed_transitions(store::JobStatus from);
+
+// The statuses in which a job's details (and its calculation) may no longer be changed.
+bool job_status_frozen(store::JobStatus status);
+
+// The completion time after a move to `to`: set by a move to `abgeschlossen`, cleared by a move
+// back to `in_bearbeitung`, kept by every other move.
+std::optional<Timestamp> completed_at_after_move(store::JobStatus to, std::optional<Timestamp> completed_at,
+                                                 Timestamp at);
+
+}  // namespace korvanta::core
