@@ -1,0 +1,74 @@
+// The small steps the domain services share between their checks and the row functions: loading a
+// record by id with one uniform NotFound, refusing references to archived master data, comparing a
+// calculation's version, and saving a setting together with its change record.
+//
+// All of them run inside the caller's transaction and within the organization of its operation
+// context. Only the setting saves record a change.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "core/services/change_record.hpp"
+#include "core/services/operation_frame.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/employee.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core {
+
+// The record of this id in the context's organization, archived or not (the archive state is the
+// caller's business). No row: NotFound with the entity's name and the id's text, also when the id
+// belongs to another organization.
+Result<store::Customer> load_customer_or_not_found(store::Transaction& tx, const store::OperationContext& context,
+                                                   const Identifier& id);
+Result<store::Vehicle> load_vehicle_or_not_found(store::Transaction& tx, const store::OperationContext& context,
+                                                 const Identifier& id);
+Result<store::Employee> load_employee_or_not_found(store::Transaction& tx, const store::OperationContext& context,
+                                                   const Identifier& id);
+Result<store::Job> load_job_or_not_found(store::Transaction& tx, const store::OperationContext& context,
+                                         const Identifier& id);
+
+// The references of a job being created or changed, strictly in this order, stopping at the first
+// failure: the customer (must exist; archived: "customer_archived"), the vehicle if named
+// ("vehicle_archived"), the assigned employee if named ("employee_archived").
+Result<void> check_references_not_archived(store::Transaction& tx, const store::OperationContext& context,
+                                           const store::JobData& job);
+
+// The customer, refused with "customer_archived" when archived.
+Result<store::Customer> check_customer_not_archived(store::Transaction& tx, const store::OperationContext& context,
+                                                    const Identifier& customer_id);
+
+// Nothing when equal; otherwise Conflict on "job_calculation" with the id and both versions.
+Result<void> check_calculation_version(const Identifier& calculation_id, std::uint64_t expected,
+                                       std::uint64_t stored);
+
+CoreError not_found_error(std::string_view entity, const Identifier& id);
+CoreError calculation_not_found(const Identifier& id);
+
+// The steps of every setting update: store the value under the key with the caller's expected
+// version unchanged (none asks for the first save), then record setting_change with the new
+// version. Answers the new version; a stale or missing expected version is the store's Conflict
+// on "setting".
+Result<std::uint64_t> save_setting(ActionScope& scope, std::string_view key, const Json& value,
+                                   std::optional<std::uint64_t> expected_version);
+
+inline constexpr std::string_view kWorkCatalogSettingKey = "pdr.work_catalog";
+
+// The work catalog as the setting "pdr.work_catalog", in its JSON form (its `to_json`); a catalog
+// that cannot be written is a serialization error and nothing is stored.
+template <class WorkCatalog>
+Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optional<std::uint64_t> expected_version,
+                                                const WorkCatalog& catalog) {
+  const Json value = TRY(json_value_of(catalog));
+  return save_setting(scope, kWorkCatalogSettingKey, value, expected_version);
+}
+
+}  // namespace korvanta::core

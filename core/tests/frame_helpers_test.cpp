@@ -1,0 +1,218 @@
+// The shared service helpers: uniform NotFound, the order of the reference checks, the version
+// check and the setting save with its change record.
+#include "core/services/helpers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "base/record_meta.hpp"
+#include "core/tests/frame_fixture.hpp"
+#include "store/rows/customer_row.hpp"
+#include "store/rows/employee_row.hpp"
+#include "store/rows/job_row.hpp"
+#include "store/rows/vehicle_row.hpp"
+
+namespace korvanta::core {
+namespace {
+
+using testing::FrameDatabase;
+
+template <class T>
+T ok(Result<T> result) {
+  if (!result) throw std::runtime_error(result.error().message());
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+struct HelpersTest : ::testing::Test {
+  FrameDatabase db;
+  store::OperationContext other = db.add_organization("Andere Werkstatt");
+
+  template <class Op>
+  auto in_tx(Op&& op) {
+    return store::write_transaction(db.store(), std::forward<Op>(op));
+  }
+
+  RecordMeta meta(const store::OperationContext& context, bool archived) {
+    RecordMeta m = new_record_meta(context.at, context.actor_id);
+    if (archived) m.archived_at = context.at;
+    return m;
+  }
+
+  Identifier customer(bool archived, const store::OperationContext* context = nullptr) {
+    const auto& c = context ? *context : db.context();
+    store::Customer record;
+    record.id = new_id();
+    record.organization_id = c.organization_id;
+    record.data.last_name = "Huber";
+    record.data.country_code = "DE";
+    record.meta = meta(c, archived);
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_customer_row(tx, record); }));
+    return record.id;
+  }
+  Identifier vehicle(bool archived) {
+    store::Vehicle record;
+    record.id = new_id();
+    record.organization_id = db.context().organization_id;
+    record.data.make = "VW";
+    record.meta = meta(db.context(), archived);
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_vehicle_row(tx, record); }));
+    return record.id;
+  }
+  Identifier employee(bool archived, const store::OperationContext* context = nullptr) {
+    const auto& c = context ? *context : db.context();
+    store::Employee record;
+    record.id = new_id();
+    record.organization_id = c.organization_id;
+    record.data.last_name = "Maier";
+    record.meta = meta(c, archived);
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_employee_row(tx, record); }));
+    return record.id;
+  }
+  Identifier job(const store::OperationContext& c, const Identifier& customer_id) {
+    store::Job record;
+    record.id = new_id();
+    record.organization_id = c.organization_id;
+    record.job_number = "A-00001";
+    record.data.customer_id = customer_id;
+    record.meta = meta(c, false);
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_job_row(tx, record); }));
+    return record.id;
+  }
+
+  Result<void> check(const store::JobData& data) {
+    return in_tx([&](store::Transaction& tx) { return check_references_not_archived(tx, db.context(), data); });
+  }
+};
+
+TEST_F(HelpersTest, ReferenceChecksStopAtTheFirstFailureInTheirOrder) {
+  const Identifier active_customer = customer(false), archived_customer = customer(true);
+  const Identifier active_vehicle = vehicle(false), archived_vehicle = vehicle(true);
+  const Identifier active_employee = employee(false), archived_employee = employee(true);
+  const Identifier foreign_employee = employee(false, &other);
+  const Identifier missing = new_id();
+
+  struct Case {
+    const char* what;
+    store::JobData data;
+    std::string message;  // empty: passes
+  };
+  auto data = [](const Identifier& customer_id, std::optional<Identifier> vehicle_id,
+                 std::optional<Identifier> employee_id) {
+    store::JobData job;
+    job.customer_id = customer_id;
+    job.vehicle_id = vehicle_id;
+    job.assigned_employee_id = employee_id;
+    return job;
+  };
+  const std::nullopt_t none = std::nullopt;
+  const Case cases[] = {
+      {"customer only", data(active_customer, none, none), ""},
+      {"all active", data(active_customer, active_vehicle, active_employee), ""},
+      {"customer first", data(archived_customer, archived_vehicle, archived_employee),
+       "business rule violated: customer_archived"},
+      {"missing customer", data(missing, archived_vehicle, none), "customer " + uuid_string(missing) + " not found"},
+      {"vehicle before employee", data(active_customer, archived_vehicle, archived_employee),
+       "business rule violated: vehicle_archived"},
+      {"missing vehicle", data(active_customer, missing, none), "vehicle " + uuid_string(missing) + " not found"},
+      {"archived employee", data(active_customer, none, archived_employee),
+       "business rule violated: employee_archived"},
+      {"employee of another organization", data(active_customer, none, foreign_employee),
+       "employee " + uuid_string(foreign_employee) + " not found"},
+  };
+  for (const auto& c : cases) {
+    auto result = check(c.data);
+    if (c.message.empty()) {
+      EXPECT_TRUE(result) << c.what << ": " << result.error().message();
+    } else {
+      ASSERT_FALSE(result) << c.what;
+      EXPECT_EQ(result.error().message(), c.message) << c.what;
+    }
+  }
+}
+
+TEST_F(HelpersTest, LoadersAnswerArchivedRecordsAndNotFoundOutsideTheOrganization) {
+  const Identifier archived = customer(true);
+  auto loaded = in_tx([&](store::Transaction& tx) { return load_customer_or_not_found(tx, db.context(), archived); });
+  ASSERT_TRUE(loaded) << loaded.error().message();
+  EXPECT_EQ(loaded->id, archived);
+
+  auto refused = in_tx([&](store::Transaction& tx) { return check_customer_not_archived(tx, db.context(), archived); });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "business rule violated: customer_archived");
+
+  const Identifier foreign_job = job(other, customer(false, &other));
+  auto not_found = in_tx([&](store::Transaction& tx) { return load_job_or_not_found(tx, db.context(), foreign_job); });
+  ASSERT_FALSE(not_found);
+  EXPECT_EQ(not_found.error().kind(), ErrorKind::NotFound);
+  EXPECT_EQ(not_found.error().message(), "job " + uuid_string(foreign_job) + " not found");
+  auto found = in_tx([&](store::Transaction& tx) { return load_job_or_not_found(tx, other, foreign_job); });
+  EXPECT_TRUE(found) << found.error().message();
+}
+
+TEST(CalculationVersion, EqualPassesOtherwiseConflictNamesBothVersions) {
+  const Identifier id = new_id();
+  EXPECT_TRUE(check_calculation_version(id, 3, 3));
+  auto stale = check_calculation_version(id, 2, 3);
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().kind(), ErrorKind::Conflict);
+  EXPECT_EQ(stale.error().message(), "job_calculation " + uuid_string(id) +
+                                         " was modified concurrently (expected version 2, current version 3)");
+  EXPECT_EQ(calculation_not_found(id).message(), "job_calculation " + uuid_string(id) + " not found");
+}
+
+// Stand-ins for the work catalog: one with a JSON form, one whose form cannot be made.
+struct Catalog {
+  std::vector<std::string> groups;
+};
+void to_json(OrderedJson& json, const Catalog& catalog) { json = OrderedJson{{"groups", catalog.groups}}; }
+struct BrokenCatalog {};
+void to_json(OrderedJson&, const BrokenCatalog&) {
+  throw nlohmann::json::type_error::create(302, "catalog is unwritable", nullptr);
+}
+
+struct WorkCatalogSaveTest : ::testing::Test {
+  FrameDatabase db;
+
+  template <class C>
+  Result<std::uint64_t> save(std::string_view action, std::optional<std::uint64_t> expected, const C& catalog) {
+    return store::write_transaction(db.store(), [&](store::Transaction& tx) {
+      return run_action(tx, db.context(), new_id(), action, Json{{"expected_version", expected}},
+                        [&](ActionScope& scope) { return save_work_catalog_setting(scope, expected, catalog); });
+    });
+  }
+};
+
+TEST_F(WorkCatalogSaveTest, StoresTheCatalogAndRecordsKeyAndValue) {
+  ASSERT_EQ(save("work_catalog.install_starter", std::nullopt, Catalog{{"Dach"}}), 1u);
+  ASSERT_EQ(save("work_catalog.update", 1, Catalog{{"Dach", "Tür"}}), 2u);
+  EXPECT_EQ(db.rows("SELECT entity_id, entity_version, payload FROM sync_outbox ORDER BY seq"),
+            (Json{{{"entity_id", "pdr.work_catalog"}, {"entity_version", 1},
+                   {"payload", R"({"key":"pdr.work_catalog","value":{"groups":["Dach"]}})"}},
+                  {{"entity_id", "pdr.work_catalog"}, {"entity_version", 2},
+                   {"payload", R"({"key":"pdr.work_catalog","value":{"groups":["Dach","Tür"]}})"}}}));
+  EXPECT_EQ(db.text("SELECT value FROM organization_setting WHERE key = 'pdr.work_catalog'"),
+            R"({"groups":["Dach","Tür"]})");
+}
+
+TEST_F(WorkCatalogSaveTest, StaleVersionOrUnwritableCatalogLeavesNoChange) {
+  ASSERT_EQ(save("work_catalog.update", std::nullopt, Catalog{{"Dach"}}), 1u);
+
+  auto stale = save("work_catalog.update", 3, Catalog{{"Tür"}});
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().kind(), ErrorKind::Conflict);
+  EXPECT_EQ(stale.error().message(),
+            "setting pdr.work_catalog was modified concurrently (expected version 3, current version 1)");
+
+  auto broken = save("work_catalog.update", 1, BrokenCatalog{});
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().message(), "serialization error: [json.exception.type_error.302] catalog is unwritable");
+
+  EXPECT_EQ(db.count("sync_outbox"), 1);
+  EXPECT_EQ(db.count("audit_log"), 1);
+  EXPECT_EQ(db.count("applied_operation"), 1);
+  EXPECT_EQ(db.scalar("SELECT version FROM organization_setting"), 1);
+}
+
+}  // namespace
+}  // namespace korvanta::core
