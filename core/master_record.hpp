@@ -1,0 +1,131 @@
+// The steps the write actions of customers, vehicles and employees share, written once over the
+// record type. Each action runs under the operation frame (run_action); what differs between the
+// entities is supplied by their `MasterRecordTraits` and by the action's own check:
+//
+//   create        [check the data] -> make the record (validates) -> insert -> "created"
+//   update        load -> version -> not archived -> [check] -> validate -> next version -> "updated"
+//   set_archived  load -> version -> [check, archiving only] -> next version -> "archived"/"restored"
+//
+// The version test comes before the archive test, and both before validation, so a stale request
+// for an archived record with invalid data is a conflict. The canonical request holds the inputs
+// as received, before any normalisation.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "core/services/change_record.hpp"
+#include "core/services/operation_frame.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core {
+
+// Specialised per record type, with:
+//   using Data;                                  the editable part
+//   EntityType type; std::string_view entity;   entity type and the name in NotFound and Conflict
+//   std::string_view create_action, update_action, archive_action, archived_rule;
+//   load(tx, context, id) -> Result<R> (NotFound without a row); insert_row(tx, R); update_row(tx, R)
+//   validate(Data) -> Result<Data>; make(context, Data) -> Result<R>; data_value(Data) -> Json
+template <class R>
+struct MasterRecordTraits;
+
+// No check beyond the common steps.
+struct NoCheck {
+  template <class... Args>
+  Result<void> operator()(const Args&...) const {
+    return {};
+  }
+};
+
+namespace master_record_detail {
+
+template <class R>
+Result<R> load_at_version(ActionScope& scope, const Identifier& id, std::uint64_t expected_version) {
+  using T = MasterRecordTraits<R>;
+  R stored = TRY(T::load(scope.tx(), scope.context(), id));
+  if (stored.meta.version != expected_version) {
+    return std::unexpected(CoreError::conflict(T::entity, uuid_string(id), expected_version, stored.meta.version));
+  }
+  return stored;
+}
+
+// Raises the version and stamps the change; the row writer then insists on the stored version
+// still being one less.
+template <class R>
+R next_version(R record, const store::OperationContext& context) {
+  record.meta.version += 1;
+  record.meta.updated_at = context.at;
+  record.meta.updated_by = context.actor_id;
+  return record;
+}
+
+template <class R>
+Result<R> write_update(ActionScope& scope, R record, ChangeAction action) {
+  using T = MasterRecordTraits<R>;
+  TRY(T::update_row(scope.tx(), record));
+  TRY(scope.record(record_entity_change(T::type, record, action, nullptr)));
+  return record;
+}
+
+}  // namespace master_record_detail
+
+// `check(scope, data)` runs before the data is validated.
+template <class R, class Check = NoCheck>
+Result<R> create_master_record(store::Transaction& tx, const store::OperationContext& context,
+                               const Identifier& operation_id, typename MasterRecordTraits<R>::Data data,
+                               Check check = {}) {
+  using T = MasterRecordTraits<R>;
+  const Json request = {{"data", T::data_value(data)}};
+  return run_action(tx, context, operation_id, T::create_action, request, [&](ActionScope& scope) -> Result<R> {
+    TRY(check(scope, data));
+    R record = TRY(T::make(scope.context(), std::move(data)));
+    TRY(T::insert_row(scope.tx(), record));
+    TRY(scope.record(record_entity_change(T::type, record, ChangeAction::created, nullptr)));
+    return record;
+  });
+}
+
+// The new data replaces every editable field; `check(scope, stored, data)` runs after the archive
+// test and before validation.
+template <class R, class Check = NoCheck>
+Result<R> update_master_record(store::Transaction& tx, const store::OperationContext& context,
+                               const Identifier& operation_id, const Identifier& id, std::uint64_t expected_version,
+                               typename MasterRecordTraits<R>::Data data, Check check = {}) {
+  using T = MasterRecordTraits<R>;
+  const Json request = {{"id", uuid_string(id)}, {"expected_version", expected_version}, {"data", T::data_value(data)}};
+  return run_action(tx, context, operation_id, T::update_action, request, [&](ActionScope& scope) -> Result<R> {
+    R stored = TRY(master_record_detail::load_at_version<R>(scope, id, expected_version));
+    if (stored.meta.archived_at) return std::unexpected(CoreError::rule(T::archived_rule));
+    TRY(check(scope, std::as_const(stored), std::as_const(data)));
+    stored.data = TRY(T::validate(std::move(data)));
+    stored.meta.archived_at.reset();
+    return master_record_detail::write_update(scope, master_record_detail::next_version(std::move(stored), scope.context()),
+                                              ChangeAction::updated);
+  });
+}
+
+// Archives (`archived_at` = the operation's instant) or restores, whatever the current state; the
+// data is not validated again. `check(scope, stored)` runs only when archiving.
+template <class R, class Check = NoCheck>
+Result<R> set_master_record_archived(store::Transaction& tx, const store::OperationContext& context,
+                                     const Identifier& operation_id, const Identifier& id,
+                                     std::uint64_t expected_version, bool archived, Check check = {}) {
+  using T = MasterRecordTraits<R>;
+  const Json request = {{"id", uuid_string(id)}, {"expected_version", expected_version}, {"archived", archived}};
+  return run_action(tx, context, operation_id, T::archive_action, request, [&](ActionScope& scope) -> Result<R> {
+    R stored = TRY(master_record_detail::load_at_version<R>(scope, id, expected_version));
+    if (archived) TRY(check(scope, std::as_const(stored)));
+    R record = master_record_detail::next_version(std::move(stored), scope.context());
+    record.meta.archived_at = archived ? std::optional<Timestamp>(scope.context().at) : std::nullopt;
+    return master_record_detail::write_update(scope, std::move(record),
+                                              archived ? ChangeAction::archived : ChangeAction::restored);
+  });
+}
+
+}  // namespace korvanta::core

@@ -1,0 +1,111 @@
+#include "core/text_rules.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <utility>
+
+namespace korvanta::core {
+
+namespace {
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The code point at `i` of valid UTF-8, and the index after it.
+std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t cp = length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length));
+  std::size_t end = i + 1;
+  for (; end < i + length && end < text.size(); ++end) {
+    cp = (cp << 6) | (static_cast<unsigned char>(text[end]) & 0x3F);
+  }
+  return {cp, end};
+}
+
+bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)) != 0; }
+
+template <class Map>
+std::string map_case(std::string_view text, Map&& map) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  map(unicode);
+  std::string out;
+  unicode.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (char byte : text) count += is_continuation(byte) ? 0 : 1;
+  return count;
+}
+
+bool contains_white_space(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto [cp, next] = next_code_point(text, i);
+    if (is_white_space(cp)) return true;
+    i = next;
+  }
+  return false;
+}
+
+std::string unicode_lowercase(std::string_view text) {
+  return map_case(text, [](icu::UnicodeString& s) { s.toLower(icu::Locale::getRoot()); });
+}
+
+std::string unicode_uppercase(std::string_view text) {
+  return map_case(text, [](icu::UnicodeString& s) { s.toUpper(icu::Locale::getRoot()); });
+}
+
+std::string ascii_uppercase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool in_space = false;
+  for (std::size_t i = 0; i < text.size();) {
+    auto [cp, next] = next_code_point(text, i);
+    if (is_white_space(cp)) {
+      in_space = true;
+    } else {
+      if (in_space && !out.empty()) out.push_back(' ');
+      in_space = false;
+      out.append(text.substr(i, next - i));
+    }
+    i = next;
+  }
+  return out;
+}
+
+std::optional<std::string> normalise_email(std::optional<std::string> email) {
+  email = trim_optional(std::move(email));
+  if (email) *email = unicode_lowercase(*email);
+  return email;
+}
+
+bool is_plausible_email(std::string_view email) {
+  const auto at = email.find('@');
+  if (at == std::string_view::npos || at == 0) return false;
+  if (email.find('.', at + 1) == std::string_view::npos) return false;
+  return !contains_white_space(email);
+}
+
+void check_text_length(FieldErrors& errors, std::string_view field, std::string_view text, std::size_t limit) {
+  if (char_count(text) > limit) push_field_error(errors, field, "too_long");
+}
+
+void check_length(FieldErrors& errors, std::string_view field, const std::optional<std::string>& text,
+                  std::size_t limit) {
+  if (text) check_text_length(errors, field, *text, limit);
+}
+
+}  // namespace korvanta::core
