@@ -136,3 +136,25 @@ export const IconArrowLeft = defineIcon('arrow-left', [
   ['path', { d: 'm12 19-7-7 7-7' }],
   ['path', { d: 'M19 12H5' }],
 ]);
+export const IconClipboardPlus = defineIcon('clipboard-plus', [
+  ['rect', { x: 8, y: 2, width: 8, height: 4, rx: 1 }],
+  ['path', { d: 'M16 4h2a2 2 0 0 1 2 2v14a2 2 0 0 1-2 2H6a2 2 0 0 1-2-2V6a2 2 0 0 1 2-2h2' }],
+  ['path', { d: 'M9 14h6' }],
+  ['path', { d: 'M12 11v6' }],
+]);
+export const IconCalendarPlus = defineIcon('calendar-plus', [
+  ['rect', { x: 3, y: 4, width: 18, height: 18, rx: 2 }],
+  ['path', { d: 'M16 2v4' }],
+  ['path', { d: 'M8 2v4' }],
+  ['path', { d: 'M3 10h18' }],
+  ['path', { d: 'M9 16h6' }],
+  ['path', { d: 'M12 13v6' }],
+]);
+export const IconClock = defineIcon('clock', [
+  ['circle', { cx: 12, cy: 12, r: 10 }],
+  ['path', { d: 'M12 6v6l4 2' }],
+]);
+export const IconUser = defineIcon('user', [
+  ['circle', { cx: 12, cy: 8, r: 4 }],
+  ['path', { d: 'M4 21v-1a7 7 0 0 1 7-7h2a7 7 0 0 1 7 7v1' }],
+]);

@@ -1,4 +1,7 @@
+import calendar from './calendar';
+import caseview from './caseview';
 import common from './common';
+import customers from './customers';
 import errors from './errors';
 import fields from './fields';
 import jobs from './jobs';
@@ -8,6 +11,22 @@ import nav from './nav';
 import setup from './setup';
 import ui from './ui';
 import updates from './updates';
+import vehicles from './vehicles';
 
 // The German catalogue: the default language and the fallback of every other one.
-export default { common, nav, labels, errors, fields, setup, jobs, updates, language, ui };
+export default {
+  common,
+  nav,
+  labels,
+  errors,
+  fields,
+  setup,
+  customers,
+  vehicles,
+  jobs,
+  calendar,
+  caseview,
+  updates,
+  language,
+  ui,
+};
