@@ -1,0 +1,55 @@
+// How jobs are shown: the list item (a job with the names of its customer, vehicle and employee and
+// the statuses it may move to next) and the three reads that answer such items: the job list, one
+// job, and the calendar. They read on the store's connection directly, without a transaction; the
+// caller holds the store for the whole read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/store.hpp"
+
+namespace korvanta::core {
+
+struct JobListItem {
+  store::Job job;
+  // Empty when the customer's row is not found in the organization.
+  std::string customer_name;
+  // None without a vehicle, or when its row is not found.
+  std::optional<std::string> vehicle_label;
+  // None without an assigned employee, or when the row is not found.
+  std::optional<std::string> employee_name;
+  std::vector<store::JobStatus> allowed_transitions;
+};
+
+// Make, model and registration number, those present, joined by " · ".
+std::string vehicle_label(const store::VehicleData& vehicle);
+
+// Each item is built from its own keyed reads of the customer, vehicle and employee.
+Result<JobListItem> job_list_item(store::Store& store, const Identifier& organization_id, store::Job job);
+
+// Every job of the organization (of one status when given), highest job number first.
+Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Identifier& organization_id,
+                                                std::optional<store::JobStatus> status);
+
+// None when the organization has no job of this id.
+Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,
+                                                 const Identifier& job_id);
+
+// The jobs the calendar shows for the period, cancelled ones never, in the order of the job list.
+Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const Identifier& organization_id, Date from,
+                                                    Date to);
+
+// The job's 27 keys, then customer_name, vehicle_label, employee_name, allowed_transitions.
+OrderedJson job_list_item_json(const JobListItem& item);
+std::string job_list_item_text(const JobListItem& item);
+std::string job_list_text(const std::vector<JobListItem>& items);
+
+}  // namespace korvanta::core
