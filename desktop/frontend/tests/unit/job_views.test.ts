@@ -1,0 +1,346 @@
+import { DOMWrapper, flushPromises, mount, type VueWrapper } from '@vue/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { defineComponent, h, ref } from 'vue';
+import { api } from '@/api/api';
+import type { Employee, JobListItem } from '@/api/types';
+import { toasts } from '@/shell/toasts';
+import CalendarView from '@/views/jobs/CalendarView.vue';
+import JobForm from '@/views/jobs/JobForm.vue';
+import JobsView from '@/views/jobs/JobsView.vue';
+import PlanDialog from '@/views/jobs/PlanDialog.vue';
+import { resetApi, type MockApi } from './api_mock';
+import { customer, job, vehicle } from './fixtures';
+import { mountView, ruleError } from './view_support';
+
+vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
+
+let mock: MockApi;
+beforeEach(() => {
+  mock = resetApi(api);
+  toasts.splice(0);
+});
+afterEach(() => {
+  vi.useRealTimers();
+  document.body.innerHTML = '';
+});
+
+type Wrapper = VueWrapper | DOMWrapper<Element>;
+const texts = (wrapper: Wrapper, selector: string) => wrapper.findAll(selector).map((found) => found.text());
+const selectValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLSelectElement).value;
+const inputValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLInputElement).value;
+
+const employee: Employee = {
+  id: 'e1',
+  version: 1,
+  first_name: 'Ben',
+  last_name: 'Kraft',
+  role: null,
+  email: null,
+  phone: null,
+  notes: null,
+  archived_at: null,
+};
+
+// A dialog follows changes of `open`, as in the pages that hold it.
+function openDialog(component: typeof JobForm | typeof PlanDialog, props: Record<string, unknown> = {}) {
+  const open = ref(false);
+  const saved = vi.fn();
+  const Host = defineComponent(() => () => h(component, { ...props, open: open.value, onSaved: saved }));
+  const wrapper = mount(Host, { attachTo: document.body });
+  open.value = true;
+  return { wrapper, saved };
+}
+
+describe('JobsView', () => {
+  const jobs = [
+    job({ id: 'a', job_number: 'A-5', status: 'abgerechnet', assigned_employee_id: 'e1', employee_name: 'Ben Kraft' }),
+    job({ id: 'b', job_number: 'A-4', status: 'bezahlt' }),
+    job({ id: 'c', job_number: 'A-3', status: 'storniert' }),
+    job({ id: 'd', job_number: 'A-2', status: 'anfrage' }),
+  ];
+
+  it('shows open jobs, billed ones included, and asks for a status only when one is chosen', async () => {
+    mock.listJobs.mockResolvedValue(jobs);
+    const { wrapper } = await mountView(JobsView);
+    expect(mock.listJobs.mock.calls).toEqual([[null]]);
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-5', 'A-2']);
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('alle');
+    await flushPromises();
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-5', 'A-4', 'A-3', 'A-2']);
+    mock.listJobs.mockResolvedValue([jobs[1]!]);
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('bezahlt');
+    await flushPromises();
+    expect(mock.listJobs.mock.calls).toEqual([[null], [null], ['bezahlt']]);
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-4']);
+  });
+
+  it('filters by technician on the loaded list without asking again', async () => {
+    mock.listEmployees.mockResolvedValue([employee]);
+    mock.listJobs.mockResolvedValue(jobs);
+    const { wrapper } = await mountView(JobsView);
+    const filter = wrapper.get('select[aria-label="Techniker filtern"]');
+    await filter.setValue('none');
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-2']);
+    await filter.setValue('e1');
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-5']);
+    expect(mock.listJobs).toHaveBeenCalledTimes(1);
+    expect(selectValue(wrapper, 'select[aria-label="Status filtern"]')).toBe('offen');
+  });
+
+  it('keeps the previous list and shows the failure when a reload fails', async () => {
+    mock.listJobs.mockResolvedValueOnce(jobs).mockRejectedValueOnce(ruleError('whatever_went_wrong'));
+    const { wrapper } = await mountView(JobsView);
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('anfrage');
+    await flushPromises();
+    expect(wrapper.get('[role=alert]').text()).toBe('Aktion nicht möglich (whatever_went_wrong).');
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-5', 'A-2']);
+  });
+});
+
+describe('JobForm', () => {
+  beforeEach(() => {
+    mock.listCustomers.mockResolvedValue([customer({ id: 'c1' }), customer({ id: 'c2', last_name: 'Zweite' })]);
+    mock.listVehicles.mockImplementation(async (customerId) =>
+      customerId === 'c1' ? [{ ...vehicle({ id: 'v1' }) }] : [{ ...vehicle({ id: 'v2', registration_number: 'B-X 2' }) }],
+    );
+  });
+
+  it('sends nothing without a customer and marks the customer field', async () => {
+    const { wrapper } = openDialog(JobForm);
+    await flushPromises();
+    await wrapper.get('form').trigger('submit');
+    await flushPromises();
+    expect(mock.createJob).not.toHaveBeenCalled();
+    expect(wrapper.get('.field-error').text()).toBe('Pflichtfeld');
+    expect(texts(wrapper, '[role=alert] li')).toEqual(['Kunde: Pflichtfeld']);
+  });
+
+  it('offers the chosen customer’s vehicles and drops the vehicle when the customer changes', async () => {
+    const { wrapper } = openDialog(JobForm, { customerId: 'c1' });
+    await flushPromises();
+    expect(mock.listVehicles.mock.calls).toEqual([['c1', '']]);
+    expect(texts(wrapper, 'select[name=vehicle_id] option')).toEqual(['– ohne Fahrzeug –', 'M-AB 1234 · VW · Golf']);
+    await wrapper.get('select[name=vehicle_id]').setValue('v1');
+    await wrapper.get('select[name=customer_id]').setValue('c2');
+    await flushPromises();
+    expect((wrapper.get('select[name=vehicle_id]').element as HTMLSelectElement).selectedIndex).toBe(0);
+    expect(texts(wrapper, 'select[name=vehicle_id] option')).toEqual(['– ohne Fahrzeug –', 'B-X 2 · VW · Golf']);
+  });
+
+  it('creates a job without vehicle from the typed texts and reports the new job', async () => {
+    const created = { ...job({ id: 'j9', job_number: 'A-2026-0009' }) };
+    mock.createJob.mockResolvedValue(created);
+    const { wrapper, saved } = openDialog(JobForm, { customerId: 'c1' });
+    await flushPromises();
+    await wrapper.get('textarea[name=damage_description]').setValue('  Hagel auf dem Dach ');
+    await wrapper.get('input[name=scheduled_start]').setValue('2026-04-03T09:30');
+    await wrapper.get('form').trigger('submit');
+    await flushPromises();
+    const [opId, data] = mock.createJob.mock.calls[0]!;
+    expect(opId).toMatch(/^[0-9a-f-]{36}$/);
+    expect(data).toMatchObject({
+      customer_id: 'c1',
+      vehicle_id: null,
+      damage_description: 'Hagel auf dem Dach',
+      internal_notes: null,
+      scheduled_start: new Date(2026, 3, 3, 9, 30).toISOString(),
+      assigned_employee_id: null,
+      repair_start: null,
+    });
+    expect(toasts.map((t) => t.text)).toEqual(['Auftrag A-2026-0009 angelegt']);
+    expect(saved).toHaveBeenCalledWith(created);
+  });
+});
+
+describe('PlanDialog', () => {
+  const planned = job({
+    id: 'p1',
+    job_number: 'A-7',
+    version: 5,
+    scheduled_start: new Date(2026, 3, 8, 14, 15).toISOString(),
+    repair_start: '2026-04-09',
+    repair_end: '2026-04-10',
+    repair_location: 'Werkstatt',
+    damage_type: 'Hagelschaden',
+    deductible: 15000,
+    vehicle_id: 'v1',
+    vehicle_label: 'VW Golf',
+  });
+  const billed = job({ id: 'p2', job_number: 'A-6', status: 'abgerechnet' });
+  const fresh = job({ id: 'p3', job_number: 'A-8' });
+
+  it('proposes nine o’clock of the day, and a chosen job brings its own appointment', async () => {
+    mock.listJobs.mockResolvedValue([planned, billed, fresh]);
+    const { wrapper } = openDialog(PlanDialog, { day: '2026-04-03' });
+    await flushPromises();
+    expect(texts(wrapper, 'select[name=job] option')).toEqual([
+      'Auftrag wählen …',
+      'A-7 · Anna Muster · VW Golf',
+      'A-8 · Anna Muster',
+    ]);
+    expect(inputValue(wrapper, 'input[name=scheduled_start]')).toBe('2026-04-03T09:00');
+    await wrapper.get('select[name=job]').setValue('p1');
+    expect(inputValue(wrapper, 'input[name=scheduled_start]')).toBe('2026-04-08T14:15');
+    expect(inputValue(wrapper, 'input[name=repair_start]')).toBe('2026-04-09');
+    expect(inputValue(wrapper, 'input[name=repair_end]')).toBe('2026-04-10');
+    expect(wrapper.get('input[name=repair_end]').attributes('min')).toBe('2026-04-09');
+    await wrapper.get('select[name=job]').setValue('p3');
+    expect(inputValue(wrapper, 'input[name=scheduled_start]')).toBe('2026-04-03T09:00');
+    expect(inputValue(wrapper, 'input[name=repair_location]')).toBe('');
+  });
+
+  it('sends the whole record: the planned fields as typed, every other one as listed', async () => {
+    mock.listJobs.mockResolvedValue([planned]);
+    mock.updateJobDetails.mockResolvedValue({ ...planned });
+    const { wrapper, saved } = openDialog(PlanDialog, { jobId: 'p1' });
+    await flushPromises();
+    expect(wrapper.get('select[name=job]').attributes('disabled')).toBeDefined();
+    await wrapper.get('input[name=scheduled_start]').setValue('');
+    await wrapper.get('input[name=repair_location]').setValue('  beim Kunden ');
+    await wrapper.get('input[name=repair_end]').setValue('');
+    await wrapper.get('form').trigger('submit');
+    await flushPromises();
+    expect(mock.updateJobDetails).toHaveBeenCalledWith(expect.any(String), 'p1', 5, {
+      customer_id: 'c1',
+      vehicle_id: 'v1',
+      damage_description: null,
+      internal_notes: null,
+      scheduled_start: null,
+      assigned_actor_id: null,
+      assigned_employee_id: null,
+      damage_type: 'Hagelschaden',
+      insurance_company: null,
+      insurance_policy_number: null,
+      claim_number: null,
+      deductible: 15000,
+      custom_reference: null,
+      repair_start: '2026-04-09',
+      repair_end: null,
+      repair_location: 'beim Kunden',
+    });
+    expect(toasts.map((t) => t.text)).toEqual(['Termin für A-7 gespeichert']);
+    expect(saved).toHaveBeenCalled();
+  });
+
+  it('offers a billed job only when opened for it, whose save the back end then refuses', async () => {
+    mock.listJobs.mockResolvedValue([billed, fresh]);
+    mock.updateJobDetails.mockRejectedValue(ruleError('job_frozen'));
+    const { wrapper, saved } = openDialog(PlanDialog, { jobId: 'p2' });
+    await flushPromises();
+    expect(selectValue(wrapper, 'select[name=job]')).toBe('p2');
+    await wrapper.get('form').trigger('submit');
+    await flushPromises();
+    await wrapper.get('form').trigger('submit');
+    await flushPromises();
+    expect(wrapper.get('[role=alert]').text()).toBe('Abgerechnete oder stornierte Aufträge können nicht mehr bearbeitet werden.');
+    // Every save attempt of the plan dialog is an operation of its own.
+    const [first, second] = mock.updateJobDetails.mock.calls.map(([opId]) => opId);
+    expect(second).not.toBe(first);
+    expect(saved).not.toHaveBeenCalled();
+  });
+
+  it('asks for a job when none is chosen and sends nothing', async () => {
+    mock.listJobs.mockResolvedValue([fresh]);
+    const { wrapper } = openDialog(PlanDialog, { day: '2026-04-03' });
+    await flushPromises();
+    expect(wrapper.findAll('button').find((b) => b.text() === 'Speichern')!.attributes('disabled')).toBeDefined();
+    await wrapper.get('form').trigger('submit');
+    expect(wrapper.get('[role=alert]').text()).toBe('Bitte einen Auftrag auswählen.');
+    expect(mock.updateJobDetails).not.toHaveBeenCalled();
+  });
+});
+
+describe('CalendarView', () => {
+  const atLocal = (day: number, hours: number, minutes = 0) => new Date(2026, 3, day, hours, minutes).toISOString();
+  const busyDay: JobListItem[] = [
+    job({ id: 'r1', job_number: 'A-1', repair_start: '2026-04-13', repair_end: '2026-04-16', repair_location: 'Halle 2' }),
+    job({ id: 'a2', job_number: 'A-2', scheduled_start: atLocal(14, 16, 30) }),
+    job({ id: 'a3', job_number: 'A-3', scheduled_start: atLocal(14, 8, 0), employee_name: 'Ben Kraft', assigned_employee_id: 'e1' }),
+    job({ id: 'r4', job_number: 'A-4', repair_start: '2026-04-14', repair_end: null }),
+    job({ id: 'a5', job_number: 'A-5', scheduled_start: atLocal(14, 11, 45), vehicle_id: 'v5' }),
+  ];
+
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 3, 14, 10, 0));
+  });
+
+  it('asks for the 42 days of the grid and again for each month paged to', async () => {
+    mock.calendarJobs.mockResolvedValue([]);
+    const { wrapper } = await mountView(CalendarView);
+    expect(mock.calendarJobs.mock.calls).toEqual([['2026-03-30', '2026-05-10']]);
+    expect(wrapper.get('[data-test=month-title]').text()).toBe('April 2026');
+    expect(wrapper.findAll('button.day')).toHaveLength(42);
+    await wrapper.get('button[aria-label="Nächster Monat"]').trigger('click');
+    await flushPromises();
+    expect(mock.calendarJobs.mock.calls[1]).toEqual(['2026-04-27', '2026-06-07']);
+    expect(wrapper.get('[data-test=month-title]').text()).toBe('Mai 2026');
+    await wrapper.findAll('button').find((b) => b.text() === 'Heute')!.trigger('click');
+    await flushPromises();
+    expect(mock.calendarJobs.mock.calls[2]).toEqual(['2026-03-30', '2026-05-10']);
+  });
+
+  it('shows three chips and the count of the rest in a busy day, and every entry in the side panel', async () => {
+    mock.calendarJobs.mockResolvedValue(busyDay);
+    const { wrapper } = await mountView(CalendarView);
+    const day = wrapper.get('button[data-day="2026-04-14"]');
+    expect(texts(day, '.chip')).toEqual(['08:00 A-3', '11:45 A-5', '16:30 A-2']);
+    expect(day.text()).toContain('+2 weitere');
+    expect(day.get('.chip').attributes('title')).toBe('Termin 08:00: A-3 · Anna Muster');
+    expect(day.get('.day-today').text()).toBe('14');
+    const panel = wrapper.get('[data-test=day-panel]');
+    expect(panel.get('h2').text()).toBe('Dienstag, 14. April 2026');
+    expect(texts(panel, 'article p:first-child')).toEqual([
+      'Termin 08:00 Uhr',
+      'Termin 11:45 Uhr',
+      'Termin 16:30 Uhr',
+      'Reparatur 13.4.2026 – 16.4.2026',
+      'Reparatur',
+    ]);
+    expect(panel.text()).toContain('Techniker: Ben Kraft');
+    expect(panel.text()).toContain('Halle 2');
+  });
+
+  it('filters by technician and selects days without asking again', async () => {
+    mock.listEmployees.mockResolvedValue([employee]);
+    mock.calendarJobs.mockResolvedValue(busyDay);
+    const { wrapper } = await mountView(CalendarView);
+    await wrapper.get('select[aria-label="Techniker filtern"]').setValue('e1');
+    expect(texts(wrapper.get('button[data-day="2026-04-14"]'), '.chip')).toEqual(['08:00 A-3']);
+    await wrapper.get('button[data-day="2026-04-20"]').trigger('click');
+    expect(wrapper.get('[data-test=day-panel]').text()).toContain('Keine Termine.');
+    expect(mock.calendarJobs).toHaveBeenCalledTimes(1);
+  });
+
+  it('opens an entry through the job target route', async () => {
+    mock.calendarJobs.mockResolvedValue(busyDay);
+    const { wrapper, router } = await mountView(CalendarView);
+    const cards = wrapper.findAll('[data-test=day-panel] article');
+    await cards[1]!.findAll('button').find((b) => b.text() === 'Öffnen')!.trigger('click');
+    await flushPromises();
+    expect(router.currentRoute.value.fullPath).toBe('/fahrzeuge/v5?auftrag=a5&tab=info');
+    await cards[0]!.findAll('button').find((b) => b.text() === 'Öffnen')!.trigger('click');
+    await flushPromises();
+    expect(router.currentRoute.value.fullPath).toBe('/auftraege/a3');
+  });
+
+  it('plans on a double-clicked day and reloads after saving', async () => {
+    mock.calendarJobs.mockResolvedValue([]);
+    mock.listJobs.mockResolvedValue([job({ id: 'n1', job_number: 'A-9' })]);
+    mock.updateJobDetails.mockResolvedValue({ ...job() });
+    const { wrapper } = await mountView(CalendarView);
+    const day = wrapper.get('button[data-day="2026-04-22"]');
+    await day.trigger('click');
+    await day.trigger('dblclick');
+    await flushPromises();
+    const dialog = wrapper.findAll('dialog').find((d) => d.text() !== '')!;
+    expect(dialog.text()).toContain('Termin planen');
+    expect(inputValue(dialog, 'input[name=scheduled_start]')).toBe('2026-04-22T09:00');
+    await dialog.get('select[name=job]').setValue('n1');
+    await dialog.get('form').trigger('submit');
+    await flushPromises();
+    expect(mock.updateJobDetails.mock.calls[0]![3].scheduled_start).toBe(new Date(2026, 3, 22, 9, 0).toISOString());
+    expect(mock.calendarJobs).toHaveBeenCalledTimes(2);
+    expect(wrapper.findAll('dialog').every((d) => d.text() === '')).toBe(true);
+  });
+});
