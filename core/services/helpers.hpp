@@ -13,6 +13,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "core/pdr/work_catalog.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/operation_frame.hpp"
 #include "store/records/customer.hpp"
@@ -62,13 +63,9 @@ Result<std::uint64_t> save_setting(ActionScope& scope, std::string_view key, con
 
 inline constexpr std::string_view kWorkCatalogSettingKey = "pdr.work_catalog";
 
-// The work catalog as the setting "pdr.work_catalog", in its JSON form (its `to_json`); a catalog
-// that cannot be written is a serialization error and nothing is stored.
-template <class WorkCatalog>
+// The work catalog as the setting "pdr.work_catalog", in its JSON form; a catalog that cannot be
+// written is a serialization error and nothing is stored.
 Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optional<std::uint64_t> expected_version,
-                                                const WorkCatalog& catalog) {
-  const Json value = TRY(json_value_of(catalog));
-  return save_setting(scope, kWorkCatalogSettingKey, value, expected_version);
-}
+                                                const pdr::WorkCatalog& catalog);
 
 }  // namespace korvanta::core

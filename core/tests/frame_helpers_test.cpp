@@ -161,21 +161,17 @@ TEST(CalculationVersion, EqualPassesOtherwiseConflictNamesBothVersions) {
   EXPECT_EQ(calculation_not_found(id).message(), "job_calculation " + uuid_string(id) + " not found");
 }
 
-// Stand-ins for the work catalog: one with a JSON form, one whose form cannot be made.
-struct Catalog {
-  std::vector<std::string> groups;
-};
-void to_json(OrderedJson& json, const Catalog& catalog) { json = OrderedJson{{"groups", catalog.groups}}; }
-struct BrokenCatalog {};
-void to_json(OrderedJson&, const BrokenCatalog&) {
-  throw nlohmann::json::type_error::create(302, "catalog is unwritable", nullptr);
+pdr::WorkCatalog catalog_of(std::vector<std::string> names) {
+  pdr::WorkCatalog catalog;
+  for (auto& name : names) catalog.groups.push_back(pdr::CatalogGroup{.name = std::move(name)});
+  return catalog;
 }
 
 struct WorkCatalogSaveTest : ::testing::Test {
   FrameDatabase db;
 
-  template <class C>
-  Result<std::uint64_t> save(std::string_view action, std::optional<std::uint64_t> expected, const C& catalog) {
+  Result<std::uint64_t> save(std::string_view action, std::optional<std::uint64_t> expected,
+                             const pdr::WorkCatalog& catalog) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return run_action(tx, db.context(), new_id(), action, Json{{"expected_version", expected}},
                         [&](ActionScope& scope) { return save_work_catalog_setting(scope, expected, catalog); });
@@ -184,29 +180,34 @@ struct WorkCatalogSaveTest : ::testing::Test {
 };
 
 TEST_F(WorkCatalogSaveTest, StoresTheCatalogAndRecordsKeyAndValue) {
-  ASSERT_EQ(save("work_catalog.install_starter", std::nullopt, Catalog{{"Dach"}}), 1u);
-  ASSERT_EQ(save("work_catalog.update", 1, Catalog{{"Dach", "Tür"}}), 2u);
+  ASSERT_EQ(save("work_catalog.install_starter", std::nullopt, catalog_of({"Dach"})), 1u);
+  ASSERT_EQ(save("work_catalog.update", 1, catalog_of({"Dach", "Tür"})), 2u);
+  // The catalog's members come out sorted, as in every stored JSON value.
+  auto group = [](std::string_view name) {
+    return R"({"items":[],"name":")" + std::string(name) + R"(","panel":null,"section":"labour"})";
+  };
+  const std::string first = R"({"groups":[)" + group("Dach") + "]}";
+  const std::string second = R"({"groups":[)" + group("Dach") + "," + group("Tür") + "]}";
   EXPECT_EQ(db.rows("SELECT entity_id, entity_version, payload FROM sync_outbox ORDER BY seq"),
             (Json{{{"entity_id", "pdr.work_catalog"}, {"entity_version", 1},
-                   {"payload", R"({"key":"pdr.work_catalog","value":{"groups":["Dach"]}})"}},
+                   {"payload", R"({"key":"pdr.work_catalog","value":)" + first + "}"}},
                   {{"entity_id", "pdr.work_catalog"}, {"entity_version", 2},
-                   {"payload", R"({"key":"pdr.work_catalog","value":{"groups":["Dach","Tür"]}})"}}}));
-  EXPECT_EQ(db.text("SELECT value FROM organization_setting WHERE key = 'pdr.work_catalog'"),
-            R"({"groups":["Dach","Tür"]})");
+                   {"payload", R"({"key":"pdr.work_catalog","value":)" + second + "}"}}}));
+  EXPECT_EQ(db.text("SELECT value FROM organization_setting WHERE key = 'pdr.work_catalog'"), second);
 }
 
-TEST_F(WorkCatalogSaveTest, StaleVersionOrUnwritableCatalogLeavesNoChange) {
-  ASSERT_EQ(save("work_catalog.update", std::nullopt, Catalog{{"Dach"}}), 1u);
+TEST_F(WorkCatalogSaveTest, StaleVersionLeavesNeitherValueNorChange) {
+  ASSERT_EQ(save("work_catalog.update", std::nullopt, catalog_of({"Dach"})), 1u);
 
-  auto stale = save("work_catalog.update", 3, Catalog{{"Tür"}});
+  auto stale = save("work_catalog.update", 3, catalog_of({"Tür"}));
+  auto missing = save("work_catalog.update", std::nullopt, catalog_of({"Tür"}));  // asks for a first save
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(),
+            "setting pdr.work_catalog was modified concurrently (expected version 0, current version 1)");
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error().kind(), ErrorKind::Conflict);
   EXPECT_EQ(stale.error().message(),
             "setting pdr.work_catalog was modified concurrently (expected version 3, current version 1)");
-
-  auto broken = save("work_catalog.update", 1, BrokenCatalog{});
-  ASSERT_FALSE(broken);
-  EXPECT_EQ(broken.error().message(), "serialization error: [json.exception.type_error.302] catalog is unwritable");
 
   EXPECT_EQ(db.count("sync_outbox"), 1);
   EXPECT_EQ(db.count("audit_log"), 1);
