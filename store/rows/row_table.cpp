@@ -49,6 +49,11 @@ constexpr std::array kShapes{
                "archived_at",
                "status, issued_document_id, customer_id, job_id, service_date, lines, customer_notes, "
                "payment_terms_days, version, updated_at, updated_by"},
+    // A calculation changes only its data and who saved it last; it is never archived by a save.
+    TableShape{RowTable::job_calculation, "job_calculation",
+               "id, organization_id, job_id, data, version, created_at, updated_at, created_by, updated_by, "
+               "archived_at",
+               "data, version, updated_at, updated_by"},
 };
 
 // Calls f with each name of a ", "-separated list.

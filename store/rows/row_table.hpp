@@ -11,7 +11,7 @@
 
 namespace korvanta::store {
 
-enum class RowTable : std::uint8_t { customer, vehicle, employee, job, invoice_draft };
+enum class RowTable : std::uint8_t { customer, vehicle, employee, job, invoice_draft, job_calculation };
 
 struct RowTableSql {
   // The table's name; also the entity that Conflict and NotFound name.
