@@ -44,11 +44,14 @@ enum class EntityType : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, 14> kEntityTypeNames{
-    "customer",  "vehicle",           "job",        "setting",       "invoice_draft",
-    "issued_document", "payment",     "accounting_export", "job_calculation", "attachment",
-    "case_document",   "email_message", "employee", "payment_reminder"};
+    "customer", "vehicle", "job", "setting", "invoice_draft", "issued_document", "payment",
+    "accounting_export", "job_calculation", "attachment", "case_document", "email_message",
+    "employee", "payment_reminder",
+};
 
-constexpr std::string_view entity_type_name(EntityType type) { return kEntityTypeNames[static_cast<std::size_t>(type)]; }
+constexpr std::string_view entity_type_name(EntityType type) {
+  return kEntityTypeNames[static_cast<std::size_t>(type)];
+}
 
 // `remove` is written "delete"; only the discard of an open draft removes an entity.
 enum class ChangeOperation : std::uint8_t { upsert, remove };
@@ -75,8 +78,9 @@ enum class ChangeAction : std::uint8_t {
 };
 
 inline constexpr std::array<std::string_view, 13> kChangeActionNames{
-    "created", "updated",  "archived", "restored",       "added",   "saved", "issued",
-    "recorded", "reversed", "exported", "status_changed", "deleted", "sent"};
+    "created",  "updated",  "archived", "restored",       "added",   "saved", "issued",
+    "recorded", "reversed", "exported", "status_changed", "deleted", "sent",
+};
 
 constexpr std::string_view change_action_name(ChangeAction action) {
   return kChangeActionNames[static_cast<std::size_t>(action)];
