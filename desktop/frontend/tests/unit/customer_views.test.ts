@@ -1,4 +1,4 @@
-import { DOMWrapper, flushPromises, mount, type VueWrapper } from '@vue/test-utils';
+import { type DOMWrapper, flushPromises, mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { defineComponent, h, ref } from 'vue';
 import { api } from '@/api/api';
@@ -23,7 +23,8 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-type Wrapper = VueWrapper | DOMWrapper<Element>;
+// What the helpers need of a mounted view or of one of its elements.
+type Wrapper = { findAll(selector: string): DOMWrapper<Element>[]; get(selector: string): Omit<DOMWrapper<Element>, 'exists'> };
 // The dialog that is showing its content; closed ones render nothing inside.
 const openDialog = (wrapper: Wrapper) => {
   const found = wrapper.findAll('dialog').find((dialog) => dialog.text() !== '');
@@ -32,7 +33,7 @@ const openDialog = (wrapper: Wrapper) => {
 };
 const buttonNamed = (wrapper: Wrapper, text: string) => {
   const found = wrapper.findAll('button').find((button) => button.text() === text);
-  if (!found) throw new Error(`no button "${text}" in ${wrapper.text()}`);
+  if (!found) throw new Error(`no button "${text}"`);
   return found;
 };
 

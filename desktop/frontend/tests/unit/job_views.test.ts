@@ -1,6 +1,6 @@
-import { DOMWrapper, flushPromises, mount, type VueWrapper } from '@vue/test-utils';
+import { type DOMWrapper, flushPromises, mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defineComponent, h, ref } from 'vue';
+import { type Component, defineComponent, h, ref } from 'vue';
 import { api } from '@/api/api';
 import type { Employee, JobListItem } from '@/api/types';
 import { toasts } from '@/shell/toasts';
@@ -24,7 +24,8 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-type Wrapper = VueWrapper | DOMWrapper<Element>;
+// What the helpers need of a mounted view or of one of its elements.
+type Wrapper = { findAll(selector: string): DOMWrapper<Element>[]; get(selector: string): Omit<DOMWrapper<Element>, 'exists'> };
 const texts = (wrapper: Wrapper, selector: string) => wrapper.findAll(selector).map((found) => found.text());
 const selectValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLSelectElement).value;
 const inputValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLInputElement).value;
@@ -42,7 +43,7 @@ const employee: Employee = {
 };
 
 // A dialog follows changes of `open`, as in the pages that hold it.
-function openDialog(component: typeof JobForm | typeof PlanDialog, props: Record<string, unknown> = {}) {
+function openDialog(component: Component, props: Record<string, unknown> = {}) {
   const open = ref(false);
   const saved = vi.fn();
   const Host = defineComponent(() => () => h(component, { ...props, open: open.value, onSaved: saved }));

@@ -1,4 +1,4 @@
-import { DOMWrapper, flushPromises, type VueWrapper } from '@vue/test-utils';
+import { type DOMWrapper, flushPromises } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
 import { toasts } from '@/shell/toasts';
@@ -21,7 +21,8 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-type Wrapper = VueWrapper | DOMWrapper<Element>;
+// What the helpers need of a mounted view or of one of its elements.
+type Wrapper = { findAll(selector: string): DOMWrapper<Element>[]; get(selector: string): Omit<DOMWrapper<Element>, 'exists'> };
 const buttonNamed = (wrapper: Wrapper, text: string) => {
   const found = wrapper.findAll('button').find((button) => button.text() === text);
   if (!found) throw new Error(`no button "${text}"`);
