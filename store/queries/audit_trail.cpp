@@ -17,23 +17,14 @@ constexpr std::string_view kSelectAuditTrail =
     "JOIN actor a ON a.id = l.actor_id WHERE l.entity_type = ?1 AND l.entity_id = ?2 "
     "ORDER BY l.at, l.entity_version";
 
+// Column by column in the statement's order, stopping at the first that does not read.
 ColumnResult<AuditRow> audit_row(const Row& row) {
   AuditRow out;
-  auto at = timestamp_column(row, "at");
-  if (!at) return std::unexpected(std::move(at).error());
-  out.at = *at;
-  auto actor = row.text("display_name");
-  if (!actor) return std::unexpected(std::move(actor).error());
-  out.actor = std::move(*actor);
-  auto version = size_column(row, "entity_version");
-  if (!version) return std::unexpected(std::move(version).error());
-  out.version = *version;
-  auto action = row.text("action");
-  if (!action) return std::unexpected(std::move(action).error());
-  out.action = std::move(*action);
-  auto details = read_json_column(row, "details");
-  if (!details) return std::unexpected(std::move(details).error());
-  out.details = std::move(*details);
+  out.at = TRY(timestamp_column(row, "at"));
+  out.actor = TRY(row.text("display_name"));
+  out.version = TRY(size_column(row, "entity_version"));
+  out.action = TRY(row.text("action"));
+  out.details = TRY(read_json_column(row, "details"));
   return out;
 }
 
