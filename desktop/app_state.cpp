@@ -1,0 +1,67 @@
+#include "desktop/app_state.hpp"
+
+namespace korvanta::desktop {
+
+std::optional<CommandError> AppState::open_error() const {
+  std::lock_guard lock(open_error_mutex_);
+  return open_error_;
+}
+
+void AppState::set_open_error(std::optional<CommandError> error) {
+  std::lock_guard lock(open_error_mutex_);
+  open_error_ = std::move(error);
+}
+
+void AppState::set_pending_restore(PendingRestore choice) {
+  std::lock_guard lock(pending_restore_mutex_);
+  pending_restore_ = std::move(choice);
+}
+
+std::optional<PendingRestore> AppState::take_pending_restore() {
+  std::lock_guard lock(pending_restore_mutex_);
+  return std::exchange(pending_restore_, std::nullopt);
+}
+
+void AppState::clear_pending_restore() {
+  std::lock_guard lock(pending_restore_mutex_);
+  pending_restore_.reset();
+}
+
+std::unique_ptr<AppState> open_app_state(const std::filesystem::path& database_path,
+                                         std::unique_ptr<SecretStore> secrets) {
+  std::unique_ptr<AppState> state(new AppState(database_path, std::move(secrets)));
+  auto lock = store::lock_database_file(store::lock_path_for(database_path));
+  if (!lock) {
+    // Lock failures are shown by app_status, not logged.
+    state->open_error_ = lock.error().failure == store::LockFailure::InUse
+                             ? command_error_new(CommandErrorKind::Database, "database_in_use", database_in_use_message)
+                             : command_error_with_message(CommandErrorKind::Database, "lock_failed",
+                                                          std::move(lock.error().os_text));
+    return state;
+  }
+  state->lock_file_ = std::move(*lock);
+  auto opened = store::open_store(database_path);
+  if (opened) {
+    state->store_ = std::move(*opened);
+  } else {
+    state->open_error_ = command_error_from_core(std::move(opened).error());
+  }
+  return state;
+}
+
+void close_database(AppState& state) { state.lock_store().close(); }
+
+void reopen_database(AppState& state) {
+  if (!state.holds_lock()) return;
+  auto guard = state.lock_store();
+  guard.close();
+  auto opened = store::open_store(state.database_path());
+  if (opened) {
+    state.store_ = std::move(*opened);
+    state.set_open_error(std::nullopt);
+  } else {
+    state.set_open_error(command_error_from_core(std::move(opened).error()));
+  }
+}
+
+}  // namespace korvanta::desktop

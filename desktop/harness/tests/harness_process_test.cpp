@@ -1,0 +1,214 @@
+// The built harness binary, run as a child process on a data folder of the test's own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/json.hpp"
+
+extern char** environ;
+
+namespace korvanta::desktop::harness {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path harness_binary() {
+  if (const char* bin = std::getenv("KORVANTA_TEST_BIN")) return fs::path(bin) / "korvanta-harness";
+  return KORVANTA_HARNESS_BINARY;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "korvanta-harness-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::vector<std::string> lines_of(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// A running harness. Its standard input is a pipe the test writes to; its answers are read line
+// by line from another pipe.
+class Harness {
+ public:
+  explicit Harness(const fs::path& data_dir) {
+    // A harness that ended early must fail the test, not kill it.
+    signal(SIGPIPE, SIG_IGN);
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    std::string binary = harness_binary().string();
+    std::string dir = data_dir.string();
+    char* argv[] = {binary.data(), const_cast<char*>("--data-dir"), dir.data(), nullptr};
+    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, environ) != 0) {
+      throw std::runtime_error("cannot start " + binary);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = fdopen(out[0], "r");
+  }
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+  ~Harness() {
+    if (to_ >= 0) finish();
+    if (from_ != nullptr) fclose(from_);
+  }
+
+  // Sends one line and reads its one answer.
+  std::string ask(std::string_view line) {
+    send(line);
+    return answer();
+  }
+  void send(std::string_view line) {
+    std::string with_end = std::string(line) + "\n";
+    if (write(to_, with_end.data(), with_end.size()) != static_cast<ssize_t>(with_end.size())) {
+      throw std::runtime_error("write to harness");
+    }
+  }
+  std::string answer() {
+    std::string line;
+    int c;
+    while ((c = fgetc(from_)) != EOF && c != '\n') line += static_cast<char>(c);
+    return line;
+  }
+  // Ends the input; answers the exit status.
+  int finish() {
+    close(to_);
+    to_ = -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  FILE* from_ = nullptr;
+};
+
+Json value_of(const std::string& line) {
+  auto value = parse_json(line);
+  EXPECT_TRUE(value.has_value()) << line;
+  return value ? *value : Json();
+}
+
+TEST(HarnessProcess, AnswersEveryLineInOrderOverTheRealStartUp) {
+  TempDir dir;
+  Harness harness(dir.path() / "data");
+
+  Json status = value_of(harness.ask(R"({"command": "app_status"})"));
+  EXPECT_EQ(status["ok"]["state"], "needs_setup");
+  EXPECT_EQ(status["ok"]["database_path"], (dir.path() / "data" / "korvanta.db").string());
+
+  Json workspace = value_of(harness.ask(
+      R"({"command": "initialize_workspace", "args": {"input": ["Werkstatt", "PC", "Ina"]}})"));
+  EXPECT_EQ(workspace["ok"]["organization_name"], "Werkstatt");
+  EXPECT_EQ(value_of(harness.ask(R"({"command": "app_status", "args": null})"))["ok"]["state"], "ready");
+
+  // Rejections: a dispatcher text and a command error.
+  EXPECT_EQ(harness.ask(R"({"command": "get_customer", "args": {}})"),
+            R"({"error":"invalid args `id` for command `get_customer`: command get_customer missing required key id"})");
+  EXPECT_EQ(harness.ask(R"({"command": "initialize_workspace", "args": {"input": ["W", "P", "I"]}})"),
+            R"({"error":{"code":"workspace_already_initialized","fields":[],"kind":"rule",)"
+            R"("message":"business rule violated: workspace_already_initialized"}})");
+  EXPECT_EQ(harness.ask(R"({"command": "GET_CUSTOMER"})"), R"({"error":"Command GET_CUSTOMER not found"})");
+
+  // Raw byte bodies.
+  EXPECT_EQ(value_of(harness.ask(R"({"command": "app_status", "bytes": "AAEC"})"))["ok"]["state"], "ready");
+  EXPECT_EQ(harness.ask(R"({"command": "get_customer", "bytes": "AAEC"})"),
+            R"({"error":"invalid args `id` for command `get_customer`: command get_customer expected a value for )"
+            R"(key id but the IPC call used a bytes payload"})");
+
+  // An asynchronous command is awaited before the next line: both answers come in order.
+  harness.send(R"({"command": "send_test_email", "args": {"to": false}})");
+  harness.send(R"({"command": "update_status"})");
+  EXPECT_EQ(harness.answer(),
+            R"({"error":"invalid args `to` for command `send_test_email`: invalid type: boolean `false`, expected a string"})");
+  EXPECT_EQ(harness.answer(), R"({"ok":{"configured":false,"current_version":"0.4.0"}})");
+
+  // A line that is no request is answered too, and the harness goes on.
+  EXPECT_TRUE(harness.ask("not json").starts_with(R"({"error":"invalid harness request: not JSON: )"));
+  EXPECT_EQ(harness.ask("[]"), R"({"error":"invalid harness request: a request is a JSON object"})");
+  EXPECT_EQ(harness.ask(R"({"command": "log_frontend_error", "args": {"message": "from the page"}})"), R"({"ok":null})");
+  EXPECT_EQ(harness.finish(), 0);
+
+  auto log = lines_of(dir.path() / "data" / "logs" / "korvanta.log");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_TRUE(log[0].ends_with("Z INFO Korvanta 0.4.0 started (linux x86_64)")) << log[0];
+  EXPECT_TRUE(log[1].ends_with("Z ERROR frontend: from the page")) << log[1];
+  EXPECT_TRUE(fs::exists(dir.path() / "data" / "korvanta.lock"));
+}
+
+TEST(HarnessProcess, ASecondHarnessOnTheSameFolderFindsTheDatabaseInUse) {
+  TempDir dir;
+  Harness first(dir.path());
+  ASSERT_EQ(value_of(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+
+  Harness second(dir.path());
+  Json status = value_of(second.ask(R"({"command": "app_status"})"))["ok"];
+  EXPECT_EQ(status["state"], "error");
+  EXPECT_EQ(status["error"], value_of(R"({"kind":"database","code":"database_in_use",)"
+                                      R"("message":"the database is already open in another Korvanta window","fields":[]})"));
+  EXPECT_TRUE(status["schema_version"].is_null());
+  EXPECT_EQ(value_of(second.ask(R"({"command": "initialize_workspace", "args": {"input": ["a", "b", "c"]}})"))["error"]["code"],
+            "database_unavailable");
+  EXPECT_EQ(second.finish(), 0);
+
+  // The first is not disturbed.
+  EXPECT_EQ(value_of(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+  EXPECT_EQ(first.finish(), 0);
+}
+
+TEST(HarnessProcess, WithoutALogsFolderItRunsWithoutALog) {
+  TempDir dir;
+  { std::ofstream blocker(dir.path() / "logs"); }
+  Harness harness(dir.path());
+  EXPECT_EQ(value_of(harness.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+  EXPECT_EQ(harness.ask(R"({"command": "log_frontend_error", "args": {"message": "lost"}})"), R"({"ok":null})");
+  EXPECT_EQ(harness.ask(R"({"command": "open_log_folder"})"),
+            R"({"error":{"code":"log_unavailable","fields":[],"kind":"io","message":"no log folder"}})");
+  EXPECT_EQ(harness.finish(), 0);
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "logs"));
+}
+
+TEST(HarnessProcess, ADataFolderThatCannotBeCreatedEndsStartUp) {
+  TempDir dir;
+  { std::ofstream file(dir.path() / "file"); }
+  Harness harness(dir.path() / "file" / "data");
+  EXPECT_EQ(harness.answer(), "");
+  EXPECT_EQ(harness.finish(), 1);
+}
+
+}  // namespace
+}  // namespace korvanta::desktop::harness

@@ -1,0 +1,180 @@
+#include "desktop/app_state.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "desktop/tests/test_support.hpp"
+
+namespace korvanta::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::unique_ptr<AppState> open_in(const fs::path& folder) {
+  return open_app_state(folder / "korvanta.db", std::make_unique<MemorySecretStore>());
+}
+
+void write_file(const fs::path& file, std::string_view content) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+// The store's answer to a trivial read, or the command error the state gives instead.
+std::string probe(AppState& state) {
+  auto answer = state.with_store([](store::Store& store) -> Result<std::string> {
+    auto statement = TRY(store.connection.prepare("SELECT 'open'"));
+    TRY(statement.step());
+    return std::string(statement.column_text(0));
+  });
+  return answer ? *answer : answer.error().code;
+}
+
+// A second process holding the database's lock until the object is dropped.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& database) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      auto lock = store::lock_database_file(store::lock_path_for(database));
+      char ok = lock ? 'y' : 'n';
+      (void)!write(ready[1], &ok, 1);
+      char ignored;
+      (void)!read(release[0], &ignored, 1);  // returns at end of file, when the parent closes it
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    (void)!read(ready[0], &ok, 1);
+    close(ready[0]);
+    if (ok != 'y') throw std::runtime_error("the child could not take the lock");
+  }
+  ~LockHolder() {
+    close(release_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+};
+
+TEST(AppState, AFreshFolderOpensWithAnEmptyLockFileBesideTheDatabase) {
+  TempDir dir;
+  auto state = open_in(dir.path());
+  EXPECT_EQ(probe(*state), "open");
+  EXPECT_EQ(state->open_error(), std::nullopt);
+  EXPECT_TRUE(state->holds_lock());
+  EXPECT_EQ(state->database_path(), dir.path() / "korvanta.db");
+  EXPECT_TRUE(fs::exists(dir.path() / "korvanta.db"));
+  ASSERT_TRUE(fs::exists(dir.path() / "korvanta.lock"));
+  EXPECT_EQ(fs::file_size(dir.path() / "korvanta.lock"), 0u);
+}
+
+TEST(AppState, AFileThatIsNoDatabaseLeavesTheStateFailedWithTheLoggedReason) {
+  TempDir dir;
+  write_file(dir.path() / "korvanta.db", std::string(4096, 'x'));
+  const auto lines_before = log_lines().size();
+  auto state = open_in(dir.path());
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  auto error = state->open_error();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->kind, CommandErrorKind::Database);
+  EXPECT_EQ(error->code, "corrupt_database");
+  EXPECT_TRUE(error->message.starts_with("database integrity check failed: ")) << error->message;
+  EXPECT_EQ(log_lines().size(), lines_before + 1);
+  EXPECT_EQ(last_log_message(), "ERROR " + error->message);
+  EXPECT_TRUE(state->holds_lock());
+}
+
+TEST(AppState, ALockHeldByAnotherProcessLocksThisOneOutForGood) {
+  TempDir dir;
+  const auto lines_before = log_lines().size();
+  std::unique_ptr<AppState> state;
+  {
+    LockHolder other(dir.path() / "korvanta.db");
+    state = open_in(dir.path());
+  }
+  const CommandError in_use{CommandErrorKind::Database, "database_in_use",
+                            "the database is already open in another Korvanta window", {}};
+  EXPECT_EQ(state->open_error(), in_use);
+  EXPECT_FALSE(state->holds_lock());
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  EXPECT_FALSE(fs::exists(dir.path() / "korvanta.db"));
+  EXPECT_EQ(log_lines().size(), lines_before);
+  // The other process is gone, but without the lock there is no way back short of a restart.
+  reopen_database(*state);
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  EXPECT_EQ(state->open_error(), in_use);
+}
+
+TEST(AppState, ALockLeftByAnEndedProcessIsTakenAgain) {
+  TempDir dir;
+  { LockHolder ended(dir.path() / "korvanta.db"); }
+  auto state = open_in(dir.path());
+  EXPECT_EQ(probe(*state), "open");
+}
+
+TEST(AppState, CloseLeavesTheOpenErrorAloneAndReopenOpensAgain) {
+  TempDir dir;
+  auto state = open_in(dir.path());
+  close_database(*state);
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  close_database(*state);
+  EXPECT_EQ(state->open_error(), std::nullopt);
+  reopen_database(*state);
+  EXPECT_EQ(probe(*state), "open");
+  // Reopening an open store closes it first and opens again.
+  reopen_database(*state);
+  EXPECT_EQ(probe(*state), "open");
+}
+
+TEST(AppState, AFailingReopenReplacesTheErrorAndASuccessfulOneClearsIt) {
+  TempDir dir;
+  write_file(dir.path() / "korvanta.db", std::string(4096, 'x'));
+  auto state = open_in(dir.path());
+  ASSERT_EQ(state->open_error()->code, "corrupt_database");
+
+  // With the bad file gone the reopen creates a fresh database and forgets the error.
+  fs::remove(dir.path() / "korvanta.db");
+  state->set_open_error(command_error_new(CommandErrorKind::Database, "corrupt_database", "earlier"));
+  reopen_database(*state);
+  EXPECT_EQ(probe(*state), "open");
+  EXPECT_EQ(state->open_error(), std::nullopt);
+
+  close_database(*state);
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(dir.path() / (std::string("korvanta.db") + suffix));
+  write_file(dir.path() / "korvanta.db", "not a database either, but longer than a header of sixteen bytes");
+  reopen_database(*state);
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  ASSERT_TRUE(state->open_error().has_value());
+  EXPECT_EQ(state->open_error()->code, "corrupt_database");
+}
+
+TEST(AppState, PendingRestoreHoldsAtMostOneChoiceUntilTakenOrCleared) {
+  TempDir dir;
+  auto state = open_in(dir.path());
+  EXPECT_EQ(state->take_pending_restore(), std::nullopt);
+  state->set_pending_restore({dir.path() / "a"});
+  state->set_pending_restore({dir.path() / "b"});
+  auto taken = state->take_pending_restore();
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->directory, dir.path() / "b");
+  EXPECT_EQ(state->take_pending_restore(), std::nullopt);
+  state->set_pending_restore({dir.path() / "c"});
+  state->clear_pending_restore();
+  EXPECT_EQ(state->take_pending_restore(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace korvanta::desktop

@@ -1,0 +1,181 @@
+#include "desktop/commands/system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <future>
+
+#include "desktop/app_handle.hpp"
+#include "desktop/dispatcher.hpp"
+#include "desktop/tests/test_support.hpp"
+#include "desktop/worker_pool.hpp"
+
+namespace korvanta::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoDesktop final : public AppHandle {
+ public:
+  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
+};
+
+// Dispatches through the real table; answers "ok …" or "error …" with the JSON on the wire.
+class SystemCommands : public testing::Test {
+ protected:
+  void open() { state_ = open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>()); }
+
+  std::string call(std::string_view name, std::string_view args = "{}") {
+    auto body = parse_json(args);
+    EXPECT_TRUE(body.has_value()) << args;
+    Dispatcher dispatcher(state_.get(), app_, pool_);
+    std::promise<Answer> answered;
+    auto answer = answered.get_future();
+    dispatcher.dispatch(name, body ? *body : Json(), [&](Answer a) { answered.set_value(std::move(a)); });
+    auto a = answer.get();
+    if (const auto* ok = std::get_if<JsonAnswer>(&a)) return "ok " + ok->text;
+    return "error " + std::get<Rejection>(a).json;
+  }
+
+  // The JSON of an "ok" answer.
+  Json ok(std::string_view name, std::string_view args = "{}") {
+    auto answer = call(name, args);
+    EXPECT_TRUE(answer.starts_with("ok ")) << answer;
+    auto value = parse_json(answer.substr(std::min<std::size_t>(3, answer.size())));
+    return value ? *value : Json();
+  }
+
+  TempDir dir_;
+  std::unique_ptr<AppState> state_;
+  NoDesktop app_;
+  WorkerPool pool_{1};
+};
+
+constexpr std::string_view init_args =
+    R"({"input": {"organization_name": "  Dellen Mayer ", "device_name": "Werkstatt-PC", "owner_display_name": "Ina"}})";
+
+TEST_F(SystemCommands, AFreshDatabaseNeedsSetupThenTheWorkspaceMakesItReady) {
+  open();
+  const std::string path = (dir_.path() / "korvanta.db").string();
+  EXPECT_EQ(call("app_status"),
+            R"(ok {"state":"needs_setup","workspace":null,"error":null,"database_path":)" + json_string_text(path) +
+                R"(,"schema_version":9,"supported_schema_version":9,"pending_sync_events":0,"app_version":"0.4.0"})");
+
+  Json workspace = ok("initialize_workspace", init_args);
+  EXPECT_EQ(workspace["organization_name"], "Dellen Mayer");
+  for (const char* key : {"id", "organization_id", "device_id", "created_at"}) EXPECT_TRUE(workspace[key].is_string()) << key;
+  EXPECT_FALSE(workspace.contains("local_actor_id"));
+
+  auto status = call("app_status");
+  const std::string ready_prefix = R"(ok {"state":"ready","workspace":{"id":)";
+  EXPECT_TRUE(status.starts_with(ready_prefix)) << status;
+  Json value = ok("app_status");
+  EXPECT_EQ(value["workspace"], workspace);
+  EXPECT_TRUE(value["error"].is_null());
+  EXPECT_EQ(value["schema_version"], 9);
+  EXPECT_TRUE(value["pending_sync_events"].is_number_unsigned());
+}
+
+TEST_F(SystemCommands, InitializeWorkspaceRefusals) {
+  open();
+  EXPECT_EQ(call("initialize_workspace", R"({"input": {"device_name": "d", "owner_display_name": "o"}})"),
+            "error " + json_string_text("invalid args `input` for command `initialize_workspace`: missing field "
+                                        "`organization_name`"));
+  EXPECT_EQ(call("initialize_workspace", R"({"input": {"organization_name": " ", "device_name": "", "owner_display_name": "\t"}})"),
+            R"(error {"code":"validation_failed","fields":[{"code":"required","field":"organization_name"},)"
+            R"({"code":"required","field":"device_name"},{"code":"required","field":"owner_display_name"}],)"
+            R"("kind":"validation","message":"validation failed: organization_name: required, device_name: required, )"
+            R"(owner_display_name: required"})");
+  ok("initialize_workspace", init_args);
+  EXPECT_EQ(call("initialize_workspace", init_args),
+            R"(error {"code":"workspace_already_initialized","fields":[],"kind":"rule",)"
+            R"("message":"business rule violated: workspace_already_initialized"})");
+}
+
+TEST_F(SystemCommands, InitializeWorkspaceWithoutAStoreIsUnavailable) {
+  open();
+  close_database(*state_);
+  EXPECT_EQ(call("initialize_workspace", init_args),
+            R"(error {"code":"database_unavailable","fields":[],"kind":"unavailable","message":"database is not open"})");
+}
+
+TEST_F(SystemCommands, AFailedOpenIsReportedAndStaysTheReportedErrorUntilAnOpenSucceeds) {
+  {
+    std::ofstream garbage(dir_.path() / "korvanta.db", std::ios::binary);
+    garbage << std::string(4096, 'x');
+  }
+  open();
+  Json status = ok("app_status");
+  EXPECT_EQ(status["state"], "error");
+  EXPECT_TRUE(status["workspace"].is_null());
+  EXPECT_EQ(status["error"]["kind"], "database");
+  EXPECT_EQ(status["error"]["code"], "corrupt_database");
+  EXPECT_EQ(status["error"]["fields"], Json::array());
+  EXPECT_TRUE(status["schema_version"].is_null());
+  EXPECT_TRUE(status["pending_sync_events"].is_null());
+  EXPECT_EQ(status["supported_schema_version"], 9);
+  EXPECT_EQ(status["database_path"], (dir_.path() / "korvanta.db").string());
+  EXPECT_EQ(ok("app_status"), status);
+
+  fs::remove(dir_.path() / "korvanta.db");
+  reopen_database(*state_);
+  EXPECT_EQ(ok("app_status")["state"], "needs_setup");
+}
+
+TEST_F(SystemCommands, AClosedStoreWithoutAnOpenErrorReportsUnavailableAndRecordsIt) {
+  open();
+  close_database(*state_);
+  Json status = ok("app_status");
+  EXPECT_EQ(status["state"], "error");
+  EXPECT_EQ(status["error"]["code"], "database_unavailable");
+  EXPECT_EQ(status["error"]["message"], "database is not open");
+  ASSERT_TRUE(state_->open_error().has_value());
+  EXPECT_EQ(state_->open_error()->code, "database_unavailable");
+}
+
+TEST_F(SystemCommands, TheReportedErrorCarriesNoFieldsEvenWhenTheRecordedOneHad) {
+  open();
+  close_database(*state_);
+  state_->set_open_error(CommandError{CommandErrorKind::Validation, "validation_failed", "m", {{"a", "required"}}});
+  Json status = ok("app_status");
+  EXPECT_EQ(status["error"], parse_json(R"({"kind":"validation","code":"validation_failed","message":"m","fields":[]})").value());
+  EXPECT_TRUE(state_->open_error()->fields.empty());
+}
+
+TEST_F(SystemCommands, UpdateStatusReportsTheVersionAndWhetherAServiceIsConfigured) {
+  open();
+  EXPECT_EQ(call("update_status"), R"(ok {"configured":false,"current_version":"0.4.0"})");
+  state_->configure_update_service(UpdateServiceConfig{"https://updates.example/korvanta"});
+  EXPECT_EQ(call("update_status"), R"(ok {"configured":true,"current_version":"0.4.0"})");
+}
+
+TEST_F(SystemCommands, FrontendErrorsAreLoggedOnOneLineCutAfterFiveHundredCharacters) {
+  struct Case {
+    std::string message;
+    std::string logged;
+  };
+  std::string euros;
+  for (int i = 0; i < 600; ++i) euros += "\u20ac";
+  const Case cases[] = {
+      {std::string(600, 'a'), "ERROR frontend: " + std::string(500, 'a')},
+      {euros, "ERROR frontend: " + euros.substr(0, 500 * 3)},
+      {"first\r\nsecond\nthird", "ERROR frontend: first  second third"},
+      {"", "ERROR frontend: "},
+  };
+  for (const auto& c : cases) {
+    OrderedJson args = OrderedJson::object();
+    args["message"] = c.message;
+    EXPECT_EQ(call("log_frontend_error", to_compact_text(args)), "ok null");
+    EXPECT_EQ(last_log_message(), c.logged);
+  }
+}
+
+TEST(FirstCharacters, CountsCodePointsNeverCuttingOneApart) {
+  EXPECT_EQ(first_characters("abc", 5), "abc");
+  EXPECT_EQ(first_characters("abc", 2), "ab");
+  EXPECT_EQ(first_characters("\u00e4\U0001F600x", 2), "\u00e4\U0001F600");
+  EXPECT_EQ(first_characters("\u00e4\U0001F600x", 0), "");
+}
+
+}  // namespace
+}  // namespace korvanta::desktop
