@@ -1,0 +1,134 @@
+#include "core/pdr/services_settings.hpp"
+
+#include <utility>
+
+#include "core/pdr/starter_catalog.hpp"
+#include "core/pdr/validation.hpp"
+#include "core/services/helpers.hpp"
+#include "core/services/operation_frame.hpp"
+#include "store/rows/settings.hpp"
+
+namespace korvanta::core::pdr {
+
+namespace {
+
+// The stored value read as T with its JSON reader; no row answers `fallback` without a version.
+template <class T, class Read>
+Result<VersionedValue<T>> load_setting(store::Transaction& tx, const Identifier& organization_id, std::string_view key,
+                                       Read&& read, T fallback) {
+  auto stored = TRY(store::read_setting(tx, organization_id, key));
+  if (!stored) return VersionedValue<T>{std::move(fallback), std::nullopt};
+  auto value = from_json_value<T>(stored->value, std::forward<Read>(read));
+  if (!value) return std::unexpected(serialization_error(value.error()));
+  return VersionedValue<T>{std::move(*value), stored->version};
+}
+
+Json expected_version_value(std::optional<std::uint64_t> expected_version) {
+  return expected_version ? Json(*expected_version) : Json(nullptr);
+}
+
+}  // namespace
+
+Result<VersionedValue<PdrSettings>> load_pdr_settings(store::Transaction& tx, const Identifier& organization_id) {
+  return load_setting<PdrSettings>(tx, organization_id, kPdrSettingsKey, read_pdr_settings, PdrSettings{});
+}
+
+Result<VersionedValue<WorkCatalog>> load_work_catalog(store::Transaction& tx, const Identifier& organization_id) {
+  return load_setting<WorkCatalog>(tx, organization_id, kWorkCatalogSettingKey, read_work_catalog, WorkCatalog{});
+}
+
+Result<VersionedValue<PdrSettings>> read_txn_pdr_settings(store::Store& store, const Identifier& organization_id) {
+  return store::read_transaction(store, [&](store::Transaction& tx) { return load_pdr_settings(tx, organization_id); });
+}
+
+Result<VersionedValue<WorkCatalog>> read_txn_work_catalog(store::Store& store, const Identifier& organization_id) {
+  return store::read_transaction(store, [&](store::Transaction& tx) { return load_work_catalog(tx, organization_id); });
+}
+
+Result<std::uint64_t> pdr_settings_update(store::Transaction& tx, const store::OperationContext& context,
+                                          const Identifier& operation_id, std::optional<std::uint64_t> expected_version,
+                                          const PdrSettings& settings) {
+  const Json value(write_pdr_settings(settings));
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["settings"] = value;
+  return run_action(tx, context, operation_id, kUpdatePdrSettingsAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      TRY(into_validation_result(validate_pdr_settings(settings)));
+                      return save_setting(scope, kPdrSettingsKey, value, expected_version);
+                    });
+}
+
+Result<std::uint64_t> work_catalog_update(store::Transaction& tx, const store::OperationContext& context,
+                                          const Identifier& operation_id, std::optional<std::uint64_t> expected_version,
+                                          const WorkCatalog& catalog) {
+  // The request is the catalog as sent: a resend with other white space is another request.
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["catalog"] = Json(write_work_catalog(catalog));
+  return run_action(tx, context, operation_id, kUpdateWorkCatalogAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      const WorkCatalog valid = TRY(validate_work_catalog(catalog));
+                      return save_work_catalog_setting(scope, expected_version, valid);
+                    });
+}
+
+Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const store::OperationContext& context,
+                                                   const Identifier& operation_id) {
+  return run_action(tx, context, operation_id, kInstallStarterCatalogAction, Json::object(),
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      auto current = TRY(load_work_catalog(scope.tx(), context.organization_id));
+                      auto added = starter_groups_to_install(default_work_catalog().groups, current.value.groups);
+                      if (added.empty()) return std::unexpected(CoreError::rule("catalog_not_empty"));
+                      WorkCatalog merged = std::move(current.value);
+                      for (auto& group : added) merged.groups.push_back(std::move(group));
+                      // Starter keys may clash with the workshop's own; validation reports them.
+                      const WorkCatalog valid = TRY(validate_work_catalog(std::move(merged)));
+                      return save_work_catalog_setting(scope, current.version, valid);
+                    });
+}
+
+Result<VersionedValue<PdrSettings>> get_pdr_settings(store::Store& store) {
+  const auto context = TRY(store::operation_context(store));
+  return read_txn_pdr_settings(store, context.organization_id);
+}
+
+Result<std::uint64_t> run_update_pdr_settings(store::Store& store, const Identifier& operation_id,
+                                              std::optional<std::uint64_t> expected_version,
+                                              const PdrSettings& settings) {
+  const auto context = TRY(store::operation_context(store));
+  return store::write_transaction(store, [&](store::Transaction& tx) {
+    return pdr_settings_update(tx, context, operation_id, expected_version, settings);
+  });
+}
+
+Result<VersionedValue<WorkCatalog>> get_work_catalog(store::Store& store) {
+  const auto context = TRY(store::operation_context(store));
+  return read_txn_work_catalog(store, context.organization_id);
+}
+
+Result<std::uint64_t> run_update_work_catalog(store::Store& store, const Identifier& operation_id,
+                                              std::optional<std::uint64_t> expected_version,
+                                              const WorkCatalog& catalog) {
+  const auto context = TRY(store::operation_context(store));
+  return store::write_transaction(store, [&](store::Transaction& tx) {
+    return work_catalog_update(tx, context, operation_id, expected_version, catalog);
+  });
+}
+
+Result<VersionedValue<WorkCatalog>> run_install_starter_catalog(store::Store& store, const Identifier& operation_id) {
+  const auto context = TRY(store::operation_context(store));
+  TRY(store::write_transaction(
+      store, [&](store::Transaction& tx) { return work_catalog_install_starter(tx, context, operation_id); }));
+  return read_txn_work_catalog(store, context.organization_id);
+}
+
+std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings) {
+  return versioned_value_text(write_pdr_settings(settings.value), settings.version);
+}
+
+std::string work_catalog_answer(const VersionedValue<WorkCatalog>& catalog) {
+  return versioned_value_text(write_work_catalog(catalog.value), catalog.version);
+}
+
+}  // namespace korvanta::core::pdr
