@@ -1,0 +1,99 @@
+#include "core/pdr/services_calculation.hpp"
+
+#include <utility>
+
+#include "core/job_status.hpp"
+#include "core/pdr/validation.hpp"
+#include "core/services/change_record.hpp"
+#include "core/services/helpers.hpp"
+#include "core/services/operation_frame.hpp"
+#include "store/rows/calculation_rows.hpp"
+
+namespace korvanta::core::pdr {
+
+namespace {
+
+// The record this save writes: a new one for the first save, else the stored one with the new
+// data, one version up and stamped by this save.
+Result<JobCalculation> next_record(std::optional<JobCalculation> stored, std::optional<std::uint64_t> expected,
+                                   const store::OperationContext& context, const Identifier& job_id,
+                                   CalculationData data) {
+  if (!expected) {
+    if (stored)
+      return std::unexpected(CoreError::conflict("job_calculation", uuid_string(stored->id), 0, stored->meta.version));
+    return JobCalculation{new_id(), context.organization_id, job_id, std::move(data),
+                          new_record_meta(context.at, context.actor_id)};
+  }
+  if (!stored) return std::unexpected(calculation_not_found(job_id));
+  TRY(check_calculation_version(stored->id, *expected, stored->meta.version));
+  JobCalculation next = std::move(*stored);
+  next.data = std::move(data);
+  next.meta.version += 1;
+  next.meta.updated_at = context.at;
+  next.meta.updated_by = context.actor_id;
+  return next;
+}
+
+Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
+                                 std::optional<std::uint64_t> expected_version, const CalculationData& data) {
+  store::Transaction& tx = scope.tx();
+  const auto& context = scope.context();
+  const store::Job job = TRY(load_job_or_not_found(tx, context, job_id));
+  if (job_status_frozen(job.status)) return std::unexpected(CoreError::rule("job_frozen"));
+  CalculationData valid = TRY(validate_calculation_data(data));
+  const CalculationTotals totals = TRY(calculate_totals(valid));
+
+  auto stored = TRY(pdr::find_job_calculation(tx, context.organization_id, job_id));
+  const bool first = !stored.has_value();
+  JobCalculation record = TRY(next_record(std::move(stored), expected_version, context, job_id, std::move(valid)));
+
+  const store::StoredCalculation row = stored_calculation(record);
+  if (first) {
+    TRY(store::insert_job_calculation_row(tx, row));
+  } else {
+    TRY(store::update_job_calculation_row(tx, row));
+  }
+  TRY(store::insert_calculation_revision(tx, row, totals.net_total));
+
+  Json details = Json::object();
+  details["job_id"] = uuid_string(job_id);
+  details["net_total"] = totals.net_total;
+  TRY(scope.record(entity_change(EntityType::job_calculation, record.id, record.meta.version, ChangeAction::saved,
+                                 write_job_calculation_to_value(record), std::move(details))));
+  return record;
+}
+
+}  // namespace
+
+Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store::OperationContext& context,
+                                            const Identifier& operation_id, const Identifier& job_id,
+                                            std::optional<std::uint64_t> expected_version,
+                                            const CalculationData& data) {
+  Json request = Json::object();
+  request["job_id"] = uuid_string(job_id);
+  request["expected_version"] = expected_version ? Json(*expected_version) : Json(nullptr);
+  request["data"] = Json(write_calculation_data(data));
+  return run_action(tx, context, operation_id, kSaveCalculationAction, request,
+                    [&](ActionScope& scope) { return save_body(scope, job_id, expected_version, data); });
+}
+
+Result<SavedCalculation> run_save_calculation(store::Store& store, const Identifier& operation_id,
+                                              const Identifier& job_id, std::optional<std::uint64_t> expected_version,
+                                              const CalculationData& data) {
+  const auto context = TRY(store::operation_context(store));
+  JobCalculation saved = TRY(store::write_transaction(store, [&](store::Transaction& tx) {
+    return job_calculation_save(tx, context, operation_id, job_id, expected_version, data);
+  }));
+  // Computed again from what was stored, so a replay answers the totals of the record it returns.
+  CalculationTotals totals = TRY(calculate_totals(saved.data));
+  return SavedCalculation{std::move(saved), std::move(totals)};
+}
+
+std::string saved_calculation_text(const SavedCalculation& saved) {
+  OrderedJson json = OrderedJson::object();
+  json["calculation"] = write_job_calculation_json(saved.calculation);
+  json["totals"] = write_calculation_totals(saved.totals);
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core::pdr

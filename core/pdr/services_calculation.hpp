@@ -1,0 +1,47 @@
+// Saving a job's damage calculation ("job_calculation.save"): one record per job whose version
+// rises by one per save, one immutable revision per save with its net total, time and author, and
+// the "saved" change. The command body answers the record with its totals.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/job_calculation.hpp"
+#include "core/pdr/totals.hpp"
+#include "store/store.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core::pdr {
+
+inline constexpr std::string_view kSaveCalculationAction = "job_calculation.save";
+
+// Checks in this order, so the first fault of a request decides its answer: the job exists
+// (NotFound "job"), it is not billed, paid or cancelled ("job_frozen"), the data validates, its
+// totals stay in range, and the expected version matches the stored calculation (none for the
+// first save: Conflict when one exists; a version named for a job without a calculation: NotFound
+// "job_calculation" with the job's id). Stores the validated data.
+Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store::OperationContext& context,
+                                            const Identifier& operation_id, const Identifier& job_id,
+                                            std::optional<std::uint64_t> expected_version, const CalculationData& data);
+
+struct SavedCalculation {
+  JobCalculation calculation;
+  CalculationTotals totals;
+};
+
+// The save in its own write transaction, then the totals of the saved data computed again (a
+// replay answers the record stored then, with its totals).
+Result<SavedCalculation> run_save_calculation(store::Store& store, const Identifier& operation_id,
+                                              const Identifier& job_id, std::optional<std::uint64_t> expected_version,
+                                              const CalculationData& data);
+
+// {"calculation": the record, "totals": its totals}.
+std::string saved_calculation_text(const SavedCalculation& saved);
+
+}  // namespace korvanta::core::pdr
