@@ -1,0 +1,76 @@
+#include "core/case_view.hpp"
+
+#include <utility>
+
+#include "core/pdr/job_calculation.hpp"
+#include "core/pdr/services_settings.hpp"
+#include "store/queries/photo_count.hpp"
+#include "store/rows/job_row.hpp"
+
+namespace korvanta::core {
+
+pdr::CalculationData fresh_calculation_data(const pdr::PdrSettings& settings) {
+  pdr::CalculationData data;
+  data.labour_unit = settings.labour_unit;
+  data.hourly_rate = settings.hourly_rate;
+  data.aluminium_surcharge_percent = settings.aluminium_surcharge_percent;
+  data.adhesive_surcharge_percent = settings.adhesive_surcharge_percent;
+  data.consumables_percent = settings.consumables_percent;
+  data.apply_consumables = false;
+  data.rates = settings.rates;
+  return data;
+}
+
+Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifier& organization_id,
+                                             const Identifier& job_id) {
+  auto job = TRY(store::query_job_by_id(store.connection, organization_id, job_id));
+  if (!job) return std::optional<CaseView>();
+
+  CaseView view;
+  const auto settings = TRY(pdr::read_txn_pdr_settings(store, organization_id));
+  auto catalog = TRY(pdr::read_txn_work_catalog(store, organization_id));
+  view.settings_configured = settings.version.has_value();
+  view.catalog = std::move(catalog.value);
+  view.catalog_version = catalog.version;
+
+  auto calculation = TRY(pdr::find_job_calculation(store.connection, organization_id, job_id));
+  if (calculation) {
+    view.revisions = TRY(store::list_calculation_revisions(store.connection, calculation->id));
+    view.calculation_version = calculation->meta.version;
+    view.data = std::move(calculation->data);
+  } else {
+    view.data = fresh_calculation_data(settings.value);
+  }
+
+  view.job = TRY(job_list_item(store, organization_id, std::move(*job)));
+  view.totals = TRY(pdr::calculate_totals(view.data));
+  view.photo_count = TRY(store::count_active_photos(store.connection, organization_id, job_id));
+  return std::optional<CaseView>(std::move(view));
+}
+
+OrderedJson write_calculation_revision(const store::CalculationRevisionRow& revision) {
+  OrderedJson json = OrderedJson::object();
+  json["version"] = revision.version;
+  json["net_total"] = revision.net_total;
+  json["saved_at"] = revision.saved_at;
+  json["saved_by"] = revision.saved_by;
+  return json;
+}
+
+std::string write_case_view(const CaseView& view) {
+  OrderedJson revisions = OrderedJson::array();
+  for (const auto& revision : view.revisions) revisions.push_back(write_calculation_revision(revision));
+  OrderedJson json = OrderedJson::object();
+  json["job"] = job_list_item_json(view.job);
+  json["calculation_version"] = view.calculation_version;
+  json["data"] = pdr::write_calculation_data(view.data);
+  json["totals"] = pdr::write_calculation_totals(view.totals);
+  json["revisions"] = std::move(revisions);
+  json["catalog"] = pdr::write_work_catalog(view.catalog);
+  json["catalog_version"] = view.catalog_version;
+  json["settings_configured"] = view.settings_configured;
+  json["photo_count"] = view.photo_count;
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core

@@ -1,0 +1,53 @@
+// The case view: the one read model of a job's damage case with its calculation panel. The job as
+// the job list shows it, the saved calculation (or a fresh one prepared from the PDR settings) with
+// its totals, the saved revisions, the work catalog to pick from, whether PDR settings were ever
+// saved, and how many photos the job shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "core/job_list.hpp"
+#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/settings.hpp"
+#include "core/pdr/totals.hpp"
+#include "core/pdr/work_catalog.hpp"
+#include "store/rows/calculation_rows.hpp"
+#include "store/store.hpp"
+
+namespace korvanta::core {
+
+struct CaseView {
+  JobListItem job;
+  // None while the job has no saved calculation.
+  std::optional<std::uint64_t> calculation_version;
+  pdr::CalculationData data;
+  pdr::CalculationTotals totals;
+  // Newest first; empty while nothing is saved.
+  std::vector<store::CalculationRevisionRow> revisions;
+  pdr::WorkCatalog catalog;
+  std::optional<std::uint64_t> catalog_version;
+  bool settings_configured = false;
+  std::uint64_t photo_count = 0;
+};
+
+// What a job without a saved calculation starts from: the settings' labour unit, rates and
+// percentages, consumables not applied, no panels, no items, no incidentals.
+pdr::CalculationData fresh_calculation_data(const pdr::PdrSettings& settings);
+
+// The view of the organization's job, none when there is no such job. The caller holds the store
+// for the whole read; the two settings are read in a read transaction each, everything else on the
+// connection. A stored setting that does not read or totals out of range fail the whole view.
+Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifier& organization_id,
+                                             const Identifier& job_id);
+
+// {job, calculation_version, data, totals, revisions, catalog, catalog_version,
+//  settings_configured, photo_count}; each revision {version, net_total, saved_at, saved_by}.
+std::string write_case_view(const CaseView& view);
+OrderedJson write_calculation_revision(const store::CalculationRevisionRow& revision);
+
+}  // namespace korvanta::core
