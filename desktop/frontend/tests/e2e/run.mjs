@@ -11,9 +11,24 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
+import { customerFlow } from './flows/customers.mjs';
+import { jobFlow } from './flows/jobs.mjs';
+import { languageFlow } from './flows/language.mjs';
+import { vehicleFlow } from './flows/vehicles.mjs';
 
 const CHROMIUM = process.env.KORVANTA_CHROMIUM ?? '/usr/bin/chromium';
 const START_TIMEOUT_MS = 30_000;
+// A quiet browser: nothing of its own goes to the network, and every run starts from a fresh profile.
+const CHROMIUM_ARGS = [
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
 
 function option(name) {
   const index = process.argv.indexOf(name);
@@ -65,10 +80,16 @@ async function main() {
   const given = option('--url');
   const harness = given ? null : await startHarness(option('--harness') ?? 'build/bin/korvanta-harness');
   const url = given ?? harness.url;
-  const browser = await chromium.launch({ executablePath: CHROMIUM, args: ['--no-sandbox'] });
+  const profile = mkdtempSync(join(tmpdir(), 'korvanta-e2e-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: CHROMIUM,
+    headless: true,
+    args: CHROMIUM_ARGS,
+    locale: 'de-DE',
+    viewport: { width: 1320, height: 860 },
+  });
   try {
-    const context = await browser.newContext({ locale: 'de-DE', viewport: { width: 1320, height: 860 } });
-    const page = await context.newPage();
+    const page = context.pages()[0] ?? (await context.newPage());
     const pageErrors = [];
     page.on('pageerror', (error) => pageErrors.push(error.message));
     await page.goto(url);
@@ -111,6 +132,13 @@ async function main() {
       await page.waitForURL(/#\/$/);
     });
 
+    // The view families, in order: each builds on the records the one before created.
+    const flow = { page, origin, check, expectEqual, state: {} };
+    await customerFlow(flow);
+    await vehicleFlow(flow);
+    await jobFlow(flow);
+    await languageFlow(flow);
+
     await check('the chosen language is kept across a reload', async () => {
       await page.evaluate(() => localStorage.setItem('korvanta.locale', 'hr'));
       await page.reload();
@@ -122,7 +150,8 @@ async function main() {
       expectEqual(pageErrors, [], 'page errors');
     });
   } finally {
-    await browser.close();
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
     harness?.stop();
   }
   const failed = results.filter((result) => !result.ok).length;

@@ -1,0 +1,29 @@
+// Small helpers the view flows share. Every flow runs in German unless it switches.
+
+// The dialog that is showing (closed dialogs stay in the page, empty).
+export const openDialog = (page) => page.locator('dialog[open]');
+
+export async function toast(page, text) {
+  await page.locator('.toast').filter({ hasText: text }).first().waitFor();
+}
+
+// The local date key of a date, as the page computes it (the browser runs in the same zone).
+export function dateKey(date) {
+  const pad = (n) => String(n).padStart(2, '0');
+  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
+}
+
+export async function goTo(page, origin, path) {
+  await page.goto(`${origin}/#${path}`);
+}
+
+export function routeOf(page) {
+  return decodeURIComponent(new URL(page.url()).hash.slice(1));
+}
+
+export async function waitForRoute(page, pattern) {
+  await page.waitForFunction(
+    (source) => new RegExp(source).test(decodeURIComponent(window.location.hash.slice(1))),
+    pattern.source,
+  );
+}
