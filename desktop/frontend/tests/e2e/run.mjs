@@ -100,6 +100,7 @@ async function main() {
       expectEqual(await page.inputValue('input[name=device_name]'), 'Werkstatt-PC', 'default device name');
     });
 
+    // The list follows the back end, which checks the business, the computer and then the owner.
     await check('three empty fields are each marked required and listed in order', async () => {
       await page.fill('input[name=device_name]', '');
       await page.getByRole('button', { name: 'Arbeitsbereich anlegen' }).click();
@@ -107,7 +108,7 @@ async function main() {
       const lines = await page.locator('[role=alert] li').allInnerTexts();
       expectEqual(
         lines,
-        ['Name des Betriebs: Pflichtfeld', 'Ihr Name: Pflichtfeld', 'Name dieses Computers: Pflichtfeld'],
+        ['Name des Betriebs: Pflichtfeld', 'Name dieses Computers: Pflichtfeld', 'Ihr Name: Pflichtfeld'],
         'listed field errors',
       );
     });
@@ -115,7 +116,7 @@ async function main() {
     await check('typing into a marked field removes only its mark', async () => {
       await page.fill('input[name=organization_name]', 'Muster Dellentechnik');
       const lines = await page.locator('[role=alert] li').allInnerTexts();
-      expectEqual(lines, ['Ihr Name: Pflichtfeld', 'Name dieses Computers: Pflichtfeld'], 'remaining field errors');
+      expectEqual(lines, ['Name dieses Computers: Pflichtfeld', 'Ihr Name: Pflichtfeld'], 'remaining field errors');
       await page.getByText('Bitte die markierten Felder prüfen.').waitFor();
     });
 
