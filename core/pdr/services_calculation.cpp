@@ -77,10 +77,10 @@ Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store:
                     [&](ActionScope& scope) { return save_body(scope, job_id, expected_version, data); });
 }
 
-Result<SavedCalculation> run_save_calculation(store::Store& store, const Identifier& operation_id,
-                                              const Identifier& job_id, std::optional<std::uint64_t> expected_version,
+Result<SavedCalculation> run_save_calculation(store::Store& store, const store::OperationContext& context,
+                                              const Identifier& operation_id, const Identifier& job_id,
+                                              std::optional<std::uint64_t> expected_version,
                                               const CalculationData& data) {
-  const auto context = TRY(store::operation_context(store));
   JobCalculation saved = TRY(store::write_transaction(store, [&](store::Transaction& tx) {
     return job_calculation_save(tx, context, operation_id, job_id, expected_version, data);
   }));

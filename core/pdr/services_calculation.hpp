@@ -35,10 +35,12 @@ struct SavedCalculation {
   CalculationTotals totals;
 };
 
-// The save in its own write transaction, then the totals of the saved data computed again (a
-// replay answers the record stored then, with its totals).
-Result<SavedCalculation> run_save_calculation(store::Store& store, const Identifier& operation_id,
-                                              const Identifier& job_id, std::optional<std::uint64_t> expected_version,
+// The body of save_calculation, on the store its caller holds for the whole command: the save in
+// its own write transaction, then the totals of the saved data computed again (a replay answers
+// the record stored then, with its totals).
+Result<SavedCalculation> run_save_calculation(store::Store& store, const store::OperationContext& context,
+                                              const Identifier& operation_id, const Identifier& job_id,
+                                              std::optional<std::uint64_t> expected_version,
                                               const CalculationData& data);
 
 // {"calculation": the record, "totals": its totals}.

@@ -88,36 +88,9 @@ Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const
                     });
 }
 
-Result<VersionedValue<PdrSettings>> get_pdr_settings(store::Store& store) {
-  const auto context = TRY(store::operation_context(store));
-  return read_txn_pdr_settings(store, context.organization_id);
-}
-
-Result<std::uint64_t> run_update_pdr_settings(store::Store& store, const Identifier& operation_id,
-                                              std::optional<std::uint64_t> expected_version,
-                                              const PdrSettings& settings) {
-  const auto context = TRY(store::operation_context(store));
-  return store::write_transaction(store, [&](store::Transaction& tx) {
-    return pdr_settings_update(tx, context, operation_id, expected_version, settings);
-  });
-}
-
-Result<VersionedValue<WorkCatalog>> get_work_catalog(store::Store& store) {
-  const auto context = TRY(store::operation_context(store));
-  return read_txn_work_catalog(store, context.organization_id);
-}
-
-Result<std::uint64_t> run_update_work_catalog(store::Store& store, const Identifier& operation_id,
-                                              std::optional<std::uint64_t> expected_version,
-                                              const WorkCatalog& catalog) {
-  const auto context = TRY(store::operation_context(store));
-  return store::write_transaction(store, [&](store::Transaction& tx) {
-    return work_catalog_update(tx, context, operation_id, expected_version, catalog);
-  });
-}
-
-Result<VersionedValue<WorkCatalog>> run_install_starter_catalog(store::Store& store, const Identifier& operation_id) {
-  const auto context = TRY(store::operation_context(store));
+Result<VersionedValue<WorkCatalog>> run_install_starter_catalog(store::Store& store,
+                                                                const store::OperationContext& context,
+                                                                const Identifier& operation_id) {
   TRY(store::write_transaction(
       store, [&](store::Transaction& tx) { return work_catalog_install_starter(tx, context, operation_id); }));
   return read_txn_work_catalog(store, context.organization_id);

@@ -54,18 +54,12 @@ Result<std::uint64_t> work_catalog_update(store::Transaction& tx, const store::O
 Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const store::OperationContext& context,
                                                    const Identifier& operation_id);
 
-// Command bodies.
-Result<VersionedValue<PdrSettings>> get_pdr_settings(store::Store& store);
-Result<std::uint64_t> run_update_pdr_settings(store::Store& store, const Identifier& operation_id,
-                                              std::optional<std::uint64_t> expected_version,
-                                              const PdrSettings& settings);
-Result<VersionedValue<WorkCatalog>> get_work_catalog(store::Store& store);
-Result<std::uint64_t> run_update_work_catalog(store::Store& store, const Identifier& operation_id,
-                                              std::optional<std::uint64_t> expected_version,
-                                              const WorkCatalog& catalog);
-// The catalog as read in a second transaction after the write (which a replay does not repeat), so
-// the answer is the catalog as it is now; no read when the write fails.
-Result<VersionedValue<WorkCatalog>> run_install_starter_catalog(store::Store& store, const Identifier& operation_id);
+// The body of install_starter_catalog, on the store its caller holds for the whole command: the
+// write action in its write transaction, then the catalog read in a read transaction of its own,
+// so the answer is the catalog as it is now, also after a replay; no read when the write fails.
+Result<VersionedValue<WorkCatalog>> run_install_starter_catalog(store::Store& store,
+                                                                const store::OperationContext& context,
+                                                                const Identifier& operation_id);
 
 // The answers of the reads: {"value", "version"}.
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings);

@@ -77,6 +77,29 @@ class PdrServices : public ::testing::Test {
     return job.id;
   }
 
+  // The bodies as the commands run them, with the workspace's context.
+  Result<std::uint64_t> update_settings(const Identifier& op, std::optional<std::uint64_t> expected,
+                                        const PdrSettings& settings) {
+    return store::write_transaction(
+        store(), [&](store::Transaction& tx) { return pdr_settings_update(tx, context, op, expected, settings); });
+  }
+  Result<std::uint64_t> update_catalog(const Identifier& op, std::optional<std::uint64_t> expected,
+                                       const WorkCatalog& catalog) {
+    return store::write_transaction(
+        store(), [&](store::Transaction& tx) { return work_catalog_update(tx, context, op, expected, catalog); });
+  }
+  Result<VersionedValue<PdrSettings>> read_settings() {
+    return read_txn_pdr_settings(store(), context.organization_id);
+  }
+  Result<VersionedValue<WorkCatalog>> read_catalog() { return read_txn_work_catalog(store(), context.organization_id); }
+  Result<VersionedValue<WorkCatalog>> install(const Identifier& op) {
+    return run_install_starter_catalog(store(), context, op);
+  }
+  Result<SavedCalculation> save(const Identifier& op, const Identifier& job, std::optional<std::uint64_t> expected,
+                                const CalculationData& data) {
+    return run_save_calculation(store(), context, op, job, expected, data);
+  }
+
   std::int64_t changes() { return db.count("audit_log") + db.count("sync_outbox") + db.count("applied_operation"); }
 
   testing::FrameDatabase db;
@@ -89,12 +112,12 @@ class PdrServices : public ::testing::Test {
 // ---- PDR settings and work catalog ------------------------------------------------------------
 
 TEST_F(PdrServices, ReadsBeforeTheFirstSaveAnswerDefaultsWithoutVersion) {
-  EXPECT_EQ(pdr_settings_answer(ok(get_pdr_settings(store()))),
+  EXPECT_EQ(pdr_settings_answer(ok(read_settings())),
             R"({"value":{"hourly_rate":0,"labour_unit":"hours","aluminium_surcharge_percent":"0",)"
             R"("adhesive_surcharge_percent":"0","consumables_percent":"0","rates":{"general_pdr":0,"labour":0,)"
             R"("paint":0,"paint_material_percent":"0","extra_work":0,"incidentals":0,"rental_car_per_day":0}},)"
             R"("version":null})");
-  EXPECT_EQ(work_catalog_answer(ok(get_work_catalog(store()))), R"({"value":{"groups":[]},"version":null})");
+  EXPECT_EQ(work_catalog_answer(ok(read_catalog())), R"({"value":{"groups":[]},"version":null})");
 }
 
 TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
@@ -114,10 +137,10 @@ TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
       {std::uint64_t{1} << 63, "storage error: version overflow"},
   };
   for (const auto& step : steps) {
-    auto version = run_update_pdr_settings(store(), new_id(), step.expected, settings);
+    auto version = update_settings(new_id(), step.expected, settings);
     EXPECT_EQ(version ? std::to_string(*version) : version.error().message(), step.answer);
   }
-  const auto read = ok(get_pdr_settings(store()));
+  const auto read = ok(read_settings());
   EXPECT_EQ(read.version, 2u);
   EXPECT_EQ(to_compact_text(write_pdr_settings(read.value)), to_compact_text(write_pdr_settings(settings)));
   // Two successful updates: two changes and two operations, nothing of the failed ones.
@@ -127,34 +150,34 @@ TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
 TEST_F(PdrServices, SettingUpdateReplaysAndRefusesAnotherRequestUnderItsOperationId) {
   const PdrSettings settings = settings_of(kSettings);
   const Identifier first = new_id();
-  ASSERT_EQ(ok(run_update_pdr_settings(store(), first, std::nullopt, settings)), 1u);
-  ASSERT_EQ(ok(run_update_pdr_settings(store(), new_id(), 1, settings)), 2u);
+  ASSERT_EQ(ok(update_settings(first, std::nullopt, settings)), 1u);
+  ASSERT_EQ(ok(update_settings(new_id(), 1, settings)), 2u);
   const auto before = changes();
 
-  EXPECT_EQ(ok(run_update_pdr_settings(store(), first, std::nullopt, settings)), 1u);
+  EXPECT_EQ(ok(update_settings(first, std::nullopt, settings)), 1u);
   EXPECT_EQ(changes(), before);
 
   PdrSettings other = settings;
   other.hourly_rate = 9100;
   const std::string mismatch =
       fmt::format("operation {} was already applied with a different request", uuid_string(first));
-  EXPECT_EQ(error_of(run_update_pdr_settings(store(), first, std::nullopt, other)), mismatch);
-  EXPECT_EQ(error_of(run_update_pdr_settings(store(), first, 2, settings)), mismatch);
-  EXPECT_EQ(error_of(run_update_work_catalog(store(), first, std::nullopt, WorkCatalog{})), mismatch);
+  EXPECT_EQ(error_of(update_settings(first, std::nullopt, other)), mismatch);
+  EXPECT_EQ(error_of(update_settings(first, 2, settings)), mismatch);
+  EXPECT_EQ(error_of(update_catalog(first, std::nullopt, WorkCatalog{})), mismatch);
 
   // A refused request leaves no trace, so its operation id can carry the corrected request.
   const Identifier retried = new_id();
   PdrSettings invalid = settings;
   invalid.hourly_rate = -1;
   invalid.rates.paint_material_percent = Decimal::from_i64(101);
-  EXPECT_EQ(error_of(run_update_pdr_settings(store(), retried, 2, invalid)),
+  EXPECT_EQ(error_of(update_settings(retried, 2, invalid)),
             "validation failed: hourly_rate: must_not_be_negative, rates.paint_material_percent: out_of_range");
-  EXPECT_EQ(ok(run_update_pdr_settings(store(), retried, 2, settings)), 3u);
+  EXPECT_EQ(ok(update_settings(retried, 2, settings)), 3u);
 }
 
 TEST_F(PdrServices, SettingChangesAreRecordedUnderTheKey) {
   const Identifier op = new_id();
-  ok(run_update_pdr_settings(store(), op, std::nullopt, settings_of(kSettings)));
+  ok(update_settings(op, std::nullopt, settings_of(kSettings)));
   const Json audit = db.rows(
       "SELECT entity_type, entity_id, entity_version, action, details, operation_id FROM audit_log "
       "WHERE entity_type = 'setting'");
@@ -173,9 +196,9 @@ TEST_F(PdrServices, SettingChangesAreRecordedUnderTheKey) {
 }
 
 TEST_F(PdrServices, StoredSettingThatNoLongerReadsFailsInsteadOfFallingBack) {
-  ok(run_update_pdr_settings(store(), new_id(), std::nullopt, settings_of(kSettings)));
+  ok(update_settings(new_id(), std::nullopt, settings_of(kSettings)));
   db.exec("UPDATE organization_setting SET value = '{\"hourly_rate\":\"neun\"}' WHERE key = 'pdr.settings'");
-  auto read = get_pdr_settings(store());
+  auto read = read_settings();
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().kind(), ErrorKind::Serialization);
   EXPECT_EQ(read.error().message(), "serialization error: invalid type: string \"neun\", expected i64");
@@ -186,20 +209,19 @@ TEST_F(PdrServices, CatalogUpdateStoresTheTrimmedCatalogAndHashesItAsSent) {
       catalog_of(R"({"groups":[{"name":" Dach ","section":"labour","panel":"dach","items":[{"key":" k1 ",)"
                  R"("code":"  ","description":" Antenne aus-/einbauen ","unit_price":1500}]}]})");
   const Identifier op = new_id();
-  ASSERT_EQ(ok(run_update_work_catalog(store(), op, std::nullopt, padded)), 1u);
-  EXPECT_EQ(work_catalog_answer(ok(get_work_catalog(store()))),
+  ASSERT_EQ(ok(update_catalog(op, std::nullopt, padded)), 1u);
+  EXPECT_EQ(work_catalog_answer(ok(read_catalog())),
             R"({"value":{"groups":[{"name":"Dach","section":"labour","panel":"dach","items":[{"key":"k1","code":null,)"
             R"("description":"Antenne aus-/einbauen","unit_price":1500}]}]},"version":1})");
   // The trimmed catalog is another request than the padded one that was sent.
   const WorkCatalog trimmed = ok(validate_work_catalog(padded));
-  EXPECT_EQ(error_of(run_update_work_catalog(store(), op, std::nullopt, trimmed)),
+  EXPECT_EQ(error_of(update_catalog(op, std::nullopt, trimmed)),
             fmt::format("operation {} was already applied with a different request", uuid_string(op)));
-  EXPECT_EQ(ok(run_update_work_catalog(store(), op, std::nullopt, padded)), 1u);
+  EXPECT_EQ(ok(update_catalog(op, std::nullopt, padded)), 1u);
 
   const WorkCatalog invalid = catalog_of(R"({"groups":[{"name":"","section":"labour","items":[]}]})");
-  EXPECT_EQ(error_of(run_update_work_catalog(store(), new_id(), 1, invalid)),
-            "validation failed: groups.name: required");
-  EXPECT_EQ(error_of(run_update_work_catalog(store(), new_id(), std::nullopt, trimmed)),
+  EXPECT_EQ(error_of(update_catalog(new_id(), 1, invalid)), "validation failed: groups.name: required");
+  EXPECT_EQ(error_of(update_catalog(new_id(), std::nullopt, trimmed)),
             "setting pdr.work_catalog was modified concurrently (expected version 0, current version 1)");
 }
 
@@ -258,18 +280,18 @@ TEST_F(PdrServices, StarterInstallationMergesBySection) {
 
 TEST_F(PdrServices, StarterInstallationRefusesAFullCatalogAndReplaysWithTheCatalogAsItIsNow) {
   const Identifier op = new_id();
-  const auto installed = ok(run_install_starter_catalog(store(), op));
+  const auto installed = ok(install(op));
   EXPECT_EQ(installed.version, 1u);
   EXPECT_EQ(installed.value, default_work_catalog());
   const auto before = changes();
 
-  EXPECT_EQ(error_of(run_install_starter_catalog(store(), new_id())), "business rule violated: catalog_not_empty");
+  EXPECT_EQ(error_of(install(new_id())), "business rule violated: catalog_not_empty");
   EXPECT_EQ(changes(), before);
 
   WorkCatalog edited = installed.value;
   edited.groups.pop_back();
-  ok(run_update_work_catalog(store(), new_id(), 1, edited));
-  const auto replayed = ok(run_install_starter_catalog(store(), op));
+  ok(update_catalog(new_id(), 1, edited));
+  const auto replayed = ok(install(op));
   EXPECT_EQ(replayed.version, 2u);
   EXPECT_EQ(replayed.value.groups.size(), 42u);
 }
@@ -279,7 +301,7 @@ TEST_F(PdrServices, StarterInstallationRefusesAFullCatalogAndReplaysWithTheCatal
 TEST_F(PdrServices, FirstSaveWritesRecordRevisionAndChange) {
   const Identifier job = add_job();
   const Identifier op = new_id();
-  const auto saved = ok(run_save_calculation(store(), op, job, std::nullopt, priced(12000, "  Hagel  ")));
+  const auto saved = ok(save(op, job, std::nullopt, priced(12000, "  Hagel  ")));
   const JobCalculation& record = saved.calculation;
   EXPECT_EQ(record.meta.version, 1u);
   EXPECT_EQ(record.job_id, job);
@@ -309,7 +331,7 @@ TEST_F(PdrServices, FirstSaveWritesRecordRevisionAndChange) {
 
 TEST_F(PdrServices, SaveChecksRunInOrderAndLeaveNothingBehind) {
   const Identifier job = add_job();
-  const auto first = ok(run_save_calculation(store(), new_id(), job, std::nullopt, priced(1000)));
+  const auto first = ok(save(new_id(), job, std::nullopt, priced(1000)));
   const std::string calc = uuid_string(first.calculation.id);
   CalculationData invalid = priced(1000);
   invalid.hourly_rate = -1;
@@ -346,40 +368,39 @@ TEST_F(PdrServices, SaveChecksRunInOrderAndLeaveNothingBehind) {
   };
   const auto before = changes();
   for (const auto& c : cases) {
-    EXPECT_EQ(error_of(run_save_calculation(store(), new_id(), c.job, c.expected, c.data)), c.error) << c.name;
+    EXPECT_EQ(error_of(save(new_id(), c.job, c.expected, c.data)), c.error) << c.name;
   }
   EXPECT_EQ(changes(), before);
   EXPECT_EQ(db.count("job_calculation_revision"), 1);
   EXPECT_EQ(db.count("job_calculation"), 1);
 
   // A finished job still takes its calculation.
-  const auto finished =
-      run_save_calculation(store(), new_id(), add_job(store::JobStatus::abgeschlossen), std::nullopt, priced(3));
+  const auto finished = save(new_id(), add_job(store::JobStatus::abgeschlossen), std::nullopt, priced(3));
   EXPECT_TRUE(finished) << error_of(finished);
 }
 
 TEST_F(PdrServices, ThreeSavesWithAConflictAndAReplay) {
   const Identifier job = add_job();
   const Identifier first_op = new_id();
-  const auto first = ok(run_save_calculation(store(), first_op, job, std::nullopt, priced(1000)));
+  const auto first = ok(save(first_op, job, std::nullopt, priced(1000)));
   const Identifier second_op = new_id();
-  ok(run_save_calculation(store(), second_op, job, 1, priced(2000)));
+  ok(save(second_op, job, 1, priced(2000)));
   // A save over the version it read, after someone else saved: refused, nothing written.
-  EXPECT_EQ(error_of(run_save_calculation(store(), new_id(), job, 1, priced(2500))),
+  EXPECT_EQ(error_of(save(new_id(), job, 1, priced(2500))),
             fmt::format("job_calculation {} was modified concurrently (expected version 1, current version 2)",
                         db.text("SELECT id FROM job_calculation")));
-  const auto third = ok(run_save_calculation(store(), new_id(), job, 2, priced(3000)));
+  const auto third = ok(save(new_id(), job, 2, priced(3000)));
   EXPECT_EQ(third.calculation.meta.version, 3u);
   EXPECT_EQ(third.calculation.id, first.calculation.id);
   EXPECT_EQ(third.calculation.meta.created_at, first.calculation.meta.created_at);
 
   // The replay answers the record as the second save stored it, with its own totals.
   const auto before = changes();
-  const auto replayed = ok(run_save_calculation(store(), second_op, job, 1, priced(2000)));
+  const auto replayed = ok(save(second_op, job, 1, priced(2000)));
   EXPECT_EQ(changes(), before);
   EXPECT_EQ(replayed.calculation.meta.version, 2u);
   EXPECT_EQ(replayed.totals.net_total, 2000);
-  EXPECT_EQ(error_of(run_save_calculation(store(), second_op, job, 1, priced(2001))),
+  EXPECT_EQ(error_of(save(second_op, job, 1, priced(2001))),
             fmt::format("operation {} was already applied with a different request", uuid_string(second_op)));
 
   EXPECT_EQ(to_compact_text(db.rows("SELECT version, net_total FROM job_calculation_revision ORDER BY version")),
@@ -393,7 +414,7 @@ TEST_F(PdrServices, ThreeSavesWithAConflictAndAReplay) {
 
 TEST_F(PdrServices, StoredCalculationDataThatNoLongerReadsFailsTheLookup) {
   const Identifier job = add_job();
-  ok(run_save_calculation(store(), new_id(), job, std::nullopt, priced(1000)));
+  ok(save(new_id(), job, std::nullopt, priced(1000)));
   db.exec("DROP TRIGGER job_calculation_guard_update");
   db.exec("UPDATE job_calculation SET data = '{\"labour_unit\":\"minutes\"}'");
   auto found = find_job_calculation(store().connection, context.organization_id, job);
@@ -427,8 +448,8 @@ TEST_F(PdrServices, CaseViewOfAJobWithoutCalculation) {
   EXPECT_EQ(view->job.customer_name, "Anna Maier");
 
   // Once settings and a catalog are saved, a job without calculation starts from them.
-  ok(run_update_pdr_settings(store(), new_id(), std::nullopt, settings_of(kSettings)));
-  ok(run_install_starter_catalog(store(), new_id()));
+  ok(update_settings(new_id(), std::nullopt, settings_of(kSettings)));
+  ok(install(new_id()));
   view = ok(run_get_case(store(), context.organization_id, job));
   EXPECT_TRUE(view->settings_configured);
   EXPECT_EQ(view->catalog_version, 1u);
@@ -444,9 +465,9 @@ TEST_F(PdrServices, CaseViewOfAJobWithoutCalculation) {
 
 TEST_F(PdrServices, CaseViewOfAJobWithSavedCalculation) {
   const Identifier job = add_job();
-  ok(run_save_calculation(store(), new_id(), job, std::nullopt, priced(1000)));
-  ok(run_save_calculation(store(), new_id(), job, 1, priced(2000)));
-  ok(run_save_calculation(store(), new_id(), job, 2, priced(3000)));
+  ok(save(new_id(), job, std::nullopt, priced(1000)));
+  ok(save(new_id(), job, 1, priced(2000)));
+  ok(save(new_id(), job, 2, priced(3000)));
   // Photos of the job: two shown, one archived, one of another job.
   const Identifier other_job = add_job();
   int photo = 0;
