@@ -6,8 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "core/customer_record.hpp"
+#include "core/employee_record.hpp"
+#include "core/vehicle_record.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
+#include "desktop/commands/master_data.hpp"
 #include "desktop/commands/system.hpp"
 #include "desktop/command_error.hpp"
 #include "desktop/panic_hook.hpp"
@@ -76,111 +80,111 @@ Outcome json_answer(std::expected<T, CommandError> result, std::string (*write)(
 // ---- Master data and jobs -------------------------------------------------------------------
 
 Outcome list_customers(Call& c) {
-  TRY(c.state());
-  TRY(c.args.optional_text("search"));
-  TRY(c.args.flag("includeArchived"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto search = TRY(c.args.optional_text("search"));
+  auto include_archived = TRY(c.args.flag("includeArchived"));
+  return json_answer(desktop::list_customers(*state, search, include_archived), customer_list_text);
 }
 
 Outcome get_customer(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  return json_answer(desktop::get_customer(*state, id), customer_detail_text);
 }
 
 Outcome create_customer(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto data = TRY(c.args.payload("data", core::read_customer_data));
+  return json_answer(desktop::create_customer(*state, op_id, std::move(data)), customer_text);
 }
 
 Outcome update_customer(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto data = TRY(c.args.payload("data", core::read_customer_data));
+  return json_answer(desktop::update_customer(*state, op_id, id, version, std::move(data)), customer_text);
 }
 
 Outcome set_customer_archived(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.flag("archived"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto archived = TRY(c.args.flag("archived"));
+  return json_answer(desktop::set_customer_archived(*state, op_id, id, version, archived), customer_text);
 }
 
 Outcome list_employees(Call& c) {
-  TRY(c.state());
-  TRY(c.args.optional_text("search"));
-  TRY(c.args.flag("includeArchived"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto search = TRY(c.args.optional_text("search"));
+  auto include_archived = TRY(c.args.flag("includeArchived"));
+  return json_answer(desktop::list_employees(*state, search, include_archived), employee_list_text);
 }
 
 Outcome create_employee(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto data = TRY(c.args.payload("data", core::read_employee_data));
+  return json_answer(desktop::create_employee(*state, op_id, std::move(data)), employee_text);
 }
 
 Outcome update_employee(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto data = TRY(c.args.payload("data", core::read_employee_data));
+  return json_answer(desktop::update_employee(*state, op_id, id, version, std::move(data)), employee_text);
 }
 
 Outcome set_employee_archived(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.flag("archived"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto archived = TRY(c.args.flag("archived"));
+  return json_answer(desktop::set_employee_archived(*state, op_id, id, version, archived), employee_text);
 }
 
 Outcome list_vehicles(Call& c) {
-  TRY(c.state());
-  TRY(c.args.optional_text("customerId"));
-  TRY(c.args.optional_text("search"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto customer_id = TRY(c.args.optional_text("customerId"));
+  auto search = TRY(c.args.optional_text("search"));
+  return json_answer(desktop::list_vehicles(*state, customer_id, search), vehicle_list_text);
 }
 
 Outcome get_vehicle(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  return json_answer(desktop::get_vehicle(*state, id), vehicle_detail_text);
 }
 
 Outcome create_vehicle(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto data = TRY(c.args.payload("data", core::read_vehicle_data));
+  return json_answer(desktop::create_vehicle(*state, op_id, std::move(data)), vehicle_text);
 }
 
 Outcome update_vehicle(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto data = TRY(c.args.payload("data", core::read_vehicle_data));
+  return json_answer(desktop::update_vehicle(*state, op_id, id, version, std::move(data)), vehicle_text);
 }
 
 Outcome set_vehicle_archived(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.flag("archived"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto archived = TRY(c.args.flag("archived"));
+  return json_answer(desktop::set_vehicle_archived(*state, op_id, id, version, archived), vehicle_text);
 }
 
 Outcome list_jobs(Call& c) {

@@ -1,0 +1,71 @@
+// The command body frame: the one place where a command meets the store. Every write body of
+// master data and jobs is `run_write_body` with its operation, every read body `run_read_body`
+// with its queries; they differ in nothing else.
+//
+// Write frame, in this order:
+//   1. take the store mutex (AppState::with_store) and hold it to the end;
+//   2. no open store: "database_unavailable", nothing read;
+//   3. read the operation context (workspace row and the command's one instant `at`), before
+//      the transaction; a failure ("workspace_not_initialized") is mapped;
+//   4. run the operation in BEGIN IMMEDIATE ... COMMIT, rolled back on any error;
+//   5. map a CoreError with command_error_from_core while the lock is still held.
+// The read frame is the same without the transaction: its queries run on the connection, each
+// statement on its own, and write nothing.
+//
+// The body never looks inside the operation's outcome: every business error reaches the caller
+// through the mapping of step 5.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "base/error.hpp"
+#include "desktop/app_state.hpp"
+#include "desktop/command_error.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::desktop {
+
+template <class T>
+using CommandResult = std::expected<T, CommandError>;
+
+namespace body_frame_detail {
+template <class F, class... Args>
+using ValueOf = typename std::invoke_result_t<F, Args...>::value_type;
+}  // namespace body_frame_detail
+
+// `operation(Transaction&, const OperationContext&) -> Result<T>`.
+template <class Operation>
+auto run_write_body(AppState& state, Operation&& operation)
+    -> CommandResult<body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>> {
+  using T = body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>;
+  return state.with_store([&](store::Store& store) -> Result<T> {
+    const store::OperationContext context = TRY(store::operation_context(store));
+    return store::write_transaction(store, [&](store::Transaction& tx) { return operation(tx, context); });
+  });
+}
+
+// `read(Store&, const OperationContext&) -> Result<T>`.
+template <class Read>
+auto run_read_body(AppState& state, Read&& read)
+    -> CommandResult<body_frame_detail::ValueOf<Read, store::Store&, const store::OperationContext&>> {
+  using T = body_frame_detail::ValueOf<Read, store::Store&, const store::OperationContext&>;
+  return state.with_store([&](store::Store& store) -> Result<T> {
+    const store::OperationContext context = TRY(store::operation_context(store));
+    return read(store, context);
+  });
+}
+
+// A read that found no record answers {not_found, entity, "{entity} not found"}.
+template <class T>
+CommandResult<T> found_or_not_found(CommandResult<std::optional<T>> found, std::string_view entity) {
+  if (!found) return std::unexpected(std::move(found).error());
+  if (!*found) return std::unexpected(command_not_found_error(entity));
+  return std::move(**found);
+}
+
+}  // namespace korvanta::desktop
