@@ -8,10 +8,14 @@
 
 #include "core/customer_record.hpp"
 #include "core/employee_record.hpp"
+#include "core/job_record.hpp"
+#include "core/job_status.hpp"
 #include "core/vehicle_record.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
+#include "desktop/commands/jobs.hpp"
 #include "desktop/commands/master_data.hpp"
+#include "desktop/commands/pdr.hpp"
 #include "desktop/commands/system.hpp"
 #include "desktop/command_error.hpp"
 #include "desktop/panic_hook.hpp"
@@ -188,60 +192,60 @@ Outcome set_vehicle_archived(Call& c) {
 }
 
 Outcome list_jobs(Call& c) {
-  TRY(c.state());
-  TRY(c.args.optional_payload("status", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto status = TRY(c.args.optional_payload("status", read_json<store::JobStatus>));
+  return json_answer(desktop::list_jobs(*state, status), job_items_text);
 }
 
 Outcome get_job(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  return json_answer(desktop::get_job(*state, id), job_item_text);
 }
 
 Outcome calendar_jobs(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("from"));
-  TRY(c.args.text("to"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto from = TRY(c.args.text("from"));
+  auto to = TRY(c.args.text("to"));
+  return json_answer(desktop::calendar_jobs(*state, from, to), job_items_text);
 }
 
 Outcome create_job(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto data = TRY(c.args.payload("data", core::read_job_data));
+  return json_answer(desktop::create_job(*state, op_id, std::move(data)), job_text);
 }
 
 Outcome update_job_details(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto data = TRY(c.args.payload("data", core::read_job_data));
+  return json_answer(desktop::update_job_details(*state, op_id, id, version, std::move(data)), job_text);
 }
 
 Outcome change_job_status(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.payload("to", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto to = TRY(c.args.payload("to", read_json<store::JobStatus>));
+  return json_answer(desktop::change_job_status(*state, op_id, id, version, to), job_text);
 }
 
 Outcome audit_trail(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("entityType"));
-  TRY(c.args.text("entityId"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto entity_type = TRY(c.args.text("entityType"));
+  auto entity_id = TRY(c.args.text("entityId"));
+  return json_answer(desktop::audit_trail(*state, entity_type, entity_id), audit_trail_text);
 }
 
 Outcome get_case(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  return json_answer(desktop::get_case(*state, id), case_view_text);
 }
 
 // ---- PDR calculation and work catalog -------------------------------------------------------
@@ -252,12 +256,13 @@ Outcome preview_calculation(Call& c) {
 }
 
 Outcome save_calculation(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("jobId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto job_id = TRY(c.args.text("jobId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto data = TRY(c.args.payload("data", core::pdr::read_calculation_data));
+  return json_answer(desktop::save_calculation(*state, op_id, job_id, expected_version, data),
+                     saved_calculation_text);
 }
 
 Outcome create_draft_from_calculation(Call& c) {
@@ -269,35 +274,35 @@ Outcome create_draft_from_calculation(Call& c) {
 }
 
 Outcome get_pdr_settings(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return json_answer(desktop::get_pdr_settings(*state), pdr_settings_text);
 }
 
 Outcome update_pdr_settings(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("settings", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto settings = TRY(c.args.payload("settings", core::pdr::read_pdr_settings));
+  return json_answer(desktop::update_pdr_settings(*state, op_id, expected_version, settings), setting_version_text);
 }
 
 Outcome get_work_catalog(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return json_answer(desktop::get_work_catalog(*state), work_catalog_text);
 }
 
 Outcome update_work_catalog(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("catalog", read_raw));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto catalog = TRY(c.args.payload("catalog", core::pdr::read_work_catalog));
+  return json_answer(desktop::update_work_catalog(*state, op_id, expected_version, catalog), setting_version_text);
 }
 
 Outcome install_starter_catalog(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  return json_answer(desktop::install_starter_catalog(*state, op_id), work_catalog_text);
 }
 
 // ---- Photos ---------------------------------------------------------------------------------
