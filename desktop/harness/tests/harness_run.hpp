@@ -1,0 +1,79 @@
+// Running the built harness binary from a test: a temporary folder of the test's own, and one run
+// of the harness over a list of request lines in that folder's `data` subfolder, answered with its
+// output lines. A run ends at the end of its input, so a test that needs an id from one answer
+// starts a second run on the same folder.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace korvanta::desktop::harness::testing {
+
+inline std::filesystem::path harness_binary() {
+  if (const char* bin = std::getenv("KORVANTA_TEST_BIN")) return std::filesystem::path(bin) / "korvanta-harness";
+  return KORVANTA_HARNESS_BINARY;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvanta-harness-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The harness must end with status 0 and answer every line.
+inline std::vector<std::string> run_harness(const std::filesystem::path& folder,
+                                            const std::vector<std::string>& requests) {
+  const auto input = folder / "requests.txt";
+  const auto output = folder / "answers.txt";
+  {
+    std::ofstream in(input);
+    for (const auto& line : requests) in << line << '\n';
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string binary = harness_binary().string();
+  std::string data_dir = (folder / "data").string();
+  char data_dir_flag[] = "--data-dir";
+  char* argv[] = {binary.data(), data_dir_flag, data_dir.data(), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + binary);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> answers;
+  std::ifstream out(output);
+  for (std::string line; std::getline(out, line);) answers.push_back(line);
+  EXPECT_EQ(answers.size(), requests.size());
+  return answers;
+}
+
+}  // namespace korvanta::desktop::harness::testing
