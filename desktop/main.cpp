@@ -1,6 +1,67 @@
+// Korvanta's entry: the window shell over the command layer. The set-up step runs the shared
+// start-up (data folder, log, panic hook, banner, secret store, database) once the window exists;
+// commands reach the dispatcher from the page's korvanta://localhost/ipc/<command> requests.
 #include <cstdio>
+#include <memory>
 
-int main() {
-  std::puts("Korvanta 0.4.0");
-  return 0;
+#include "desktop/app_handle.hpp"
+#include "desktop/assets/ipc_response.hpp"
+#include "desktop/dispatcher.hpp"
+#include "desktop/secrets/libsecret_store.hpp"
+#include "desktop/shell/run.hpp"
+#include "desktop/startup.hpp"
+#include "desktop/worker_pool.hpp"
+
+namespace {
+
+using namespace korvanta::desktop;
+
+// The window's services as the commands see them.
+class WindowAppHandle final : public AppHandle {
+ public:
+  explicit WindowAppHandle(shell::ShellServices& services) : services_(services) {}
+  std::expected<void, std::string> open_path(const std::filesystem::path& path) override {
+    return services_.open_path(path);
+  }
+
+ private:
+  shell::ShellServices& services_;
+};
+
+// The command layer for the life of the window. Members end in reverse order: the dispatcher,
+// then the pool (which finishes its running commands), then the state they used.
+struct CommandLayer {
+  CommandLayer(std::unique_ptr<AppState> s, shell::ShellServices& services)
+      : state(std::move(s)), app(services), dispatcher(state.get(), app, pool) {}
+  std::unique_ptr<AppState> state;
+  WindowAppHandle app;
+  WorkerPool pool{4};
+  Dispatcher dispatcher;
+};
+
+std::expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& services) {
+  auto state = setup_app(StartupOptions{}, std::make_unique<LibsecretStore>());
+  if (!state) return std::unexpected(state.error());
+  auto layer = std::make_shared<CommandLayer>(std::move(*state), services);
+  return [layer](std::string_view command, std::string_view media_type, std::string body, shell::WebResponder done) {
+    auto parsed = assets::ipc_body(media_type, std::move(body));
+    if (!parsed) {
+      done(assets::ipc_response(Answer(std::move(parsed).error())));
+      return;
+    }
+    layer->dispatcher.dispatch(command, std::move(*parsed), [done = std::move(done)](Answer answer) mutable {
+      done(assets::ipc_response(answer));
+    });
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto folder = resolve_data_folder(StartupOptions{});
+  if (!folder) {
+    std::fprintf(stderr, "error while running Korvanta: %s\n", folder.error().c_str());
+    return 1;
+  }
+  return shell::run_shell(argc, argv, {*folder, &set_up});
 }
