@@ -10,6 +10,7 @@
 #include "core/employee_record.hpp"
 #include "core/job_record.hpp"
 #include "core/job_status.hpp"
+#include "core/pdr/preview.hpp"
 #include "core/vehicle_record.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
@@ -250,9 +251,13 @@ Outcome get_case(Call& c) {
 
 // ---- PDR calculation and work catalog -------------------------------------------------------
 
+// Needs neither the state nor the store: totals show for a calculation not yet saved, also while
+// no database is open.
 Outcome preview_calculation(Call& c) {
-  TRY(c.args.payload("data", read_raw));
-  return unwired(c);
+  auto data = TRY(c.args.payload("data", core::pdr::read_calculation_data));
+  auto totals = core::pdr::preview_calculation(data);
+  if (!totals) return std::unexpected(Rejection(command_error_from_core(std::move(totals).error())));
+  return JsonAnswer{to_compact_text(*totals)};
 }
 
 Outcome save_calculation(Call& c) {
