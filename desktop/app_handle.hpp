@@ -16,6 +16,10 @@ class AppHandle {
   // Opens a file or folder with the desktop's default application and does not wait for it.
   // The error is the opener's own text.
   virtual std::expected<void, std::string> open_path(const std::filesystem::path& path) = 0;
+
+  // The folder of the program's resources: the folder of its executable, where the build and the
+  // installation place the licence notices.
+  virtual std::expected<std::filesystem::path, std::string> resource_folder();
 };
 
 }  // namespace korvanta::desktop

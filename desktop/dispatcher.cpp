@@ -721,7 +721,10 @@ Outcome log_frontend_error(Call& c) {
   return json_null();
 }
 
-Outcome open_third_party_notices(Call& c) { return unwired(c); }
+Outcome open_third_party_notices(Call& c) {
+  if (auto opened = run_open_third_party_notices(c.app()); !opened) return std::unexpected(Rejection(opened.error()));
+  return json_null();
+}
 
 Outcome send_email(Call& c) {
   TRY(c.state());

@@ -97,6 +97,19 @@ std::expected<void, CommandError> run_open_log_folder(AppHandle& app) {
   return {};
 }
 
+std::expected<void, CommandError> run_open_third_party_notices(AppHandle& app) {
+  auto folder = app.resource_folder();
+  if (!folder) return std::unexpected(command_error_with_message(CommandErrorKind::Io, "notices_missing", folder.error()));
+  auto notices = *folder / "THIRD_PARTY_NOTICES.txt";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(notices, ec)) {
+    return std::unexpected(command_error_with_message(CommandErrorKind::Io, "notices_missing", notices.string()));
+  }
+  auto opened = app.open_path(notices);
+  if (!opened) return std::unexpected(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error()));
+  return {};
+}
+
 std::string_view first_characters(std::string_view text, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -46,6 +46,7 @@ std::string update_status_json(const UpdateStatus& status);
 // Shows the log folder with the desktop's file manager: "log_unavailable" while the log is not
 // started, "open_failed" with the opener's text when it cannot be shown.
 std::expected<void, CommandError> run_open_log_folder(AppHandle& app);
+std::expected<void, CommandError> run_open_third_party_notices(AppHandle& app);
 
 // Logs "frontend: " and the first 500 characters of the message at ERROR; never fails.
 void run_log_frontend_error(std::string_view message);

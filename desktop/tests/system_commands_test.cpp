@@ -179,3 +179,50 @@ TEST(FirstCharacters, CountsCodePointsNeverCuttingOneApart) {
 
 }  // namespace
 }  // namespace korvanta::desktop
+
+namespace korvanta::desktop {
+namespace {
+
+// Opens nothing; remembers what it was asked to open, from a resource folder of the test's.
+class RecordingDesktop final : public AppHandle {
+ public:
+  explicit RecordingDesktop(std::filesystem::path resources) : resources_(std::move(resources)) {}
+  std::expected<void, std::string> open_path(const std::filesystem::path& path) override {
+    opened.push_back(path);
+    return {};
+  }
+  std::expected<std::filesystem::path, std::string> resource_folder() override { return resources_; }
+  std::vector<std::filesystem::path> opened;
+
+ private:
+  std::filesystem::path resources_;
+};
+
+TEST(ThirdPartyNotices, MissingFileNamesItsPathAndAPresentOneIsOpened) {
+  TempDir dir;
+  RecordingDesktop desktop(dir.path());
+  const auto notices = dir.path() / "THIRD_PARTY_NOTICES.txt";
+
+  auto missing = run_open_third_party_notices(desktop);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(to_compact_text(command_error_value(missing.error())),
+            R"({"code":"notices_missing","fields":[],"kind":"io","message":)" + json_string_text(notices.string()) + "}");
+  EXPECT_TRUE(desktop.opened.empty());
+
+  std::ofstream(notices) << "notices";
+  ASSERT_TRUE(run_open_third_party_notices(desktop));
+  EXPECT_EQ(desktop.opened, std::vector<std::filesystem::path>{notices});
+}
+
+TEST(ThirdPartyNotices, TheProgramsResourceFolderHoldsTheNotices) {
+  // The build places the notices beside the executables, as an installation does.
+  struct Plain final : AppHandle {
+    std::expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
+  } plain;
+  auto folder = plain.resource_folder();
+  ASSERT_TRUE(folder) << folder.error();
+  EXPECT_TRUE(std::filesystem::exists(*folder / "THIRD_PARTY_NOTICES.txt")) << *folder;
+}
+
+}  // namespace
+}  // namespace korvanta::desktop
