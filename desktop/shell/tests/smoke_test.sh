@@ -90,8 +90,8 @@ wait "$pid" || fail "the first instance ended with an error"
 data2=$work/data2
 mkdir -p "$data2/app.korvanta.desktop"
 # The holder is the sleep itself (exec), so killing it frees the lock, and it keeps no pipe of
-# the test runner open.
-(exec 9>"$data2/app.korvanta.desktop/korvanta.lock"; flock -n 9; exec sleep 600) >/dev/null 2>&1 &
+# the test runner open. It waits for the lock, since the probe below takes it for a moment.
+(exec 9>"$data2/app.korvanta.desktop/korvanta.lock"; flock 9; exec sleep 600) >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   flock -n "$data2/app.korvanta.desktop/korvanta.lock" true 2>/dev/null || break
