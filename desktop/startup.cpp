@@ -34,7 +34,7 @@ std::expected<fs::path, std::string> resolve_data_folder(const StartupOptions& o
     if (ec) return std::unexpected(fmt::format("cannot resolve the data folder {}: {}", options.data_dir->string(), ec.message()));
     return folder;
   }
-  // The base directory specification ignores a relative XDG_DATA_HOME.
+  // XDG base directories ignore a relative XDG_DATA_HOME.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / app_identifier;
   }
