@@ -1,5 +1,6 @@
 // Records as the back end answers them, with every field present; a test names only what matters.
 import type { Customer, JobListItem, VehicleDetail } from '@/api/types';
+import { newJobData } from '@/views/jobs/new_job';
 
 export function customer(overrides: Partial<Customer> = {}): Customer {
   return {
@@ -30,22 +31,7 @@ export function job(overrides: Partial<JobListItem> = {}): JobListItem {
     status: 'anfrage',
     version: 1,
     created_at: '2026-03-01T08:00:00Z',
-    customer_id: 'c1',
-    vehicle_id: null,
-    damage_description: null,
-    internal_notes: null,
-    scheduled_start: null,
-    assigned_actor_id: null,
-    assigned_employee_id: null,
-    damage_type: null,
-    insurance_company: null,
-    insurance_policy_number: null,
-    claim_number: null,
-    deductible: null,
-    custom_reference: null,
-    repair_start: null,
-    repair_end: null,
-    repair_location: null,
+    ...newJobData('c1'),
     customer_name: 'Anna Muster',
     vehicle_label: null,
     employee_name: null,

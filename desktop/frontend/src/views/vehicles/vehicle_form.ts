@@ -2,6 +2,7 @@
 // created with it.
 import type { Id, JobData, JobListItem, JobStatus, Vehicle, VehicleData } from '@/api/types';
 import { emptyToNull } from '@/format';
+import { newJobData } from '../jobs/new_job';
 
 export interface VehicleForm {
   customer_id: Id | null;
@@ -98,24 +99,11 @@ export function newCaseData(
   damageType: string | null = null,
   damageDescription: string | null = null,
 ): JobData {
-  return {
-    customer_id: customerId,
+  return newJobData(customerId, {
     vehicle_id: vehicleId,
     damage_description: emptyToNull(damageDescription),
-    internal_notes: null,
-    scheduled_start: null,
-    assigned_actor_id: null,
-    assigned_employee_id: null,
     damage_type: emptyToNull(damageType),
-    insurance_company: null,
-    insurance_policy_number: null,
-    claim_number: null,
-    deductible: null,
-    custom_reference: null,
-    repair_start: null,
-    repair_end: null,
-    repair_location: null,
-  };
+  });
 }
 
 const FINISHED: readonly JobStatus[] = ['bezahlt', 'storniert'];
