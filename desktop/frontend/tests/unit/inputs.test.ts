@@ -67,6 +67,16 @@ describe('MoneyInput', () => {
     expect((input.element as HTMLInputElement).value).toBe('');
   });
 
+  it('reads a blank text as 0 when the model comes from outside, unless nullable', async () => {
+    const wrapper = mountMoney(500);
+    const input = wrapper.find('input');
+    await input.setValue('   ');
+    await wrapper.setProps({ modelValue: 0 });
+    expect((input.element as HTMLInputElement).value).toBe('   ');
+    await wrapper.setProps({ modelValue: 700 });
+    expect((input.element as HTMLInputElement).value).toBe('7,00');
+  });
+
   it('hands attributes to the input and class to the wrapper', () => {
     const wrapper = mount(MoneyInput, { props: { modelValue: 0 }, attrs: { disabled: true, id: 'fee', class: 'w-32' } });
     expect(wrapper.classes()).toContain('w-32');
