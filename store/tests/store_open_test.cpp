@@ -25,6 +25,8 @@ TEST(OpenStore, CreatesAndConfiguresAMissingDatabase) {
     EXPECT_EQ(pragma_text(store->connection, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(pragma_text(store->connection, "PRAGMA foreign_keys"), "1");
     EXPECT_EQ(pragma_text(store->connection, "PRAGMA synchronous"), "2");  // FULL
+    // A write blocked by another connection waits this long before it fails as busy.
+    EXPECT_EQ(pragma_text(store->connection, "PRAGMA busy_timeout"), "5000");
     EXPECT_EQ(pragma_text(store->connection, "SELECT max(version) FROM schema_migration"), "9");
     EXPECT_EQ(store->files_root, folder);
   }
@@ -50,14 +52,16 @@ TEST(OpenStore, RefusesWhatItCannotTrust) {
     void (*prepare)(const fs::path& db);
     ErrorKind kind;
     std::string message_prefix;
+    bool database_file_afterwards;
   };
   const Case cases[] = {
       {"not a database",
        [](const fs::path& db) { std::ofstream(db) << std::string(4096, 'x'); },
-       ErrorKind::CorruptDatabase, "database integrity check failed: file is not a database"},
+       ErrorKind::CorruptDatabase, "database integrity check failed: file is not a database", true},
       {"restore journal",
        [](const fs::path& db) { std::ofstream(db.string() + ".restore-journal") << "{}"; },
-       ErrorKind::Backup, "backup error: a restore was interrupted; run recovery before opening the database"},
+       // Refused before the file is opened, so no empty database appears beside the journal.
+       ErrorKind::Backup, "backup error: a restore was interrupted; run recovery before opening the database", false},
   };
   for (const auto& c : cases) {
     auto folder = fresh_folder("refuse");
@@ -67,6 +71,7 @@ TEST(OpenStore, RefusesWhatItCannotTrust) {
     ASSERT_FALSE(store) << c.name;
     EXPECT_EQ(store.error().kind(), c.kind) << c.name;
     EXPECT_EQ(store.error().message(), c.message_prefix) << c.name;
+    EXPECT_EQ(fs::exists(db), c.database_file_afterwards) << c.name;
     fs::remove_all(folder);
   }
 }

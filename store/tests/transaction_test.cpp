@@ -64,6 +64,15 @@ TEST_F(TransactionTest, ReadAlwaysRollsBack) {
   EXPECT_TRUE(read);
   EXPECT_EQ(count(), 0) << "a read transaction never commits";
   EXPECT_TRUE(in_autocommit());
+
+  auto failed = read_transaction(*store, [](Transaction& tx) -> Result<int> {
+    TRY(insert(tx, 2));
+    return std::unexpected(CoreError::not_found("customer", "c1"));
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message(), "customer c1 not found");
+  EXPECT_EQ(count(), 0);
+  EXPECT_TRUE(in_autocommit());
 }
 
 TEST_F(TransactionTest, FailedBeginDoesNotCallTheOperation) {
