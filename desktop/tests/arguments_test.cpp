@@ -4,14 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "desktop/tests/test_support.hpp"
+
 namespace korvanta::desktop {
 namespace {
-
-Json parsed(std::string_view text) {
-  auto value = parse_json(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  return value ? *value : Json();
-}
 
 // What one kind makes of `{"k": VALUE}`: the value as text, "absent", or the refusal's reason.
 using Take = std::string (*)(const Arguments&);

@@ -8,67 +8,15 @@
 
 #include <fmt/format.h>
 
-#include "desktop/app_handle.hpp"
-#include "desktop/app_state.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "desktop/worker_pool.hpp"
 
 namespace korvanta::desktop {
 namespace {
 
-class NoDesktop final : public AppHandle {
- public:
-  std::expected<void, std::string> open_path(const std::filesystem::path& path) override {
-    opened.push_back(path);
-    if (throws) throw std::runtime_error("opener exploded");
-    return {};
-  }
-  std::vector<std::filesystem::path> opened;
-  bool throws = false;
-};
-
-Json parsed(std::string_view text) {
-  auto value = parse_json(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  return value ? *value : Json();
-}
-
-// The answer as the harness shows it, so expectations read like the wire.
-std::string shown(const Answer& answer) {
-  if (const auto* ok = std::get_if<JsonAnswer>(&answer)) return "ok " + ok->text;
-  if (const auto* bytes = std::get_if<BytesAnswer>(&answer)) return "bytes " + std::to_string(bytes->bytes.size());
-  return "error " + std::get<Rejection>(answer).json;
-}
-
-class DispatcherTest : public testing::Test {
+class DispatcherTest : public CommandTest {
  protected:
-  DispatcherTest() : state_(open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>())) {}
-
-  // Calls and waits for the one answer; counts the answers to prove there is exactly one.
-  std::string call(std::string_view name, Body body, AppState* state) {
-    Dispatcher dispatcher(state, app_, pool_);
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    int answers = 0;
-    dispatcher.dispatch(name, std::move(body), [&](Answer a) {
-      ++answers;
-      answered.set_value(std::move(a));
-    });
-    auto result = shown(answer.get());
-    EXPECT_EQ(answers, 1);
-    return result;
-  }
-  std::string call(std::string_view name, std::string_view args) { return call(name, parsed(args), state_.get()); }
-
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
-  NoDesktop app_;
-  WorkerPool pool_{2};
+  DispatcherTest() { open_state(); }
 };
-
-std::string bad_arg(std::string_view key, std::string_view command, std::string_view reason) {
-  return "error " + json_string_text(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
-}
 
 // Arguments that were all taken reach the command, whatever it then answers: anything but the
 // dispatcher's own refusal, a JSON string.
@@ -77,9 +25,9 @@ std::string taken_or_refused(const std::string& answer) { return answer.starts_w
 
 TEST_F(DispatcherTest, NamesMatchByteForByte) {
   for (std::string_view name : {"get_customers", "GET_CUSTOMER", "get_customer ", " get_customer", "get_custome", ""}) {
-    EXPECT_EQ(call(name, "{}"), "error " + json_string_text(fmt::format("Command {} not found", name)));
+    EXPECT_EQ(call_text(name, "{}"), "error " + json_string_text(fmt::format("Command {} not found", name)));
   }
-  EXPECT_EQ(call("get_customer", "{}"), bad_arg("id", "get_customer", "command get_customer missing required key id"));
+  EXPECT_EQ(call_text("get_customer"), bad_arg("id", "get_customer", "command get_customer missing required key id"));
 }
 
 TEST_F(DispatcherTest, AnUnknownNameIsNotHandledAndNotAnswered) {
@@ -140,21 +88,21 @@ TEST_F(DispatcherTest, ArgumentsAreTakenInRowOrderAndTheFirstBadOneEndsTheCall) 
       {"log_frontend_error", R"({"message": 3})",
        bad_arg("message", "log_frontend_error", "invalid type: integer `3`, expected a string")},
   };
-  for (const auto& c : cases) EXPECT_EQ(taken_or_refused(call(c.command, c.args)), c.expected) << c.command << " " << c.args;
+  for (const auto& c : cases) EXPECT_EQ(taken_or_refused(call_text(c.command, c.args)), c.expected) << c.command << " " << c.args;
 }
 
 TEST_F(DispatcherTest, ABytesBodyReachesOnlyCommandsThatTakeNoJsonArgument) {
-  EXPECT_TRUE(call("app_status", RawBody{0xff, 0x00}, state_.get()).starts_with("ok {\"state\":\"needs_setup\""));
-  EXPECT_EQ(call("get_customer", RawBody{1}, state_.get()),
+  EXPECT_TRUE(call_body("app_status", RawBody{0xff, 0x00}, state_.get()).starts_with("ok {\"state\":\"needs_setup\""));
+  EXPECT_EQ(call_body("get_customer", RawBody{1}, state_.get()),
             bad_arg("id", "get_customer",
                     "command get_customer expected a value for key id but the IPC call used a bytes payload"));
 }
 
 TEST_F(DispatcherTest, WithoutTheStateOnlyCommandsThatTakeNoneRun) {
-  EXPECT_EQ(call("app_status", Json::object(), nullptr),
+  EXPECT_EQ(call_body("app_status", Json::object(), nullptr),
             "error " + json_string_text("state not managed for field `state` on command `app_status`: the "
                                         "application state must be registered before the command is used"));
-  EXPECT_EQ(call("log_frontend_error", parsed(R"({"message": "early"})"), nullptr), "ok null");
+  EXPECT_EQ(call_body("log_frontend_error", parsed(R"({"message": "early"})"), nullptr), "ok null");
 }
 
 TEST_F(DispatcherTest, AsynchronousCommandsTakeTheirArgumentsOnAWorkerThread) {
@@ -180,14 +128,14 @@ TEST_F(DispatcherTest, SynchronousCommandsAnswerOnTheCallingThreadBeforeReturnin
 
 TEST_F(DispatcherTest, ACommandThatThrowsIsAnsweredWithAnInternalErrorAndLogsAPanic) {
   app_.throws = true;
-  std::string answer = call("open_log_folder", "{}");
+  std::string answer = call_text("open_log_folder");
   EXPECT_TRUE(answer.starts_with(R"(error {"code":"internal","fields":[],"kind":"internal",)")) << answer;
   EXPECT_NE(answer.find("opener exploded"), std::string::npos) << answer;
   EXPECT_TRUE(last_log_message().starts_with("PANIC opener exploded at ")) << last_log_message();
 }
 
 TEST_F(DispatcherTest, OpenLogFolderOpensTheStartedLogsFolder) {
-  EXPECT_EQ(call("open_log_folder", "{}"), "ok null");
+  EXPECT_EQ(call_text("open_log_folder"), "ok null");
   ASSERT_EQ(app_.opened.size(), 1u);
   EXPECT_EQ(app_.opened[0], test_log_folder());
 }

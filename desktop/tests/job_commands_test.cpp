@@ -3,52 +3,19 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <future>
-#include <memory>
 #include <string>
 
-#include "desktop/app_handle.hpp"
-#include "desktop/app_state.hpp"
-#include "desktop/dispatcher.hpp"
-#include "desktop/secret_store.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "desktop/worker_pool.hpp"
 
 namespace korvanta::desktop {
 namespace {
 
-class NoDesktop final : public AppHandle {
- public:
-  std::expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
-};
-
-class JobCommands : public testing::Test {
+class JobCommands : public CommandTest {
  protected:
-  JobCommands() : state_(open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>())) {}
-
-  // "ok …" with the result text, or "error …" with the rejection.
-  std::string call(std::string_view name, const Json& args) {
-    Dispatcher dispatcher(state_.get(), app_, pool_);
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    dispatcher.dispatch(name, args, [&](Answer a) { answered.set_value(std::move(a)); });
-    Answer a = answer.get();
-    if (const auto* ok = std::get_if<JsonAnswer>(&a)) return "ok " + ok->text;
-    return "error " + std::get<Rejection>(a).json;
-  }
-  // Arguments written as JSON text, exactly as the page would send them.
-  std::string call_text(std::string_view name, std::string_view args) { return call(name, parse_json(args).value()); }
-
-  // The result of a call that must succeed.
-  Json ok(std::string_view name, const Json& args) {
-    const std::string answer = call(name, args);
-    EXPECT_TRUE(answer.starts_with("ok ")) << name << ": " << answer;
-    if (!answer.starts_with("ok ")) return Json();
-    return parse_json(std::string_view(answer).substr(3)).value();
-  }
+  JobCommands() { open_state(); }
 
   void set_up_workspace() {
-    ok("initialize_workspace", parse_json(R"({"input": ["Dellen-Werkstatt", "PC", "Ina Ober"]})").value());
+    ok_text("initialize_workspace", R"({"input": ["Dellen-Werkstatt", "PC", "Ina Ober"]})");
     customer_id_ = ok(
         "create_customer",
         Json{{"opId", uuid_string(new_id())},
@@ -62,18 +29,6 @@ class JobCommands : public testing::Test {
                                               {"registration_number", "B-AB 123"}}}})["id"];
   }
 
-  static std::string error_of(std::string_view kind, std::string_view code, std::string_view message) {
-    return fmt::format(R"(error {{"code":"{}","fields":[],"kind":"{}","message":{}}})", code, kind,
-                       json_string_text(message));
-  }
-  static std::string bad_arg(std::string_view key, std::string_view command, std::string_view reason) {
-    return "error " + json_string_text(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
-  }
-
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
-  NoDesktop app_;
-  WorkerPool pool_{1};
   std::string customer_id_;
   std::string vehicle_id_;
 };
@@ -212,7 +167,7 @@ TEST_F(JobCommands, RefusalsBeforeTheBodyRuns) {
 TEST_F(JobCommands, WithoutAWorkspaceTheBodiesAnswerItsRule) {
   const std::string expected =
       error_of("rule", "workspace_not_initialized", "business rule violated: workspace_not_initialized");
-  EXPECT_EQ(call_text("list_jobs", "{}"), expected);
+  EXPECT_EQ(call_text("list_jobs"), expected);
   EXPECT_EQ(
       call("create_job", Json{{"opId", uuid_string(new_id())}, {"data", {{"customer_id", uuid_string(new_id())}}}}),
       expected);
@@ -223,7 +178,7 @@ TEST_F(JobCommands, WithoutADatabaseEveryJobCommandIsUnavailable) {
   close_database(*state_);
   const std::string unavailable = error_of("unavailable", "database_unavailable", "database is not open");
   const std::string id = uuid_string(new_id());
-  EXPECT_EQ(call_text("list_jobs", "{}"), unavailable);
+  EXPECT_EQ(call_text("list_jobs"), unavailable);
   EXPECT_EQ(call("get_job", Json{{"id", id}}), unavailable);
   EXPECT_EQ(call("create_job", Json{{"opId", id}, {"data", {{"customer_id", id}}}}), unavailable);
   EXPECT_EQ(call("change_job_status", Json{{"opId", id}, {"id", id}, {"version", 1}, {"to", "storniert"}}),

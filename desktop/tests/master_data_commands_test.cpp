@@ -6,59 +6,21 @@
 
 #include <fmt/format.h>
 
-#include <future>
 #include <string>
 #include <vector>
 
 #include "base/identifier.hpp"
-#include "desktop/app_handle.hpp"
-#include "desktop/dispatcher.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "desktop/worker_pool.hpp"
 #include "store/rows/job_row.hpp"
 
 namespace korvanta::desktop {
 namespace {
 
-namespace fs = std::filesystem;
-
-class NoDesktop final : public AppHandle {
- public:
-  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
-};
-
-class MasterDataCommands : public testing::Test {
+class MasterDataCommands : public CommandTest {
  protected:
   void SetUp() override {
-    state_ = open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>());
+    open_state();
     ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
-  }
-
-  // "ok {result}" or "error {rejection}", as on the wire.
-  std::string call_text(std::string_view name, std::string_view args) {
-    auto body = parse_json(args);
-    EXPECT_TRUE(body.has_value()) << args;
-    Dispatcher dispatcher(state_.get(), app_, pool_);
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    dispatcher.dispatch(name, body ? *body : Json(), [&](Answer a) { answered.set_value(std::move(a)); });
-    auto a = answer.get();
-    if (const auto* ok = std::get_if<JsonAnswer>(&a)) return "ok " + ok->text;
-    return "error " + std::get<Rejection>(a).json;
-  }
-  std::string call(std::string_view name, const Json& args) { return call_text(name, to_compact_text(args)); }
-
-  Json ok(std::string_view name, const Json& args) {
-    const std::string answer = call(name, args);
-    EXPECT_TRUE(answer.starts_with("ok ")) << name << ": " << answer;
-    auto value = parse_json(answer.starts_with("ok ") ? answer.substr(3) : "null");
-    return value ? *value : Json();
-  }
-  Json error(std::string_view name, const Json& args) {
-    const std::string answer = call(name, args);
-    EXPECT_TRUE(answer.starts_with("error ")) << name << ": " << answer;
-    auto value = parse_json(answer.starts_with("error ") ? answer.substr(6) : "null");
-    return value ? *value : Json();
   }
 
   static std::string op() { return uuid_string(new_id()); }
@@ -87,11 +49,6 @@ class MasterDataCommands : public testing::Test {
     auto written = store::write_transaction(guard.store(), [&](store::Transaction& tx) { return store::insert_job_row(tx, row); });
     ASSERT_TRUE(written) << written.error().message();
   }
-
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
-  NoDesktop app_;
-  WorkerPool pool_{1};
 };
 
 std::vector<std::string> keys_in_order(std::string_view text) {

@@ -4,48 +4,25 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <future>
-#include <memory>
 #include <string>
 
 #include "base/money.hpp"
 #include "core/customer.hpp"
-#include "desktop/app_handle.hpp"
-#include "desktop/app_state.hpp"
-#include "desktop/dispatcher.hpp"
-#include "desktop/secret_store.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "desktop/worker_pool.hpp"
 #include "store/rows/job_row.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::desktop {
 namespace {
 
-class NoDesktop final : public AppHandle {
- public:
-  std::expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
-};
-
 constexpr std::string_view kZeroSettings =
     R"({"hourly_rate":0,"labour_unit":"hours","aluminium_surcharge_percent":"0","adhesive_surcharge_percent":"0",)"
     R"("consumables_percent":"0","rates":{"general_pdr":0,"labour":0,"paint":0,"paint_material_percent":"0",)"
     R"("extra_work":0,"incidentals":0,"rental_car_per_day":0}})";
 
-class PdrCommands : public testing::Test {
+class PdrCommands : public CommandTest {
  protected:
-  PdrCommands() : state_(open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>())) {}
-
-  // "ok …" with the result text, or "error …" with the rejection.
-  std::string call(std::string_view name, std::string_view args) {
-    Dispatcher dispatcher(state_.get(), app_, pool_);
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    dispatcher.dispatch(name, parse_json(args).value(), [&](Answer a) { answered.set_value(std::move(a)); });
-    Answer a = answer.get();
-    if (const auto* ok = std::get_if<JsonAnswer>(&a)) return "ok " + ok->text;
-    return "error " + std::get<Rejection>(a).json;
-  }
+  PdrCommands() { open_state(); }
 
   // The workspace, one customer and one job of the given status, written directly.
   std::string set_up_job(store::JobStatus status = store::JobStatus::kalkulation) {
@@ -77,19 +54,6 @@ class PdrCommands : public testing::Test {
 
   static std::string op() { return json_string_text(uuid_string(new_id())); }
 
-  static std::string error_of(std::string_view kind, std::string_view code, std::string_view message,
-                              std::string_view fields = "[]") {
-    return fmt::format(R"(error {{"code":"{}","fields":{},"kind":"{}","message":{}}})", code, fields, kind,
-                       json_string_text(message));
-  }
-  static std::string bad_arg(std::string_view key, std::string_view command, std::string_view reason) {
-    return "error " + json_string_text(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
-  }
-
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
-  NoDesktop app_;
-  WorkerPool pool_{1};
   store::OperationContext context_;
   Identifier customer_;
   int jobs_ = 0;
@@ -136,35 +100,35 @@ TEST_F(PdrCommands, ArgumentsAreTakenInOrderBeforeAnyBodyRuns) {
       {"create_draft_from_calculation", R"({"opId":)" + op() + R"(,"jobId":)" + op() + R"(,"taxCode":""})",
        error_of("internal", "not_implemented", "command create_draft_from_calculation is not implemented yet")},
   };
-  for (const auto& c : cases) EXPECT_EQ(call(c.command, c.args), c.answer) << c.command << " " << c.args;
+  for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.command << " " << c.args;
 }
 
 TEST_F(PdrCommands, SettingsAndCatalogRoundTrips) {
   set_up_job();
-  EXPECT_EQ(call("get_pdr_settings", "{}"), fmt::format(R"(ok {{"value":{},"version":null}})", kZeroSettings));
-  EXPECT_EQ(call("get_work_catalog", "{}"), R"(ok {"value":{"groups":[]},"version":null})");
+  EXPECT_EQ(call_text("get_pdr_settings", "{}"), fmt::format(R"(ok {{"value":{},"version":null}})", kZeroSettings));
+  EXPECT_EQ(call_text("get_work_catalog", "{}"), R"(ok {"value":{"groups":[]},"version":null})");
 
   // The settings as an array of their fields; an absent and a null expected version are alike.
   const std::string first = op();
   const std::string as_array = R"([9000,"aw12","10","5","3",[9500]])";
-  EXPECT_EQ(call("update_pdr_settings", R"({"opId":)" + first + R"(,"settings":)" + as_array + "}"), "ok 1");
+  EXPECT_EQ(call_text("update_pdr_settings", R"({"opId":)" + first + R"(,"settings":)" + as_array + "}"), "ok 1");
   EXPECT_EQ(
-      call("update_pdr_settings", R"({"opId":)" + first + R"(,"expectedVersion":null,"settings":)" + as_array + "}"),
+      call_text("update_pdr_settings", R"({"opId":)" + first + R"(,"expectedVersion":null,"settings":)" + as_array + "}"),
       "ok 1");
-  EXPECT_EQ(call("update_pdr_settings", R"({"opId":)" + op() + R"(,"settings":)" + as_array + "}"),
+  EXPECT_EQ(call_text("update_pdr_settings", R"({"opId":)" + op() + R"(,"settings":)" + as_array + "}"),
             error_of("conflict", "setting",
                      "setting pdr.settings was modified concurrently (expected version 0, current version 1)"));
-  EXPECT_EQ(call("update_pdr_settings", R"({"opId":)" + first + R"(,"expectedVersion":1,"settings":)" + as_array + "}"),
+  EXPECT_EQ(call_text("update_pdr_settings", R"({"opId":)" + first + R"(,"expectedVersion":1,"settings":)" + as_array + "}"),
             error_of("rule", "idempotency_mismatch",
                      fmt::format("operation {} was already applied with a different request",
                                  parse_json(first).value().get<std::string>())));
-  EXPECT_EQ(call("get_pdr_settings", "{}"),
+  EXPECT_EQ(call_text("get_pdr_settings", "{}"),
             R"(ok {"value":{"hourly_rate":9000,"labour_unit":"aw12","aluminium_surcharge_percent":"10",)"
             R"("adhesive_surcharge_percent":"5","consumables_percent":"3","rates":{"general_pdr":9500,"labour":0,)"
             R"("paint":0,"paint_material_percent":"0","extra_work":0,"incidentals":0,"rental_car_per_day":0}},)"
             R"("version":1})");
 
-  EXPECT_EQ(call("update_work_catalog",
+  EXPECT_EQ(call_text("update_work_catalog",
                  R"({"opId":)" + op() +
                      R"(,"catalog":{"groups":[{"name":"Dach","section":"labour","items":[{"key":"","description":"",)"
                      R"("unit_price":-1}]}]}})"),
@@ -174,22 +138,22 @@ TEST_F(PdrCommands, SettingsAndCatalogRoundTrips) {
                      R"([{"code":"duplicate","field":"groups.items.key"},{"code":"required",)"
                      R"("field":"groups.items.description"},{"code":"must_not_be_negative",)"
                      R"("field":"groups.items.unit_price"}])"));
-  EXPECT_EQ(call("update_work_catalog", R"({"opId":)" + op() + R"(,"catalog":[[["Dach","paint",null,[]]]]})"), "ok 1");
+  EXPECT_EQ(call_text("update_work_catalog", R"({"opId":)" + op() + R"(,"catalog":[[["Dach","paint",null,[]]]]})"), "ok 1");
 
   // install_starter_catalog answers as get_work_catalog does, read after the write.
-  const std::string installed = call("install_starter_catalog", R"({"opId":)" + op() + "}");
-  EXPECT_EQ(installed, call("get_work_catalog", "{}"));
+  const std::string installed = call_text("install_starter_catalog", R"({"opId":)" + op() + "}");
+  EXPECT_EQ(installed, call_text("get_work_catalog", "{}"));
   const Json catalog = parse_json(std::string_view(installed).substr(3)).value();
   EXPECT_EQ(catalog["version"], 2);
   EXPECT_EQ(catalog["value"]["groups"].size(), 44u);
-  EXPECT_EQ(call("install_starter_catalog", R"({"opId":)" + op() + "}"),
+  EXPECT_EQ(call_text("install_starter_catalog", R"({"opId":)" + op() + "}"),
             error_of("rule", "catalog_not_empty", "business rule violated: catalog_not_empty"));
 }
 
 TEST_F(PdrCommands, SaveFlowWithAConflictAndAReplay) {
   const std::string job = set_up_job();
   auto save = [&](const std::string& op_id, std::string_view expected, Money amount) {
-    return call("save_calculation", fmt::format(R"({{"opId":{},"jobId":"{}","expectedVersion":{},"data":{}}})", op_id,
+    return call_text("save_calculation", fmt::format(R"({{"opId":{},"jobId":"{}","expectedVersion":{},"data":{}}})", op_id,
                                                 job, expected, calculation(amount)));
   };
   const std::string first = op();
@@ -217,13 +181,13 @@ TEST_F(PdrCommands, SaveFlowWithAConflictAndAReplay) {
 
   const std::string frozen = set_up_job(store::JobStatus::bezahlt);
   EXPECT_EQ(
-      call("save_calculation", fmt::format(R"({{"opId":{},"jobId":"{}","data":{}}})", op(), frozen, calculation(-5))),
+      call_text("save_calculation", fmt::format(R"({{"opId":{},"jobId":"{}","data":{}}})", op(), frozen, calculation(-5))),
       error_of("rule", "job_frozen", "business rule violated: job_frozen"));
 }
 
 TEST_F(PdrCommands, CaseViewWithAndWithoutSavedCalculation) {
   const std::string job = set_up_job();
-  const std::string empty = call("get_case", fmt::format(R"({{"id":"{}"}})", job));
+  const std::string empty = call_text("get_case", fmt::format(R"({{"id":"{}"}})", job));
   ASSERT_TRUE(empty.starts_with("ok ")) << empty;
   const Json fresh = parse_json(std::string_view(empty).substr(3)).value();
   EXPECT_EQ(fresh["job"]["id"], job);
@@ -256,11 +220,11 @@ TEST_F(PdrCommands, CaseViewWithAndWithoutSavedCalculation) {
 
   for (int i = 1; i <= 3; ++i) {
     const std::string expected = i == 1 ? "null" : std::to_string(i - 1);
-    ASSERT_TRUE(call("save_calculation", fmt::format(R"({{"opId":{},"jobId":"{}","expectedVersion":{},"data":{}}})",
+    ASSERT_TRUE(call_text("save_calculation", fmt::format(R"({{"opId":{},"jobId":"{}","expectedVersion":{},"data":{}}})",
                                                      op(), job, expected, calculation(1000 * i)))
                     .starts_with("ok "));
   }
-  const std::string saved = call("get_case", fmt::format(R"({{"id":"{}"}})", job));
+  const std::string saved = call_text("get_case", fmt::format(R"({{"id":"{}"}})", job));
   const Json view = parse_json(std::string_view(saved).substr(3)).value();
   EXPECT_EQ(view["calculation_version"], 3);
   EXPECT_EQ(view["totals"]["net_total"], 3000);

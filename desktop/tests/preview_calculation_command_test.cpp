@@ -3,22 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <future>
 
-#include "desktop/app_handle.hpp"
-#include "desktop/app_state.hpp"
-#include "desktop/dispatcher.hpp"
-#include "desktop/secret_store.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "desktop/worker_pool.hpp"
 
 namespace korvanta::desktop {
 namespace {
-
-class NoDesktop final : public AppHandle {
- public:
-  std::expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
-};
 
 constexpr std::string_view kData =
     R"({"data":{"labour_unit":"hours","hourly_rate":9000,"aluminium_surcharge_percent":"25",)"
@@ -27,35 +16,19 @@ constexpr std::string_view kData =
     R"("items":[],"incidentals":{"cavity_labour_enabled":false,"cavity_labour_hours":"0","cavity_material":0,)"
     R"("adhesive_material":0,"rental_days":"0"}}})";
 
-class PreviewCalculationCommand : public testing::Test {
+class PreviewCalculationCommand : public CommandTest {
  protected:
   PreviewCalculationCommand() {
     // Not a database: the store stays closed with its open error.
     std::ofstream(dir_.path() / "korvanta.db") << std::string(4096, 'x');
-    state_ = open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>());
+    open_state();
   }
-
-  std::string call(std::string_view args) {
-    Dispatcher dispatcher(state_.get(), app_, pool_);
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    dispatcher.dispatch("preview_calculation", parse_json(args).value(),
-                        [&](Answer a) { answered.set_value(std::move(a)); });
-    Answer a = answer.get();
-    if (const auto* ok = std::get_if<JsonAnswer>(&a)) return "ok " + ok->text;
-    return "error " + std::get<Rejection>(a).json;
-  }
-
-  TempDir dir_;
-  NoDesktop app_;
-  WorkerPool pool_{1};
-  std::unique_ptr<AppState> state_;
 };
 
 TEST_F(PreviewCalculationCommand, AnswersTotalsWithoutAnOpenDatabase) {
   ASSERT_TRUE(state_->open_error().has_value());
   const auto log_before = log_lines().size();
-  EXPECT_EQ(call(kData),
+  EXPECT_EQ(call_text("preview_calculation", kData),
             R"(ok {"panel_lines":[{"panel":"motorhaube","base":10000,"surcharge":2500,"total":12500}],)"
             R"("item_totals":[],"dent_removal":12500,"labour":0,"paint":0,"parts":0,"consumables":0,)"
             R"("cavity_labour":0,"paint_material":0,"rental_car":0,"extras":0,"net_total":12500})");
@@ -65,10 +38,10 @@ TEST_F(PreviewCalculationCommand, AnswersTotalsWithoutAnOpenDatabase) {
 TEST_F(PreviewCalculationCommand, RefusesBadDataWithItsFieldErrorsOrTheReadersText) {
   std::string long_note(kData);
   long_note.replace(long_note.find(R"("aluminium":true)"), 16, R"("aluminium":true,"note":")" + std::string(501, 'n') + "\"");
-  EXPECT_EQ(call(long_note),
+  EXPECT_EQ(call_text("preview_calculation", long_note),
             R"(error {"code":"validation_failed","fields":[{"code":"too_long","field":"panels.note"}],)"
             R"("kind":"validation","message":"validation failed: panels.note: too_long"})");
-  EXPECT_EQ(call("{}"),
+  EXPECT_EQ(call_text("preview_calculation", "{}"),
             "error \"invalid args `data` for command `preview_calculation`: "
             "command preview_calculation missing required key data\"");
 }

@@ -3,73 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <future>
 
-#include "desktop/app_handle.hpp"
-#include "desktop/dispatcher.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "desktop/worker_pool.hpp"
 
 namespace korvanta::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-class NoDesktop final : public AppHandle {
- public:
-  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
-};
-
-// Dispatches through the real table; answers "ok …" or "error …" with the JSON on the wire.
-class SystemCommands : public testing::Test {
- protected:
-  void open() { state_ = open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>()); }
-
-  std::string call(std::string_view name, std::string_view args = "{}") {
-    auto body = parse_json(args);
-    EXPECT_TRUE(body.has_value()) << args;
-    Dispatcher dispatcher(state_.get(), app_, pool_);
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    dispatcher.dispatch(name, body ? *body : Json(), [&](Answer a) { answered.set_value(std::move(a)); });
-    auto a = answer.get();
-    if (const auto* ok = std::get_if<JsonAnswer>(&a)) return "ok " + ok->text;
-    return "error " + std::get<Rejection>(a).json;
-  }
-
-  // The JSON of an "ok" answer.
-  Json ok(std::string_view name, std::string_view args = "{}") {
-    auto answer = call(name, args);
-    EXPECT_TRUE(answer.starts_with("ok ")) << answer;
-    auto value = parse_json(answer.substr(std::min<std::size_t>(3, answer.size())));
-    return value ? *value : Json();
-  }
-
-  TempDir dir_;
-  std::unique_ptr<AppState> state_;
-  NoDesktop app_;
-  WorkerPool pool_{1};
-};
+class SystemCommands : public CommandTest {};
 
 constexpr std::string_view init_args =
     R"({"input": {"organization_name": "  Dellen Mayer ", "device_name": "Werkstatt-PC", "owner_display_name": "Ina"}})";
 
 TEST_F(SystemCommands, AFreshDatabaseNeedsSetupThenTheWorkspaceMakesItReady) {
-  open();
+  open_state();
   const std::string path = (dir_.path() / "korvanta.db").string();
-  EXPECT_EQ(call("app_status"),
+  EXPECT_EQ(call_text("app_status"),
             R"(ok {"state":"needs_setup","workspace":null,"error":null,"database_path":)" + json_string_text(path) +
                 R"(,"schema_version":9,"supported_schema_version":9,"pending_sync_events":0,"app_version":"0.4.0"})");
 
-  Json workspace = ok("initialize_workspace", init_args);
+  Json workspace = ok_text("initialize_workspace", init_args);
   EXPECT_EQ(workspace["organization_name"], "Dellen Mayer");
   for (const char* key : {"id", "organization_id", "device_id", "created_at"}) EXPECT_TRUE(workspace[key].is_string()) << key;
   EXPECT_FALSE(workspace.contains("local_actor_id"));
 
-  auto status = call("app_status");
+  auto status = call_text("app_status");
   const std::string ready_prefix = R"(ok {"state":"ready","workspace":{"id":)";
   EXPECT_TRUE(status.starts_with(ready_prefix)) << status;
-  Json value = ok("app_status");
+  Json value = ok_text("app_status");
   EXPECT_EQ(value["workspace"], workspace);
   EXPECT_TRUE(value["error"].is_null());
   EXPECT_EQ(value["schema_version"], 9);
@@ -77,25 +39,25 @@ TEST_F(SystemCommands, AFreshDatabaseNeedsSetupThenTheWorkspaceMakesItReady) {
 }
 
 TEST_F(SystemCommands, InitializeWorkspaceRefusals) {
-  open();
-  EXPECT_EQ(call("initialize_workspace", R"({"input": {"device_name": "d", "owner_display_name": "o"}})"),
+  open_state();
+  EXPECT_EQ(call_text("initialize_workspace", R"({"input": {"device_name": "d", "owner_display_name": "o"}})"),
             "error " + json_string_text("invalid args `input` for command `initialize_workspace`: missing field "
                                         "`organization_name`"));
-  EXPECT_EQ(call("initialize_workspace", R"({"input": {"organization_name": " ", "device_name": "", "owner_display_name": "\t"}})"),
+  EXPECT_EQ(call_text("initialize_workspace", R"({"input": {"organization_name": " ", "device_name": "", "owner_display_name": "\t"}})"),
             R"(error {"code":"validation_failed","fields":[{"code":"required","field":"organization_name"},)"
             R"({"code":"required","field":"device_name"},{"code":"required","field":"owner_display_name"}],)"
             R"("kind":"validation","message":"validation failed: organization_name: required, device_name: required, )"
             R"(owner_display_name: required"})");
-  ok("initialize_workspace", init_args);
-  EXPECT_EQ(call("initialize_workspace", init_args),
+  ok_text("initialize_workspace", init_args);
+  EXPECT_EQ(call_text("initialize_workspace", init_args),
             R"(error {"code":"workspace_already_initialized","fields":[],"kind":"rule",)"
             R"("message":"business rule violated: workspace_already_initialized"})");
 }
 
 TEST_F(SystemCommands, InitializeWorkspaceWithoutAStoreIsUnavailable) {
-  open();
+  open_state();
   close_database(*state_);
-  EXPECT_EQ(call("initialize_workspace", init_args),
+  EXPECT_EQ(call_text("initialize_workspace", init_args),
             R"(error {"code":"database_unavailable","fields":[],"kind":"unavailable","message":"database is not open"})");
 }
 
@@ -104,8 +66,8 @@ TEST_F(SystemCommands, AFailedOpenIsReportedAndStaysTheReportedErrorUntilAnOpenS
     std::ofstream garbage(dir_.path() / "korvanta.db", std::ios::binary);
     garbage << std::string(4096, 'x');
   }
-  open();
-  Json status = ok("app_status");
+  open_state();
+  Json status = ok_text("app_status");
   EXPECT_EQ(status["state"], "error");
   EXPECT_TRUE(status["workspace"].is_null());
   EXPECT_EQ(status["error"]["kind"], "database");
@@ -115,17 +77,17 @@ TEST_F(SystemCommands, AFailedOpenIsReportedAndStaysTheReportedErrorUntilAnOpenS
   EXPECT_TRUE(status["pending_sync_events"].is_null());
   EXPECT_EQ(status["supported_schema_version"], 9);
   EXPECT_EQ(status["database_path"], (dir_.path() / "korvanta.db").string());
-  EXPECT_EQ(ok("app_status"), status);
+  EXPECT_EQ(ok_text("app_status"), status);
 
   fs::remove(dir_.path() / "korvanta.db");
   reopen_database(*state_);
-  EXPECT_EQ(ok("app_status")["state"], "needs_setup");
+  EXPECT_EQ(ok_text("app_status")["state"], "needs_setup");
 }
 
 TEST_F(SystemCommands, AClosedStoreWithoutAnOpenErrorReportsUnavailableAndRecordsIt) {
-  open();
+  open_state();
   close_database(*state_);
-  Json status = ok("app_status");
+  Json status = ok_text("app_status");
   EXPECT_EQ(status["state"], "error");
   EXPECT_EQ(status["error"]["code"], "database_unavailable");
   EXPECT_EQ(status["error"]["message"], "database is not open");
@@ -134,19 +96,19 @@ TEST_F(SystemCommands, AClosedStoreWithoutAnOpenErrorReportsUnavailableAndRecord
 }
 
 TEST_F(SystemCommands, TheReportedErrorCarriesNoFieldsEvenWhenTheRecordedOneHad) {
-  open();
+  open_state();
   close_database(*state_);
   state_->set_open_error(CommandError{CommandErrorKind::Validation, "validation_failed", "m", {{"a", "required"}}});
-  Json status = ok("app_status");
+  Json status = ok_text("app_status");
   EXPECT_EQ(status["error"], parse_json(R"({"kind":"validation","code":"validation_failed","message":"m","fields":[]})").value());
   EXPECT_TRUE(state_->open_error()->fields.empty());
 }
 
 TEST_F(SystemCommands, UpdateStatusReportsTheVersionAndWhetherAServiceIsConfigured) {
-  open();
-  EXPECT_EQ(call("update_status"), R"(ok {"configured":false,"current_version":"0.4.0"})");
+  open_state();
+  EXPECT_EQ(call_text("update_status"), R"(ok {"configured":false,"current_version":"0.4.0"})");
   state_->configure_update_service(UpdateServiceConfig{"https://updates.example/korvanta"});
-  EXPECT_EQ(call("update_status"), R"(ok {"configured":true,"current_version":"0.4.0"})");
+  EXPECT_EQ(call_text("update_status"), R"(ok {"configured":true,"current_version":"0.4.0"})");
 }
 
 TEST_F(SystemCommands, FrontendErrorsAreLoggedOnOneLineCutAfterFiveHundredCharacters) {
@@ -165,7 +127,7 @@ TEST_F(SystemCommands, FrontendErrorsAreLoggedOnOneLineCutAfterFiveHundredCharac
   for (const auto& c : cases) {
     OrderedJson args = OrderedJson::object();
     args["message"] = c.message;
-    EXPECT_EQ(call("log_frontend_error", to_compact_text(args)), "ok null");
+    EXPECT_EQ(call_text("log_frontend_error", to_compact_text(args)), "ok null");
     EXPECT_EQ(last_log_message(), c.logged);
   }
 }
@@ -183,24 +145,10 @@ TEST(FirstCharacters, CountsCodePointsNeverCuttingOneApart) {
 namespace korvanta::desktop {
 namespace {
 
-// Opens nothing; remembers what it was asked to open, from a resource folder of the test's.
-class RecordingDesktop final : public AppHandle {
- public:
-  explicit RecordingDesktop(std::filesystem::path resources) : resources_(std::move(resources)) {}
-  std::expected<void, std::string> open_path(const std::filesystem::path& path) override {
-    opened.push_back(path);
-    return {};
-  }
-  std::expected<std::filesystem::path, std::string> resource_folder() override { return resources_; }
-  std::vector<std::filesystem::path> opened;
-
- private:
-  std::filesystem::path resources_;
-};
-
 TEST(ThirdPartyNotices, MissingFileNamesItsPathAndAPresentOneIsOpened) {
   TempDir dir;
-  RecordingDesktop desktop(dir.path());
+  NoDesktop desktop;
+  desktop.resources = dir.path();
   const auto notices = dir.path() / "THIRD_PARTY_NOTICES.txt";
 
   auto missing = run_open_third_party_notices(desktop);
@@ -216,9 +164,7 @@ TEST(ThirdPartyNotices, MissingFileNamesItsPathAndAPresentOneIsOpened) {
 
 TEST(ThirdPartyNotices, TheProgramsResourceFolderHoldsTheNotices) {
   // The build places the notices beside the executables, as an installation does.
-  struct Plain final : AppHandle {
-    std::expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
-  } plain;
+  NoDesktop plain;
   auto folder = plain.resource_folder();
   ASSERT_TRUE(folder) << folder.error();
   EXPECT_TRUE(std::filesystem::exists(*folder / "THIRD_PARTY_NOTICES.txt")) << *folder;

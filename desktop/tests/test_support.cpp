@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
+#include <future>
 #include <stdexcept>
 
 #include "desktop/log.hpp"
+#include "desktop/secret_store.hpp"
 
 namespace korvanta::desktop {
 
@@ -59,6 +63,85 @@ std::string last_log_message() {
   if (lines.empty()) return "";
   // "2026-03-01T09:05:07Z " is 21 characters.
   return lines.back().size() > 21 ? lines.back().substr(21) : "";
+}
+
+std::expected<void, std::string> NoDesktop::open_path(const fs::path& path) {
+  opened.push_back(path);
+  if (throws) throw std::runtime_error("opener exploded");
+  return {};
+}
+
+std::expected<fs::path, std::string> NoDesktop::resource_folder() {
+  if (resources) return *resources;
+  return AppHandle::resource_folder();
+}
+
+Json parsed(std::string_view text) {
+  auto value = parse_json(text);
+  EXPECT_TRUE(value.has_value()) << text;
+  return value ? *value : Json();
+}
+
+std::string shown(const Answer& answer) {
+  if (const auto* ok = std::get_if<JsonAnswer>(&answer)) return "ok " + ok->text;
+  if (const auto* bytes = std::get_if<BytesAnswer>(&answer)) return "bytes " + std::to_string(bytes->bytes.size());
+  return "error " + std::get<Rejection>(answer).json;
+}
+
+std::string error_of(std::string_view kind, std::string_view code, std::string_view message, std::string_view fields) {
+  return fmt::format(R"(error {{"code":"{}","fields":{},"kind":"{}","message":{}}})", code, fields, kind,
+                     json_string_text(message));
+}
+
+std::string bad_arg(std::string_view key, std::string_view command, std::string_view reason) {
+  return "error " + json_string_text(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
+}
+
+void CommandTest::open_state() {
+  state_ = open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>());
+}
+
+std::string CommandTest::call_body(std::string_view name, Body body, AppState* state) {
+  Dispatcher dispatcher(state, app_, pool_);
+  std::promise<Answer> answered;
+  auto answer = answered.get_future();
+  int answers = 0;
+  dispatcher.dispatch(name, std::move(body), [&](Answer a) {
+    ++answers;
+    answered.set_value(std::move(a));
+  });
+  auto result = shown(answer.get());
+  EXPECT_EQ(answers, 1) << name;
+  return result;
+}
+
+std::string CommandTest::call(std::string_view name, const Json& args) {
+  return call_text(name, to_compact_text(args));
+}
+
+std::string CommandTest::call_text(std::string_view name, std::string_view args) {
+  return call_body(name, parsed(args), state_.get());
+}
+
+namespace {
+
+// The JSON after `prefix` of an answer that must start with it, or null after failing the test.
+Json answer_value(std::string_view name, const std::string& answer, std::string_view prefix) {
+  EXPECT_TRUE(answer.starts_with(prefix)) << name << ": " << answer;
+  if (!answer.starts_with(prefix)) return Json();
+  return parsed(std::string_view(answer).substr(prefix.size()));
+}
+
+}  // namespace
+
+Json CommandTest::ok(std::string_view name, const Json& args) { return answer_value(name, call(name, args), "ok "); }
+
+Json CommandTest::ok_text(std::string_view name, std::string_view args) {
+  return answer_value(name, call_text(name, args), "ok ");
+}
+
+Json CommandTest::error(std::string_view name, const Json& args) {
+  return answer_value(name, call(name, args), "error ");
 }
 
 }  // namespace korvanta::desktop
