@@ -1,39 +1,22 @@
-import { type DOMWrapper, flushPromises, mount } from '@vue/test-utils';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defineComponent, h, ref } from 'vue';
+import { flushPromises } from '@vue/test-utils';
+import { describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
 import type { Customer } from '@/api/types';
 import { toasts } from '@/shell/toasts';
 import CustomerDetailView from '@/views/customers/CustomerDetailView.vue';
 import CustomerForm from '@/views/customers/CustomerForm.vue';
 import CustomersView from '@/views/customers/CustomersView.vue';
-import { resetApi, type MockApi } from './api_mock';
 import { customer, job } from './fixtures';
-import { mountView, ruleError, validationError } from './view_support';
+import { buttonNamed, dialogHost, mountView, ruleError, setUpViewTests, validationError, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 
-let mock: MockApi;
-beforeEach(() => {
-  mock = resetApi(api);
-  toasts.splice(0);
-});
-afterEach(() => {
-  vi.useRealTimers();
-  document.body.innerHTML = '';
-});
+const mock = setUpViewTests(api);
 
-// What the helpers need of a mounted view or of one of its elements.
-type Wrapper = { findAll(selector: string): DOMWrapper<Element>[]; get(selector: string): Omit<DOMWrapper<Element>, 'exists'> };
 // The dialog that is showing its content; closed ones render nothing inside.
 const openDialog = (wrapper: Wrapper) => {
   const found = wrapper.findAll('dialog').find((dialog) => dialog.text() !== '');
   if (!found) throw new Error('no open dialog');
-  return found;
-};
-const buttonNamed = (wrapper: Wrapper, text: string) => {
-  const found = wrapper.findAll('button').find((button) => button.text() === text);
-  if (!found) throw new Error(`no button "${text}"`);
   return found;
 };
 
@@ -87,16 +70,7 @@ describe('CustomersView', () => {
   });
 });
 
-// The dialog follows changes of `open`, as in the pages that hold it.
-function formHost(props: { customer?: Customer } = {}) {
-  const open = ref(false);
-  const saved = vi.fn();
-  const Host = defineComponent(() => () =>
-    h(CustomerForm, { open: open.value, customer: props.customer, onSaved: saved, onClose: () => (open.value = false) }),
-  );
-  const wrapper = mount(Host, { attachTo: document.body });
-  return { wrapper, open, saved };
-}
+const formHost = (props: { customer?: Customer } = {}) => dialogHost(CustomerForm, props);
 
 describe('CustomerForm', () => {
   it('sends trimmed texts with empty ones as null, and the company name whatever the kind', async () => {

@@ -1,6 +1,6 @@
-import { type DOMWrapper, flushPromises, mount } from '@vue/test-utils';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { type Component, defineComponent, h, ref } from 'vue';
+import { flushPromises } from '@vue/test-utils';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Component } from 'vue';
 import { api } from '@/api/api';
 import type { Employee, JobListItem } from '@/api/types';
 import { toasts } from '@/shell/toasts';
@@ -8,24 +8,13 @@ import CalendarView from '@/views/jobs/CalendarView.vue';
 import JobForm from '@/views/jobs/JobForm.vue';
 import JobsView from '@/views/jobs/JobsView.vue';
 import PlanDialog from '@/views/jobs/PlanDialog.vue';
-import { resetApi, type MockApi } from './api_mock';
 import { customer, job, vehicle } from './fixtures';
-import { mountView, ruleError } from './view_support';
+import { dialogHost, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 
-let mock: MockApi;
-beforeEach(() => {
-  mock = resetApi(api);
-  toasts.splice(0);
-});
-afterEach(() => {
-  vi.useRealTimers();
-  document.body.innerHTML = '';
-});
+const mock = setUpViewTests(api);
 
-// What the helpers need of a mounted view or of one of its elements.
-type Wrapper = { findAll(selector: string): DOMWrapper<Element>[]; get(selector: string): Omit<DOMWrapper<Element>, 'exists'> };
 const texts = (wrapper: Wrapper, selector: string) => wrapper.findAll(selector).map((found) => found.text());
 const selectValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLSelectElement).value;
 const inputValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLInputElement).value;
@@ -42,14 +31,11 @@ const employee: Employee = {
   archived_at: null,
 };
 
-// A dialog follows changes of `open`, as in the pages that hold it.
+// A dialog opened once mounted, as the pages open theirs.
 function openDialog(component: Component, props: Record<string, unknown> = {}) {
-  const open = ref(false);
-  const saved = vi.fn();
-  const Host = defineComponent(() => () => h(component, { ...props, open: open.value, onSaved: saved }));
-  const wrapper = mount(Host, { attachTo: document.body });
-  open.value = true;
-  return { wrapper, saved };
+  const host = dialogHost(component, props);
+  host.open.value = true;
+  return host;
 }
 
 describe('JobsView', () => {

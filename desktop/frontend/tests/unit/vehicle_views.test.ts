@@ -1,33 +1,19 @@
-import { type DOMWrapper, flushPromises } from '@vue/test-utils';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { flushPromises } from '@vue/test-utils';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
 import { toasts } from '@/shell/toasts';
 import VehiclesView from '@/views/vehicles/VehiclesView.vue';
 import VehicleView from '@/views/vehicles/VehicleView.vue';
-import { resetApi, type MockApi } from './api_mock';
 import { customer, job, vehicle } from './fixtures';
-import { mountView, ruleError } from './view_support';
+import { buttonNamed, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 
-let mock: MockApi;
+const mock = setUpViewTests(api);
 beforeEach(() => {
-  mock = resetApi(api);
-  toasts.splice(0);
   mock.listCustomers.mockResolvedValue([customer({ id: 'c1' }), customer({ id: 'c2', last_name: 'Zweite' })]);
 });
-afterEach(() => {
-  vi.useRealTimers();
-  document.body.innerHTML = '';
-});
 
-// What the helpers need of a mounted view or of one of its elements.
-type Wrapper = { findAll(selector: string): DOMWrapper<Element>[]; get(selector: string): Omit<DOMWrapper<Element>, 'exists'> };
-const buttonNamed = (wrapper: Wrapper, text: string) => {
-  const found = wrapper.findAll('button').find((button) => button.text() === text);
-  if (!found) throw new Error(`no button "${text}"`);
-  return found;
-};
 const tab = (wrapper: Wrapper, label: string) => {
   const found = wrapper.findAll('[role=tab]').find((button) => button.text() === label);
   if (!found) throw new Error(`no tab "${label}"`);
