@@ -1,8 +1,4 @@
 import { ref } from 'vue';
-import de from './de';
-import en from './en';
-import hr from './hr';
-import it from './it';
 
 export type LanguageCode = 'de' | 'en' | 'hr' | 'it';
 export type Catalogue = Readonly<Record<string, Readonly<Record<string, string>>>>;
@@ -15,7 +11,48 @@ export const LANGUAGES: readonly { code: LanguageCode; name: string }[] = [
   { code: 'it', name: 'Italiano' },
 ];
 
-export const catalogues: Readonly<Record<LanguageCode, Catalogue>> = { de, en, hr, it };
+// A language is a folder with one file of texts per group, named for the group.
+const GROUPS = [
+  'common',
+  'nav',
+  'labels',
+  'errors',
+  'fields',
+  'setup',
+  'customers',
+  'vehicles',
+  'jobs',
+  'calendar',
+  'caseview',
+  'updates',
+  'language',
+  'ui',
+] as const;
+
+type Group = (typeof GROUPS)[number];
+type Texts = Readonly<Record<string, string>>;
+
+const groupFiles = import.meta.glob<Texts>('./*/*.ts', { eager: true, import: 'default' });
+
+// The groups in the order above; a missing file stops the page at once rather than showing keys.
+function catalogueOf(code: LanguageCode): Readonly<Record<Group, Texts>> {
+  const groups = GROUPS.map((group) => {
+    const texts = groupFiles[`./${code}/${group}.ts`];
+    if (!texts) throw new Error(`The texts of group ${group} are missing for ${code}`);
+    return [group, texts] as const;
+  });
+  return Object.fromEntries(groups) as Record<Group, Texts>;
+}
+
+// German is the default language and the fallback of every other one.
+const de = catalogueOf('de');
+
+export const catalogues: Readonly<Record<LanguageCode, Catalogue>> = {
+  de,
+  en: catalogueOf('en'),
+  hr: catalogueOf('hr'),
+  it: catalogueOf('it'),
+};
 
 const INTL_LOCALES: Readonly<Record<LanguageCode, string>> = {
   de: 'de-DE',
