@@ -10,6 +10,7 @@
 #include "core/employee_record.hpp"
 #include "core/job_record.hpp"
 #include "core/job_status.hpp"
+#include "core/pdr/panel.hpp"
 #include "core/pdr/preview.hpp"
 #include "core/vehicle_record.hpp"
 #include "desktop/app_handle.hpp"
@@ -70,8 +71,27 @@ class Call {
 
 Outcome json_null() { return JsonAnswer{"null"}; }
 
-// Takes a payload whose type has no reader yet as the JSON value it is.
-Result<Json> read_raw(const Json& value) { return value; }
+// Until a payload's type has its reader, its row takes what that reader will take, so the page
+// meets the same refusals before the service exists: a record as its object or the array of its
+// members, a list as an array, an enumeration by its keys.
+auto record_form(std::string_view type) {
+  return [type](JsonReader& in) -> JsonResult<Json> {
+    auto value = in.read_value();
+    if (!value || value->is_object() || value->is_array()) return value;
+    return std::unexpected(json_error::invalid_type(json_found::of(*value), fmt::format("struct {}", type)));
+  };
+}
+
+JsonResult<Json> list_form(JsonReader& in) {
+  auto value = in.read_value();
+  if (!value || value->is_array()) return value;
+  return std::unexpected(json_error::invalid_type(json_found::of(*value), "a sequence"));
+}
+
+constexpr std::array<std::string_view, 9> case_document_kinds = {
+    "estimate", "repair_order", "invoice", "cancellation", "photo_report", "acceptance", "handover", "reminder", "upload"};
+
+JsonResult<std::size_t> read_case_document_kind(JsonReader& in) { return in.read_unit_variant(case_document_kinds); }
 
 // The answer of a row whose service is not built yet; its arguments are taken all the same.
 Outcome unwired(const Call& call) { return std::unexpected(Rejection(not_implemented_error(call.command()))); }
@@ -337,7 +357,7 @@ Outcome update_photo(Call& c) {
   TRY(c.args.text("opId"));
   TRY(c.args.text("id"));
   TRY(c.args.version("version"));
-  TRY(c.args.payload("details", read_raw));
+  TRY(c.args.payload("details", record_form("AttachmentDetails")));
   return unwired(c);
 }
 
@@ -353,7 +373,7 @@ Outcome set_photo_archived(Call& c) {
 Outcome import_photos(Call& c) {
   TRY(c.state());
   TRY(c.args.text("jobId"));
-  TRY(c.args.optional_payload("panel", read_raw));
+  TRY(c.args.optional_payload("panel", core::pdr::read_panel));
   return unwired(c);
 }
 
@@ -376,8 +396,8 @@ Outcome generate_case_document(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.text("jobId"));
-  TRY(c.args.payload("kind", read_raw));
-  TRY(c.args.payload("options", read_raw));
+  TRY(c.args.payload("kind", read_case_document_kind));
+  TRY(c.args.payload("options", record_form("GenerateOptions")));
   return unwired(c);
 }
 
@@ -411,7 +431,7 @@ Outcome update_document_settings(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("settings", read_raw));
+  TRY(c.args.payload("settings", record_form("DocumentSettings")));
   return unwired(c);
 }
 
@@ -456,7 +476,7 @@ Outcome update_reminder_settings(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("settings", read_raw));
+  TRY(c.args.payload("settings", record_form("ReminderSettings")));
   return unwired(c);
 }
 
@@ -468,14 +488,14 @@ Outcome invoice_reminders(Call& c) {
 
 Outcome preview_payment_reminder(Call& c) {
   TRY(c.state());
-  TRY(c.args.payload("request", read_raw));
+  TRY(c.args.payload("request", record_form("ReminderRequest")));
   return unwired(c);
 }
 
 Outcome issue_payment_reminder(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
-  TRY(c.args.payload("request", read_raw));
+  TRY(c.args.payload("request", record_form("ReminderRequest")));
   return unwired(c);
 }
 
@@ -488,7 +508,7 @@ Outcome update_invoicing_config(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("config", read_raw));
+  TRY(c.args.payload("config", record_form("InvoicingConfig")));
   return unwired(c);
 }
 
@@ -506,7 +526,7 @@ Outcome get_draft(Call& c) {
 Outcome create_draft(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
-  TRY(c.args.payload("data", read_raw));
+  TRY(c.args.payload("data", record_form("InvoiceDraftData")));
   return unwired(c);
 }
 
@@ -515,7 +535,7 @@ Outcome update_draft(Call& c) {
   TRY(c.args.text("opId"));
   TRY(c.args.text("id"));
   TRY(c.args.version("version"));
-  TRY(c.args.payload("data", read_raw));
+  TRY(c.args.payload("data", record_form("InvoiceDraftData")));
   return unwired(c);
 }
 
@@ -529,7 +549,7 @@ Outcome discard_draft(Call& c) {
 
 Outcome preview_draft(Call& c) {
   TRY(c.state());
-  TRY(c.args.payload("lines", read_raw));
+  TRY(c.args.payload("lines", list_form));
   return unwired(c);
 }
 
@@ -574,7 +594,7 @@ Outcome copy_document_to_draft(Call& c) {
 Outcome record_payment(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
-  TRY(c.args.payload("input", read_raw));
+  TRY(c.args.payload("input", record_form("PaymentInput")));
   return unwired(c);
 }
 
@@ -596,7 +616,7 @@ Outcome update_line_templates(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("templates", read_raw));
+  TRY(c.args.payload("templates", record_form("LineTemplates")));
   return unwired(c);
 }
 
@@ -639,7 +659,7 @@ Outcome update_email_settings(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("settings", read_raw));
+  TRY(c.args.payload("settings", record_form("EmailSettings")));
   TRY(c.args.optional_text("password"));
   return unwired(c);
 }
@@ -648,7 +668,7 @@ Outcome update_email_templates(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("templates", read_raw));
+  TRY(c.args.payload("templates", record_form("EmailTemplates")));
   return unwired(c);
 }
 
@@ -666,14 +686,14 @@ Outcome list_sent_emails(Call& c) {
 
 Outcome preview_export(Call& c) {
   TRY(c.state());
-  TRY(c.args.payload("request", read_raw));
+  TRY(c.args.payload("request", record_form("ExportRequest")));
   return unwired(c);
 }
 
 Outcome execute_export(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
-  TRY(c.args.payload("request", read_raw));
+  TRY(c.args.payload("request", record_form("ExportRequest")));
   return unwired(c);
 }
 
@@ -691,7 +711,7 @@ Outcome update_account_mapping(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("mapping", read_raw));
+  TRY(c.args.payload("mapping", record_form("AccountMapping")));
   return unwired(c);
 }
 
@@ -729,7 +749,7 @@ Outcome open_third_party_notices(Call& c) {
 Outcome send_email(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
-  TRY(c.args.payload("input", read_raw));
+  TRY(c.args.payload("input", record_form("SendEmailInput")));
   return unwired(c);
 }
 
