@@ -409,3 +409,35 @@ TEST_F(CommandRows, PayloadShapesAreRefusedBeforeTheCommandRuns) {
 
 }  // namespace
 }  // namespace korvanta::desktop
+
+namespace korvanta::desktop {
+namespace {
+
+TEST_F(CommandRows, DatesAndVersionsAreRefusedWithTheirReadersReasons) {
+  struct Case {
+    std::string args;
+    std::string_view key;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {R"({"opId": "o", "draftId": "d", "version": 1, "issueDate": "2026-02-30"})", "issueDate", "input is out of range"},
+      {R"({"opId": "o", "draftId": "d", "version": 1, "issueDate": "2026-13-01"})", "issueDate", "input is out of range"},
+      {R"({"opId": "o", "draftId": "d", "version": 1, "issueDate": "heute"})", "issueDate",
+       "input contains invalid characters"},
+      {R"({"opId": "o", "draftId": "d", "version": 1, "issueDate": "2026-03"})", "issueDate", "premature end of input"},
+      {R"({"opId": "o", "draftId": "d", "version": 1, "issueDate": "2026-03-01T10:00"})", "issueDate", "trailing input"},
+      {R"({"opId": "o", "draftId": "d", "version": 1e0, "issueDate": "2026-03-01"})", "version",
+       "invalid type: floating point `1.0`, expected u64"},
+      {R"({"opId": "o", "draftId": "d", "version": "1", "issueDate": "2026-03-01"})", "version",
+       "invalid type: string \"1\", expected u64"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("issue_invoice", c.args).shown, refusal(c.key, "issue_invoice", c.reason)) << c.args;
+  }
+  // from missing and to malformed: only from is reported.
+  EXPECT_EQ(call("list_documents", R"({"to": "x"})").shown,
+            refusal("from", "list_documents", "command list_documents missing required key from"));
+}
+
+}  // namespace
+}  // namespace korvanta::desktop
