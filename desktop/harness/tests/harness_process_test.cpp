@@ -2,47 +2,24 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/json.hpp"
-
-extern char** environ;
+#include "desktop/harness/tests/harness_run.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path harness_binary() {
-  if (const char* bin = std::getenv("KORVANTA_TEST_BIN")) return fs::path(bin) / "korvanta-harness";
-  return KORVANTA_HARNESS_BINARY;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "korvanta-harness-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing::line_value;
+using testing::TempFolder;
 
 std::vector<std::string> lines_of(const fs::path& file) {
   std::vector<std::string> lines;
@@ -66,12 +43,7 @@ class Harness {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::string binary = harness_binary().string();
-    std::string dir = data_dir.string();
-    char* argv[] = {binary.data(), const_cast<char*>("--data-dir"), dir.data(), nullptr};
-    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, environ) != 0) {
-      throw std::runtime_error("cannot start " + binary);
-    }
+    pid_ = testing::start_harness(data_dir, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -106,9 +78,7 @@ class Harness {
   int finish() {
     close(to_);
     to_ = -1;
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testing::wait_for_harness(pid_);
   }
 
  private:
@@ -117,24 +87,18 @@ class Harness {
   FILE* from_ = nullptr;
 };
 
-Json value_of(const std::string& line) {
-  auto value = parse_json(line);
-  EXPECT_TRUE(value.has_value()) << line;
-  return value ? *value : Json();
-}
-
 TEST(HarnessProcess, AnswersEveryLineInOrderOverTheRealStartUp) {
-  TempDir dir;
+  TempFolder dir;
   Harness harness(dir.path() / "data");
 
-  Json status = value_of(harness.ask(R"({"command": "app_status"})"));
+  Json status = line_value(harness.ask(R"({"command": "app_status"})"));
   EXPECT_EQ(status["ok"]["state"], "needs_setup");
   EXPECT_EQ(status["ok"]["database_path"], (dir.path() / "data" / "korvanta.db").string());
 
-  Json workspace = value_of(harness.ask(
+  Json workspace = line_value(harness.ask(
       R"({"command": "initialize_workspace", "args": {"input": ["Werkstatt", "PC", "Ina"]}})"));
   EXPECT_EQ(workspace["ok"]["organization_name"], "Werkstatt");
-  EXPECT_EQ(value_of(harness.ask(R"({"command": "app_status", "args": null})"))["ok"]["state"], "ready");
+  EXPECT_EQ(line_value(harness.ask(R"({"command": "app_status", "args": null})"))["ok"]["state"], "ready");
 
   // Rejections: a dispatcher text and a command error.
   EXPECT_EQ(harness.ask(R"({"command": "get_customer", "args": {}})"),
@@ -145,7 +109,7 @@ TEST(HarnessProcess, AnswersEveryLineInOrderOverTheRealStartUp) {
   EXPECT_EQ(harness.ask(R"({"command": "GET_CUSTOMER"})"), R"({"error":"Command GET_CUSTOMER not found"})");
 
   // Raw byte bodies.
-  EXPECT_EQ(value_of(harness.ask(R"({"command": "app_status", "bytes": "AAEC"})"))["ok"]["state"], "ready");
+  EXPECT_EQ(line_value(harness.ask(R"({"command": "app_status", "bytes": "AAEC"})"))["ok"]["state"], "ready");
   EXPECT_EQ(harness.ask(R"({"command": "get_customer", "bytes": "AAEC"})"),
             R"({"error":"invalid args `id` for command `get_customer`: command get_customer expected a value for )"
             R"(key id but the IPC call used a bytes payload"})");
@@ -171,30 +135,30 @@ TEST(HarnessProcess, AnswersEveryLineInOrderOverTheRealStartUp) {
 }
 
 TEST(HarnessProcess, ASecondHarnessOnTheSameFolderFindsTheDatabaseInUse) {
-  TempDir dir;
+  TempFolder dir;
   Harness first(dir.path());
-  ASSERT_EQ(value_of(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+  ASSERT_EQ(line_value(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
 
   Harness second(dir.path());
-  Json status = value_of(second.ask(R"({"command": "app_status"})"))["ok"];
+  Json status = line_value(second.ask(R"({"command": "app_status"})"))["ok"];
   EXPECT_EQ(status["state"], "error");
-  EXPECT_EQ(status["error"], value_of(R"({"kind":"database","code":"database_in_use",)"
+  EXPECT_EQ(status["error"], line_value(R"({"kind":"database","code":"database_in_use",)"
                                       R"("message":"the database is already open in another Korvanta window","fields":[]})"));
   EXPECT_TRUE(status["schema_version"].is_null());
-  EXPECT_EQ(value_of(second.ask(R"({"command": "initialize_workspace", "args": {"input": ["a", "b", "c"]}})"))["error"]["code"],
+  EXPECT_EQ(line_value(second.ask(R"({"command": "initialize_workspace", "args": {"input": ["a", "b", "c"]}})"))["error"]["code"],
             "database_unavailable");
   EXPECT_EQ(second.finish(), 0);
 
   // The first is not disturbed.
-  EXPECT_EQ(value_of(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+  EXPECT_EQ(line_value(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
   EXPECT_EQ(first.finish(), 0);
 }
 
 TEST(HarnessProcess, WithoutALogsFolderItRunsWithoutALog) {
-  TempDir dir;
+  TempFolder dir;
   { std::ofstream blocker(dir.path() / "logs"); }
   Harness harness(dir.path());
-  EXPECT_EQ(value_of(harness.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+  EXPECT_EQ(line_value(harness.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
   EXPECT_EQ(harness.ask(R"({"command": "log_frontend_error", "args": {"message": "lost"}})"), R"({"ok":null})");
   EXPECT_EQ(harness.ask(R"({"command": "open_log_folder"})"),
             R"({"error":{"code":"log_unavailable","fields":[],"kind":"io","message":"no log folder"}})");
@@ -203,7 +167,7 @@ TEST(HarnessProcess, WithoutALogsFolderItRunsWithoutALog) {
 }
 
 TEST(HarnessProcess, ADataFolderThatCannotBeCreatedEndsStartUp) {
-  TempDir dir;
+  TempFolder dir;
   { std::ofstream file(dir.path() / "file"); }
   Harness harness(dir.path() / "file" / "data");
   EXPECT_EQ(harness.answer(), "");

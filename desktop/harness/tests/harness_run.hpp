@@ -1,6 +1,6 @@
-// Running the built harness binary from a test: a temporary folder of the test's own, and one run
-// of the harness over a list of request lines in that folder's `data` subfolder, answered with its
-// output lines. A run ends at the end of its input, so a test that needs an id from one answer
+// Running the built harness binary from a test: a temporary folder of the test's own, the harness
+// started as a child process, and one run of it over a list of request lines in that folder's
+// `data` subfolder, answered with its output lines. A run ends at the end of its input, so a test that needs an id from one answer
 // starts a second run on the same folder.
 #pragma once
 
@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "base/json.hpp"
 
 extern char** environ;
 
@@ -45,6 +47,36 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Starts the built harness on `data_dir`, with `more` arguments after it and its standard streams
+// as `actions` set them.
+inline pid_t start_harness(const std::filesystem::path& data_dir, const posix_spawn_file_actions_t& actions,
+                           std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {harness_binary().string(), "--data-dir", data_dir.string()};
+  args.insert(args.end(), more.begin(), more.end());
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    throw std::runtime_error("cannot start " + args[0]);
+  }
+  return pid;
+}
+
+// Waits for the harness to end: its exit status, or -1 when it did not exit by itself.
+inline int wait_for_harness(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The value of one answer line; a line that is no JSON fails the test.
+inline Json line_value(const std::string& line) {
+  auto value = parse_json(line);
+  EXPECT_TRUE(value.has_value()) << line;
+  return value ? *value : Json();
+}
+
 // The harness must end with status 0 and answer every line.
 inline std::vector<std::string> run_harness(const std::filesystem::path& folder,
                                             const std::vector<std::string>& requests) {
@@ -58,17 +90,9 @@ inline std::vector<std::string> run_harness(const std::filesystem::path& folder,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string binary = harness_binary().string();
-  std::string data_dir = (folder / "data").string();
-  char data_dir_flag[] = "--data-dir";
-  char* argv[] = {binary.data(), data_dir_flag, data_dir.data(), nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ);
+  const pid_t pid = start_harness(folder / "data", actions);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + binary);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(wait_for_harness(pid), 0);
   std::vector<std::string> answers;
   std::ifstream out(output);
   for (std::string line; std::getline(out, line);) answers.push_back(line);

@@ -6,30 +6,20 @@
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "desktop/harness/http_server.hpp"
-
-extern char** environ;
+#include "desktop/harness/tests/harness_run.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path harness_binary() {
-  if (const char* bin = std::getenv("KORVANTA_TEST_BIN")) return fs::path(bin) / "korvanta-harness";
-  return KORVANTA_HARNESS_BINARY;
-}
 
 struct Reply {
   int status = 0;
@@ -46,22 +36,14 @@ class HttpMode : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     signal(SIGPIPE, SIG_IGN);
-    std::string pattern = (fs::temp_directory_path() / "korvanta-http-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    data_dir = pattern;
+    folder = std::make_unique<testing::TempFolder>();
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);  // as in CI
-    std::string binary = harness_binary().string();
-    std::string dir = data_dir.string();
-    char* argv[] = {binary.data(), const_cast<char*>("--data-dir"), dir.data(), const_cast<char*>("--http"),
-                    const_cast<char*>("0"), nullptr};
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ) != 0) {
-      throw std::runtime_error("cannot start " + binary);
-    }
+    pid = testing::start_harness(folder->path(), actions, {"--http", "0"});
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     FILE* from = fdopen(out[0], "r");
@@ -78,10 +60,8 @@ class HttpMode : public ::testing::Test {
 
   static void TearDownTestSuite() {
     kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::error_code ignored;
-    fs::remove_all(data_dir, ignored);
+    testing::wait_for_harness(pid);
+    folder.reset();
   }
 
   // Sends the raw request text (Host and Content-Length added unless given) and reads the reply.
@@ -125,7 +105,7 @@ class HttpMode : public ::testing::Test {
     return send("POST", "/ipc/" + name, with_token() + "Content-Type: application/json\r\n" + extra, body);
   }
 
-  static inline fs::path data_dir;
+  static inline std::unique_ptr<testing::TempFolder> folder;
   static inline pid_t pid = 0;
   static inline std::string start_url;
   static inline int port = 0;

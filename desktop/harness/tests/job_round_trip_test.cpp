@@ -18,11 +18,7 @@ std::vector<Json> run(const TempFolder& folder, const std::vector<Json>& request
   std::vector<std::string> lines;
   for (const auto& request : requests) lines.push_back(to_compact_text(request));
   std::vector<Json> answers;
-  for (const auto& line : testing::run_harness(folder.path(), lines)) {
-    auto value = parse_json(line);
-    EXPECT_TRUE(value) << line;
-    answers.push_back(value ? *value : Json());
-  }
+  for (const auto& line : testing::run_harness(folder.path(), lines)) answers.push_back(testing::line_value(line));
   return answers;
 }
 

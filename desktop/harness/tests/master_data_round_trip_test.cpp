@@ -17,9 +17,9 @@ using testing::run_harness;
 using testing::TempFolder;
 
 Json ok_of(const std::string& line) {
-  auto value = parse_json(line);
-  EXPECT_TRUE(value && value->contains("ok")) << line;
-  return value && value->contains("ok") ? (*value)["ok"] : Json();
+  const Json value = testing::line_value(line);
+  EXPECT_TRUE(value.contains("ok")) << line;
+  return value.contains("ok") ? value["ok"] : Json();
 }
 
 constexpr std::string_view kCustomerOp = "0190a0b0-c0d0-7abc-8def-00000000c001";
