@@ -71,9 +71,10 @@ void LogFiles::rotate() const {
   fs::rename(folder_ / current_name, numbered(folder_, 1), ignored);
 }
 
-void LogFiles::write(std::string_view level, std::string_view message, std::chrono::system_clock::time_point now) {
+void LogFiles::write(std::string_view level, std::string_view message,
+                     std::optional<std::chrono::system_clock::time_point> now) {
   std::lock_guard lock(mutex_);
-  std::string line = format_log_line(now, level, message);
+  std::string line = format_log_line(now.value_or(std::chrono::system_clock::now()), level, message);
   const fs::path current = folder_ / current_name;
   std::error_code ec;
   auto size = fs::file_size(current, ec);

@@ -24,9 +24,10 @@ class LogFiles {
   const std::filesystem::path& folder() const { return folder_; }
 
   // Appends "{timestamp} {level} {message}\n"; every failure (missing folder, full disk, a
-  // rotation step) ends silently and loses the line at worst.
+  // rotation step) ends silently and loses the line at worst. Without `now` the clock is read
+  // under the lock, so the lines of concurrent writers stand in the order of their times.
   void write(std::string_view level, std::string_view message,
-             std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+             std::optional<std::chrono::system_clock::time_point> now = std::nullopt);
 
  private:
   void rotate() const;
