@@ -179,6 +179,11 @@ TEST_F(FrameTest, ActionWithoutValueStoresNullAndItsReplayHasNoEffect) {
   const Identifier draft = new_id();
   ASSERT_TRUE(actions.discard_draft(db.context(), op, draft));
   EXPECT_EQ(db.text("SELECT result FROM applied_operation"), "null");
+  // The removal travels as a "delete" event carrying only the id; the entry names it "deleted".
+  EXPECT_EQ(db.rows("SELECT o.operation, o.entity_version, o.payload, a.action FROM sync_outbox o "
+                    "JOIN audit_log a ON a.operation_id = o.operation_id"),
+            (Json{{{"operation", "delete"}, {"entity_version", 3},
+                   {"payload", R"({"id":")" + uuid_string(draft) + R"("})"}, {"action", "deleted"}}}));
 
   ASSERT_TRUE(actions.discard_draft(db.context(), op, draft));
   EXPECT_EQ(actions.runs, 1);
