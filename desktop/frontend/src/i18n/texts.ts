@@ -124,17 +124,27 @@ export function translate(key: string, values?: Values): string {
 
 export type LabelTable<K extends string> = Readonly<Record<K, string>>;
 
-// A table whose members are exactly the keys, in order; each read translates anew, so a table
-// made once follows every change of language.
-export function labelTable<K extends string>(group: string, keys: readonly K[], prefix = ''): LabelTable<K> {
+// A table whose members are exactly the keys, in order, each read as the text of its text key;
+// each read translates anew, so a table made once follows every change of language.
+function translatingTable<K extends string>(entries: readonly (readonly [K, string])[]): LabelTable<K> {
   const table = {} as Record<K, string>;
-  for (const key of keys) {
+  for (const [key, textKey] of entries) {
     Object.defineProperty(table, key, {
       enumerable: true,
-      get: () => translate(`${group}.${prefix}${key}`),
+      get: () => translate(textKey),
     });
   }
   return Object.freeze(table);
+}
+
+// The keys name their texts in the group: `${group}.${prefix}${key}`.
+export function labelTable<K extends string>(group: string, keys: readonly K[], prefix = ''): LabelTable<K> {
+  return translatingTable(keys.map((key) => [key, `${group}.${prefix}${key}`] as const));
+}
+
+// Each key with the text key of its text.
+export function textTable<K extends string>(textKeys: Readonly<Record<K, string>>): LabelTable<K> {
+  return translatingTable(Object.entries(textKeys) as [K, string][]);
 }
 
 // The German labels, whatever the interface language: descriptions composed from them end up on

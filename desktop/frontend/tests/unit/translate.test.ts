@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { catalogues, chooseInitialLanguage, germanLabels, intlLocale, labelTable, locale, setLocale, translate } from '@/i18n';
+import { catalogues, chooseInitialLanguage, germanLabels, intlLocale, labelTable, locale, setLocale, textTable, translate } from '@/i18n';
 import { caseDocumentKind, caseDocumentKinds, customerName, damageTypeOptions, jobStatusLabels, panelLabels } from '@/labels';
 
 afterEach(() => setLocale('de'));
@@ -96,6 +96,16 @@ describe('label tables', () => {
     setLocale('en');
     expect(table.open).toBe('Open');
     expect((table as Record<string, string>).overpaid).toBeUndefined();
+  });
+
+  it('reads each key as the text of the text key named for it, anew on every read', () => {
+    const table = textTable({ assigned_employee_id: 'jobs.technician', scheduled_start: 'jobs.appointment' });
+    expect(Object.entries(table)).toEqual([
+      ['assigned_employee_id', 'Techniker'],
+      ['scheduled_start', 'Termin (Annahme, Besichtigung …)'],
+    ]);
+    setLocale('en');
+    expect(table.scheduled_start).toBe('Appointment (drop-off, inspection …)');
   });
 
   it('names the enumerations', () => {
