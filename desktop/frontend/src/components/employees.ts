@@ -1,6 +1,22 @@
+import { onMounted, type Ref, ref } from 'vue';
+import { api } from '@/api/api';
 import type { Employee } from '@/api/types';
 
 type Named = Pick<Employee, 'first_name' | 'last_name'>;
+
+// Every employee, those who left included, loaded once the picker is mounted. Without an answer
+// the list stays empty and nothing is said.
+export function useEmployees(): Ref<Employee[]> {
+  const employees = ref<Employee[]>([]);
+  onMounted(async () => {
+    try {
+      employees.value = await api.listEmployees('', true);
+    } catch {
+      // The picker offers its fixed choices only.
+    }
+  });
+  return employees;
+}
 
 export function employeeName(employee: Named): string {
   return [employee.first_name, employee.last_name].filter((part) => part).join(' ');
