@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/pdr/starter_catalog.hpp"
@@ -215,6 +216,98 @@ TEST(StarterCatalog, GroupsAndEntryNumbering) {
   ASSERT_TRUE(validated) << validated.error().message();
   EXPECT_EQ(*validated, catalog);
   EXPECT_EQ(default_work_catalog(), catalog);
+}
+
+// Every entry's text, group by group in starter order: the workshop prints them unchanged, so a
+// changed letter is a fault, not a style.
+const std::vector<std::vector<std::string_view>> kStarterTexts = {
+    {"Motorhaube aus-/einbauen", "Dämmmatte Motorhaube aus-/einbauen", "Dichtung Motorhaube aus-/einbauen",
+     "Emblem Motorhaube aus-/einbauen", "Scheibenwaschdüsen aus-/einbauen", "Wasserkastenabdeckung aus-/einbauen",
+     "Scheibenwischerarme aus-/einbauen"},
+    {"Dachhimmel aus-/einbauen", "Dachhimmel teilweise lösen", "Dachreling links aus-/einbauen",
+     "Dachreling rechts aus-/einbauen", "Dachzierleisten aus-/einbauen", "Antenne aus-/einbauen",
+     "Innenleuchten und Haltegriffe aus-/einbauen", "Schiebedach aus-/einbauen", "Panoramadach aus-/einbauen",
+     "Dachträger aus-/einbauen"},
+    {"Radhausschale vorne links aus-/einbauen", "Rad vorne links ab-/anbauen", "Seitenblinker links aus-/einbauen",
+     "Scheinwerfer links aus-/einbauen", "Zierleiste Kotflügel vorne links aus-/einbauen",
+     "Kotflügel vorne links aus-/einbauen"},
+    {"Radhausschale vorne rechts aus-/einbauen", "Rad vorne rechts ab-/anbauen", "Seitenblinker rechts aus-/einbauen",
+     "Scheinwerfer rechts aus-/einbauen", "Zierleiste Kotflügel vorne rechts aus-/einbauen",
+     "Kotflügel vorne rechts aus-/einbauen"},
+    {"Türverkleidung vorne links aus-/einbauen", "Fensterschachtleiste außen vorne links aus-/einbauen",
+     "Außenspiegel links aus-/einbauen", "Türgriff vorne links aus-/einbauen",
+     "Türzierleiste vorne links aus-/einbauen", "Fensterscheibe vorne links aus-/einbauen",
+     "Fensterheber vorne links aus-/einbauen", "Tür vorne links aus-/einbauen"},
+    {"Türverkleidung vorne rechts aus-/einbauen", "Fensterschachtleiste außen vorne rechts aus-/einbauen",
+     "Außenspiegel rechts aus-/einbauen", "Türgriff vorne rechts aus-/einbauen",
+     "Türzierleiste vorne rechts aus-/einbauen", "Fensterscheibe vorne rechts aus-/einbauen",
+     "Fensterheber vorne rechts aus-/einbauen", "Tür vorne rechts aus-/einbauen"},
+    {"Türverkleidung hinten links aus-/einbauen", "Fensterschachtleiste außen hinten links aus-/einbauen",
+     "Türgriff hinten links aus-/einbauen", "Türzierleiste hinten links aus-/einbauen",
+     "Fensterscheibe hinten links aus-/einbauen", "Fensterheber hinten links aus-/einbauen",
+     "Tür hinten links aus-/einbauen"},
+    {"Türverkleidung hinten rechts aus-/einbauen", "Fensterschachtleiste außen hinten rechts aus-/einbauen",
+     "Türgriff hinten rechts aus-/einbauen", "Türzierleiste hinten rechts aus-/einbauen",
+     "Fensterscheibe hinten rechts aus-/einbauen", "Fensterheber hinten rechts aus-/einbauen",
+     "Tür hinten rechts aus-/einbauen"},
+    {"Radhausschale hinten links aus-/einbauen", "Rad hinten links ab-/anbauen",
+     "Seitenverkleidung Kofferraum links aus-/einbauen", "Rückleuchte links aus-/einbauen",
+     "Tankklappe aus-/einbauen", "Zierleiste C-Säule links aus-/einbauen"},
+    {"Radhausschale hinten rechts aus-/einbauen", "Rad hinten rechts ab-/anbauen",
+     "Seitenverkleidung Kofferraum rechts aus-/einbauen", "Rückleuchte rechts aus-/einbauen",
+     "Zierleiste C-Säule rechts aus-/einbauen"},
+    {"Verkleidung Heckklappe aus-/einbauen", "Heckspoiler aus-/einbauen", "Heckscheibenwischer aus-/einbauen",
+     "Emblem und Schriftzug aus-/einbauen", "Griffleiste mit Kennzeichenleuchten aus-/einbauen",
+     "Heckklappe aus-/einbauen"},
+    {"Schwellerverkleidung links aus-/einbauen", "Einstiegsleisten links aus-/einbauen"},
+    {"Schwellerverkleidung rechts aus-/einbauen", "Einstiegsleisten rechts aus-/einbauen"},
+    {"Verkleidung A-Säule links aus-/einbauen"},
+    {"Verkleidung A-Säule rechts aus-/einbauen"},
+    {"Verkleidung Dachholm links aus-/einbauen", "Kopfairbag-Abdeckung links lösen"},
+    {"Verkleidung Dachholm rechts aus-/einbauen", "Kopfairbag-Abdeckung rechts lösen"},
+    {"Stoßfänger vorne aus-/einbauen", "Nebelscheinwerfer aus-/einbauen", "Parksensoren vorne aus-/einbauen"},
+    {"Stoßfänger hinten aus-/einbauen", "Parksensoren hinten aus-/einbauen"},
+    {"Fehlerspeicher auslesen und löschen", "Fahrerassistenzsysteme kalibrieren", "Batterie ab-/anklemmen"},
+    {"Rüstzeit", "Rüstzeit Klebetechnik", "Finish / Politur", "Erschwerter Zugang"},
+    {"Hol- und Bringservice", "Fahrzeugwäsche", "Innenreinigung", "Verbringungskosten", "Folie demontieren",
+     "Folie montieren", "Ersatzfahrzeug / Leihwagen"},
+    {"Diverse Aus-/Einbauarbeiten (pauschal)"},
+    {"Clips Dämmmatte Motorhaube", "Dichtung Motorhaube", "Emblem Motorhaube", "Scheibenwaschdüse",
+     "Gummipuffer Motorhaube"},
+    {"Clips Dachhimmel", "Dachzierleiste links", "Dachzierleiste rechts", "Dichtung Antennenfuß",
+     "Klebeband Dachreling"},
+    {"Clips Verkleidung Heckklappe", "Emblem / Schriftzug", "Dichtung Heckklappe", "Klebeband Heckspoiler"},
+    {"Clips Verkleidung Dachholm links"},
+    {"Clips Verkleidung Dachholm rechts"},
+    {"Clips Radhausschale vorne links", "Befestigungsschrauben Kotflügel links", "Dichtung Kotflügel vorne links"},
+    {"Clips Radhausschale vorne rechts", "Befestigungsschrauben Kotflügel rechts", "Dichtung Kotflügel vorne rechts"},
+    {"Clips Türverkleidung vorne links", "Feuchtigkeitsschutzfolie Tür vorne links",
+     "Fensterschachtleiste außen vorne links", "Dichtung Türgriff vorne links", "Zierleiste Tür vorne links"},
+    {"Clips Türverkleidung vorne rechts", "Feuchtigkeitsschutzfolie Tür vorne rechts",
+     "Fensterschachtleiste außen vorne rechts", "Dichtung Türgriff vorne rechts", "Zierleiste Tür vorne rechts"},
+    {"Clips Türverkleidung hinten links", "Feuchtigkeitsschutzfolie Tür hinten links",
+     "Fensterschachtleiste außen hinten links", "Dichtung Türgriff hinten links", "Zierleiste Tür hinten links"},
+    {"Clips Türverkleidung hinten rechts", "Feuchtigkeitsschutzfolie Tür hinten rechts",
+     "Fensterschachtleiste außen hinten rechts", "Dichtung Türgriff hinten rechts", "Zierleiste Tür hinten rechts"},
+    {"Clips Seitenverkleidung Kofferraum links", "Clips Radhausschale hinten links", "Dichtung Rückleuchte links"},
+    {"Clips Seitenverkleidung Kofferraum rechts", "Clips Radhausschale hinten rechts", "Dichtung Rückleuchte rechts"},
+    {"Clips Schwellerverkleidung links"},
+    {"Clips Schwellerverkleidung rechts"},
+    {"Clips Verkleidung A-Säule links"},
+    {"Clips Verkleidung A-Säule rechts"},
+    {"Clips Stoßfänger vorne", "Halter Stoßfänger vorne"},
+    {"Clips Stoßfänger hinten", "Halter Stoßfänger hinten"},
+    {"Doppelseitiges Klebeband", "Karosserieklebstoff", "Hohlraumkonservierung (Dose)"},
+};
+
+TEST(StarterCatalog, EveryEntryTextAsWritten) {
+  const WorkCatalog catalog = default_work_catalog();
+  ASSERT_EQ(catalog.groups.size(), kStarterTexts.size());
+  for (std::size_t g = 0; g < catalog.groups.size(); ++g) {
+    std::vector<std::string_view> texts;
+    for (const auto& item : catalog.groups[g].items) texts.push_back(item.description);
+    EXPECT_EQ(texts, kStarterTexts[g]) << "group " << g + 1 << " " << catalog.groups[g].name;
+  }
 }
 
 TEST(StarterCatalog, EntryTexts) {
