@@ -394,6 +394,16 @@ JsonResult<void> JsonReader::parse_ident(std::string_view rest) {
   return {};
 }
 
+JsonResult<Json> JsonReader::parse_literal(char first) {
+  eat();
+  if (first == 'n') {
+    if (auto ok = parse_ident("ull"); !ok) return std::unexpected(ok.error());
+    return Json(nullptr);
+  }
+  if (auto ok = parse_ident(first == 't' ? "rue" : "alse"); !ok) return std::unexpected(ok.error());
+  return Json(first == 't');
+}
+
 // At a '-' or a digit.
 JsonResult<JsonReader::Number> JsonReader::parse_number() {
   std::size_t start = index_;
@@ -565,20 +575,14 @@ JsonError JsonReader::peek_invalid_type(std::string_view expected) {
   JsonError err;
   switch (*c) {
     case 'n':
-      eat();
-      if (auto ok = parse_ident("ull"); !ok) return ok.error();
-      err = json_error::invalid_type(json_found::null(), expected);
-      break;
     case 't':
-      eat();
-      if (auto ok = parse_ident("rue"); !ok) return ok.error();
-      err = json_error::invalid_type(json_found::boolean(true), expected);
+    case 'f': {
+      auto literal = parse_literal(*c);
+      if (!literal) return literal.error();
+      err = json_error::invalid_type(literal->is_null() ? json_found::null() : json_found::boolean(literal->get<bool>()),
+                                     expected);
       break;
-    case 'f':
-      eat();
-      if (auto ok = parse_ident("alse"); !ok) return ok.error();
-      err = json_error::invalid_type(json_found::boolean(false), expected);
-      break;
+    }
     case '"': {
       eat();
       auto text = parse_string_body();
@@ -606,21 +610,28 @@ JsonError JsonReader::peek_invalid_type(std::string_view expected) {
 // ---------------------------------------------------------------------------------------------
 // JsonReader: arrays and objects
 
-JsonResult<bool> JsonReader::next_element(bool& first) {
+JsonResult<std::optional<char>> JsonReader::next_member(bool& first, char close, std::string_view eof_container,
+                                                        std::string_view expected_comma_or_close) {
   auto c = skip_whitespace();
-  if (!c) return std::unexpected(peek_error(std::string(kEofList)));
-  if (*c == ']') return false;
+  if (!c) return std::unexpected(peek_error(std::string(eof_container)));
+  if (*c == close) return std::optional<char>();
   if (*c == ',' && !first) {
     eat();
     c = skip_whitespace();
   } else if (first) {
     first = false;
   } else {
-    return std::unexpected(peek_error(std::string(kExpectedListCommaOrEnd)));
+    return std::unexpected(peek_error(std::string(expected_comma_or_close)));
   }
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
-  if (*c == ']') return std::unexpected(peek_error(std::string(kTrailingComma)));
-  return true;
+  if (*c == close) return std::unexpected(peek_error(std::string(kTrailingComma)));
+  return c;
+}
+
+JsonResult<bool> JsonReader::next_element(bool& first) {
+  auto c = next_member(first, ']', kEofList, kExpectedListCommaOrEnd);
+  if (!c) return std::unexpected(c.error());
+  return c->has_value();
 }
 
 JsonResult<void> JsonReader::end_seq(std::size_t consumed) {
@@ -650,26 +661,14 @@ JsonResult<void> JsonReader::end_seq(std::size_t consumed) {
 }
 
 JsonResult<std::optional<std::string>> JsonReader::next_key(bool& first) {
-  auto c = skip_whitespace();
-  if (!c) return std::unexpected(peek_error(std::string(kEofObject)));
-  if (*c == '}') return std::optional<std::string>();
-  if (*c == ',' && !first) {
-    eat();
-    c = skip_whitespace();
-  } else if (first) {
-    first = false;
-  } else {
-    return std::unexpected(peek_error(std::string(kExpectedObjectCommaOrEnd)));
-  }
-  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
-  if (*c == '"') {
-    eat();
-    auto key = parse_string_body();
-    if (!key) return std::unexpected(key.error());
-    return std::optional<std::string>(std::move(*key));
-  }
-  if (*c == '}') return std::unexpected(peek_error(std::string(kTrailingComma)));
-  return std::unexpected(peek_error(std::string(kKeyMustBeString)));
+  auto c = next_member(first, '}', kEofObject, kExpectedObjectCommaOrEnd);
+  if (!c) return std::unexpected(c.error());
+  if (!*c) return std::optional<std::string>();
+  if (**c != '"') return std::unexpected(peek_error(std::string(kKeyMustBeString)));
+  eat();
+  auto key = parse_string_body();
+  if (!key) return std::unexpected(key.error());
+  return std::optional<std::string>(std::move(*key));
 }
 
 JsonResult<void> JsonReader::parse_colon() {
@@ -708,17 +707,9 @@ JsonResult<Json> JsonReader::parse_any() {
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   switch (*c) {
     case 'n':
-      eat();
-      if (auto ok = parse_ident("ull"); !ok) return std::unexpected(ok.error());
-      return Json(nullptr);
     case 't':
-      eat();
-      if (auto ok = parse_ident("rue"); !ok) return std::unexpected(ok.error());
-      return Json(true);
     case 'f':
-      eat();
-      if (auto ok = parse_ident("alse"); !ok) return std::unexpected(ok.error());
-      return Json(false);
+      return parse_literal(*c);
     case '"': {
       eat();
       auto text = parse_string_body();
@@ -791,9 +782,9 @@ JsonResult<bool> JsonReader::read_bool() {
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c == 't' || *c == 'f') {
-    eat();
-    if (auto ok = parse_ident(*c == 't' ? "rue" : "alse"); !ok) return std::unexpected(ok.error());
-    return *c == 't';
+    auto literal = parse_literal(*c);
+    if (!literal) return std::unexpected(literal.error());
+    return literal->get<bool>();
   }
   return std::unexpected(peek_invalid_type("a boolean"));
 }

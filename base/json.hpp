@@ -267,6 +267,8 @@ class JsonReader {
   JsonError peek_error(std::string message) const;
   JsonError peek_invalid_type(std::string_view expected);
   JsonResult<void> parse_ident(std::string_view rest);
+  // At the 'n', 't' or 'f' of null, true or false: the value the literal spells.
+  JsonResult<Json> parse_literal(char first);
   JsonResult<Number> parse_number();
   JsonResult<std::string> parse_string_body();
   JsonResult<void> parse_escape(std::string& out);
@@ -275,6 +277,10 @@ class JsonReader {
   void leave() { ++remaining_depth_; }
 
   // Stepwise access to arrays and objects
+  // Steps over what stands before a container's next member: none at `close` (the container
+  // ends), else the member's first character, past the comma that follows the member before.
+  JsonResult<std::optional<char>> next_member(bool& first, char close, std::string_view eof_container,
+                                              std::string_view expected_comma_or_close);
   JsonResult<bool> next_element(bool& first);
   JsonResult<void> end_seq(std::size_t consumed);
   JsonResult<std::optional<std::string>> next_key(bool& first);
