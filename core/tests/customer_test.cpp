@@ -24,6 +24,7 @@ namespace {
 using store::CustomerData;
 using store::CustomerKind;
 using testing::field_errors_of;
+using testing::with;
 using testing::refusal_of;
 using testing::repeated;
 
@@ -94,11 +95,6 @@ struct RuleCase {
   CustomerData data;
   FieldErrors errors;
 };
-
-CustomerData with(CustomerData data, const std::function<void(CustomerData&)>& change) {
-  change(data);
-  return data;
-}
 
 TEST(CustomerValidation, ReportsEveryRuleInItsOrder) {
   const CustomerData base = individual("Muster");
@@ -293,7 +289,6 @@ class CustomerActions : public ::testing::Test {
     if (!customer) throw std::runtime_error(customer.error().message());
     return *customer;
   }
-  std::int64_t writes() { return db.count("audit_log") + db.count("sync_outbox") + db.count("applied_operation"); }
 
   FrameDatabase db;
 };
@@ -329,11 +324,11 @@ TEST_F(CustomerActions, ARepeatedOperationAnswersTheStoredRecordAndWritesNothing
   ASSERT_TRUE(first);
   // The customer changes meanwhile; the replay still answers what the operation answered then.
   ASSERT_TRUE(update(new_id(), first->id, 1, individual("Neu")));
-  const auto before = writes();
+  const auto before = db.frame_rows();
   auto again = create(op, individual("Muster"));
   ASSERT_TRUE(again) << again.error().message();
   EXPECT_EQ(*again, *first);
-  EXPECT_EQ(writes(), before);
+  EXPECT_EQ(db.frame_rows(), before);
   EXPECT_EQ(db.count("customer"), 1);
 }
 
@@ -362,14 +357,14 @@ TEST_F(CustomerActions, AFailedCreateLeavesNothingAndItsOperationIdFree) {
   const Identifier op = new_id();
   auto failed = create(op, individual(" "));
   EXPECT_EQ(field_errors_of(failed), (FieldErrors{{"last_name", "required"}}));
-  EXPECT_EQ(writes() + db.count("customer"), 0);
+  EXPECT_EQ(db.frame_rows() + db.count("customer"), 0);
   EXPECT_TRUE(create(op, individual("Muster")));
 }
 
 TEST_F(CustomerActions, UpdateChecksVersionThenArchiveThenData) {
   const store::Customer customer = created();
   ASSERT_TRUE(set_archived(new_id(), customer.id, 1, true));
-  const auto before = writes();
+  const auto before = db.frame_rows();
 
   auto stale = update(new_id(), customer.id, 1, individual(" "));
   ASSERT_FALSE(stale);
@@ -379,7 +374,7 @@ TEST_F(CustomerActions, UpdateChecksVersionThenArchiveThenData) {
   auto archived = update(new_id(), customer.id, 2, individual(" "));
   ASSERT_FALSE(archived);
   EXPECT_EQ(archived.error().message(), "business rule violated: customer_archived");
-  EXPECT_EQ(writes(), before);
+  EXPECT_EQ(db.frame_rows(), before);
 
   ASSERT_TRUE(set_archived(new_id(), customer.id, 2, false));
   auto updated = update(new_id(), customer.id, 3, with(individual("Neu"), [](auto& d) { d.city = " Köln "; }));

@@ -22,6 +22,7 @@ namespace {
 
 using store::EmployeeData;
 using testing::field_errors_of;
+using testing::with;
 using testing::refusal_of;
 using testing::repeated;
 
@@ -30,11 +31,6 @@ EmployeeData data_of(std::string_view text) { return testing::read_argument(text
 EmployeeData huber() {
   EmployeeData data;
   data.last_name = "Huber";
-  return data;
-}
-
-EmployeeData with(EmployeeData data, const std::function<void(EmployeeData&)>& change) {
-  change(data);
   return data;
 }
 

@@ -38,8 +38,7 @@ struct ChangeRecordTest : ::testing::Test {
   }
 
   std::int64_t written() {
-    return db.count("sync_outbox") + db.count("audit_log") + db.count("applied_operation") +
-           db.count("organization_setting");
+    return db.frame_rows() + db.count("organization_setting");
   }
 };
 

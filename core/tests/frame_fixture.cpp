@@ -60,6 +60,10 @@ std::int64_t FrameDatabase::count(std::string_view table) {
   return scalar("SELECT count(*) FROM " + std::string(table));
 }
 
+std::int64_t FrameDatabase::frame_rows() {
+  return count("audit_log") + count("sync_outbox") + count("applied_operation");
+}
+
 std::int64_t FrameDatabase::scalar(std::string_view sql) {
   auto stmt = expect_ok(store_.connection.prepare(sql));
   if (!expect_ok(stmt.step())) throw std::runtime_error("no row");

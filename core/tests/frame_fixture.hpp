@@ -23,6 +23,9 @@ class FrameDatabase {
   store::OperationContext add_organization(std::string_view name);
 
   std::int64_t count(std::string_view table);
+  // The rows the operation frame writes for an action: its applied operation, audit entries and
+  // outbox events.
+  std::int64_t frame_rows();
   std::int64_t scalar(std::string_view sql);
   std::string text(std::string_view sql);
   // The rows of a query, each as an object of its columns (INTEGER as numbers, TEXT as strings,

@@ -42,6 +42,13 @@ FieldErrors field_errors_of(const Result<T>& result) {
   return validation->fields;
 }
 
+// `data` with one change made, for the case tables that start from one valid base.
+template <class Data, class Change>
+Data with(Data data, Change&& change) {
+  change(data);
+  return data;
+}
+
 // `count` copies of one character (which may take several bytes).
 inline std::string repeated(std::string_view character, std::size_t count) {
   std::string text;

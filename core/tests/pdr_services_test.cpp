@@ -100,7 +100,6 @@ class PdrServices : public ::testing::Test {
     return run_save_calculation(store(), context, op, job, expected, data);
   }
 
-  std::int64_t changes() { return db.count("audit_log") + db.count("sync_outbox") + db.count("applied_operation"); }
 
   testing::FrameDatabase db;
   store::WorkspaceInfo workspace;
@@ -127,7 +126,7 @@ TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
     std::string answer;
   };
   const std::string conflict = "setting pdr.settings was modified concurrently ";
-  const auto before = changes();
+  const auto before = db.frame_rows();
   const Step steps[] = {
       {1, conflict + "(expected version 1, current version 0)"},
       {std::nullopt, "1"},
@@ -144,7 +143,7 @@ TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
   EXPECT_EQ(read.version, 2u);
   EXPECT_EQ(to_compact_text(write_pdr_settings(read.value)), to_compact_text(write_pdr_settings(settings)));
   // Two successful updates: two changes and two operations, nothing of the failed ones.
-  EXPECT_EQ(changes() - before, 6);
+  EXPECT_EQ(db.frame_rows() - before, 6);
 }
 
 TEST_F(PdrServices, SettingUpdateReplaysAndRefusesAnotherRequestUnderItsOperationId) {
@@ -152,10 +151,10 @@ TEST_F(PdrServices, SettingUpdateReplaysAndRefusesAnotherRequestUnderItsOperatio
   const Identifier first = new_id();
   ASSERT_EQ(ok(update_settings(first, std::nullopt, settings)), 1u);
   ASSERT_EQ(ok(update_settings(new_id(), 1, settings)), 2u);
-  const auto before = changes();
+  const auto before = db.frame_rows();
 
   EXPECT_EQ(ok(update_settings(first, std::nullopt, settings)), 1u);
-  EXPECT_EQ(changes(), before);
+  EXPECT_EQ(db.frame_rows(), before);
 
   PdrSettings other = settings;
   other.hourly_rate = 9100;
@@ -283,10 +282,10 @@ TEST_F(PdrServices, StarterInstallationRefusesAFullCatalogAndReplaysWithTheCatal
   const auto installed = ok(install(op));
   EXPECT_EQ(installed.version, 1u);
   EXPECT_EQ(installed.value, default_work_catalog());
-  const auto before = changes();
+  const auto before = db.frame_rows();
 
   EXPECT_EQ(error_of(install(new_id())), "business rule violated: catalog_not_empty");
-  EXPECT_EQ(changes(), before);
+  EXPECT_EQ(db.frame_rows(), before);
 
   WorkCatalog edited = installed.value;
   edited.groups.pop_back();
@@ -366,11 +365,11 @@ TEST_F(PdrServices, SaveChecksRunInOrderAndLeaveNothingBehind) {
       {"version for a job without calculation", fresh_job, 1, priced(2),
        "job_calculation " + uuid_string(fresh_job) + " not found"},
   };
-  const auto before = changes();
+  const auto before = db.frame_rows();
   for (const auto& c : cases) {
     EXPECT_EQ(error_of(save(new_id(), c.job, c.expected, c.data)), c.error) << c.name;
   }
-  EXPECT_EQ(changes(), before);
+  EXPECT_EQ(db.frame_rows(), before);
   EXPECT_EQ(db.count("job_calculation_revision"), 1);
   EXPECT_EQ(db.count("job_calculation"), 1);
 
@@ -395,9 +394,9 @@ TEST_F(PdrServices, ThreeSavesWithAConflictAndAReplay) {
   EXPECT_EQ(third.calculation.meta.created_at, first.calculation.meta.created_at);
 
   // The replay answers the record as the second save stored it, with its own totals.
-  const auto before = changes();
+  const auto before = db.frame_rows();
   const auto replayed = ok(save(second_op, job, 1, priced(2000)));
-  EXPECT_EQ(changes(), before);
+  EXPECT_EQ(db.frame_rows(), before);
   EXPECT_EQ(replayed.calculation.meta.version, 2u);
   EXPECT_EQ(replayed.totals.net_total, 2000);
   EXPECT_EQ(error_of(save(second_op, job, 1, priced(2001))),

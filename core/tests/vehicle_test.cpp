@@ -25,6 +25,7 @@ namespace {
 
 using store::VehicleData;
 using testing::field_errors_of;
+using testing::with;
 using testing::refusal_of;
 using testing::repeated;
 
@@ -33,11 +34,6 @@ VehicleData data_of(std::string_view text) { return testing::read_argument(text,
 VehicleData vw() {
   VehicleData data;
   data.make = "VW";
-  return data;
-}
-
-VehicleData with(VehicleData data, const std::function<void(VehicleData&)>& change) {
-  change(data);
   return data;
 }
 
@@ -274,7 +270,6 @@ class VehicleActions : public ::testing::Test {
     if (!made) throw std::runtime_error(made.error().message());
     return made->id;
   }
-  std::int64_t writes() { return db.count("audit_log") + db.count("sync_outbox") + db.count("applied_operation"); }
 
   FrameDatabase db;
 };
@@ -288,7 +283,7 @@ TEST_F(VehicleActions, CreateOnceUnderOneOperationId) {
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *first);
   EXPECT_EQ(db.count("vehicle"), 1);
-  EXPECT_EQ(writes(), 3);
+  EXPECT_EQ(db.frame_rows(), 3);
   const Json audit = testing::audit_of(db, first->id);
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0]["action"], "created");
