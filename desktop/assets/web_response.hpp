@@ -35,4 +35,7 @@ std::optional<std::string_view> ipc_command_name(std::string_view path);
 // A short plain-text answer for refusals (404, 405, 403 ...).
 WebResponse text_response(int status, std::string_view text);
 
+// The reason phrase of a status either origin answers with ("Internal Server Error" for any other).
+std::string_view reason_phrase(int status);
+
 }  // namespace korvanta::desktop::assets

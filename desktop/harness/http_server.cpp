@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "desktop/assets/ipc_response.hpp"
+#include "desktop/assets/web_response.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
@@ -53,20 +54,6 @@ std::optional<std::string_view> list_value(std::string_view list, char separator
     if (eq != std::string_view::npos && item.substr(0, eq) == name) return item.substr(eq + 1);
   }
   return std::nullopt;
-}
-
-std::string_view reason_phrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    default: return "Internal Server Error";
-  }
 }
 
 bool send_all(int fd, std::string_view bytes) {
@@ -162,7 +149,7 @@ std::expected<HttpRequest, int> read_http_request(int fd) {
 
 std::string serialise_http_response(const assets::WebResponse& response) {
   std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n",
-                                response.status, reason_phrase(response.status), response.media_type,
+                                response.status, assets::reason_phrase(response.status), response.media_type,
                                 response.body.size());
   for (const auto& [name, value] : response.headers) out += fmt::format("{}: {}\r\n", name, value);
   out += "\r\n";
@@ -223,7 +210,7 @@ void HttpServer::serve() {
 void HttpServer::handle_connection(int fd) {
   auto request = read_http_request(fd);
   const assets::WebResponse response =
-      request ? answer(*request) : assets::text_response(request.error(), reason_phrase(request.error()));
+      request ? answer(*request) : assets::text_response(request.error(), assets::reason_phrase(request.error()));
   send_all(fd, serialise_http_response(response));
   ::shutdown(fd, SHUT_WR);
   ::close(fd);

@@ -12,19 +12,6 @@ namespace {
 // user picks are read by the commands from disk, not sent through the page.
 constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
 
-std::string_view reason_phrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 413: return "Payload Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Internal Server Error";
-  }
-}
-
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
 };
@@ -120,7 +107,7 @@ void finish_request(WebKitURISchemeRequest* request, assets::WebResponse respons
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status),
-                                        std::string(reason_phrase(response.status)).c_str());
+                                        std::string(assets::reason_phrase(response.status)).c_str());
   webkit_uri_scheme_response_set_content_type(answer, response.media_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", response.media_type.c_str());
@@ -190,7 +177,7 @@ void SchemeHandler::handle_ipc(WebKitURISchemeRequest* request, std::string_view
                     [this, command = std::string(*name), media_type = std::move(media_type),
                      keep = ref(request)](auto body) mutable {
                       if (!body) {
-                        finish_request(keep.get(), assets::text_response(body.error(), reason_phrase(body.error())));
+                        finish_request(keep.get(), assets::text_response(body.error(), assets::reason_phrase(body.error())));
                         return;
                       }
                       ipc_(command, media_type, std::move(*body), [keep = std::move(keep)](assets::WebResponse response) mutable {
