@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error.hpp"
+#include "base/time_scan.hpp"
 
 namespace korvanta {
 
@@ -16,31 +17,6 @@ std::string_view skip_space(std::string_view s) {
   std::string_view rest = trim_unicode(s);
   if (rest.empty()) return rest;
   return s.substr(static_cast<std::size_t>(rest.data() - s.data()));
-}
-
-// Up to `max` digits, at least `min`.
-std::expected<std::int64_t, TimeParseError> scan_number(std::string_view& s, std::size_t min, std::size_t max) {
-  if (s.size() < min) return std::unexpected(TimeParseError::TooShort);
-  std::int64_t n = 0;
-  std::size_t i = 0;
-  for (; i < std::min(max, s.size()); ++i) {
-    char c = s[i];
-    if (c < '0' || c > '9') {
-      if (i < min) return std::unexpected(TimeParseError::Invalid);
-      break;
-    }
-    if (n > (INT64_MAX - (c - '0')) / 10) return std::unexpected(TimeParseError::OutOfRange);
-    n = n * 10 + (c - '0');
-  }
-  s.remove_prefix(i);
-  return n;
-}
-
-std::expected<void, TimeParseError> scan_literal(std::string_view& s, char c) {
-  if (s.empty()) return std::unexpected(TimeParseError::TooShort);
-  if (s.front() != c) return std::unexpected(TimeParseError::Invalid);
-  s.remove_prefix(1);
-  return {};
 }
 
 }  // namespace
@@ -111,24 +87,24 @@ std::expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     bool negative = s.front() == '-';
     s.remove_prefix(1);
-    auto digits = scan_number(s, 1, SIZE_MAX);
+    auto digits = time_scan::digits(s, 1, SIZE_MAX);
     if (!digits) return std::unexpected(digits.error());
     year = negative ? -*digits : *digits;
   } else {
-    auto digits = scan_number(s, 1, 4);
+    auto digits = time_scan::digits(s, 1, 4);
     if (!digits) return std::unexpected(digits.error());
     year = *digits;
   }
   s = skip_space(s);
-  if (auto ok = scan_literal(s, '-'); !ok) return std::unexpected(ok.error());
+  if (auto ok = time_scan::literal(s, '-'); !ok) return std::unexpected(ok.error());
   s = skip_space(s);
-  auto month = scan_number(s, 1, 2);
+  auto month = time_scan::digits(s, 1, 2);
   if (!month) return std::unexpected(month.error());
   if (*month < 1 || *month > 12) return std::unexpected(TimeParseError::OutOfRange);
   s = skip_space(s);
-  if (auto ok = scan_literal(s, '-'); !ok) return std::unexpected(ok.error());
+  if (auto ok = time_scan::literal(s, '-'); !ok) return std::unexpected(ok.error());
   s = skip_space(s);
-  auto day = scan_number(s, 1, 2);
+  auto day = time_scan::digits(s, 1, 2);
   if (!day) return std::unexpected(day.error());
   if (*day < 1 || *day > 31) return std::unexpected(TimeParseError::OutOfRange);
   s = skip_space(s);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/time_scan.hpp"
+
 namespace korvanta {
 
 namespace {
@@ -18,23 +20,12 @@ struct Scanner {
 
   // Exactly `width` digits.
   std::expected<int, TimeParseError> digits(std::size_t width) {
-    if (s.size() < width) return std::unexpected(TimeParseError::TooShort);
-    int n = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-      char c = s[i];
-      if (c < '0' || c > '9') return std::unexpected(TimeParseError::Invalid);
-      n = n * 10 + (c - '0');
-    }
-    s.remove_prefix(width);
-    return n;
+    auto n = time_scan::digits(s, width, width);
+    if (!n) return std::unexpected(n.error());
+    return static_cast<int>(*n);
   }
 
-  Parse literal(char c) {
-    if (s.empty()) return std::unexpected(TimeParseError::TooShort);
-    if (s.front() != c) return std::unexpected(TimeParseError::Invalid);
-    s.remove_prefix(1);
-    return {};
-  }
+  Parse literal(char c) { return time_scan::literal(s, c); }
 
   // One to nine digits scaled to nanoseconds; further digits are skipped.
   std::expected<std::int64_t, TimeParseError> nanoseconds() {
