@@ -717,47 +717,25 @@ JsonResult<Json> JsonReader::parse_any() {
       return Json(std::move(*text));
     }
     case '[': {
-      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
-      eat();
       Json array = Json::array();
-      bool first = true;
-      std::size_t count = 0;
-      auto visit = [&]() -> JsonResult<void> {
-        while (true) {
-          auto more = next_element(first);
-          if (!more) return std::unexpected(more.error());
-          if (!*more) return {};
-          auto element = parse_any();
-          if (!element) return std::unexpected(element.error());
-          array.push_back(std::move(*element));
-          ++count;
-        }
-      }();
-      leave();
-      auto end = end_seq(count);
-      if (auto done = combine(*this, std::move(visit), std::move(end)); !done) return std::unexpected(done.error());
+      auto done = read_seq("", [&array](JsonReader& in) -> JsonResult<void> {
+        auto element = in.parse_any();
+        if (!element) return std::unexpected(element.error());
+        array.push_back(std::move(*element));
+        return {};
+      });
+      if (!done) return std::unexpected(done.error());
       return array;
     }
     case '{': {
-      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
-      eat();
       Json object = Json::object();
-      bool first = true;
-      auto visit = [&]() -> JsonResult<void> {
-        while (true) {
-          auto key = next_key(first);
-          if (!key) return std::unexpected(key.error());
-          if (!*key) return {};
-          if (object.contains(**key)) return std::unexpected(json_error::duplicate_field(**key));
-          if (auto ok = parse_colon(); !ok) return ok;
-          auto value = parse_any();
-          if (!value) return std::unexpected(value.error());
-          object.emplace(std::move(**key), std::move(*value));
-        }
-      }();
-      leave();
-      auto end = end_map();
-      if (auto done = combine(*this, std::move(visit), std::move(end)); !done) return std::unexpected(done.error());
+      auto done = read_map("", [&object](std::string_view key, JsonReader& in) -> JsonResult<void> {
+        auto value = in.parse_any();
+        if (!value) return std::unexpected(value.error());
+        object.emplace(std::string(key), std::move(*value));
+        return {};
+      });
+      if (!done) return std::unexpected(done.error());
       return object;
     }
     default:
