@@ -2,20 +2,17 @@
 
 namespace korvanta::store {
 
-Result<Transaction> Transaction::begin(Database& db, TransactionKind kind) {
-  TRY(db.exec(kind == TransactionKind::Read ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE"));
-  return Transaction(db);
+Result<void> Transaction::begin(Database& db, TransactionKind kind) {
+  return db.exec(kind == TransactionKind::Read ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE");
 }
 
 void Transaction::release() noexcept {
-  if (db_ == nullptr) return;
-  if (sqlite3_get_autocommit(db_->handle()) == 0) (void)db_->exec("ROLLBACK");
-  db_ = nullptr;
+  if (sqlite3_get_autocommit(db_.handle()) == 0) (void)db_.exec("ROLLBACK");
 }
 
-Result<void> commit_tx(Transaction tx) {
-  auto committed = tx.db_->exec("COMMIT");
-  tx.release();
+Result<void> Transaction::commit() {
+  auto committed = db_.exec("COMMIT");
+  release();
   return committed;
 }
 

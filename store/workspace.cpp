@@ -74,11 +74,7 @@ Result<void> insert_workspace_rows(Transaction& tx, const InitInput& input) {
 
 Result<WorkspaceInfo> create_workspace(Store& store, const InitInput& input) {
   auto trimmed = TRY(validate(input));
-  {
-    auto tx = TRY(Transaction::begin(store.connection, TransactionKind::Write));
-    TRY(insert_rows(tx, trimmed));
-    TRY(commit_tx(std::move(tx)));
-  }
+  TRY(write_transaction(store, [&](Transaction& tx) { return insert_rows(tx, trimmed); }));
   auto info = TRY(load_workspace(store));
   if (!info) return std::unexpected(CoreError::storage("workspace missing after creation"));
   return std::move(*info);

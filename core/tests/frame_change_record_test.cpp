@@ -156,31 +156,32 @@ TEST_F(ChangeRecordTest, FailedAuditInsertAfterItsEventLeavesNeitherRow) {
 
 TEST_F(ChangeRecordTest, EventAndEntryEachRefuseAVersionBeyondTheSignedRange) {
   const std::uint64_t too_large = std::uint64_t{1} << 63;
-  auto tx = store::Transaction::begin(db.store().connection, store::TransactionKind::Write);
-  ASSERT_TRUE(tx);
   const auto& c = db.context();
-  auto event = store::insert_outbox_event(*tx, {.event_id = new_id(), .organization_id = c.organization_id,
-                                                .entity_type = "customer", .entity_id = "x", .operation = "upsert",
-                                                .entity_version = too_large, .payload = "null",
-                                                .operation_id = new_id(), .actor_id = c.actor_id,
-                                                .device_id = c.device_id, .created_at = c.at});
-  auto entry = store::insert_audit_entry(*tx, {.id = new_id(), .organization_id = c.organization_id, .at = c.at,
-                                               .actor_id = c.actor_id, .device_id = c.device_id,
-                                               .operation_id = new_id(), .entity_type = "customer",
-                                               .entity_id = "x", .entity_version = too_large, .action = "updated",
-                                               .details = "null"});
-  ASSERT_FALSE(event);
-  ASSERT_FALSE(entry);
-  EXPECT_EQ(event.error().message(), "storage error: version overflow");
-  EXPECT_EQ(entry.error().message(), "storage error: version overflow");
-
-  // The largest storable version goes through.
-  auto largest = store::insert_audit_entry(*tx, {.id = new_id(), .organization_id = c.organization_id, .at = c.at,
+  // Rolled back at the end: the rows only need to reach their writers.
+  auto checked = store::read_transaction(db.store(), [&](store::Transaction& tx) -> Result<void> {
+    auto event = store::insert_outbox_event(tx, {.event_id = new_id(), .organization_id = c.organization_id,
+                                                  .entity_type = "customer", .entity_id = "x", .operation = "upsert",
+                                                  .entity_version = too_large, .payload = "null",
+                                                  .operation_id = new_id(), .actor_id = c.actor_id,
+                                                  .device_id = c.device_id, .created_at = c.at});
+    auto entry = store::insert_audit_entry(tx, {.id = new_id(), .organization_id = c.organization_id, .at = c.at,
                                                  .actor_id = c.actor_id, .device_id = c.device_id,
                                                  .operation_id = new_id(), .entity_type = "customer",
-                                                 .entity_id = "x", .entity_version = too_large - 1,
-                                                 .action = "updated", .details = "null"});
-  EXPECT_TRUE(largest) << largest.error().message();
+                                                 .entity_id = "x", .entity_version = too_large, .action = "updated",
+                                                 .details = "null"});
+    EXPECT_EQ(event ? std::string("written") : event.error().message(), "storage error: version overflow");
+    EXPECT_EQ(entry ? std::string("written") : entry.error().message(), "storage error: version overflow");
+
+    // The largest storable version goes through.
+    auto largest = store::insert_audit_entry(tx, {.id = new_id(), .organization_id = c.organization_id, .at = c.at,
+                                                   .actor_id = c.actor_id, .device_id = c.device_id,
+                                                   .operation_id = new_id(), .entity_type = "customer",
+                                                   .entity_id = "x", .entity_version = too_large - 1,
+                                                   .action = "updated", .details = "null"});
+    EXPECT_TRUE(largest) << largest.error().message();
+    return {};
+  });
+  EXPECT_TRUE(checked);
 }
 
 TEST(ActionChangeTable, ListsEveryWriteActionOnceWithTheJobFollowingDocumentsAndPayments) {

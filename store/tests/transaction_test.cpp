@@ -7,6 +7,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An operation gets the handle by reference and can neither keep, move nor commit it.
+static_assert(!std::is_move_constructible_v<Transaction> && !std::is_copy_constructible_v<Transaction>);
+
 // A bare connection is enough for the runners: they know nothing of the schema.
 struct TransactionTest : ::testing::Test {
   void SetUp() override {
