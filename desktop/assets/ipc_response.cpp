@@ -1,5 +1,7 @@
 #include "desktop/assets/ipc_response.hpp"
 
+#include <algorithm>
+
 namespace korvanta::desktop::assets {
 
 namespace {
@@ -27,8 +29,14 @@ WebResponse ipc_response(const Answer& answer) {
 }
 
 std::expected<Body, Rejection> ipc_body(std::string_view media_type, std::string raw) {
-  const std::string_view essence = media_type.substr(0, media_type.find(';'));
-  if (essence != "application/json") return RawBody(raw.begin(), raw.end());
+  // Media types compare without regard to case, and blanks may stand before the parameters.
+  std::string_view essence = media_type.substr(0, media_type.find(';'));
+  while (!essence.empty() && (essence.back() == ' ' || essence.back() == '\t')) essence.remove_suffix(1);
+  constexpr std::string_view json = "application/json";
+  const bool is_json = essence.size() == json.size() && std::equal(essence.begin(), essence.end(), json.begin(), [](char a, char b) {
+                         return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+                       });
+  if (!is_json) return RawBody(raw.begin(), raw.end());
   if (raw.empty()) return Json::object();
   auto value = parse_json(raw);
   if (!value) return std::unexpected(Rejection::text("invalid JSON body: " + value.error().message()));
