@@ -18,12 +18,11 @@
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/secret_store.hpp"
+#include "desktop/tests/test_support.hpp"
 #include "desktop/worker_pool.hpp"
 
 namespace korvanta::desktop {
 namespace {
-
-namespace fs = std::filesystem;
 
 enum class Kind { Text, OptionalText, Flag, Version, OptionalVersion, U32, Date, Payload, OptionalPayload };
 
@@ -205,28 +204,15 @@ bool is_optional(Kind kind) {
   return kind == Kind::OptionalText || kind == Kind::OptionalVersion || kind == Kind::OptionalPayload;
 }
 
-// Opens nothing.
-class Quiet final : public AppHandle {
- public:
-  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
-};
-
 struct Reply {
   std::string shown;  // "ok …", "bytes N" or "error …"
   bool on_calling_thread = false;
 };
 
+// Like CommandTest's calls, but each reply also tells on which thread the command answered.
 class CommandRows : public testing::Test {
  protected:
-  CommandRows() {
-    char pattern[] = "/tmp/korvanta-rows-XXXXXX";
-    folder_ = mkdtemp(pattern);
-    state_ = open_app_state(folder_ / "korvanta.db", std::make_unique<MemorySecretStore>());
-  }
-  ~CommandRows() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  CommandRows() : state_(open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>())) {}
 
   Reply call(std::string_view command, Body body, AppState* state) {
     Dispatcher dispatcher(state, app_, pool_);
@@ -236,16 +222,7 @@ class CommandRows : public testing::Test {
     int answers = 0;
     dispatcher.dispatch(command, std::move(body), [&](Answer answer) {
       ++answers;
-      Reply r;
-      r.on_calling_thread = std::this_thread::get_id() == caller;
-      if (const auto* json = std::get_if<JsonAnswer>(&answer)) {
-        r.shown = "ok " + json->text;
-      } else if (const auto* bytes = std::get_if<BytesAnswer>(&answer)) {
-        r.shown = "bytes " + std::to_string(bytes->bytes.size());
-      } else {
-        r.shown = "error " + std::get<Rejection>(answer).json;
-      }
-      answered.set_value(std::move(r));
+      answered.set_value(Reply{shown(answer), std::this_thread::get_id() == caller});
     });
     Reply result = reply.get();
     EXPECT_EQ(answers, 1) << command;
@@ -253,18 +230,13 @@ class CommandRows : public testing::Test {
   }
 
   Reply call(std::string_view command, const std::string& args) {
-    auto value = parse_json(args);
-    EXPECT_TRUE(value.has_value()) << args;
-    return call(command, value ? *value : Json::object(), state_.get());
+    return call(command, parsed(args), state_.get());
   }
 
-  static std::string refusal(std::string_view key, std::string_view command, std::string_view reason) {
-    return "error " + json_string_text(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
-  }
-
-  fs::path folder_;
+  TempDir dir_;
   std::unique_ptr<AppState> state_;
-  Quiet app_;
+  NoDesktop app_;
+  // Two threads, so that a command run on the pool answers from a thread other than the caller's.
   WorkerPool pool_{2};
 };
 
@@ -308,7 +280,7 @@ TEST_F(CommandRows, EachRowTakesItsKeysInOrderByTheirKinds) {
       if (wrong.reason.empty()) {
         EXPECT_TRUE(bad.shown.starts_with(refused)) << arg.key << ": " << bad.shown;
       } else {
-        EXPECT_EQ(bad.shown, refusal(arg.key, row.command, wrong.reason)) << arg.key;
+        EXPECT_EQ(bad.shown, bad_arg(arg.key, row.command, wrong.reason)) << arg.key;
       }
       if (is_optional(arg.kind)) {
         Reply null = call(row.command, with(members, arg.key, "null"));
@@ -316,7 +288,7 @@ TEST_F(CommandRows, EachRowTakesItsKeysInOrderByTheirKinds) {
         continue;
       }
       EXPECT_EQ(call(row.command, "{" + members + "}").shown,
-                refusal(arg.key, row.command, fmt::format("command {} missing required key {}", row.command, arg.key)))
+                bad_arg(arg.key, row.command, fmt::format("command {} missing required key {}", row.command, arg.key)))
           << arg.key;
       Reply null = call(row.command, with(members, arg.key, "null"));
       EXPECT_TRUE(null.shown.starts_with(refused)) << arg.key << " null: " << null.shown;
@@ -343,7 +315,7 @@ TEST_F(CommandRows, ABytesBodyIsRefusedForTheFirstKeyAndRunsACommandWithoutKeys)
     } else {
       const auto key = row.args.front().key;
       EXPECT_EQ(reply.shown,
-                refusal(key, row.command,
+                bad_arg(key, row.command,
                         fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload",
                                     row.command, key)))
           << row.command;
@@ -432,11 +404,11 @@ TEST_F(CommandRows, DatesAndVersionsAreRefusedWithTheirReadersReasons) {
        "invalid type: string \"1\", expected u64"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(call("issue_invoice", c.args).shown, refusal(c.key, "issue_invoice", c.reason)) << c.args;
+    EXPECT_EQ(call("issue_invoice", c.args).shown, bad_arg(c.key, "issue_invoice", c.reason)) << c.args;
   }
   // from missing and to malformed: only from is reported.
   EXPECT_EQ(call("list_documents", R"({"to": "x"})").shown,
-            refusal("from", "list_documents", "command list_documents missing required key from"));
+            bad_arg("from", "list_documents", "command list_documents missing required key from"));
 }
 
 }  // namespace
