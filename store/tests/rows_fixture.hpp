@@ -4,10 +4,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,11 +14,11 @@
 #include "store/sqlite.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
+#include "store/tests/store_fixture.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::store::testing {
 
-namespace fs = std::filesystem;
 
 // An organization with its owner and one customer, vehicle and employee that other rows can
 // refer to.
@@ -33,17 +30,11 @@ struct Tenant {
   Identifier employee = new_id();
 };
 
-class RowsFixture : public ::testing::Test {
+class RowsFixture : public StoreFixture {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir = fs::temp_directory_path() /
-          ("korvanta-rows-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    auto opened = open_store(dir / "korvanta.db");
-    ASSERT_TRUE(opened) << opened.error().message();
-    store.emplace(std::move(*opened));
+    StoreFixture::SetUp();
+    if (HasFatalFailure()) return;
     // The home organization is the workspace's own; the other one shares the file.
     auto workspace = create_workspace(*store, {"Werkstatt", "PC", "Inhaber"});
     ASSERT_TRUE(workspace) << workspace.error().message();
@@ -52,11 +43,6 @@ class RowsFixture : public ::testing::Test {
     add_organization(other);
     add_tenant(home);
     add_tenant(other);
-  }
-
-  void TearDown() override {
-    store.reset();
-    fs::remove_all(dir);
   }
 
   void add_organization(const Tenant& tenant) {
@@ -117,8 +103,6 @@ class RowsFixture : public ::testing::Test {
     return meta;
   }
 
-  fs::path dir;
-  std::optional<Store> store;
   Tenant home;
   Tenant other;
 };
