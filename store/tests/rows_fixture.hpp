@@ -19,7 +19,6 @@
 
 namespace korvanta::store::testing {
 
-
 // An organization with its owner and one customer, vehicle and employee that other rows can
 // refer to.
 struct Tenant {
