@@ -1,31 +1,16 @@
 #include "desktop/startup.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "base/app_folders.hpp"
 #include "desktop/log.hpp"
 #include "desktop/panic_hook.hpp"
 
 namespace korvanta::desktop {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::optional<fs::path> home_folder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return fs::path(home);
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return fs::path(entry->pw_dir);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
 
 std::expected<fs::path, std::string> resolve_data_folder(const StartupOptions& options) {
   if (options.data_dir) {
@@ -34,13 +19,7 @@ std::expected<fs::path, std::string> resolve_data_folder(const StartupOptions& o
     if (ec) return std::unexpected(fmt::format("cannot resolve the data folder {}: {}", options.data_dir->string(), ec.message()));
     return folder;
   }
-  // XDG base directories ignore a relative XDG_DATA_HOME.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute()) {
-    return fs::path(xdg) / app_identifier;
-  }
-  auto home = home_folder();
-  if (!home) return std::unexpected(std::string("no home folder to hold the application data"));
-  return *home / ".local" / "share" / app_identifier;
+  return application_data_folder();
 }
 
 std::string start_banner() { return fmt::format("{} {} started ({} {})", product_name, app_version, os_name, arch_name); }

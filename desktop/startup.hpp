@@ -16,7 +16,6 @@ namespace korvanta::desktop {
 
 inline constexpr std::string_view product_name = "Korvanta";
 inline constexpr std::string_view app_version = "0.4.0";
-inline constexpr std::string_view app_identifier = "app.korvanta.desktop";
 inline constexpr std::string_view os_name = "linux";
 #if defined(__x86_64__)
 inline constexpr std::string_view arch_name = "x86_64";

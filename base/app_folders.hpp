@@ -1,0 +1,25 @@
+// The per-user folders of the program, by the XDG base directory rules: the data folder holds what
+// the program keeps, the cache folder what it may rebuild at any time (fonts, viewer copies).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvanta {
+
+inline constexpr std::string_view app_identifier = "app.korvanta.desktop";
+
+// $HOME, or the user database's home folder when HOME is unset or empty.
+std::optional<std::filesystem::path> home_folder();
+
+// $XDG_DATA_HOME/app.korvanta.desktop, or ~/.local/share/app.korvanta.desktop when that variable
+// is unset, empty or not absolute (the XDG rules ignore a relative one).
+std::expected<std::filesystem::path, std::string> application_data_folder();
+
+// $XDG_CACHE_HOME/app.korvanta.desktop, or ~/.cache/app.korvanta.desktop, by the same rule.
+std::expected<std::filesystem::path, std::string> application_cache_folder();
+
+}  // namespace korvanta
