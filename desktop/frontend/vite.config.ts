@@ -23,5 +23,9 @@ export default defineConfig({
     environment: 'happy-dom',
     include: ['tests/unit/**/*.test.ts'],
     setupFiles: ['tests/unit/setup.ts'],
+    // CI and busy machines load a test file slowly; the default 5 s is for a quiet one. No test
+    // measures speed here, so a generous limit only stops a hung test.
+    testTimeout: 30000,
+    hookTimeout: 30000,
   },
 });
