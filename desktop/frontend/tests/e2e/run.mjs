@@ -3,6 +3,7 @@
 //
 //   node tests/e2e/run.mjs --harness build/bin/korvanta-harness
 //   node tests/e2e/run.mjs --url http://127.0.0.1:PORT/?token=TOKEN   (a server already running)
+//   ... --record-look   writes tests/e2e/look.json from this run instead of comparing with it
 //
 // Ends with the line "N passed, N failed" and exits non-zero when a check failed.
 import { spawn } from 'node:child_process';
@@ -14,6 +15,7 @@ import { chromium } from 'playwright-core';
 import { customerFlow } from './flows/customers.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
+import { lookFlow } from './flows/look.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
 
 const CHROMIUM = process.env.KORVANTA_CHROMIUM ?? '/usr/bin/chromium';
@@ -134,10 +136,11 @@ async function main() {
     });
 
     // The view families, in order: each builds on the records the one before created.
-    const flow = { page, origin, check, expectEqual, state: {} };
+    const flow = { page, origin, check, expectEqual, state: {}, record: process.argv.includes('--record-look') };
     await customerFlow(flow);
     await vehicleFlow(flow);
     await jobFlow(flow);
+    await lookFlow(flow);
     await languageFlow(flow);
 
     await check('the chosen language is kept across a reload', async () => {
