@@ -6,7 +6,8 @@ import type * as T from './types';
 
 type Id = T.Id;
 type Version = number;
-type Setting<K extends string, V> = { [key in K]: V } & { version: Version };
+type Setting<K extends string, V> = T.Setting<K, V>;
+type StoredSetting<K extends string, V> = T.StoredSetting<K, V>;
 
 const call = callCommand;
 
@@ -63,9 +64,9 @@ export const api = {
   getCase: (id: Id) => call<T.CaseRecord>('get_case', { id }),
   previewCalculation: (data: T.CalculationData) => call<T.CalculationTotals>('preview_calculation', { data }),
   saveCalculation: (opId: string, jobId: Id, expectedVersion: Version | null, data: T.CalculationData) =>
-    call<unknown>('save_calculation', { opId, jobId, expectedVersion, data }),
+    call<T.SavedCalculation>('save_calculation', { opId, jobId, expectedVersion, data }),
   createDraftFromCalculation: (opId: string, jobId: Id, taxCode: string) =>
-    call<T.DraftListItem>('create_draft_from_calculation', { opId, jobId, taxCode }),
+    call<T.InvoiceDraft>('create_draft_from_calculation', { opId, jobId, taxCode }),
 
   // Photos
   listPhotos: (jobId: Id, includeArchived: boolean) => call<T.Attachment[]>('list_photos', { jobId, includeArchived }),
@@ -85,7 +86,7 @@ export const api = {
     call<T.CaseDocument>('generate_case_document', { opId, jobId, kind, options }),
   issuedDocumentPdf: (id: Id) => call<T.CaseDocument>('issued_document_pdf', { id }),
   uploadCaseDocument: (jobId: Id) => call<T.CaseDocument | null>('upload_case_document', { jobId }),
-  openCaseDocument: (id: Id) => call<unknown>('open_case_document', { id }),
+  openCaseDocument: (id: Id) => call<null>('open_case_document', { id }),
   saveCaseDocument: (id: Id) => call<string | null>('save_case_document', { id }),
   setCaseDocumentArchived: (opId: string, id: Id, version: Version, archived: boolean) =>
     call<T.CaseDocument>('set_case_document_archived', { opId, id, version, archived }),
@@ -100,7 +101,7 @@ export const api = {
   // PDR settings and work catalog
   installStarterCatalog: (opId: string) =>
     call<Setting<'value', T.WorkCatalog>>('install_starter_catalog', { opId }),
-  getPdrSettings: () => call<Setting<'value', T.PdrSettings> | null>('get_pdr_settings', {}),
+  getPdrSettings: () => call<Setting<'value', T.PdrSettings>>('get_pdr_settings', {}),
   updatePdrSettings: (opId: string, expectedVersion: Version | null, settings: T.PdrSettings) =>
     call<Version>('update_pdr_settings', { opId, expectedVersion, settings }),
   getWorkCatalog: () => call<Setting<'value', T.WorkCatalog>>('get_work_catalog', {}),
@@ -108,15 +109,15 @@ export const api = {
     call<Version>('update_work_catalog', { opId, expectedVersion, catalog }),
 
   // Invoicing and drafts
-  getInvoicingConfig: () => call<Setting<'config', T.InvoicingConfig> | null>('get_invoicing_config', {}),
+  getInvoicingConfig: () => call<StoredSetting<'config', T.InvoicingConfig> | null>('get_invoicing_config', {}),
   updateInvoicingConfig: (opId: string, expectedVersion: Version | null, config: T.InvoicingConfig) =>
     call<Version>('update_invoicing_config', { opId, expectedVersion, config }),
   listDrafts: () => call<T.DraftListItem[]>('list_drafts', {}),
   getDraft: (id: Id) => call<T.DraftListItem>('get_draft', { id }),
-  createDraft: (opId: string, data: T.InvoiceDraftData) => call<T.DraftListItem>('create_draft', { opId, data }),
+  createDraft: (opId: string, data: T.InvoiceDraftData) => call<T.InvoiceDraft>('create_draft', { opId, data }),
   updateDraft: (opId: string, id: Id, version: Version, data: T.InvoiceDraftData) =>
-    call<T.DraftListItem>('update_draft', { opId, id, version, data }),
-  discardDraft: (opId: string, id: Id, version: Version) => call<unknown>('discard_draft', { opId, id, version }),
+    call<T.InvoiceDraft>('update_draft', { opId, id, version, data }),
+  discardDraft: (opId: string, id: Id, version: Version) => call<null>('discard_draft', { opId, id, version }),
   previewDraft: (lines: T.DraftLine[]) => call<T.DraftPreview>('preview_draft', { lines }),
   issueInvoice: (opId: string, draftId: Id, version: Version, issueDate: T.IsoDate) =>
     call<T.IssuedDocument>('issue_invoice', { opId, draftId, version, issueDate }),
@@ -136,17 +137,17 @@ export const api = {
   getDocument: (id: Id) => call<T.DocumentDetail>('get_document', { id }),
   cancelInvoice: (opId: string, id: Id, issueDate: T.IsoDate, reason: string) =>
     call<T.IssuedDocument>('cancel_invoice', { opId, id, issueDate, reason }),
-  copyDocumentToDraft: (opId: string, id: Id) => call<T.DraftListItem>('copy_document_to_draft', { opId, id }),
-  recordPayment: (opId: string, input: T.PaymentInput) => call<unknown>('record_payment', { opId, input }),
+  copyDocumentToDraft: (opId: string, id: Id) => call<T.InvoiceDraft>('copy_document_to_draft', { opId, id }),
+  recordPayment: (opId: string, input: T.PaymentInput) => call<T.Payment>('record_payment', { opId, input }),
   reversePayment: (opId: string, paymentId: Id, reversedOn: T.IsoDate, reason: string) =>
-    call<unknown>('reverse_payment', { opId, paymentId, reversedOn, reason }),
+    call<T.Payment>('reverse_payment', { opId, paymentId, reversedOn, reason }),
 
   // Accounting export
   previewExport: (request: T.ExportRequest) => call<T.ExportPreview>('preview_export', { request }),
   executeExport: (opId: string, request: T.ExportRequest) => call<T.ExportManifest>('execute_export', { opId, request }),
   exportHistory: () => call<T.ExportManifest[]>('export_history', {}),
   saveExport: (id: Id) => call<string | null>('save_export', { id }),
-  getAccountMapping: () => call<Setting<'mapping', T.AccountMapping> | null>('get_account_mapping', {}),
+  getAccountMapping: () => call<StoredSetting<'mapping', T.AccountMapping> | null>('get_account_mapping', {}),
   updateAccountMapping: (opId: string, expectedVersion: Version | null, mapping: T.AccountMapping) =>
     call<Version>('update_account_mapping', { opId, expectedVersion, mapping }),
 
@@ -174,9 +175,9 @@ export const api = {
     call<Version>('update_email_settings', { opId, expectedVersion, settings, password }),
   updateEmailTemplates: (opId: string, expectedVersion: Version | null, byKind: Record<string, T.EmailTemplate>) =>
     call<Version>('update_email_templates', { opId, expectedVersion, templates: { by_kind: byKind } }),
-  sendTestEmail: (to: string) => call<unknown>('send_test_email', { to }),
+  sendTestEmail: (to: string) => call<null>('send_test_email', { to }),
   prepareEmail: (documentId: Id) => call<T.PreparedEmail>('prepare_email', { documentId }),
-  sendEmail: (opId: string, input: T.SendEmailInput) => call<unknown>('send_email', { opId, input }),
+  sendEmail: (opId: string, input: T.SendEmailInput) => call<T.EmailMessage>('send_email', { opId, input }),
   listSentEmails: (jobId: Id) => call<T.EmailMessage[]>('list_sent_emails', { jobId }),
 };
 

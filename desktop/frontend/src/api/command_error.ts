@@ -3,8 +3,29 @@ export interface FieldError {
   code: string;
 }
 
+// The classes of error the back end sends; the client itself makes only `internal`.
+export const ERROR_KINDS = [
+  'validation',
+  'not_found',
+  'conflict',
+  'rule',
+  'database',
+  'backup',
+  'internal',
+  'unavailable',
+  'io',
+  'email',
+  'update',
+] as const;
+
+export type ErrorKind = (typeof ERROR_KINDS)[number];
+
+export function isErrorKind(value: unknown): value is ErrorKind {
+  return (ERROR_KINDS as readonly unknown[]).includes(value);
+}
+
 export interface CommandErrorShape {
-  kind: string;
+  kind: ErrorKind;
   code: string;
   message: string;
   fields?: FieldError[];
@@ -13,7 +34,7 @@ export interface CommandErrorShape {
 // The single error shape every caller of the back end meets. It derives from Error so that it
 // carries a stack and reaches the global error handlers; its name stays the standard "Error".
 export class CommandError extends Error {
-  readonly kind: string;
+  readonly kind: ErrorKind;
   readonly code: string;
   readonly fields: FieldError[];
 
@@ -22,6 +43,17 @@ export class CommandError extends Error {
     this.kind = shape.kind;
     this.code = shape.code;
     this.fields = shape.fields ?? [];
+  }
+}
+
+// What the page side of the bridge rejects with: an Error carrying the rejection value as the
+// shell sent it (a command error object, or a text of the dispatcher or of the bridge itself).
+export class IpcRejection extends Error {
+  readonly rejection: unknown;
+
+  constructor(rejection: unknown) {
+    super(typeof rejection === 'string' ? rejection : JSON.stringify(rejection));
+    this.rejection = rejection;
   }
 }
 
@@ -43,12 +75,14 @@ function fieldList(value: unknown): FieldError[] {
 }
 
 // Turns whatever a call rejected with into a CommandError: a value with kind and code keeps them,
-// anything else becomes an internal error carrying the value's text form.
+// anything else becomes an internal error carrying the value's text form. A kind the back end is
+// not known to send is shown as the technical failure it is, with its code and message kept.
 export function toCommandError(value: unknown): CommandError {
   if (value instanceof CommandError) return value;
+  if (value instanceof IpcRejection) return toCommandError(value.rejection);
   if (isCommandError(value)) {
     return new CommandError({
-      kind: text(value.kind),
+      kind: isErrorKind(value.kind) ? value.kind : 'internal',
       code: text(value.code),
       message: text(value.message),
       fields: fieldList(value.fields),

@@ -1,7 +1,9 @@
 // The page side of the IPC bridge. The shell answers POST /ipc/<command> on the page's own origin:
 // 200 with application/json (the result), 200 with application/octet-stream (byte results), or
 // 400 with a JSON body (the rejection value: a command error object, or a text from the dispatcher).
-// Anything else is a failure of the bridge itself and rejects with its text.
+// Anything else is a failure of the bridge itself. Every rejection is an IpcRejection carrying the
+// value, so a caller always meets an Error with a stack.
+import { IpcRejection } from './command_error';
 
 export type IpcResult = unknown;
 
@@ -20,10 +22,10 @@ export async function invoke(command: string, args: Record<string, unknown>): Pr
     headers: { 'Content-Type': 'application/json' },
     body: JSON.stringify(args),
   });
-  if (response.status === 400) throw await readRejection(response);
+  if (response.status === 400) throw new IpcRejection(await readRejection(response));
   if (response.status !== 200) {
     const body = await response.text();
-    throw `IPC ${command}: HTTP ${response.status}${body ? ` ${body}` : ''}`;
+    throw new IpcRejection(`IPC ${command}: HTTP ${response.status}${body ? ` ${body}` : ''}`);
   }
   const type = response.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/octet-stream')) return await response.arrayBuffer();

@@ -9,6 +9,22 @@ export type DecimalText = string;
 export type IsoDate = string;
 export type Timestamp = string;
 
+// The metadata every stored record carries beside its own fields.
+export interface RecordMeta {
+  version: number;
+  created_at: Timestamp;
+  updated_at: Timestamp;
+  created_by: Id;
+  updated_by: Id;
+  archived_at: Timestamp | null;
+}
+
+// A setting as its read answers it: the value in force under `key`, and the version of its stored
+// row, null before the first save (the value is then the setting's default).
+export type Setting<K extends string, V> = { [key in K]: V } & { version: number | null };
+// A setting whose read answers null while none is stored: when it answers, it has a version.
+export type StoredSetting<K extends string, V> = { [key in K]: V } & { version: number };
+
 // ---- Application, updates, backup
 
 export interface WorkspaceInfo {
@@ -82,9 +98,8 @@ export interface BackupInfo {
 }
 
 export interface RestoreConfirmation {
-  manifest?: BackupManifest;
+  // Where the restore moved the former database, or null when it moved none aside.
   previous_database: string | null;
-  [key: string]: unknown;
 }
 
 // ---- Master data and jobs
@@ -106,11 +121,9 @@ export interface CustomerData {
   notes: string | null;
 }
 
-export interface Customer extends CustomerData {
+export interface Customer extends CustomerData, RecordMeta {
   id: Id;
-  version: number;
-  created_at: Timestamp;
-  archived_at: Timestamp | null;
+  organization_id: Id;
 }
 
 export interface EmployeeData {
@@ -122,12 +135,9 @@ export interface EmployeeData {
   notes: string | null;
 }
 
-export interface Employee extends EmployeeData {
+export interface Employee extends EmployeeData, RecordMeta {
   id: Id;
-  version: number;
-  created_at?: Timestamp;
-  updated_at?: Timestamp;
-  archived_at: Timestamp | null;
+  organization_id: Id;
 }
 
 export interface VehicleData {
@@ -143,11 +153,9 @@ export interface VehicleData {
   notes: string | null;
 }
 
-export interface Vehicle extends VehicleData {
+export interface Vehicle extends VehicleData, RecordMeta {
   id: Id;
-  version: number;
-  created_at: Timestamp;
-  archived_at: Timestamp | null;
+  organization_id: Id;
 }
 
 export interface VehicleListItem extends Vehicle {
@@ -187,13 +195,12 @@ export interface JobData {
   repair_location: string | null;
 }
 
-export interface Job extends JobData {
+export interface Job extends JobData, RecordMeta {
   id: Id;
+  organization_id: Id;
   job_number: string;
   status: JobStatus;
-  version: number;
-  created_at: Timestamp;
-  completed_at?: Timestamp | null;
+  completed_at: Timestamp | null;
 }
 
 export interface JobListItem extends Job {
@@ -356,11 +363,24 @@ export interface CaseRecord {
   calculation_version: number | null;
   data: CalculationData;
   totals: CalculationTotals;
+  // Newest first.
   revisions: CalculationRevision[];
   catalog: WorkCatalog;
-  catalog_version: number;
+  catalog_version: number | null;
   settings_configured: boolean;
   photo_count: number;
+}
+
+export interface JobCalculation extends RecordMeta {
+  id: Id;
+  organization_id: Id;
+  job_id: Id;
+  data: CalculationData;
+}
+
+export interface SavedCalculation {
+  calculation: JobCalculation;
+  totals: CalculationTotals;
 }
 
 export interface PdrSettings {
@@ -454,10 +474,20 @@ export interface InvoiceDraftData {
   payment_terms_days: number | null;
 }
 
+export type DraftStatus = 'open' | 'issued';
+
+// The stored draft, as creating, changing or copying one answers it.
+export interface InvoiceDraft extends InvoiceDraftData, RecordMeta {
+  id: Id;
+  organization_id: Id;
+  status: DraftStatus;
+  issued_document_id: Id | null;
+}
+
 export interface DraftListItem extends InvoiceDraftData {
   id: Id;
   version: number;
-  status: 'open' | 'issued';
+  status: DraftStatus;
   issued_document_id: Id | null;
   customer_name: string;
   job_number: string | null;
@@ -484,8 +514,8 @@ export interface TaxGroup {
 
 export interface DocumentTotals {
   net: Cents;
+  tax: Cents;
   gross: Cents;
-  [key: string]: unknown;
 }
 
 export interface DraftPreview {
@@ -552,21 +582,34 @@ export interface DocumentSnapshot {
 
 export interface IssuedDocument {
   id: Id;
+  organization_id: Id;
   kind: DocumentKind;
   document_number: string;
+  customer_id: Id;
+  job_id: Id | null;
+  draft_id: Id | null;
+  corrects_document_id: Id | null;
   snapshot: DocumentSnapshot;
   snapshot_sha256: string;
   issued_at: Timestamp;
+  issued_by: Id;
+  device_id: Id;
 }
 
 export interface Payment {
   id: Id;
+  organization_id: Id;
+  document_id: Id;
+  // Negative for a reversal.
   amount: Cents;
   method: PaymentMethod;
   received_on: IsoDate;
   reference: string | null;
   note: string | null;
   reverses_payment_id: Id | null;
+  recorded_at: Timestamp;
+  recorded_by: Id;
+  device_id: Id;
 }
 
 export interface DocumentDetail {
@@ -602,15 +645,25 @@ export interface ReminderData {
   level: ReminderLevel;
   reminder_date: IsoDate;
   deadline: IsoDate;
+  invoice_number: string;
+  invoice_date: IsoDate;
+  invoice_due_date?: IsoDate;
+  recipient_name: string;
+  invoice_gross: Cents;
+  paid: Cents;
   outstanding: Cents;
   previous_fees: Cents;
   fee: Cents;
+  // The outstanding amount plus every fee so far.
   total: Cents;
-  [key: string]: unknown;
+  text: string;
 }
 
-export interface PaymentReminder {
+export interface PaymentReminder extends RecordMeta {
   id: Id;
+  organization_id: Id;
+  invoice_id: Id;
+  job_id: Id | null;
   case_document_id: Id;
   data: ReminderData;
 }
@@ -641,7 +694,7 @@ export interface ReminderSettingsAnswer {
   settings: ReminderSettings;
   defaults: ReminderSettings;
   placeholders: [string, string][];
-  version: number;
+  version: number | null;
 }
 
 // ---- Photos, stored files and case documents
@@ -733,10 +786,10 @@ export interface EmailTemplates {
 
 export interface EmailSetup {
   settings: EmailSettings | null;
-  version: number;
+  version: number | null;
   password_set: boolean;
   templates: EmailTemplates | null;
-  templates_version: number;
+  templates_version: number | null;
   effective: [string, EmailTemplate][];
   placeholders: [string, string][];
 }
@@ -765,16 +818,27 @@ export interface SendEmailInput {
   body: string;
 }
 
-export interface EmailMessage {
+export interface SentAttachment {
+  document_id: Id;
+  file_name: string;
+}
+
+export interface EmailMessageData {
+  to: string[];
+  cc: string[];
+  bcc: string[];
+  subject: string;
+  body: string;
+  attachments: SentAttachment[];
+  message_id: string | null;
+}
+
+export interface EmailMessage extends RecordMeta {
   id: Id;
+  organization_id: Id;
+  job_id: Id | null;
+  data: EmailMessageData;
   sent_at: Timestamp;
-  data: {
-    to: string[];
-    cc: string[];
-    subject: string;
-    attachments: { file_name: string; [key: string]: unknown }[];
-    [key: string]: unknown;
-  };
 }
 
 // ---- Accounting export and statistics
@@ -835,18 +899,60 @@ export interface ExportPreview {
   content_sha256: string;
 }
 
+export type CsvColumn =
+  | 'record_type'
+  | 'document_number'
+  | 'document_date'
+  | 'service_date'
+  | 'due_date'
+  | 'customer_id'
+  | 'customer_name'
+  | 'customer_vat_id'
+  | 'job_number'
+  | 'description'
+  | 'tax_code'
+  | 'tax_rate'
+  | 'net'
+  | 'tax'
+  | 'gross'
+  | 'currency'
+  | 'revenue_account'
+  | 'receivables_account'
+  | 'payment_date'
+  | 'payment_method'
+  | 'payment_reference'
+  | 'payment_account'
+  | 'corrects_document_number'
+  | 'source_id';
+
+export interface CsvFormat {
+  delimiter: string;
+  decimal_separator: string;
+  date_format: 'german' | 'iso';
+  encoding: 'utf8_bom' | 'utf8';
+  columns: CsvColumn[];
+}
+
+// The settings an export was built with.
+export interface ExportConfiguration {
+  csv_format: CsvFormat;
+  csv_format_version: number | null;
+  account_mapping: AccountMapping | null;
+  account_mapping_version: number | null;
+}
+
 export interface ExportManifest {
   id: Id;
   organization_id: Id;
   provider: string;
   format_version: number;
   request: ExportRequest;
-  configuration: unknown;
+  configuration: ExportConfiguration;
   configuration_sha256: string;
   validation: ValidationReport;
   totals: ReconciliationTotals;
   row_count: number;
-  sources: unknown;
+  sources: SourceRef[];
   file_name: string;
   content_sha256: string;
   reexport_of: Id[];
@@ -860,7 +966,8 @@ export interface DashboardCounts {
   vehicle_count: number;
   job_count: number;
   issued_count: number;
-  jobs_by_status: unknown;
+  // [status, number of jobs] for each status that has jobs, in the order of the statuses.
+  jobs_by_status: [JobStatus, number][];
   open_draft_count: number;
   open_invoices: number;
   outstanding_total: Cents;

@@ -64,9 +64,16 @@ export function errorMessage(error: unknown): string {
       return translate('errors.unavailable');
     case 'email':
       return emailText(error, values);
-    default:
+    case 'internal':
       return translate('errors.technical', values);
+    default:
+      // Every kind has its case above, so a kind added to the list fails the type check here.
+      return unhandledKind(error.kind, values);
   }
+}
+
+function unhandledKind(_kind: never, values: Record<string, unknown>): string {
+  return translate('errors.technical', values);
 }
 
 // Field path → text of its first field error, in the order the back end sent them.

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
 import { callCommand, newOpId } from '@/api/client';
-import { CommandError, isCommandError } from '@/api/command_error';
+import { CommandError, IpcRejection, isCommandError } from '@/api/command_error';
+import { invoke } from '@/api/transport';
 
 interface Sent {
   url: string;
@@ -69,6 +70,21 @@ describe('transport', () => {
     expect(error).toMatchObject({ kind, code, message });
   });
 
+  it.each([
+    ['a command error object', json(400, { kind: 'rule', code: 'job_frozen', message: 'frozen' }), { kind: 'rule', code: 'job_frozen', message: 'frozen' }],
+    ['a dispatcher text', json(400, 'unknown command: nope'), 'unknown command: nope'],
+    ['another status', new Response('', { status: 500 }), 'IPC app_status: HTTP 500'],
+  ])('rejects %s as an Error carrying the value', async (_name, response, value) => {
+    answer = () => response;
+    const failure = await invoke('app_status', {}).then(
+      () => null,
+      (error: unknown) => error,
+    );
+    expect(failure).toBeInstanceOf(IpcRejection);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as IpcRejection).rejection).toEqual(value);
+  });
+
   it('turns a failing fetch into an internal error with its text', async () => {
     vi.stubGlobal('fetch', async () => {
       throw new TypeError('Load failed');
@@ -91,6 +107,7 @@ describe('callCommand rejections', () => {
     ['plain text', 'internal', 'internal', 'plain text', []],
     [null, 'internal', 'internal', 'null', []],
     [{ kind: 'rule' }, 'internal', 'internal', '[object Object]', []],
+    [{ kind: 'timeout', code: 'slow', message: 'took long' }, 'internal', 'slow', 'took long', []],
   ])('%j becomes %s/%s', async (value, kind, code, message, fields) => {
     answer = () => json(400, value);
     const error = await rejection(callCommand('any'));
@@ -105,7 +122,7 @@ describe('callCommand rejections', () => {
   });
 
   it('keeps the standard error name, so reports describe it as "Error"', () => {
-    expect(new CommandError({ kind: 'x', code: 'y', message: 'z' }).name).toBe('Error');
+    expect(new CommandError({ kind: 'rule', code: 'y', message: 'z' }).name).toBe('Error');
   });
 
   it('recognises command errors by kind and code alone', () => {

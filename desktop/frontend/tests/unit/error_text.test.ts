@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { CommandError } from '@/api/command_error';
+import { CommandError, type ErrorKind, toCommandError } from '@/api/command_error';
 import { errorMessage, fieldErrorText, fieldErrors, fieldLabel, optionalErrorText, setLocale } from '@/i18n';
 
 afterEach(() => setLocale('de'));
 
-const error = (kind: string, code: string, message = 'technical text') => new CommandError({ kind, code, message });
+const error = (kind: ErrorKind, code: string, message = 'technical text') => new CommandError({ kind, code, message });
 
 describe('errorMessage', () => {
   it.each([
@@ -31,9 +31,14 @@ describe('errorMessage', () => {
     ['email', 'something_else', 'E-Mail konnte nicht gesendet werden (technical text).'],
     ['internal', 'internal', 'Technischer Fehler: technical text'],
     ['internal', 'pdf_render_failed', 'Technischer Fehler: technical text'],
-    ['strange', 'x', 'Technischer Fehler: technical text'],
-  ])('%s/%s shows %j', (kind, code, text) => {
+  ] satisfies [ErrorKind, string, string][])('%s/%s shows %j', (kind, code, text) => {
     expect(errorMessage(error(kind, code))).toBe(text);
+  });
+
+  it('shows a kind the back end is not known to send as a technical failure', () => {
+    const failure = toCommandError({ kind: 'strange', code: 'x', message: 'technical text' });
+    expect(failure).toMatchObject({ kind: 'internal', code: 'x' });
+    expect(errorMessage(failure)).toBe('Technischer Fehler: technical text');
   });
 
   it.each([[new Error('boom')], ['text'], [null], [{ kind: 'rule', code: 'job_frozen' }]])(

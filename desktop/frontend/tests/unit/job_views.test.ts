@@ -2,13 +2,13 @@ import { flushPromises } from '@vue/test-utils';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Component } from 'vue';
 import { api } from '@/api/api';
-import type { Employee, JobListItem } from '@/api/types';
+import type { JobListItem } from '@/api/types';
 import { toasts } from '@/shell/toasts';
 import CalendarView from '@/views/jobs/CalendarView.vue';
 import JobForm from '@/views/jobs/JobForm.vue';
 import JobsView from '@/views/jobs/JobsView.vue';
 import PlanDialog from '@/views/jobs/PlanDialog.vue';
-import { customer, job, vehicle } from './fixtures';
+import { customer, employee, job, vehicle } from './fixtures';
 import { dialogHost, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
@@ -19,17 +19,7 @@ const texts = (wrapper: Wrapper, selector: string) => wrapper.findAll(selector).
 const selectValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLSelectElement).value;
 const inputValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLInputElement).value;
 
-const employee: Employee = {
-  id: 'e1',
-  version: 1,
-  first_name: 'Ben',
-  last_name: 'Kraft',
-  role: null,
-  email: null,
-  phone: null,
-  notes: null,
-  archived_at: null,
-};
+const ben = employee();
 
 // A dialog opened once mounted, as the pages open theirs.
 function openDialog(component: Component, props: Record<string, unknown> = {}) {
@@ -62,7 +52,7 @@ describe('JobsView', () => {
   });
 
   it('filters by technician on the loaded list without asking again', async () => {
-    mock.listEmployees.mockResolvedValue([employee]);
+    mock.listEmployees.mockResolvedValue([ben]);
     mock.listJobs.mockResolvedValue(jobs);
     const { wrapper } = await mountView(JobsView);
     const filter = wrapper.get('select[aria-label="Techniker filtern"]');
@@ -289,7 +279,7 @@ describe('CalendarView', () => {
   });
 
   it('filters by technician and selects days without asking again', async () => {
-    mock.listEmployees.mockResolvedValue([employee]);
+    mock.listEmployees.mockResolvedValue([ben]);
     mock.calendarJobs.mockResolvedValue(busyDay);
     const { wrapper } = await mountView(CalendarView);
     await wrapper.get('select[aria-label="Techniker filtern"]').setValue('e1');
