@@ -16,6 +16,7 @@ import { customerFlow } from './flows/customers.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
 import { lookFlow } from './flows/look.mjs';
+import { shellFlow } from './flows/shell.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
 
 const CHROMIUM = process.env.KORVANTA_CHROMIUM ?? '/usr/bin/chromium';
@@ -141,6 +142,7 @@ async function main() {
     await vehicleFlow(flow);
     await jobFlow(flow);
     await lookFlow(flow);
+    await shellFlow(flow);
     await languageFlow(flow);
 
     await check('the chosen language is kept across a reload', async () => {
