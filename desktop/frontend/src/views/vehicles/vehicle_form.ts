@@ -2,6 +2,8 @@
 // created with it.
 import type { Id, JobData, JobListItem, JobStatus, Vehicle, VehicleData } from '@/api/types';
 import { emptyToNull } from '@/format';
+import { translate } from '@/i18n';
+import { jobStatusLabels } from '@/labels';
 import { newJobData } from '../jobs/new_job';
 
 export interface VehicleForm {
@@ -114,3 +116,9 @@ export function settleSelectedJob(jobs: readonly Pick<JobListItem, 'id' | 'statu
   if (selected !== null && jobs.some((job) => job.id === selected)) return selected;
   return (jobs.find((job) => !FINISHED.includes(job.status)) ?? jobs[0])?.id ?? null;
 }
+
+// A case as the vehicle page names it: its damage type, else the word for damage.
+export const damageLabel = (job: Pick<JobListItem, 'damage_type'>) => job.damage_type || translate('vehicles.damage');
+
+export const jobOptionText = (job: Pick<JobListItem, 'job_number' | 'damage_type' | 'status'>) =>
+  `${job.job_number} · ${damageLabel(job)} · ${jobStatusLabels[job.status]}`;
