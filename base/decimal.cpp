@@ -225,6 +225,10 @@ ExactRatio ExactRatio::operator+(const ExactRatio& other) const {
                     denominator_ * other.denominator_);
 }
 
+ExactRatio ExactRatio::operator-(const ExactRatio& other) const {
+  return *this + ExactRatio(-other.numerator_, other.denominator_);
+}
+
 ExactRatio ExactRatio::divided_by(std::int64_t divisor) const { return ExactRatio(numerator_, denominator_ * divisor); }
 
 std::optional<std::int64_t> ExactRatio::round_to_i64() const {

@@ -85,6 +85,7 @@ class ExactRatio {
 
   ExactRatio operator*(const ExactRatio& other) const;
   ExactRatio operator+(const ExactRatio& other) const;
+  ExactRatio operator-(const ExactRatio& other) const;
   // `divisor` must be positive.
   ExactRatio divided_by(std::int64_t divisor) const;
 

@@ -34,10 +34,6 @@ Result<PanelLine> price_panel(const PanelEntry& entry, const CalculationData& da
 
 }  // namespace
 
-Result<Money> percent_of_amount(Money amount, const Decimal& percent) {
-  return round_to_amount((ExactRatio(amount) * percent).divided_by(100));
-}
-
 Result<Money> decimal_to_amount(const Decimal& value) { return round_to_amount(ExactRatio(value)); }
 
 Result<Money> estimate_item_total(const EstimateItem& item, const Rates& rates, LabourUnit labour_unit) {

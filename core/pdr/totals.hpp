@@ -38,8 +38,6 @@ struct CalculationTotals {
 
 Result<CalculationTotals> calculate_totals(const CalculationData& data);
 
-// amount × percent ÷ 100, rounded once.
-Result<Money> percent_of_amount(Money amount, const Decimal& percent);
 // A decimal rounded to whole cents.
 Result<Money> decimal_to_amount(const Decimal& value);
 // One item's amount: quantity × unit price, or for a rated item quantity × the named rate ÷ units
