@@ -149,11 +149,11 @@ TEST(DecimalJson, AStringInEitherNotationNeverANumber) {
       {R"("2.50")", R"("2.50")"},
       {R"("-0.5")", R"("-0.5")"},
       {R"("1E2")", R"("100")"},
-      {"20", "invalid type: integer `20`, expected a decimal number in a string"},
-      {"2.5", "invalid type: floating point `2.5`, expected a decimal number in a string"},
-      {"null", "invalid type: null, expected a decimal number in a string"},
-      {R"("")", "invalid value: string \"\", expected a decimal number in a string"},
-      {R"(" 1")", "invalid value: string \" 1\", expected a decimal number in a string"},
+      {"20", "invalid type: integer `20`, expected a Decimal type representing a fixed-point number"},
+      {"2.5", "invalid type: floating point `2.5`, expected a Decimal type representing a fixed-point number"},
+      {"null", "invalid type: null, expected a Decimal type representing a fixed-point number"},
+      {R"("")", "invalid value: string \"\", expected a Decimal type representing a fixed-point number"},
+      {R"(" 1")", "invalid value: string \" 1\", expected a Decimal type representing a fixed-point number"},
   };
   for (const auto& c : cases) {
     auto d = from_json_text<Decimal>(c.in);

@@ -46,9 +46,9 @@ TEST(EstimateItemJson, Refusals) {
   };
   const Case cases[] = {
       {"quantity as a number", R"({"section":"parts","description":"x","quantity":1.5,"unit_price":1})",
-       "invalid type: floating point `1.5`, expected a decimal number in a string"},
+       "invalid type: floating point `1.5`, expected a Decimal type representing a fixed-point number"},
       {"quantity no decimal", R"({"section":"parts","description":"x","quantity":"1,5","unit_price":1})",
-       "invalid value: string \"1,5\", expected a decimal number in a string"},
+       "invalid value: string \"1,5\", expected a Decimal type representing a fixed-point number"},
       {"fractional unit price", R"({"section":"parts","description":"x","quantity":"1","unit_price":12.5})",
        "invalid type: floating point `12.5`, expected i64"},
       {"unit price with a zero fraction", R"({"section":"parts","description":"x","quantity":"1","unit_price":1250.0})",

@@ -116,7 +116,7 @@ TEST(PanelEntryJson, Refusals) {
        "invalid type: string \"3\", expected u32"},
       {"units as a JSON number",
        R"({"panel":"dach","aluminium":false,"adhesive":false,"pricing":{"kind":"labour","units":2.5}})",
-       "invalid type: floating point `2.5`, expected a decimal number in a string"},
+       "invalid type: floating point `2.5`, expected a Decimal type representing a fixed-point number"},
       {"tag in capitals",
        R"({"panel":"dach","aluminium":false,"adhesive":false,"pricing":{"kind":"Labour","units":"2"}})",
        "unknown variant `Labour`, expected `price` or `labour`"},

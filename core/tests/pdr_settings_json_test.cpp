@@ -59,10 +59,10 @@ TEST(PdrSettingsJson, Refusals) {
   const Case cases[] = {
       {"percentage as a number",
        R"({"hourly_rate":1,"labour_unit":"hours","aluminium_surcharge_percent":20,"adhesive_surcharge_percent":"0","consumables_percent":"0"})",
-       "invalid type: integer `20`, expected a decimal number in a string"},
+       "invalid type: integer `20`, expected a Decimal type representing a fixed-point number"},
       {"percentage not a number",
        R"({"hourly_rate":1,"labour_unit":"hours","aluminium_surcharge_percent":"abc","adhesive_surcharge_percent":"0","consumables_percent":"0"})",
-       "invalid value: string \"abc\", expected a decimal number in a string"},
+       "invalid value: string \"abc\", expected a Decimal type representing a fixed-point number"},
       {"fractional hourly rate",
        R"({"hourly_rate":90.5,"labour_unit":"hours","aluminium_surcharge_percent":"0","adhesive_surcharge_percent":"0","consumables_percent":"0"})",
        "invalid type: floating point `90.5`, expected i64"},
