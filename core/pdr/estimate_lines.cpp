@@ -33,11 +33,11 @@ class LineList {
                       .tax_code = std::string(tax_code_)});
   }
 
-  std::vector<DraftLine> take() && { return std::move(lines_); }
+  std::vector<invoice::DraftLine> take() && { return std::move(lines_); }
 
  private:
   std::string_view tax_code_;
-  std::vector<DraftLine> lines_;
+  std::vector<invoice::DraftLine> lines_;
 };
 
 std::string panel_description(const PanelEntry& entry, std::string_view unit_word) {
@@ -61,7 +61,7 @@ std::string format_decimal_german(const Decimal& value) {
   return text;
 }
 
-Result<std::vector<DraftLine>> build_estimate_lines(const CalculationData& data, std::string_view tax_code) {
+Result<std::vector<invoice::DraftLine>> build_estimate_lines(const CalculationData& data, std::string_view tax_code) {
   const CalculationTotals totals = TRY(calculate_totals(data));
   const std::string_view unit_word = data.labour_unit == LabourUnit::hours ? "Std." : "AW";
   LineList lines(tax_code);

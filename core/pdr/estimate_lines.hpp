@@ -9,13 +9,13 @@
 #include "base/decimal.hpp"
 #include "base/error.hpp"
 #include "core/pdr/calculation_data.hpp"
-#include "core/pdr/draft_line.hpp"
+#include "core/invoice/draft_line.hpp"
 
 namespace korvanta::core::pdr {
 
 // Prices the calculation again and turns it into lines that all carry `tax_code`. Does not
 // validate; an empty list is no error here (the callers decide what it means).
-Result<std::vector<DraftLine>> build_estimate_lines(const CalculationData& data, std::string_view tax_code);
+Result<std::vector<invoice::DraftLine>> build_estimate_lines(const CalculationData& data, std::string_view tax_code);
 
 // Normalised, plain notation, with a decimal comma and no thousands separator: 1.50 -> "1,5",
 // 2.00 -> "2", -0.0 -> "0".

@@ -27,7 +27,7 @@ std::vector<Line> lines_of(const CalculationData& data) {
   auto lines = build_estimate_lines(data, "S19");
   EXPECT_TRUE(lines) << lines.error().message();
   std::vector<Line> out;
-  for (const auto& l : lines.value_or(std::vector<DraftLine>{})) {
+  for (const auto& l : lines.value_or(std::vector<invoice::DraftLine>{})) {
     EXPECT_EQ(l.tax_code, "S19");
     EXPECT_EQ(l.discount_percent.to_string(), "0");
     out.push_back({l.description, l.quantity.to_string(), l.unit, l.unit_price});
