@@ -23,21 +23,6 @@ WebResponse text_response(int status, std::string_view text) {
   return response;
 }
 
-std::string_view reason_phrase(int status) {
-  switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 503: return "Service Unavailable";
-    default: return "Internal Server Error";
-  }
-}
-
 WebResponse asset_response(const AssetTable& table, std::string_view path) {
   const Asset* asset = table.resolve(path);
   if (asset == nullptr) return text_response(404, "not found");

@@ -2,6 +2,7 @@
 // the harness's loopback HTTP server: the embedded assets with their policy header.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,8 @@ std::optional<std::string_view> ipc_command_name(std::string_view path);
 // A short plain-text answer for refusals (404, 405, 403 ...).
 WebResponse text_response(int status, std::string_view text);
 
-// The reason phrase of a status either origin answers with ("Internal Server Error" for any other).
-std::string_view reason_phrase(int status);
+// Request bodies above this are refused: the page sends JSON arguments and small byte bodies;
+// files the user picks are read by the commands from disk, not sent through the page.
+inline constexpr std::size_t max_request_body = 64 * 1024 * 1024;
 
 }  // namespace korvanta::desktop::assets

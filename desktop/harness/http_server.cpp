@@ -1,42 +1,25 @@
 #include "desktop/harness/http_server.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <future>
-#include <thread>
 
 #include <fmt/format.h>
 
 #include "desktop/assets/ipc_response.hpp"
-#include "desktop/assets/web_response.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
 
-constexpr std::size_t kMaxHead = 64 * 1024;
-constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
 constexpr std::string_view kCookie = "korvanta_token";
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
 
@@ -44,26 +27,16 @@ bool same_secret(std::string_view a, std::string_view b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The value of `name` in a "k=v; k2=v2" list (cookies) or a "k=v&k2=v2" list (queries).
-std::optional<std::string_view> list_value(std::string_view list, char separator, std::string_view name) {
+// The value of `name` in a "k=v; k2=v2" cookie list.
+std::optional<std::string_view> cookie_value(std::string_view list, std::string_view name) {
   while (!list.empty()) {
-    const std::size_t end = list.find(separator);
-    std::string_view item = trim(list.substr(0, end));
+    const std::size_t end = list.find(';');
+    const std::string_view item = trim(list.substr(0, end));
     list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
     const std::size_t eq = item.find('=');
     if (eq != std::string_view::npos && item.substr(0, eq) == name) return item.substr(eq + 1);
   }
   return std::nullopt;
-}
-
-bool send_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
-  }
-  return true;
 }
 
 std::string random_token() {
@@ -74,193 +47,254 @@ std::string random_token() {
   return token;
 }
 
+// A header as one value: repeated headers come joined, so a second Host or token never passes.
+std::optional<std::string> header(SoupServerMessage* message, const char* name) {
+  const char* value = soup_message_headers_get_list(soup_server_message_get_request_headers(message), name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string_view method_of(SoupServerMessage* message) {
+  const char* method = soup_server_message_get_method(message);
+  return method != nullptr ? method : "";
+}
+
+// The first page load, the one request that may carry the token in its query.
+bool first_page_load(SoupServerMessage* message, std::string_view path, GHashTable* query) {
+  return method_of(message) == "GET" && (path == "/" || path == "/index.html") && query != nullptr &&
+         g_hash_table_contains(query, "token");
+}
+
+void send_response(SoupServerMessage* message, const assets::WebResponse& response) {
+  soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : response.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  soup_message_headers_replace(headers, "Connection", "close");
+  soup_server_message_set_response(message, response.media_type.c_str(), SOUP_MEMORY_COPY, response.body.data(),
+                                   response.body.size());
+}
+
+// Answers at once and reads the rest of the body without keeping it.
+void refuse(SoupServerMessage* message, const assets::WebResponse& response) {
+  send_response(message, response);
+  SoupMessageBody* body = soup_server_message_get_request_body(message);
+  soup_message_body_set_accumulate(body, FALSE);
+  soup_message_body_truncate(body);
+}
+
+// Finishes a paused message on the server's context, from whichever thread the answer comes.
+void finish_on(GMainContext* context, SoupServerMessage* message, assets::WebResponse response) {
+  struct Finish {
+    GMainContext* context;
+    SoupServerMessage* message;
+    assets::WebResponse response;
+  };
+  g_main_context_invoke_full(
+      context, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* finish = static_cast<Finish*>(data);
+        send_response(finish->message, finish->response);
+        soup_server_message_unpause(finish->message);
+        return G_SOURCE_REMOVE;
+      },
+      new Finish{g_main_context_ref(context), message, std::move(response)},
+      [](gpointer data) {
+        auto* finish = static_cast<Finish*>(data);
+        g_object_unref(finish->message);
+        g_main_context_unref(finish->context);
+        delete finish;
+      });
+}
+
 }  // namespace
 
-std::optional<std::string_view> HttpRequest::header(std::string_view name) const {
-  auto it = headers.find(std::string(name));
-  if (it == headers.end()) return std::nullopt;
-  return it->second;
-}
-
-std::expected<HttpRequest, int> read_http_request(int fd) {
-  std::string data;
-  std::size_t head_end = std::string::npos;
-  std::array<char, 16 * 1024> buffer{};
-  while (head_end == std::string::npos) {
-    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(400);
-    data.append(buffer.data(), static_cast<std::size_t>(n));
-    head_end = data.find("\r\n\r\n");
-    if (head_end == std::string::npos && data.size() > kMaxHead) return std::unexpected(431);
-  }
-
-  HttpRequest request;
-  std::string_view head(data.data(), head_end);
-  const std::size_t line_end = head.find("\r\n");
-  const std::string_view request_line = head.substr(0, line_end);
-  const std::size_t sp1 = request_line.find(' ');
-  const std::size_t sp2 = request_line.rfind(' ');
-  if (sp1 == std::string_view::npos || sp2 == sp1 || !request_line.substr(sp2 + 1).starts_with("HTTP/1.")) {
-    return std::unexpected(400);
-  }
-  request.method = request_line.substr(0, sp1);
-  const std::string_view target = request_line.substr(sp1 + 1, sp2 - sp1 - 1);
-  if (!target.starts_with('/')) return std::unexpected(400);
-  const std::size_t question = target.find('?');
-  request.path = target.substr(0, question);
-  if (question != std::string_view::npos) request.query = target.substr(question + 1);
-
-  std::string_view rest = line_end == std::string_view::npos ? std::string_view() : head.substr(line_end + 2);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find("\r\n");
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return std::unexpected(400);
-    const std::string name = lower(line.substr(0, colon));
-    // A repeated Host, Origin or token header is a request we cannot read one way only.
-    if (!request.headers.emplace(name, std::string(trim(line.substr(colon + 1)))).second &&
-        name != "cookie" && name != "accept") {
-      return std::unexpected(400);
-    }
-  }
-  if (request.header("transfer-encoding")) return std::unexpected(411);
-
-  std::size_t length = 0;
-  if (auto value = request.header("content-length")) {
-    const std::string text(*value);
-    if (text.empty() || text.size() > 12 || !std::all_of(text.begin(), text.end(), ::isdigit)) {
-      return std::unexpected(400);
-    }
-    length = std::stoull(text);
-    if (length > kMaxBody) return std::unexpected(413);
-  }
-  request.body = data.substr(head_end + 4);
-  while (request.body.size() < length) {
-    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return std::unexpected(400);
-    request.body.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  request.body.resize(length);
-  return request;
-}
-
-std::string serialise_http_response(const assets::WebResponse& response) {
-  std::string out = fmt::format("HTTP/1.1 {} {}\r\nContent-Type: {}\r\nContent-Length: {}\r\nConnection: close\r\n",
-                                response.status, assets::reason_phrase(response.status), response.media_type,
-                                response.body.size());
-  for (const auto& [name, value] : response.headers) out += fmt::format("{}: {}\r\n", name, value);
-  out += "\r\n";
-  out += response.body;
-  return out;
-}
-
-std::expected<HttpServer, std::string> HttpServer::bind(std::uint16_t port, Dispatcher& dispatcher,
-                                                        assets::AssetTable assets) {
+std::expected<std::unique_ptr<HttpServer>, std::string> HttpServer::start(std::uint16_t port, Dispatcher& dispatcher,
+                                                                           assets::AssetTable assets) {
   std::string token = random_token();
   if (token.empty()) return std::unexpected(std::string("cannot draw a token"));
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected(fmt::format("cannot create a socket: {}", std::strerror(errno)));
-  const int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // loopback only, never all interfaces
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0) {
-    const std::string text = fmt::format("cannot listen on 127.0.0.1:{}: {}", port, std::strerror(errno));
-    ::close(fd);
-    return std::unexpected(text);
+  std::unique_ptr<HttpServer> server(new HttpServer(std::move(token), dispatcher, assets));
+  std::promise<std::expected<std::uint16_t, std::string>> bound;
+  auto listening = bound.get_future();
+  server->thread_ = std::thread([self = server.get(), port, &bound] {
+    g_main_context_push_thread_default(self->context_);
+    auto result = self->listen(port);
+    const bool serving = result.has_value();
+    bound.set_value(std::move(result));
+    if (serving) g_main_loop_run(self->loop_);
+    self->close();
+    g_main_context_pop_thread_default(self->context_);
+  });
+  auto result = listening.get();
+  if (!result) {
+    server->thread_.join();
+    return std::unexpected(std::move(result).error());
   }
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  return HttpServer(fd, ntohs(address.sin_port), std::move(token), dispatcher, assets);
+  return server;
 }
 
-HttpServer::HttpServer(int fd, std::uint16_t port, std::string token, Dispatcher& dispatcher,
-                       assets::AssetTable assets)
-    : listen_fd_(fd), port_(port), token_(std::move(token)), dispatcher_(dispatcher), assets_(assets) {}
-
-HttpServer::HttpServer(HttpServer&& other) noexcept
-    : listen_fd_(std::exchange(other.listen_fd_, -1)),
-      port_(other.port_),
-      token_(std::move(other.token_)),
-      dispatcher_(other.dispatcher_),
-      assets_(other.assets_) {}
+HttpServer::HttpServer(std::string token, Dispatcher& dispatcher, assets::AssetTable assets)
+    : token_(std::move(token)),
+      dispatcher_(dispatcher),
+      assets_(assets),
+      context_(g_main_context_new()),
+      loop_(g_main_loop_new(context_, FALSE)) {}
 
 HttpServer::~HttpServer() {
-  if (listen_fd_ >= 0) ::close(listen_fd_);
+  if (thread_.joinable()) {
+    g_main_context_invoke(
+        context_,
+        [](gpointer loop) -> gboolean {
+          g_main_loop_quit(static_cast<GMainLoop*>(loop));
+          return G_SOURCE_REMOVE;
+        },
+        loop_);
+    thread_.join();
+  }
+  g_main_loop_unref(loop_);
+  g_main_context_unref(context_);
 }
 
-std::string HttpServer::start_url() const { return fmt::format("http://127.0.0.1:{}/?token={}", port_, token_); }
+std::string HttpServer::start_url() const { return fmt::format("http://{}/?token={}", own_host_, token_); }
 
-void HttpServer::serve() {
-  for (;;) {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED || errno == EMFILE || errno == ENFILE) continue;
-      return;
-    }
-    std::thread([this, fd] { handle_connection(fd); }).detach();
+void HttpServer::wait() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::expected<std::uint16_t, std::string> HttpServer::listen(std::uint16_t port) {
+  server_ = soup_server_new(nullptr, nullptr);
+  soup_server_add_early_handler(
+      server_, nullptr,
+      [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query, gpointer self) {
+        static_cast<HttpServer*>(self)->on_headers(message, path, query);
+      },
+      this, nullptr);
+  soup_server_add_handler(
+      server_, nullptr,
+      [](SoupServer*, SoupServerMessage* message, const char* path, GHashTable* query, gpointer self) {
+        static_cast<HttpServer*>(self)->on_request(message, path, query);
+      },
+      this, nullptr);
+  auto listener = LoopbackListener::open(
+      port, context_, [this](GSocketConnection* connection, GSocketAddress* local, GSocketAddress* remote) {
+        GError* error = nullptr;
+        if (!soup_server_accept_iostream(server_, G_IO_STREAM(connection), local, remote, &error)) {
+          g_clear_error(&error);
+          g_io_stream_close(G_IO_STREAM(connection), nullptr, nullptr);
+        }
+      });
+  if (!listener) return std::unexpected(std::move(listener).error());
+  listener_ = std::move(*listener);
+  port_ = listener_->port();
+  own_host_ = fmt::format("127.0.0.1:{}", port_);
+  return port_;
+}
+
+void HttpServer::close() {
+  listener_.reset();
+  if (server_ != nullptr) {
+    soup_server_disconnect(server_);
+    g_object_unref(server_);
+    server_ = nullptr;
   }
 }
 
-void HttpServer::handle_connection(int fd) {
-  auto request = read_http_request(fd);
-  const assets::WebResponse response =
-      request ? answer(*request) : assets::text_response(request.error(), assets::reason_phrase(request.error()));
-  send_all(fd, serialise_http_response(response));
-  ::shutdown(fd, SHUT_WR);
-  ::close(fd);
-}
-
-bool HttpServer::authorised(const HttpRequest& request) const {
-  if (auto header = request.header("x-korvanta-token"); header && same_secret(*header, token_)) return true;
-  if (auto cookies = request.header("cookie")) {
-    if (auto value = list_value(*cookies, ';', kCookie); value && same_secret(*value, token_)) return true;
-  }
-  if (request.method == "GET") {
-    if (auto value = list_value(request.query, '&', "token"); value && same_secret(*value, token_)) return true;
-  }
-  return false;
-}
-
-assets::WebResponse HttpServer::answer(const HttpRequest& request) {
-  const std::string own_host = fmt::format("127.0.0.1:{}", port_);
-  const std::string own_origin = "http://" + own_host;
-  if (request.header("host") != std::optional<std::string_view>(own_host)) {
-    return assets::text_response(403, "forbidden: foreign host");
-  }
-  if (auto origin = request.header("origin"); origin && *origin != own_origin) {
+std::optional<assets::WebResponse> HttpServer::refusal(SoupServerMessage* message, const char* path,
+                                                       GHashTable* query) const {
+  // The request line may name a host of its own ("GET http://elsewhere/ HTTP/1.1"); it must agree.
+  GUri* uri = soup_server_message_get_uri(message);
+  const bool own_uri = uri != nullptr && g_strcmp0(g_uri_get_host(uri), "127.0.0.1") == 0 && g_uri_get_port(uri) == port_;
+  if (header(message, "Host") != own_host_ || !own_uri) return assets::text_response(403, "forbidden: foreign host");
+  if (auto origin = header(message, "Origin"); origin && *origin != "http://" + own_host_) {
     return assets::text_response(403, "forbidden: foreign origin");
   }
-  if (!authorised(request)) return assets::text_response(403, "forbidden: no token");
 
-  if (request.path.starts_with(assets::ipc_prefix)) {
-    const auto name = assets::ipc_command_name(request.path);
-    if (!name) return assets::text_response(404, "not found");
-    if (request.method != "POST") return assets::text_response(405, "method not allowed");
-    auto body = assets::ipc_body(request.header("content-type").value_or(""), request.body);
-    if (!body) return assets::ipc_response(Answer(std::move(body).error()));
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    {
-      std::lock_guard one_at_a_time(dispatch_mutex_);
-      dispatcher_.dispatch(*name, std::move(*body), [&answered](Answer a) { answered.set_value(std::move(a)); });
+  bool authorised = false;
+  if (auto value = header(message, "X-Korvanta-Token")) authorised = same_secret(*value, token_);
+  if (auto cookies = header(message, "Cookie"); cookies && !authorised) {
+    auto value = cookie_value(*cookies, kCookie);
+    authorised = value && same_secret(*value, token_);
+  }
+  if (!authorised && first_page_load(message, path, query)) {
+    authorised = same_secret(static_cast<const char*>(g_hash_table_lookup(query, "token")), token_);
+  }
+  if (!authorised) return assets::text_response(403, "forbidden: no token");
+
+  SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
+  if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+      static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > assets::max_request_body) {
+    return assets::text_response(413, "payload too large");
+  }
+  return std::nullopt;
+}
+
+void HttpServer::on_headers(SoupServerMessage* message, const char* path, GHashTable* query) {
+  if (auto refused = refusal(message, path, query)) {
+    refuse(message, *refused);
+    return;
+  }
+  listener_->let_in(soup_server_message_get_remote_address(message));
+  // A body without a length is measured as it comes.
+  g_signal_connect(message, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes*, gpointer self) {
+                     static_cast<HttpServer*>(self)->on_chunk(m);
+                   }),
+                   this);
+}
+
+void HttpServer::on_chunk(SoupServerMessage* message) {
+  if (soup_server_message_get_status(message) != 0) return;
+  if (static_cast<std::size_t>(soup_server_message_get_request_body(message)->length) > assets::max_request_body) {
+    refuse(message, assets::text_response(413, "payload too large"));
+  }
+}
+
+void HttpServer::on_request(SoupServerMessage* message, const char* path_text, GHashTable* query) {
+  const std::string_view path = path_text;
+  const std::string_view method = method_of(message);
+  if (path.starts_with(assets::ipc_prefix)) {
+    const auto name = assets::ipc_command_name(path);
+    if (!name) {
+      send_response(message, assets::text_response(404, "not found"));
+    } else if (method != "POST") {
+      send_response(message, assets::text_response(405, "method not allowed"));
+    } else {
+      dispatch(message, *name);
     }
-    return assets::ipc_response(answer.get());
+    return;
   }
 
-  if (request.method != "GET" && request.method != "HEAD") return assets::text_response(405, "method not allowed");
-  assets::WebResponse response = assets::asset_response(assets_, request.path);
-  // The first page load carries the token in its query; from then on the cookie does.
-  if (list_value(request.query, '&', "token")) {
+  if (method != "GET" && method != "HEAD") {
+    send_response(message, assets::text_response(405, "method not allowed"));
+    return;
+  }
+  assets::WebResponse response = assets::asset_response(assets_, path);
+  if (first_page_load(message, path, query)) {
     response.headers.emplace_back("Set-Cookie", fmt::format("{}={}; Path=/; HttpOnly; SameSite=Strict", kCookie, token_));
   }
-  if (request.method == "HEAD") response.body.clear();
-  return response;
+  send_response(message, response);
+}
+
+void HttpServer::dispatch(SoupServerMessage* message, std::string_view command) {
+  SoupMessageBody* request_body = soup_server_message_get_request_body(message);
+  GBytes* flat = soup_message_body_flatten(request_body);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(flat, &size));
+  std::string raw(data != nullptr ? data : "", size);
+  g_bytes_unref(flat);
+  soup_message_body_truncate(request_body);
+
+  const auto media_type = header(message, "Content-Type");
+  auto body = assets::ipc_body(media_type.value_or(""), std::move(raw));
+  if (!body) {
+    send_response(message, assets::ipc_response(Answer(std::move(body).error())));
+    return;
+  }
+  // Paused until the answer: a synchronous command answers within dispatch, on this thread; an
+  // asynchronous one later, from a worker.
+  soup_server_message_pause(message);
+  g_object_ref(message);
+  dispatcher_.dispatch(command, std::move(*body), [context = context_, message](Answer answer) {
+    finish_on(context, message, assets::ipc_response(answer));
+  });
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
@@ -271,13 +305,13 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }
 
 int run_http_mode(Dispatcher& dispatcher, std::uint16_t port, std::ostream& out) {
-  auto server = HttpServer::bind(port, dispatcher, assets::embedded_asset_table());
+  auto server = HttpServer::start(port, dispatcher, assets::embedded_asset_table());
   if (!server) {
     std::fprintf(stderr, "korvanta-harness: %s\n", server.error().c_str());
     return 1;
   }
-  out << server->start_url() << '\n' << std::flush;
-  server->serve();
+  out << (*server)->start_url() << '\n' << std::flush;
+  (*server)->wait();
   return 0;
 }
 

@@ -1,84 +1,85 @@
 // The harness's loopback HTTP mode, for browser tests: the embedded front end and
-// POST /ipc/<command> on 127.0.0.1 only, with the window's answers and policy header.
+// POST /ipc/<command> on 127.0.0.1 only, with the window's answers and policy header, served by
+// libsoup's server on a thread and main context of its own.
 //
 // Only the test that started the harness may talk to it: a request must carry the fresh token
-// (header X-Korvanta-Token, or the cookie korvanta_token that the first page load sets from its
-// ?token= query), must name this server's own address as Host (no DNS rebinding), and, when it
-// has an Origin, must come from this server's own origin. Anything else is answered 403.
+// (header X-Korvanta-Token, or the cookie korvanta_token that the first page load, GET / or
+// /index.html, sets from its ?token= query), must name this server's own address as Host (no DNS
+// rebinding), and, when it has an Origin, must come from this server's own origin. Anything else
+// is answered 403, decided from the headers alone: the body of a refused request is read past and
+// dropped, never kept. A body past the size limit is answered 413 the same way.
+//
+// Each connection carries one request and is closed after its answer. Commands reach the same
+// dispatcher as in the window; an asynchronous one finishes its request back on the server's
+// context.
 #pragma once
+
+#include <libsoup/soup.h>
 
 #include <cstdint>
 #include <expected>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "desktop/assets/asset_table.hpp"
 #include "desktop/assets/web_response.hpp"
 #include "desktop/dispatcher.hpp"
+#include "desktop/harness/loopback_listener.hpp"
 
 namespace korvanta::desktop::harness {
 
-struct HttpRequest {
-  std::string method;
-  std::string path;   // without the query
-  std::string query;  // without the "?"
-  std::map<std::string, std::string> headers;  // names in lower case
-  std::string body;
-
-  std::optional<std::string_view> header(std::string_view name) const;
-};
-
 class HttpServer {
  public:
-  // Binds 127.0.0.1:port (0 picks a free port) and draws the token.
-  static std::expected<HttpServer, std::string> bind(std::uint16_t port, Dispatcher& dispatcher,
-                                                     assets::AssetTable assets);
-  HttpServer(HttpServer&& other) noexcept;
+  // Starts the server's thread, which binds 127.0.0.1:port (0 picks a free port); answers once it
+  // listens, or why it cannot.
+  static std::expected<std::unique_ptr<HttpServer>, std::string> start(std::uint16_t port, Dispatcher& dispatcher,
+                                                                       assets::AssetTable assets);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
-  HttpServer& operator=(HttpServer&&) = delete;
+  // Stops the server's loop and joins its thread.
   ~HttpServer();
 
   std::uint16_t port() const { return port_; }
-  const std::string& token() const { return token_; }
   // The first line the harness prints: http://127.0.0.1:PORT/?token=TOKEN
   std::string start_url() const;
 
-  // Serves until the process ends: one thread per connection, one request per connection.
-  void serve();
-
-  // The answer to one parsed request (the checks, then assets or a command). Synchronous
-  // commands run one at a time, as on the window's main loop; this call waits for the answer.
-  assets::WebResponse answer(const HttpRequest& request);
+  // Blocks while the server runs (until the process ends).
+  void wait();
 
  private:
-  HttpServer(int fd, std::uint16_t port, std::string token, Dispatcher& dispatcher, assets::AssetTable assets);
-  void handle_connection(int fd);
-  bool authorised(const HttpRequest& request) const;
+  HttpServer(std::string token, Dispatcher& dispatcher, assets::AssetTable assets);
+  std::expected<std::uint16_t, std::string> listen(std::uint16_t port);
+  void close();
 
-  int listen_fd_;
-  std::uint16_t port_;
+  // libsoup's callbacks, on the server's thread: the checks once the headers are in, the answer
+  // once the body is.
+  void on_headers(SoupServerMessage* message, const char* path, GHashTable* query);
+  void on_chunk(SoupServerMessage* message);
+  void on_request(SoupServerMessage* message, const char* path, GHashTable* query);
+  std::optional<assets::WebResponse> refusal(SoupServerMessage* message, const char* path, GHashTable* query) const;
+  void dispatch(SoupServerMessage* message, std::string_view command);
+
   std::string token_;
   Dispatcher& dispatcher_;
   assets::AssetTable assets_;
-  std::mutex dispatch_mutex_;
+  std::uint16_t port_ = 0;
+  std::string own_host_;
+  GMainContext* context_;
+  GMainLoop* loop_;
+  SoupServer* server_ = nullptr;
+  std::unique_ptr<LoopbackListener> listener_;
+  std::thread thread_;
 };
 
 // PORT of --http: 0 to 65535, digits only.
 std::optional<std::uint16_t> parse_port(std::string_view text);
 
-// Binds, prints the start URL as the first line of `out`, and serves until the process ends.
-// Answers the exit code when the port cannot be bound.
+// Starts the server, prints the start URL as the first line of `out`, and serves until the
+// process ends. Answers the exit code when the port cannot be bound.
 int run_http_mode(Dispatcher& dispatcher, std::uint16_t port, std::ostream& out);
-
-// Reads one request from a connected socket; none when the bytes are not a request we take.
-std::expected<HttpRequest, int> read_http_request(int fd);
-
-// The response's bytes on the wire, with Content-Length and Connection: close.
-std::string serialise_http_response(const assets::WebResponse& response);
 
 }  // namespace korvanta::desktop::harness

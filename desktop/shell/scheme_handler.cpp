@@ -8,10 +8,6 @@
 namespace korvanta::desktop::shell {
 namespace {
 
-// Bodies above this are refused: the page sends JSON arguments and small byte bodies; files the
-// user picks are read by the commands from disk, not sent through the page.
-constexpr std::size_t kMaxBody = 64 * 1024 * 1024;
-
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
 };
@@ -77,7 +73,7 @@ class BodyReader {
       self->finish(std::move(self->body_));
       return;
     }
-    if (self->body_.size() + size > kMaxBody) {
+    if (self->body_.size() + size > assets::max_request_body) {
       g_bytes_unref(chunk);
       self->finish(std::unexpected(413));
       return;
@@ -106,8 +102,8 @@ void finish_request(WebKitURISchemeRequest* request, assets::WebResponse respons
                                              [](gpointer data) { delete static_cast<std::string*>(data); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status),
-                                        std::string(assets::reason_phrase(response.status)).c_str());
+  // Without a phrase of ours, WebKit sets the standard one.
+  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
   webkit_uri_scheme_response_set_content_type(answer, response.media_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", response.media_type.c_str());
@@ -177,7 +173,8 @@ void SchemeHandler::handle_ipc(WebKitURISchemeRequest* request, std::string_view
                     [this, command = std::string(*name), media_type = std::move(media_type),
                      keep = ref(request)](auto body) mutable {
                       if (!body) {
-                        finish_request(keep.get(), assets::text_response(body.error(), assets::reason_phrase(body.error())));
+                        const auto status = static_cast<guint>(body.error());
+                        finish_request(keep.get(), assets::text_response(body.error(), soup_status_get_phrase(status)));
                         return;
                       }
                       ipc_(command, media_type, std::move(*body), [keep = std::move(keep)](assets::WebResponse response) mutable {

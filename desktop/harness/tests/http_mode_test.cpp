@@ -1,112 +1,46 @@
 // The harness's HTTP mode as a browser test meets it: the real binary on a data folder of the
 // test's own, talked to over a loopback socket.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "desktop/harness/http_server.hpp"
-#include "desktop/harness/tests/harness_run.hpp"
+#include "desktop/harness/tests/http_harness.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
 
-struct Reply {
-  int status = 0;
-  std::map<std::string, std::string> headers;  // lower-case names
-  std::string body;
-  std::string header(const std::string& name) const {
-    auto it = headers.find(name);
-    return it == headers.end() ? "<absent>" : it->second;
-  }
-};
+using testing::HttpHarness;
+using testing::Reply;
 
 // One harness in HTTP mode for the whole suite: starting it runs the real start-up.
 class HttpMode : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    signal(SIGPIPE, SIG_IGN);
     folder = std::make_unique<testing::TempFolder>();
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);  // as in CI
-    pid = testing::start_harness(folder->path(), actions, {"--http", "0"});
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    FILE* from = fdopen(out[0], "r");
-    char line[512] = {};
-    if (std::fgets(line, sizeof line, from) == nullptr) throw std::runtime_error("the harness printed nothing");
-    start_url = line;
-    if (!start_url.empty() && start_url.back() == '\n') start_url.pop_back();
-    std::fclose(from);
-    const std::size_t colon = start_url.find(':', 7);
-    const std::size_t slash = start_url.find('/', colon);
-    port = std::stoi(start_url.substr(colon + 1, slash - colon - 1));
-    token = start_url.substr(start_url.find("?token=") + 7);
+    harness = std::make_unique<HttpHarness>(folder->path());
+    start_url = harness->start_url();
+    port = harness->port();
+    token = harness->token();
   }
 
   static void TearDownTestSuite() {
-    kill(pid, SIGTERM);
-    testing::wait_for_harness(pid);
+    harness.reset();
     folder.reset();
   }
 
-  // Sends the raw request text (Host and Content-Length added unless given) and reads the reply.
   static Reply send(std::string method, std::string target, std::string headers = "", std::string body = "") {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect");
-    if (headers.find("Host:") == std::string::npos) headers += "Host: " + own_host() + "\r\n";
-    if (!body.empty()) headers += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    const std::string request = method + " " + target + " HTTP/1.1\r\n" + headers + "\r\n" + body;
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string raw;
-    char buffer[8192];
-    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) raw.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-
-    Reply reply;
-    const std::size_t head_end = raw.find("\r\n\r\n");
-    if (head_end == std::string::npos) return reply;
-    reply.status = std::stoi(raw.substr(9, 3));
-    std::size_t pos = raw.find("\r\n") + 2;
-    while (pos < head_end) {
-      const std::size_t end = raw.find("\r\n", pos);
-      const std::string line = raw.substr(pos, end - pos);
-      const std::size_t colon = line.find(':');
-      std::string name = line.substr(0, colon);
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      reply.headers[name] = line.substr(colon + 2);
-      pos = end + 2;
-    }
-    reply.body = raw.substr(head_end + 4);
-    return reply;
+    return harness->send(method, target, headers, body);
   }
-
-  static std::string own_host() { return "127.0.0.1:" + std::to_string(port); }
-  static std::string with_token() { return "X-Korvanta-Token: " + token + "\r\n"; }
+  static std::string own_host() { return harness->own_host(); }
+  static std::string with_token() { return harness->with_token(); }
   static Reply command(const std::string& name, const std::string& body, const std::string& extra = "") {
-    return send("POST", "/ipc/" + name, with_token() + "Content-Type: application/json\r\n" + extra, body);
+    return harness->command(name, body, extra);
   }
 
   static inline std::unique_ptr<testing::TempFolder> folder;
-  static inline pid_t pid = 0;
+  static inline std::unique_ptr<HttpHarness> harness;
   static inline std::string start_url;
   static inline int port = 0;
   static inline std::string token;
@@ -131,6 +65,16 @@ TEST_F(HttpMode, FirstPageLoadSetsTheCookieWhichThenServes) {
   EXPECT_EQ(route.status, 200);
   EXPECT_EQ(route.body, page.body);
   EXPECT_EQ(route.header("set-cookie"), "<absent>");
+
+  const Reply entry = send("GET", "/index.html?token=" + token);
+  EXPECT_EQ(entry.status, 200);
+  EXPECT_EQ(entry.header("set-cookie"), page.header("set-cookie"));
+
+  // HEAD tells the length GET would send, without the body.
+  const Reply head = send("HEAD", "/", with_token());
+  EXPECT_EQ(head.status, 200);
+  EXPECT_EQ(head.header("content-length"), std::to_string(page.body.size()));
+  EXPECT_EQ(head.body, "");
 }
 
 TEST_F(HttpMode, RequestsWithoutTheTokenOrFromElsewhereAreRefused) {
@@ -145,9 +89,16 @@ TEST_F(HttpMode, RequestsWithoutTheTokenOrFromElsewhereAreRefused) {
       {"wrong cookie", "GET", "/", "Cookie: korvanta_token=" + token + "x\r\n", "", "forbidden: no token"},
       {"token query on a command", "POST", "/ipc/app_status?token=" + token, "Content-Type: application/json\r\n",
        "{}", "forbidden: no token"},
+      {"token query past the first page load", "GET", "/kunden?token=" + token, "", "", "forbidden: no token"},
+      {"token query on a HEAD", "HEAD", "/?token=" + token, "", "", ""},
+      {"token header twice", "GET", "/", with_token() + with_token(), "", "forbidden: no token"},
       {"foreign host", "GET", "/", with_token() + "Host: evil.example:" + std::to_string(port) + "\r\n", "",
        "forbidden: foreign host"},
       {"localhost by name", "GET", "/", with_token() + "Host: localhost:" + std::to_string(port) + "\r\n", "",
+       "forbidden: foreign host"},
+      {"own host twice", "GET", "/", with_token() + "Host: " + own_host() + "\r\nHost: " + own_host() + "\r\n", "",
+       "forbidden: foreign host"},
+      {"another host in the request line", "GET", "http://evil.example:" + std::to_string(port) + "/", with_token(), "",
        "forbidden: foreign host"},
       {"foreign origin", "POST", "/ipc/app_status",
        with_token() + "Origin: http://evil.example\r\nContent-Type: application/json\r\n", "{}",
@@ -175,8 +126,39 @@ TEST_F(HttpMode, CommandsAnswerAsInTheWindow) {
   EXPECT_EQ(broken.status, 400);
   EXPECT_TRUE(broken.body.starts_with("\"invalid JSON body: ")) << broken.body;
 
+  // Answered from a worker thread, which hands the answer back to the server.
+  const Reply asynchronous = command("send_test_email", R"({"to": false})");
+  EXPECT_EQ(asynchronous.status, 400);
+  EXPECT_EQ(asynchronous.body,
+            R"("invalid args `to` for command `send_test_email`: invalid type: boolean `false`, expected a string")");
+
+  const Reply chunked = send("POST", "/ipc/app_status", with_token() + "Content-Type: application/json\r\n"
+                             "Transfer-Encoding: chunked\r\n", "2\r\n{}\r\n0\r\n\r\n");
+  EXPECT_EQ(chunked.status, 200) << chunked.body;
+
   EXPECT_EQ(send("GET", "/ipc/app_status", with_token()).status, 405);
   EXPECT_EQ(send("POST", "/ipc/Bad-Name", with_token(), "{}").status, 404);
+  EXPECT_EQ(send("DELETE", "/", with_token()).status, 405);
+}
+
+TEST_F(HttpMode, BodiesPastTheLimitAreRefused) {
+  const std::string limit(64 * 1024 * 1024, 'x');
+  const std::string bytes = with_token() + "Content-Type: application/octet-stream\r\n";
+  EXPECT_EQ(send("POST", "/ipc/app_status", bytes, limit).status, 200);
+
+  const Reply declared = send("POST", "/ipc/app_status", bytes, limit + "x");
+  EXPECT_EQ(declared.status, 413);
+  EXPECT_EQ(declared.body, "payload too large");
+
+  // Without a declared length the body is measured as it comes.
+  const std::string chunk(1024 * 1024, 'x');
+  std::string chunks;
+  for (int i = 0; i <= 64; ++i) chunks += "100000\r\n" + chunk + "\r\n";
+  const Reply measured = send("POST", "/ipc/app_status", bytes + "Transfer-Encoding: chunked\r\n", chunks + "0\r\n\r\n");
+  EXPECT_EQ(measured.status, 413);
+  EXPECT_EQ(measured.body, "payload too large");
+
+  EXPECT_EQ(command("app_status", "{}").status, 200);
 }
 
 TEST(HttpPort, OnlyDigitsUpTo65535) {
