@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "store/files/file_store.hpp"
 #include "store/migrate.hpp"
 
 namespace korvanta::store {
@@ -45,8 +46,7 @@ Result<Store> open_store(const std::filesystem::path& database_path) {
   auto connection =
       TRY(Database::open(database_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX));
   connection = TRY(configure_connection(std::move(connection)));
-  auto folder = database_path.parent_path();
-  return Store{std::move(connection), folder.empty() ? std::filesystem::path(".") : folder};
+  return Store{std::move(connection), parent_dir_or_current(database_path)};
 }
 
 }  // namespace korvanta::store

@@ -23,6 +23,16 @@ inline std::filesystem::path fresh_folder(std::string_view tag) {
   return dir;
 }
 
+// The message of a failed result, or "<ok>": one comparison asserts both the outcome and the error.
+std::string failure_text(const auto& result) { return result ? "<ok>" : result.error().message(); }
+
+// A fresh, empty folder for each test, removed afterwards.
+struct FolderFixture : ::testing::Test {
+  void SetUp() override { folder = fresh_folder("folder"); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::filesystem::path folder;
+};
+
 struct StoreFixture : ::testing::Test {
   void SetUp() override {
     folder = fresh_folder("store");

@@ -1,0 +1,113 @@
+#include "store/files/file_store.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+#include "base/sha256.hpp"
+#include "store/files/file_io.hpp"
+
+namespace korvanta::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Creates the missing folders from the top down, each synced into its parent.
+Result<void> create_folders(const fs::path& folder) {
+  std::vector<fs::path> missing;
+  for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
+    struct stat info {};
+    if (::stat(p.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return std::unexpected(io_error_context("create directory", ENOTDIR));
+      break;
+    }
+    if (errno != ENOENT) return std::unexpected(io_error_context("create directory", errno));
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) {
+      return std::unexpected(io_error_context("create directory", errno));
+    }
+    TRY(sync_folder(parent_dir_or_current(*it)));
+  }
+  return {};
+}
+
+Result<void> write_all(const UniqueFd& fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(io_error_context("write file", errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+}  // namespace
+
+bool is_stored_file_name(std::string_view name) {
+  if (name.size() != 64) return false;
+  for (char c : name) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+fs::path parent_dir_or_current(const fs::path& path) {
+  if (!path.has_relative_path()) return ".";
+  fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+Result<fs::path> stored_file_path(const fs::path& files_root, std::string_view name) {
+  if (!is_stored_file_name(name)) return std::unexpected(CoreError::rule("attachment_corrupt"));
+  return files_root / "attachments" / name.substr(0, 2) / name;
+}
+
+Result<void> write_stored_file(const fs::path& path, std::string_view bytes) {
+  const fs::path folder = path.parent_path();
+  if (folder.empty() || !path.has_filename()) return std::unexpected(CoreError::storage("invalid path"));
+  TRY(create_folders(folder));
+  fs::path partial = path;
+  partial.replace_extension("partial");
+  {
+    UniqueFd fd(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.is_open()) return std::unexpected(io_error_context("write file", errno));
+    TRY(write_all(fd, bytes));
+    if (::fsync(fd.get()) != 0) return std::unexpected(io_error_context("sync file", errno));
+    if (const int error = fd.close(); error != 0) return std::unexpected(io_error_context("sync file", error));
+  }
+  if (::rename(partial.c_str(), path.c_str()) != 0) return std::unexpected(io_error_context("finalize file", errno));
+  return sync_folder(folder);
+}
+
+Result<std::string> read_stored_file(const fs::path& files_root, std::string_view name) {
+  const fs::path path = TRY(stored_file_path(files_root, name));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.is_open()) {
+    if (errno == ENOENT) return std::unexpected(CoreError::rule("attachment_file_missing"));
+    return std::unexpected(io_error_context("read attachment", errno));
+  }
+  auto bytes = read_at_most(fd, std::numeric_limits<std::size_t>::max());
+  if (!bytes) return std::unexpected(io_error_context("read attachment", bytes.error()));
+  if (sha256_hex(*bytes) != name) return std::unexpected(CoreError::rule("attachment_corrupt"));
+  return std::move(*bytes);
+}
+
+Result<std::string> store_content(const fs::path& files_root, std::string_view bytes) {
+  std::string name = sha256_hex(bytes);
+  if (read_stored_file(files_root, name)) return name;
+  const fs::path path = TRY(stored_file_path(files_root, name));
+  TRY(write_stored_file(path, bytes));
+  return name;
+}
+
+}  // namespace korvanta::store
