@@ -52,6 +52,15 @@ bool contains_white_space(std::string_view text) {
   return false;
 }
 
+bool contains_control_character(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto [cp, next] = next_code_point(text, i);
+    if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) return true;
+    i = next;
+  }
+  return false;
+}
+
 std::string unicode_lowercase(std::string_view text) {
   return map_case(text, [](icu::UnicodeString& s) { s.toLower(icu::Locale::getRoot()); });
 }
