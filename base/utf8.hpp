@@ -25,4 +25,7 @@ std::optional<Utf8Error> check_utf8(std::string_view text);
 // The text with every invalid sequence (its maximal invalid part) replaced by U+FFFD.
 std::string repair_utf8(std::string_view text);
 
+// The first `count` characters (Unicode scalar values) of valid UTF-8 text, never cut inside one.
+std::string_view first_characters(std::string_view text, std::size_t count);
+
 }  // namespace korvanta
