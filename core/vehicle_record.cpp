@@ -175,12 +175,4 @@ Result<store::Vehicle> parse_vehicle(std::string_view text) {
 
 Json vehicle_to_json(const store::Vehicle& vehicle) { return Json(OrderedJson(vehicle)); }
 
-OrderedJson vehicle_list_item_json(const VehicleListItem& item) {
-  OrderedJson json(item.vehicle);
-  json["customer_name"] = item.customer_name;
-  return json;
-}
-
-std::string vehicle_list_item_text(const VehicleListItem& item) { return to_compact_text(vehicle_list_item_json(item)); }
-
 }  // namespace korvanta::core

@@ -6,7 +6,6 @@
 //   canonical data value          vehicle_data_to_value           sorted
 //   record text (results, log)    vehicle_to_json_text            declared: id, organization_id,
 //                                 parse_vehicle                     the 10 data keys, the metadata
-//   list item text                vehicle_list_item_text          the record's keys, customer_name
 //   change payload                vehicle_to_json                 sorted
 #pragma once
 
@@ -37,13 +36,6 @@ struct JsonRead<store::Vehicle> {
 
 namespace korvanta::core {
 
-// One row of the vehicle list: the vehicle and the display name of its customer (none without a
-// customer, or when the customer's row is not found).
-struct VehicleListItem {
-  store::Vehicle vehicle;
-  std::optional<std::string> customer_name;
-};
-
 Result<store::VehicleData> validate_vehicle_data(store::VehicleData data);
 
 // Draws the id first, then validates; a failure drops the id.
@@ -58,9 +50,5 @@ std::string vehicle_to_json_text(const store::Vehicle& vehicle);
 Result<std::string> encode_vehicle(const store::Vehicle& vehicle);
 Result<store::Vehicle> parse_vehicle(std::string_view text);
 Json vehicle_to_json(const store::Vehicle& vehicle);
-
-// The vehicle's 18 keys, then customer_name, as an object still open for more members.
-OrderedJson vehicle_list_item_json(const VehicleListItem& item);
-std::string vehicle_list_item_text(const VehicleListItem& item);
 
 }  // namespace korvanta::core

@@ -1,6 +1,11 @@
 // The single door between the front end and the back end: one table of the 100 commands, each
-// row taking its arguments by their camelCase keys and calling its command. The window's scheme
+// row taking its arguments by their camelCase keys and calling its service. The window's scheme
 // handler and the test harness both call dispatch(); neither knows a command by name.
+//
+// The rows live with their area in desktop/commands/<area>.cpp (customers, jobs, pdr, photos,
+// invoicing, email, ...), each area handing out its table through one function declared in
+// desktop/commands/command_row.hpp; dispatcher.cpp only puts the areas together and runs a row.
+// How to write a row, and how a write runs on `run_write_body`: command_row.hpp and body_frame.hpp.
 #pragma once
 
 #include <cstdint>

@@ -77,14 +77,7 @@ Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store:
                     [&](ActionScope& scope) { return save_body(scope, job_id, expected_version, data); });
 }
 
-Result<SavedCalculation> run_save_calculation(store::Store& store, const store::OperationContext& context,
-                                              const Identifier& operation_id, const Identifier& job_id,
-                                              std::optional<std::uint64_t> expected_version,
-                                              const CalculationData& data) {
-  JobCalculation saved = TRY(store::write_transaction(store, [&](store::Transaction& tx) {
-    return job_calculation_save(tx, context, operation_id, job_id, expected_version, data);
-  }));
-  // Computed again from what was stored, so a replay answers the totals of the record it returns.
+Result<SavedCalculation> with_totals(JobCalculation saved) {
   CalculationTotals totals = TRY(calculate_totals(saved.data));
   return SavedCalculation{std::move(saved), std::move(totals)};
 }

@@ -13,7 +13,6 @@
 #include "core/pdr/calculation_data.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/totals.hpp"
-#include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -35,13 +34,9 @@ struct SavedCalculation {
   CalculationTotals totals;
 };
 
-// The body of save_calculation, on the store its caller holds for the whole command: the save in
-// its own write transaction, then the totals of the saved data computed again (a replay answers
-// the record stored then, with its totals).
-Result<SavedCalculation> run_save_calculation(store::Store& store, const store::OperationContext& context,
-                                              const Identifier& operation_id, const Identifier& job_id,
-                                              std::optional<std::uint64_t> expected_version,
-                                              const CalculationData& data);
+// The answer of save_calculation after the commit: the saved record with the totals of its data
+// computed again, so a replay answers the record stored then with its totals.
+Result<SavedCalculation> with_totals(JobCalculation saved);
 
 // {"calculation": the record, "totals": its totals}.
 std::string saved_calculation_text(const SavedCalculation& saved);

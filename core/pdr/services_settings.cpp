@@ -88,14 +88,6 @@ Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const
                     });
 }
 
-Result<VersionedValue<WorkCatalog>> run_install_starter_catalog(store::Store& store,
-                                                                const store::OperationContext& context,
-                                                                const Identifier& operation_id) {
-  TRY(store::write_transaction(
-      store, [&](store::Transaction& tx) { return work_catalog_install_starter(tx, context, operation_id); }));
-  return read_txn_work_catalog(store, context.organization_id);
-}
-
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings) {
   return versioned_value_text(write_pdr_settings(settings.value), settings.version);
 }

@@ -1,9 +1,6 @@
 // The PDR settings ("pdr.settings") and the work catalog ("pdr.work_catalog"): each one organization
 // setting with its own version. Reading them, the three write actions with their change records,
-// and the command bodies behind the five setting and catalog commands.
-//
-// The bodies work on the open store their caller holds (under the store mutex, for the whole
-// command): they read the workspace context and run their transactions; the caller maps errors.
+// and the answers of the two reads.
 #pragma once
 
 #include <cstdint>
@@ -53,13 +50,6 @@ Result<std::uint64_t> work_catalog_update(store::Transaction& tx, const store::O
 // lacks, over the version just read; "catalog_not_empty" when that adds nothing.
 Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const store::OperationContext& context,
                                                    const Identifier& operation_id);
-
-// The body of install_starter_catalog, on the store its caller holds for the whole command: the
-// write action in its write transaction, then the catalog read in a read transaction of its own,
-// so the answer is the catalog as it is now, also after a replay; no read when the write fails.
-Result<VersionedValue<WorkCatalog>> run_install_starter_catalog(store::Store& store,
-                                                                const store::OperationContext& context,
-                                                                const Identifier& operation_id);
 
 // The answers of the reads: {"value", "version"}.
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings);

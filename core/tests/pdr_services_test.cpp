@@ -92,12 +92,17 @@ class PdrServices : public ::testing::Test {
     return read_txn_pdr_settings(store(), context.organization_id);
   }
   Result<VersionedValue<WorkCatalog>> read_catalog() { return read_txn_work_catalog(store(), context.organization_id); }
+  // The write, then the answer read afresh, as the command's frame runs them.
   Result<VersionedValue<WorkCatalog>> install(const Identifier& op) {
-    return run_install_starter_catalog(store(), context, op);
+    TRY(store::write_transaction(store(),
+                                 [&](store::Transaction& tx) { return work_catalog_install_starter(tx, context, op); }));
+    return read_catalog();
   }
   Result<SavedCalculation> save(const Identifier& op, const Identifier& job, std::optional<std::uint64_t> expected,
                                 const CalculationData& data) {
-    return run_save_calculation(store(), context, op, job, expected, data);
+    auto saved = TRY(store::write_transaction(
+        store(), [&](store::Transaction& tx) { return job_calculation_save(tx, context, op, job, expected, data); }));
+    return with_totals(std::move(saved));
   }
 
 

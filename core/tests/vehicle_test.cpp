@@ -19,6 +19,7 @@
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
 #include "core/vehicle_record.hpp"
+#include "core/vehicle_view.hpp"
 
 namespace korvanta::core {
 namespace {
@@ -220,7 +221,7 @@ TEST(VehicleJson, RecordTextInDeclaredOrderPayloadSorted) {
             R"("mileage_km":12000,"model":null,"notes":null,"organization_id":"0190a0b0-c0d0-7abc-8def-000000000002",)"
             R"("registration_number":null,"updated_at":"2026-01-31T08:15:00.123Z",)"
             R"("updated_by":"0190a0b0-c0d0-7abc-8def-000000000003","variant":null,"version":1,"vin":null})");
-  EXPECT_EQ(vehicle_list_item_text({vehicle, "Max Muster"}),
+  EXPECT_EQ(to_compact_text(vehicle_list_item_json({vehicle, "Max Muster"})),
             std::string(kSampleText.substr(0, kSampleText.size() - 1)) + R"(,"customer_name":"Max Muster"})");
 }
 

@@ -1,6 +1,6 @@
-// The command body frame: the one place where a command meets the store. Every write body of
-// master data and jobs is `run_write_body` with its operation, every read body `run_read_body`
-// with its queries; they differ in nothing else.
+// The command body frame: the one place where a command meets the store. Every write command runs
+// its core operation on `run_write_body`, every read command its queries on `run_read_body`; they
+// differ in nothing else. Core never opens a write transaction for a command: the frame does.
 //
 // Write frame, in this order:
 //   1. take the store mutex (AppState::with_store) and hold it to the end;
@@ -8,12 +8,15 @@
 //   3. read the operation context (workspace row and the command's one instant `at`), before
 //      the transaction; a failure ("workspace_not_initialized") is mapped;
 //   4. run the operation in BEGIN IMMEDIATE ... COMMIT, rolled back on any error;
-//   5. map a CoreError with command_error_from_core while the lock is still held.
-// The read frame is the same without the transaction: its queries run on the connection, each
+//   5. only with a fresh read: after the commit, run it in BEGIN DEFERRED ... ROLLBACK on what the
+//      operation answered, still under the same hold of the store, so the answer is the state the
+//      command left (also after a replay, which wrote nothing); no read when step 4 failed;
+//   6. map a CoreError with command_error_from_core while the lock is still held.
+// The read frame is the same without the transactions: its queries run on the connection, each
 // statement on its own, and write nothing.
 //
 // The body never looks inside the operation's outcome: every business error reaches the caller
-// through the mapping of step 5.
+// through the mapping of step 6.
 #pragma once
 
 #include <expected>
@@ -46,6 +49,24 @@ auto run_write_body(AppState& state, Operation&& operation)
   return state.with_store([&](store::Store& store) -> Result<T> {
     const store::OperationContext context = TRY(store::operation_context(store));
     return store::write_transaction(store, [&](store::Transaction& tx) { return operation(tx, context); });
+  });
+}
+
+// `operation(Transaction&, const OperationContext&) -> Result<T>`, then
+// `fresh_read(Transaction&, const OperationContext&, T) -> Result<U>` in a read transaction of its own;
+// the command answers U.
+template <class Operation, class FreshRead>
+auto run_write_body(AppState& state, Operation&& operation, FreshRead&& fresh_read)
+    -> CommandResult<body_frame_detail::ValueOf<
+        FreshRead, store::Transaction&, const store::OperationContext&,
+        body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>>> {
+  using T = body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>;
+  using U = body_frame_detail::ValueOf<FreshRead, store::Transaction&, const store::OperationContext&, T>;
+  return state.with_store([&](store::Store& store) -> Result<U> {
+    const store::OperationContext context = TRY(store::operation_context(store));
+    T written = TRY(store::write_transaction(store, [&](store::Transaction& tx) { return operation(tx, context); }));
+    return store::read_transaction(
+        store, [&](store::Transaction& tx) { return fresh_read(tx, context, std::move(written)); });
   });
 }
 

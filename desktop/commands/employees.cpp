@@ -3,58 +3,14 @@
 
 #include "core/employee.hpp"
 #include "core/employee_record.hpp"
-#include "desktop/arguments.hpp"
-#include "desktop/commands/master_data.hpp"
+#include "desktop/commands/body_frame.hpp"
+#include "desktop/commands/command_row.hpp"
 #include "desktop/commands/search_text.hpp"
 #include "store/queries/master_data_lists.hpp"
 
 namespace korvanta::desktop {
 
-CommandResult<std::vector<store::Employee>> list_employees(AppState& state, const std::optional<std::string>& search,
-                                                           bool include_archived) {
-  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
-    return store::store_list_employees(store, context.organization_id, effective_search(search), include_archived);
-  });
-}
-
-CommandResult<store::Employee> run_create_employee(AppState& state, const Identifier& op_id, store::EmployeeData data) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return core::employee_create(tx, context, op_id, std::move(data));
-  });
-}
-
-CommandResult<store::Employee> run_update_employee(AppState& state, const Identifier& op_id, const Identifier& id,
-                                                   std::uint64_t version, store::EmployeeData data) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return core::employee_update(tx, context, op_id, id, version, std::move(data));
-  });
-}
-
-CommandResult<store::Employee> run_set_employee_archived(AppState& state, const Identifier& op_id,
-                                                         const Identifier& id, std::uint64_t version, bool archived) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return core::employee_set_archived(tx, context, op_id, id, version, archived);
-  });
-}
-
-CommandResult<store::Employee> create_employee(AppState& state, std::string_view op_id, store::EmployeeData data) {
-  const Identifier op = TRY(parse_id(op_id));
-  return run_create_employee(state, op, std::move(data));
-}
-
-CommandResult<store::Employee> update_employee(AppState& state, std::string_view op_id, std::string_view id,
-                                               std::uint64_t version, store::EmployeeData data) {
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier employee = TRY(parse_id(id));
-  return run_update_employee(state, op, employee, version, std::move(data));
-}
-
-CommandResult<store::Employee> set_employee_archived(AppState& state, std::string_view op_id, std::string_view id,
-                                                     std::uint64_t version, bool archived) {
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier employee = TRY(parse_id(id));
-  return run_set_employee_archived(state, op, employee, version, archived);
-}
+namespace {
 
 std::string employee_text(const store::Employee& employee) { return core::employee_to_json_text(employee); }
 
@@ -63,5 +19,70 @@ std::string employee_list_text(const std::vector<store::Employee>& employees) {
   for (const auto& employee : employees) list.push_back(OrderedJson(employee));
   return to_compact_text(list);
 }
+
+Outcome list_employees(Call& c) {
+  AppState* state = TRY(c.state());
+  auto search = TRY(c.args.optional_text("search"));
+  auto include_archived = TRY(c.args.flag("includeArchived"));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return store::store_list_employees(store, context.organization_id,
+                                                                   effective_search(search), include_archived);
+                              }),
+                employee_list_text);
+}
+
+Outcome create_employee(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto data = TRY(c.args.payload("data", core::read_employee_data));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::employee_create(tx, context, op, std::move(data));
+                               }),
+                employee_text);
+}
+
+Outcome update_employee(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto data = TRY(c.args.payload("data", core::read_employee_data));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier employee = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::employee_update(tx, context, op, employee, version, std::move(data));
+                               }),
+                employee_text);
+}
+
+Outcome set_employee_archived(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto archived = TRY(c.args.flag("archived"));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier employee = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::employee_set_archived(tx, context, op, employee, version, archived);
+                               }),
+                employee_text);
+}
+
+constexpr CommandRow kRows[] = {
+    {"list_employees", Runs::here, list_employees},
+    {"create_employee", Runs::here, create_employee},
+    {"update_employee", Runs::here, update_employee},
+    {"set_employee_archived", Runs::here, set_employee_archived},
+};
+
+}  // namespace
+
+CommandRows employee_rows() { return kRows; }
 
 }  // namespace korvanta::desktop

@@ -1,122 +1,149 @@
-#include "desktop/commands/jobs.hpp"
-
+// The job commands: the list, one job, the calendar, the case view, the audit trail and the three
+// writes.
 #include <utility>
 
+#include "core/case_view.hpp"
 #include "core/job.hpp"
+#include "core/job_list.hpp"
 #include "core/job_record.hpp"
-#include "desktop/arguments.hpp"
-#include "desktop/command_error.hpp"
+#include "core/job_status.hpp"
+#include "desktop/commands/body_frame.hpp"
+#include "desktop/commands/command_row.hpp"
+#include "store/queries/audit_trail.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
 
+// A calendar bound travels as text; one that is no date "YYYY-MM-DD" is refused with the text as sent.
 std::expected<Date, CommandError> parse_calendar_date(std::string_view text) {
   if (auto date = parse_date(text)) return *date;
   return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
 }
 
-}  // namespace
-
-// ---- Reads ----------------------------------------------------------------------------------
-
-CommandResult<std::vector<core::JobListItem>> list_jobs(AppState& state, std::optional<store::JobStatus> status) {
-  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
-    return core::list_job_items(store, context.organization_id, status);
-  });
-}
-
-CommandResult<core::JobListItem> run_get_job(AppState& state, const Identifier& id) {
-  return found_or_not_found(run_read_body(state,
-                                          [&](store::Store& store, const store::OperationContext& context) {
-                                            return core::find_job_item(store, context.organization_id, id);
-                                          }),
-                            "job");
-}
-
-CommandResult<core::JobListItem> get_job(AppState& state, std::string_view id) {
-  const Identifier job_id = TRY(parse_id(id));
-  return run_get_job(state, job_id);
-}
-
-CommandResult<std::vector<core::JobListItem>> run_calendar_jobs(AppState& state, Date from, Date to) {
-  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
-    return core::calendar_job_items(store, context.organization_id, from, to);
-  });
-}
-
-CommandResult<std::vector<core::JobListItem>> calendar_jobs(AppState& state, std::string_view from,
-                                                            std::string_view to) {
-  const Date first = TRY(parse_calendar_date(from));
-  const Date last = TRY(parse_calendar_date(to));
-  return run_calendar_jobs(state, first, last);
-}
-
-CommandResult<std::vector<store::AuditEntry>> audit_trail(AppState& state, std::string_view entity_type,
-                                                          std::string_view entity_id) {
-  if (!store::is_audit_trail_entity_type(entity_type)) {
-    return std::unexpected(
-        command_error_with_message(CommandErrorKind::Validation, "invalid_entity_type", std::string(entity_type)));
-  }
-  return state.with_store([&](store::Store& store) { return store::run_audit_trail(store, entity_type, entity_id); });
-}
-
-// ---- Writes ---------------------------------------------------------------------------------
-
-CommandResult<store::Job> run_create_job(AppState& state, const Identifier& op_id, store::JobData data) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return core::job_create(tx, context, op_id, std::move(data));
-  });
-}
-
-CommandResult<store::Job> run_update_job_details(AppState& state, const Identifier& op_id, const Identifier& id,
-                                                 std::uint64_t version, store::JobData data) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return core::job_update_details(tx, context, op_id, id, version, std::move(data));
-  });
-}
-
-CommandResult<store::Job> run_change_job_status(AppState& state, const Identifier& op_id, const Identifier& id,
-                                                std::uint64_t version, store::JobStatus to) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return core::job_change_status(tx, context, op_id, id, version, to);
-  });
-}
-
-CommandResult<store::Job> create_job(AppState& state, std::string_view op_id, store::JobData data) {
-  const Identifier op = TRY(parse_id(op_id));
-  return run_create_job(state, op, std::move(data));
-}
-
-CommandResult<store::Job> update_job_details(AppState& state, std::string_view op_id, std::string_view id,
-                                             std::uint64_t version, store::JobData data) {
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier job_id = TRY(parse_id(id));
-  return run_update_job_details(state, op, job_id, version, std::move(data));
-}
-
-CommandResult<store::Job> change_job_status(AppState& state, std::string_view op_id, std::string_view id,
-                                            std::uint64_t version, store::JobStatus to) {
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier job_id = TRY(parse_id(id));
-  return run_change_job_status(state, op, job_id, version, to);
-}
-
-// ---- Answers --------------------------------------------------------------------------------
-
-std::string job_text(const store::Job& job) {
-  std::string text;
-  text.reserve(128);
-  text += core::write_job_json(job);
-  return text;
-}
-
-std::string job_item_text(const core::JobListItem& item) { return core::job_list_item_text(item); }
-
-std::string job_items_text(const std::vector<core::JobListItem>& items) { return core::job_list_text(items); }
+std::string job_text(const store::Job& job) { return core::write_job_json(job); }
 
 std::string audit_trail_text(const std::vector<store::AuditEntry>& entries) {
   return to_compact_text(store::audit_trail_json(entries));
 }
+
+Outcome list_jobs(Call& c) {
+  AppState* state = TRY(c.state());
+  auto status = TRY(c.args.optional_payload("status", read_json<store::JobStatus>));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return core::list_job_items(store, context.organization_id, status);
+                              }),
+                core::job_list_text);
+}
+
+Outcome get_job(Call& c) {
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier job = TRY(parse_id(id));
+  return answer(found_or_not_found(run_read_body(*state,
+                                                 [&](store::Store& store, const store::OperationContext& context) {
+                                                   return core::find_job_item(store, context.organization_id, job);
+                                                 }),
+                                   "job"),
+                core::job_list_item_text);
+}
+
+// `from` after `to` is no error.
+Outcome calendar_jobs(Call& c) {
+  AppState* state = TRY(c.state());
+  auto from = TRY(c.args.text("from"));
+  auto to = TRY(c.args.text("to"));
+  const Date first = TRY(parse_calendar_date(from));
+  const Date last = TRY(parse_calendar_date(to));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return core::calendar_job_items(store, context.organization_id, first, last);
+                              }),
+                core::job_list_text);
+}
+
+Outcome create_job(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto data = TRY(c.args.payload("data", core::read_job_data));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::job_create(tx, context, op, std::move(data));
+                               }),
+                job_text);
+}
+
+Outcome update_job_details(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto data = TRY(c.args.payload("data", core::read_job_data));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier job = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::job_update_details(tx, context, op, job, version, std::move(data));
+                               }),
+                job_text);
+}
+
+Outcome change_job_status(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto to = TRY(c.args.payload("to", read_json<store::JobStatus>));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier job = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::job_change_status(tx, context, op, job, version, to);
+                               }),
+                job_text);
+}
+
+// `entityId` is not parsed: a text that is no identifier simply has no entries.
+Outcome audit_trail(Call& c) {
+  AppState* state = TRY(c.state());
+  auto entity_type = TRY(c.args.text("entityType"));
+  auto entity_id = TRY(c.args.text("entityId"));
+  if (!store::is_audit_trail_entity_type(entity_type)) {
+    return std::unexpected(Rejection(
+        command_error_with_message(CommandErrorKind::Validation, "invalid_entity_type", std::string(entity_type))));
+  }
+  return answer(
+      state->with_store([&](store::Store& store) { return store::run_audit_trail(store, entity_type, entity_id); }),
+      audit_trail_text);
+}
+
+Outcome get_case(Call& c) {
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier job = TRY(parse_id(id));
+  return answer(found_or_not_found(run_read_body(*state,
+                                                 [&](store::Store& store, const store::OperationContext& context) {
+                                                   return core::run_get_case(store, context.organization_id, job);
+                                                 }),
+                                   "job"),
+                core::write_case_view);
+}
+
+constexpr CommandRow kRows[] = {
+    {"list_jobs", Runs::here, list_jobs},
+    {"get_job", Runs::here, get_job},
+    {"calendar_jobs", Runs::here, calendar_jobs},
+    {"create_job", Runs::here, create_job},
+    {"update_job_details", Runs::here, update_job_details},
+    {"change_job_status", Runs::here, change_job_status},
+    {"audit_trail", Runs::here, audit_trail},
+    {"get_case", Runs::here, get_case},
+};
+
+}  // namespace
+
+CommandRows job_rows() { return kRows; }
 
 }  // namespace korvanta::desktop

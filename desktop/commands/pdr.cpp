@@ -1,116 +1,131 @@
-#include "desktop/commands/pdr.hpp"
+// The commands of the damage calculation, the PDR settings and the work catalog.
+#include <utility>
 
+#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/preview.hpp"
+#include "core/pdr/services_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
-#include "desktop/arguments.hpp"
+#include "desktop/commands/body_frame.hpp"
+#include "desktop/commands/command_row.hpp"
 
 namespace korvanta::desktop {
 
+namespace {
+
 namespace pdr = core::pdr;
 
-// ---- Reads ----------------------------------------------------------------------------------
-
-CommandResult<core::VersionedValue<pdr::PdrSettings>> get_pdr_settings(AppState& state) {
-  return run_read_body(state, [](store::Store& store, const store::OperationContext& context) {
-    return pdr::read_txn_pdr_settings(store, context.organization_id);
-  });
-}
-
-CommandResult<core::VersionedValue<pdr::WorkCatalog>> get_work_catalog(AppState& state) {
-  return run_read_body(state, [](store::Store& store, const store::OperationContext& context) {
-    return pdr::read_txn_work_catalog(store, context.organization_id);
-  });
-}
-
-CommandResult<core::CaseView> run_get_case(AppState& state, const Identifier& job_id) {
-  return found_or_not_found(run_read_body(state,
-                                          [&](store::Store& store, const store::OperationContext& context) {
-                                            return core::run_get_case(store, context.organization_id, job_id);
-                                          }),
-                            "job");
-}
-
-CommandResult<core::CaseView> get_case(AppState& state, std::string_view id) {
-  const Identifier job_id = TRY(parse_id(id));
-  return run_get_case(state, job_id);
-}
-
-// ---- Writes ---------------------------------------------------------------------------------
-
-CommandResult<std::uint64_t> run_update_pdr_settings(AppState& state, const Identifier& op_id,
-                                                     std::optional<std::uint64_t> expected_version,
-                                                     const pdr::PdrSettings& settings) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return pdr::pdr_settings_update(tx, context, op_id, expected_version, settings);
-  });
-}
-
-CommandResult<std::uint64_t> run_update_work_catalog(AppState& state, const Identifier& op_id,
-                                                     std::optional<std::uint64_t> expected_version,
-                                                     const pdr::WorkCatalog& catalog) {
-  return run_write_body(state, [&](store::Transaction& tx, const store::OperationContext& context) {
-    return pdr::work_catalog_update(tx, context, op_id, expected_version, catalog);
-  });
-}
-
-// Both of these write and then read, so they run on the read frame, which hands over the store
-// and the context and leaves the transactions to the body.
-CommandResult<core::VersionedValue<pdr::WorkCatalog>> run_install_starter_catalog(AppState& state,
-                                                                                  const Identifier& op_id) {
-  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
-    return pdr::run_install_starter_catalog(store, context, op_id);
-  });
-}
-
-CommandResult<pdr::SavedCalculation> run_save_calculation(AppState& state, const Identifier& op_id,
-                                                          const Identifier& job_id,
-                                                          std::optional<std::uint64_t> expected_version,
-                                                          const pdr::CalculationData& data) {
-  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
-    return pdr::run_save_calculation(store, context, op_id, job_id, expected_version, data);
-  });
-}
-
-CommandResult<std::uint64_t> update_pdr_settings(AppState& state, std::string_view op_id,
-                                                 std::optional<std::uint64_t> expected_version,
-                                                 const pdr::PdrSettings& settings) {
-  const Identifier op = TRY(parse_id(op_id));
-  return run_update_pdr_settings(state, op, expected_version, settings);
-}
-
-CommandResult<std::uint64_t> update_work_catalog(AppState& state, std::string_view op_id,
-                                                 std::optional<std::uint64_t> expected_version,
-                                                 const pdr::WorkCatalog& catalog) {
-  const Identifier op = TRY(parse_id(op_id));
-  return run_update_work_catalog(state, op, expected_version, catalog);
-}
-
-CommandResult<core::VersionedValue<pdr::WorkCatalog>> install_starter_catalog(AppState& state, std::string_view op_id) {
-  const Identifier op = TRY(parse_id(op_id));
-  return run_install_starter_catalog(state, op);
-}
-
-CommandResult<pdr::SavedCalculation> save_calculation(AppState& state, std::string_view op_id, std::string_view job_id,
-                                                      std::optional<std::uint64_t> expected_version,
-                                                      const pdr::CalculationData& data) {
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier job = TRY(parse_id(job_id));
-  return run_save_calculation(state, op, job, expected_version, data);
-}
-
-// ---- Answers --------------------------------------------------------------------------------
-
+// A setting's new version, as a bare JSON integer.
 std::string setting_version_text(const std::uint64_t& version) { return std::to_string(version); }
 
-std::string pdr_settings_text(const core::VersionedValue<pdr::PdrSettings>& settings) {
-  return pdr::pdr_settings_answer(settings);
+// Needs neither the state nor the store: totals show for a calculation not yet saved, also while
+// no database is open.
+Outcome preview_calculation(Call& c) {
+  auto data = TRY(c.args.payload("data", pdr::read_calculation_data));
+  auto totals = pdr::preview_calculation(data);
+  if (!totals) return std::unexpected(Rejection(command_error_from_core(std::move(totals).error())));
+  return JsonAnswer{to_compact_text(*totals)};
 }
 
-std::string work_catalog_text(const core::VersionedValue<pdr::WorkCatalog>& catalog) {
-  return pdr::work_catalog_answer(catalog);
+Outcome save_calculation(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto job_id = TRY(c.args.text("jobId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto data = TRY(c.args.payload("data", pdr::read_calculation_data));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier job = TRY(parse_id(job_id));
+  return answer(run_write_body(
+                    *state,
+                    [&](store::Transaction& tx, const store::OperationContext& context) {
+                      return pdr::job_calculation_save(tx, context, op, job, expected_version, data);
+                    },
+                    [](store::Transaction&, const store::OperationContext&, pdr::JobCalculation saved) {
+                      return pdr::with_totals(std::move(saved));
+                    }),
+                pdr::saved_calculation_text);
 }
 
-std::string saved_calculation_text(const pdr::SavedCalculation& saved) { return pdr::saved_calculation_text(saved); }
+Outcome create_draft_from_calculation(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.text("jobId"));
+  TRY(c.args.text("taxCode"));
+  return unwired(c);
+}
 
-std::string case_view_text(const core::CaseView& view) { return core::write_case_view(view); }
+Outcome get_pdr_settings(Call& c) {
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return pdr::read_txn_pdr_settings(store, context.organization_id);
+                              }),
+                pdr::pdr_settings_answer);
+}
+
+Outcome update_pdr_settings(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto settings = TRY(c.args.payload("settings", pdr::read_pdr_settings));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return pdr::pdr_settings_update(tx, context, op, expected_version, settings);
+                               }),
+                setting_version_text);
+}
+
+Outcome get_work_catalog(Call& c) {
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return pdr::read_txn_work_catalog(store, context.organization_id);
+                              }),
+                pdr::work_catalog_answer);
+}
+
+Outcome update_work_catalog(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto catalog = TRY(c.args.payload("catalog", pdr::read_work_catalog));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return pdr::work_catalog_update(tx, context, op, expected_version, catalog);
+                               }),
+                setting_version_text);
+}
+
+// Answers the catalog as it is after the install, also after a replay.
+Outcome install_starter_catalog(Call& c) {
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(
+                    *state,
+                    [&](store::Transaction& tx, const store::OperationContext& context) {
+                      return pdr::work_catalog_install_starter(tx, context, op);
+                    },
+                    [](store::Transaction& tx, const store::OperationContext& context, std::uint64_t) {
+                      return pdr::load_work_catalog(tx, context.organization_id);
+                    }),
+                pdr::work_catalog_answer);
+}
+
+constexpr CommandRow kRows[] = {
+    {"preview_calculation", Runs::here, preview_calculation},
+    {"save_calculation", Runs::here, save_calculation},
+    {"create_draft_from_calculation", Runs::here, create_draft_from_calculation},
+    {"get_pdr_settings", Runs::here, get_pdr_settings},
+    {"update_pdr_settings", Runs::here, update_pdr_settings},
+    {"get_work_catalog", Runs::here, get_work_catalog},
+    {"update_work_catalog", Runs::here, update_work_catalog},
+    {"install_starter_catalog", Runs::here, install_starter_catalog},
+};
+
+}  // namespace
+
+CommandRows pdr_rows() { return kRows; }
 
 }  // namespace korvanta::desktop

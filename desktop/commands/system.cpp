@@ -1,10 +1,17 @@
-#include "desktop/commands/system.hpp"
+// The system commands: the state of the application and its database, creating the workspace, the
+// log folder, the front end's own error reports and the third-party notices.
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include <fmt/format.h>
 
+#include "base/utf8.hpp"
+#include "desktop/commands/command_row.hpp"
 #include "desktop/log.hpp"
 #include "desktop/startup.hpp"
 #include "store/migrate.hpp"
+#include "store/workspace.hpp"
 
 namespace korvanta::desktop {
 
@@ -19,6 +26,18 @@ Result<std::int64_t> count_pending_outbox_events(store::Store& store) {
   TRY(count.step());
   return count.column_int64(0);
 }
+
+struct AppStatus {
+  // "needs_setup", "ready" or "error".
+  std::string_view state;
+  std::optional<store::WorkspaceInfo> workspace;
+  // The reason in state "error", its fields always empty.
+  std::optional<CommandError> error;
+  std::string database_path;
+  std::optional<std::int64_t> schema_version;
+  std::int64_t supported_schema_version = 0;
+  std::optional<std::int64_t> pending_sync_events;
+};
 
 struct StatusRead {
   std::optional<store::WorkspaceInfo> workspace;
@@ -37,9 +56,8 @@ std::expected<StatusRead, CommandError> read_status(AppState& state) {
   });
 }
 
-}  // namespace
-
-AppStatus run_app_status(AppState& state) {
+// Never fails: every failure becomes state "error".
+AppStatus read_app_status(AppState& state) {
   AppStatus status;
   status.database_path = state.database_path().string();
   status.supported_schema_version = store::compiled_migrations().back().version;
@@ -63,6 +81,8 @@ AppStatus run_app_status(AppState& state) {
   return status;
 }
 
+// {state, workspace, error, database_path, schema_version, supported_schema_version,
+//  pending_sync_events, app_version}, in that order.
 std::string app_status_json(const AppStatus& status) {
   // The workspace view and the error are records of their own, written as their texts.
   auto optional_integer = [](const std::optional<std::int64_t>& n) { return n ? std::to_string(*n) : "null"; };
@@ -75,55 +95,68 @@ std::string app_status_json(const AppStatus& status) {
       optional_integer(status.pending_sync_events), json_string_text(app_version));
 }
 
-std::expected<store::WorkspaceInfo, CommandError> run_initialize_workspace(AppState& state,
-                                                                          const store::InitInput& input) {
-  return state.with_store([&](store::Store& store) { return store::create_workspace(store, input); });
+Outcome app_status(Call& c) {
+  AppState* state = TRY(c.state());
+  return JsonAnswer{app_status_json(read_app_status(*state))};
 }
 
-UpdateStatus run_update_status(const AppState& state) { return UpdateStatus{state.update_service().has_value()}; }
-
-std::string update_status_json(const UpdateStatus& status) {
-  OrderedJson value = OrderedJson::object();
-  value["configured"] = status.configured;
-  value["current_version"] = app_version;
-  return to_compact_text(value);
+Outcome initialize_workspace(Call& c) {
+  AppState* state = TRY(c.state());
+  auto input = TRY(c.args.payload("input", store::read_init_input));
+  return answer(state->with_store([&](store::Store& store) { return store::create_workspace(store, input); }),
+                store::workspace_view);
 }
 
-std::expected<void, CommandError> run_open_log_folder(AppHandle& app) {
+// Shows the log folder with the desktop's file manager: "log_unavailable" while the log is not
+// started, "open_failed" with the opener's text when it cannot be shown.
+Outcome open_log_folder(Call& c) {
   auto folder = log_folder();
-  if (!folder) return std::unexpected(command_error_new(CommandErrorKind::Io, "log_unavailable", "no log folder"));
-  auto opened = app.open_path(*folder);
-  if (!opened) return std::unexpected(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error()));
-  return {};
+  if (!folder) {
+    return std::unexpected(Rejection(command_error_new(CommandErrorKind::Io, "log_unavailable", "no log folder")));
+  }
+  auto opened = c.app().open_path(*folder);
+  if (!opened) {
+    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+  }
+  return answer({});
 }
 
-std::expected<void, CommandError> run_open_third_party_notices(AppHandle& app) {
-  auto folder = app.resource_folder();
-  if (!folder) return std::unexpected(command_error_with_message(CommandErrorKind::Io, "notices_missing", folder.error()));
+// Logs "frontend: " and the first 500 characters of the message at ERROR; never fails.
+Outcome log_frontend_error(Call& c) {
+  auto message = TRY(c.args.text("message"));
+  write_log("ERROR", fmt::format("frontend: {}", first_characters(message, frontend_message_limit)));
+  return answer({});
+}
+
+Outcome open_third_party_notices(Call& c) {
+  auto folder = c.app().resource_folder();
+  if (!folder) {
+    return std::unexpected(
+        Rejection(command_error_with_message(CommandErrorKind::Io, "notices_missing", folder.error())));
+  }
   auto notices = *folder / "THIRD_PARTY_NOTICES.txt";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(notices, ec)) {
-    return std::unexpected(command_error_with_message(CommandErrorKind::Io, "notices_missing", notices.string()));
+    return std::unexpected(
+        Rejection(command_error_with_message(CommandErrorKind::Io, "notices_missing", notices.string())));
   }
-  auto opened = app.open_path(notices);
-  if (!opened) return std::unexpected(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error()));
-  return {};
+  auto opened = c.app().open_path(notices);
+  if (!opened) {
+    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+  }
+  return answer({});
 }
 
-std::string_view first_characters(std::string_view text, std::size_t count) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // A character starts at every byte that is not a continuation byte.
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == count) return text.substr(0, i);
-      ++seen;
-    }
-  }
-  return text;
-}
+constexpr CommandRow kRows[] = {
+    {"app_status", Runs::here, app_status},
+    {"initialize_workspace", Runs::here, initialize_workspace},
+    {"open_log_folder", Runs::here, open_log_folder},
+    {"log_frontend_error", Runs::here, log_frontend_error},
+    {"open_third_party_notices", Runs::here, open_third_party_notices},
+};
 
-void run_log_frontend_error(std::string_view message) {
-  write_log("ERROR", fmt::format("frontend: {}", first_characters(message, frontend_message_limit)));
-}
+}  // namespace
+
+CommandRows system_rows() { return kRows; }
 
 }  // namespace korvanta::desktop

@@ -1,7 +1,5 @@
 // The customer, vehicle and employee commands through the real dispatcher table, on a database in
 // a folder of the test's own: arguments, answers with their exact key order, and every error text.
-#include "desktop/commands/master_data.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -12,6 +10,7 @@
 #include "base/identifier.hpp"
 #include "desktop/tests/test_support.hpp"
 #include "store/rows/job_row.hpp"
+#include "store/workspace.hpp"
 
 namespace korvanta::desktop {
 namespace {

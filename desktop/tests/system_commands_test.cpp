@@ -1,5 +1,3 @@
-#include "desktop/commands/system.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -132,34 +130,19 @@ TEST_F(SystemCommands, FrontendErrorsAreLoggedOnOneLineCutAfterFiveHundredCharac
   }
 }
 
-TEST(FirstCharacters, CountsCodePointsNeverCuttingOneApart) {
-  EXPECT_EQ(first_characters("abc", 5), "abc");
-  EXPECT_EQ(first_characters("abc", 2), "ab");
-  EXPECT_EQ(first_characters("\u00e4\U0001F600x", 2), "\u00e4\U0001F600");
-  EXPECT_EQ(first_characters("\u00e4\U0001F600x", 0), "");
-}
+TEST_F(SystemCommands, MissingNoticesNameTheirPathAndPresentOnesAreOpened) {
+  TempDir resources;
+  app_.resources = resources.path();
+  const auto notices = resources.path() / "THIRD_PARTY_NOTICES.txt";
 
-}  // namespace
-}  // namespace korvanta::desktop
-
-namespace korvanta::desktop {
-namespace {
-
-TEST(ThirdPartyNotices, MissingFileNamesItsPathAndAPresentOneIsOpened) {
-  TempDir dir;
-  NoDesktop desktop;
-  desktop.resources = dir.path();
-  const auto notices = dir.path() / "THIRD_PARTY_NOTICES.txt";
-
-  auto missing = run_open_third_party_notices(desktop);
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(to_compact_text(command_error_value(missing.error())),
-            R"({"code":"notices_missing","fields":[],"kind":"io","message":)" + json_string_text(notices.string()) + "}");
-  EXPECT_TRUE(desktop.opened.empty());
+  EXPECT_EQ(call_text("open_third_party_notices"),
+            R"(error {"code":"notices_missing","fields":[],"kind":"io","message":)" + json_string_text(notices.string()) +
+                "}");
+  EXPECT_TRUE(app_.opened.empty());
 
   std::ofstream(notices) << "notices";
-  ASSERT_TRUE(run_open_third_party_notices(desktop));
-  EXPECT_EQ(desktop.opened, std::vector<std::filesystem::path>{notices});
+  EXPECT_EQ(call_text("open_third_party_notices"), "ok null");
+  EXPECT_EQ(app_.opened, std::vector<std::filesystem::path>{notices});
 }
 
 TEST(ThirdPartyNotices, TheProgramsResourceFolderHoldsTheNotices) {

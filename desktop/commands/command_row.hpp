@@ -1,0 +1,127 @@
+// A row of the command table: the command's name, the thread it answers on, and the function that
+// takes its arguments and answers. Each area owns its rows in desktop/commands/<area>.cpp and hands
+// them out through one function declared below; dispatcher.cpp only puts the areas together.
+//
+// Adding a command:
+//   1. In the area's file, write the row as a function `Outcome name(Call& c)`:
+//        - `c.state()` first when the command needs the application state;
+//        - then every argument, in the order of its keys (`c.args.text("opId")`, `c.args.payload("data",
+//          core::read_customer_data)`, ...): the first one that cannot be taken refuses the call;
+//        - then the identifiers among them with `parse_id`, the operation id first;
+//        - then the core service on the body frame (body_frame.hpp): `run_write_body` for a write,
+//          `run_read_body` for a read, and `answer(result, writer)` with the JSON writer of the result.
+//      A row is the first of at most three names on an action's way down: the row, the core service,
+//      the store function. It holds no rule of its own beyond taking and parsing its arguments.
+//   2. Add {"name", Runs::here, name} (`Runs::pool` for a command that runs on the worker pool) to the area's
+//      table at the end of the file, in the order the area lists its commands.
+//   3. A new area: a file desktop/commands/<area>.cpp with its table, its function declared here and
+//      named in dispatcher.cpp's list of areas.
+//
+//   Outcome create_customer(Call& c) {
+//     AppState* state = TRY(c.state());
+//     auto op_id = TRY(c.args.text("opId"));
+//     auto data = TRY(c.args.payload("data", core::read_customer_data));
+//     const Identifier op = TRY(parse_id(op_id));
+//     return answer(run_write_body(*state, [&](store::Transaction& tx, const store::OperationContext& context) {
+//       return core::customer_create(tx, context, op, std::move(data));
+//     }), customer_text);
+//   }
+#pragma once
+
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "base/json.hpp"
+#include "desktop/app_handle.hpp"
+#include "desktop/app_state.hpp"
+#include "desktop/arguments.hpp"
+#include "desktop/command_error.hpp"
+#include "desktop/dispatcher.hpp"
+
+namespace korvanta::desktop {
+
+using Success = std::variant<JsonAnswer, BytesAnswer>;
+using Outcome = std::expected<Success, Rejection>;
+
+// One call as its row sees it.
+class Call {
+ public:
+  Call(std::string_view command, const Body& body, AppState* state, AppHandle& app)
+      : args(command, body), command_(command), state_(state), app_(app) {}
+
+  const Arguments args;
+
+  std::string_view command() const { return command_; }
+  // The application state; before the set-up step has made it, the dispatcher's missing-state
+  // refusal.
+  std::expected<AppState*, Rejection> state() const;
+  AppHandle& app() const { return app_; }
+
+ private:
+  std::string_view command_;
+  AppState* state_;
+  AppHandle& app_;
+};
+
+// `here`: on the calling thread, answered before dispatch returns; `pool`: on the worker pool.
+enum class Runs : std::uint8_t { here, pool };
+
+struct CommandRow {
+  std::string_view name;
+  Runs runs;
+  Outcome (*run)(Call&);
+};
+
+using CommandRows = std::span<const CommandRow>;
+
+// ---- Answers --------------------------------------------------------------------------------
+
+// The JSON text `write` makes of a result, or its command error.
+template <class T, class Write>
+Outcome answer(std::expected<T, CommandError> result, Write&& write) {
+  if (!result) return std::unexpected(Rejection(result.error()));
+  return JsonAnswer{std::forward<Write>(write)(*result)};
+}
+
+// A command whose result is nothing: JSON null.
+inline Outcome answer(std::expected<void, CommandError> result) {
+  if (!result) return std::unexpected(Rejection(result.error()));
+  return JsonAnswer{"null"};
+}
+
+// ---- Commands whose service is not built yet ------------------------------------------------
+// Their rows take their arguments all the same, so the page meets the same refusals before the
+// service exists, and then answer "not_implemented".
+
+Outcome unwired(const Call& call);
+
+// A payload whose type has no reader yet, taken as that reader will take it: a record as its object
+// or the array of its members ("struct {type}"), a list as an array.
+struct RecordForm {
+  std::string_view type;
+  JsonResult<Json> operator()(JsonReader& in) const;
+};
+inline RecordForm record_form(std::string_view type) { return RecordForm{type}; }
+JsonResult<Json> list_form(JsonReader& in);
+
+// ---- The areas, in table order --------------------------------------------------------------
+
+CommandRows customer_rows();
+CommandRows employee_rows();
+CommandRows vehicle_rows();
+CommandRows job_rows();
+CommandRows pdr_rows();
+CommandRows photo_rows();
+CommandRows case_document_rows();
+CommandRows invoicing_rows();
+CommandRows system_rows();
+CommandRows email_rows();
+CommandRows accounting_rows();
+CommandRows backup_rows();
+CommandRows update_rows();
+
+}  // namespace korvanta::desktop

@@ -1,0 +1,192 @@
+// The invoicing commands: reminder settings and payment reminders, the invoicing configuration,
+// drafts, issued documents, payments and line templates.
+// Rows whose service is not built yet take their arguments and answer "not_implemented".
+#include "desktop/commands/command_row.hpp"
+
+namespace korvanta::desktop {
+
+namespace {
+
+Outcome get_reminder_settings(Call& c) {
+  TRY(c.state());
+  return unwired(c);
+}
+
+Outcome update_reminder_settings(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.optional_version("expectedVersion"));
+  TRY(c.args.payload("settings", record_form("ReminderSettings")));
+  return unwired(c);
+}
+
+Outcome invoice_reminders(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("id"));
+  return unwired(c);
+}
+
+Outcome preview_payment_reminder(Call& c) {
+  TRY(c.state());
+  TRY(c.args.payload("request", record_form("ReminderRequest")));
+  return unwired(c);
+}
+
+Outcome issue_payment_reminder(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.payload("request", record_form("ReminderRequest")));
+  return unwired(c);
+}
+
+Outcome get_invoicing_config(Call& c) {
+  TRY(c.state());
+  return unwired(c);
+}
+
+Outcome update_invoicing_config(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.optional_version("expectedVersion"));
+  TRY(c.args.payload("config", record_form("InvoicingConfig")));
+  return unwired(c);
+}
+
+Outcome list_drafts(Call& c) {
+  TRY(c.state());
+  return unwired(c);
+}
+
+Outcome get_draft(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("id"));
+  return unwired(c);
+}
+
+Outcome create_draft(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.payload("data", record_form("InvoiceDraftData")));
+  return unwired(c);
+}
+
+Outcome update_draft(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.text("id"));
+  TRY(c.args.version("version"));
+  TRY(c.args.payload("data", record_form("InvoiceDraftData")));
+  return unwired(c);
+}
+
+Outcome discard_draft(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.text("id"));
+  TRY(c.args.version("version"));
+  return unwired(c);
+}
+
+Outcome preview_draft(Call& c) {
+  TRY(c.state());
+  TRY(c.args.payload("lines", list_form));
+  return unwired(c);
+}
+
+Outcome issue_invoice(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.text("draftId"));
+  TRY(c.args.version("version"));
+  TRY(c.args.date("issueDate"));
+  return unwired(c);
+}
+
+Outcome list_documents(Call& c) {
+  TRY(c.state());
+  TRY(c.args.date("from"));
+  TRY(c.args.date("to"));
+  return unwired(c);
+}
+
+Outcome get_document(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("id"));
+  return unwired(c);
+}
+
+Outcome cancel_invoice(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.text("id"));
+  TRY(c.args.date("issueDate"));
+  TRY(c.args.text("reason"));
+  return unwired(c);
+}
+
+Outcome copy_document_to_draft(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.text("id"));
+  return unwired(c);
+}
+
+Outcome record_payment(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.payload("input", record_form("PaymentInput")));
+  return unwired(c);
+}
+
+Outcome reverse_payment(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.text("paymentId"));
+  TRY(c.args.date("reversedOn"));
+  TRY(c.args.text("reason"));
+  return unwired(c);
+}
+
+Outcome get_line_templates(Call& c) {
+  TRY(c.state());
+  return unwired(c);
+}
+
+Outcome update_line_templates(Call& c) {
+  TRY(c.state());
+  TRY(c.args.text("opId"));
+  TRY(c.args.optional_version("expectedVersion"));
+  TRY(c.args.payload("templates", record_form("LineTemplates")));
+  return unwired(c);
+}
+
+constexpr CommandRow kRows[] = {
+    {"get_reminder_settings", Runs::here, get_reminder_settings},
+    {"update_reminder_settings", Runs::here, update_reminder_settings},
+    {"invoice_reminders", Runs::here, invoice_reminders},
+    {"preview_payment_reminder", Runs::here, preview_payment_reminder},
+    {"issue_payment_reminder", Runs::here, issue_payment_reminder},
+    {"get_invoicing_config", Runs::here, get_invoicing_config},
+    {"update_invoicing_config", Runs::here, update_invoicing_config},
+    {"list_drafts", Runs::here, list_drafts},
+    {"get_draft", Runs::here, get_draft},
+    {"create_draft", Runs::here, create_draft},
+    {"update_draft", Runs::here, update_draft},
+    {"discard_draft", Runs::here, discard_draft},
+    {"preview_draft", Runs::here, preview_draft},
+    {"issue_invoice", Runs::here, issue_invoice},
+    {"list_documents", Runs::here, list_documents},
+    {"get_document", Runs::here, get_document},
+    {"cancel_invoice", Runs::here, cancel_invoice},
+    {"copy_document_to_draft", Runs::here, copy_document_to_draft},
+    {"record_payment", Runs::here, record_payment},
+    {"reverse_payment", Runs::here, reverse_payment},
+    {"get_line_templates", Runs::here, get_line_templates},
+    {"update_line_templates", Runs::here, update_line_templates},
+};
+
+}  // namespace
+
+CommandRows invoicing_rows() { return kRows; }
+
+}  // namespace korvanta::desktop

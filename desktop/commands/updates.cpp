@@ -1,0 +1,39 @@
+// The update commands: whether updates are configured, looking for one and installing it.
+// Rows whose service is not built yet take their arguments and answer "not_implemented".
+#include "desktop/commands/command_row.hpp"
+#include "desktop/startup.hpp"
+
+namespace korvanta::desktop {
+
+namespace {
+
+// {configured, current_version}
+Outcome update_status(Call& c) {
+  AppState* state = TRY(c.state());
+  OrderedJson value = OrderedJson::object();
+  value["configured"] = state->update_service().has_value();
+  value["current_version"] = app_version;
+  return JsonAnswer{to_compact_text(value)};
+}
+
+Outcome check_for_update(Call& c) {
+  TRY(c.state());
+  return unwired(c);
+}
+
+Outcome install_update(Call& c) {
+  TRY(c.state());
+  return unwired(c);
+}
+
+constexpr CommandRow kRows[] = {
+    {"update_status", Runs::here, update_status},
+    {"check_for_update", Runs::pool, check_for_update},
+    {"install_update", Runs::pool, install_update},
+};
+
+}  // namespace
+
+CommandRows update_rows() { return kRows; }
+
+}  // namespace korvanta::desktop
