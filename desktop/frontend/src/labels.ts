@@ -22,6 +22,9 @@ export const JOB_STATUSES = [
   'storniert',
 ] as const satisfies readonly JobStatus[];
 
+export const isJobStatus = (value: unknown): value is JobStatus =>
+  typeof value === 'string' && (JOB_STATUSES as readonly string[]).includes(value);
+
 export const PANELS = [
   'stossfaenger_vorne',
   'motorhaube',

@@ -24,6 +24,7 @@ const GROUPS = [
   'jobs',
   'calendar',
   'caseview',
+  'calc',
   'updates',
   'language',
   'ui',

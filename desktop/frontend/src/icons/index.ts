@@ -158,3 +158,37 @@ export const IconUser = defineIcon('user', [
   ['circle', { cx: 12, cy: 8, r: 4 }],
   ['path', { d: 'M4 21v-1a7 7 0 0 1 7-7h2a7 7 0 0 1 7 7v1' }],
 ]);
+export const IconCalculator = defineIcon('calculator', [
+  ['rect', { x: 4, y: 2, width: 16, height: 20, rx: 2 }],
+  ['path', { d: 'M8 6h8' }],
+  ['path', { d: 'M8 11h.01' }],
+  ['path', { d: 'M12 11h.01' }],
+  ['path', { d: 'M16 11h.01' }],
+  ['path', { d: 'M8 15h.01' }],
+  ['path', { d: 'M12 15h.01' }],
+  ['path', { d: 'M16 15v3' }],
+  ['path', { d: 'M8 18h4' }],
+]);
+export const IconPaintbrush = defineIcon('paintbrush', [
+  ['path', { d: 'M18.4 2.6a2 2 0 0 1 2.9 2.9L13 13.8 10.2 11z' }],
+  ['path', { d: 'M10 11.5c-2 0-3.5 1.4-3.5 3.4 0 1.6-.8 2.8-2.5 3.6 3.4 1.8 8.5.9 8.5-3.1' }],
+]);
+export const IconPackage = defineIcon('package', [
+  ['path', { d: 'M21 8 12 3 3 8v8l9 5 9-5z' }],
+  ['path', { d: 'm3 8 9 5 9-5' }],
+  ['path', { d: 'M12 13v8' }],
+  ['path', { d: 'm7.5 5.5 9 5' }],
+]);
+export const IconCamera = defineIcon('camera', [
+  ['path', { d: 'M14.5 4h-5L7.5 7H4a2 2 0 0 0-2 2v9a2 2 0 0 0 2 2h16a2 2 0 0 0 2-2V9a2 2 0 0 0-2-2h-3.5z' }],
+  ['circle', { cx: 12, cy: 13, r: 3.5 }],
+]);
+export const IconFileStack = defineIcon('file-stack', [
+  ['path', { d: 'M16 2H9a2 2 0 0 0-2 2v11a2 2 0 0 0 2 2h9a2 2 0 0 0 2-2V6z' }],
+  ['path', { d: 'M16 2v4h4' }],
+  ['path', { d: 'M4 7v12a2 2 0 0 0 2 2h9' }],
+]);
+export const IconBookOpen = defineIcon('book-open', [
+  ['path', { d: 'M2 4h6a4 4 0 0 1 4 4v13a3 3 0 0 0-3-3H2z' }],
+  ['path', { d: 'M22 4h-6a4 4 0 0 0-4 4v13a3 3 0 0 1 3-3h7z' }],
+]);

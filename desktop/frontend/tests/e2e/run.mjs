@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
+import { caseViewFlow } from './flows/caseview.mjs';
 import { customerFlow } from './flows/customers.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
@@ -143,6 +144,7 @@ async function main() {
     await jobFlow(flow);
     await lookFlow(flow);
     await shellFlow(flow);
+    await caseViewFlow(flow);
     await languageFlow(flow);
 
     await check('the chosen language is kept across a reload', async () => {

@@ -1,7 +1,8 @@
-import { flushPromises } from '@vue/test-utils';
+import { flushPromises, type VueWrapper } from '@vue/test-utils';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
 import { toasts } from '@/shell/toasts';
+import CaseView from '@/views/case/CaseView.vue';
 import VehiclesView from '@/views/vehicles/VehiclesView.vue';
 import VehicleView from '@/views/vehicles/VehicleView.vue';
 import { customer, job, vehicle } from './fixtures';
@@ -20,6 +21,11 @@ const tab = (wrapper: Wrapper, label: string) => {
   return found;
 };
 const toastTexts = () => toasts.map((toast) => toast.text);
+// What the vehicle page hands the case it embeds.
+const embeddedCase = (wrapper: VueWrapper) => {
+  const { id, embedded, activeTab } = wrapper.getComponent(CaseView).props();
+  return { id, embedded, activeTab };
+};
 
 describe('VehiclesView', () => {
   it('lists vehicles with their owner, whose link opens the owner and not the vehicle', async () => {
@@ -181,13 +187,13 @@ describe('VehicleView for an existing vehicle', () => {
     await tab(wrapper, 'Lack').trigger('click');
     await flushPromises();
     expect(router.currentRoute.value.fullPath).toBe('/fahrzeuge/v1?tab=lack&auftrag=j2');
-    expect(wrapper.get('[data-test=embedded-case]').text()).toContain('j2 · lack');
+    expect(embeddedCase(wrapper)).toEqual({ id: 'j2', embedded: true, activeTab: 'lack' });
   });
 
   it('opens the case and tab named by the route', async () => {
     mock.getVehicle.mockResolvedValue(vehicle({ jobs: cases }));
     const { wrapper } = await existing('/fahrzeuge/v1?tab=kalkulation&auftrag=j3');
-    expect(wrapper.get('[data-test=embedded-case]').text()).toContain('j3 · kalkulation');
+    expect(embeddedCase(wrapper)).toEqual({ id: 'j3', embedded: true, activeTab: 'kalkulation' });
     expect(tab(wrapper, 'Kalkulation').attributes('aria-selected')).toBe('true');
   });
 

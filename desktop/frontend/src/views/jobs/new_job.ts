@@ -22,3 +22,11 @@ export function newJobData(customerId: Id, given: Partial<Omit<JobData, 'custome
     ...given,
   };
 }
+
+const JOB_DATA_FIELDS = Object.keys(newJobData('')) as (keyof JobData)[];
+
+// The editable fields of a stored job (a list item carries more), to send back whole with the
+// changes a form made.
+export function jobDataOf(job: JobData): JobData {
+  return Object.fromEntries(JOB_DATA_FIELDS.map((field) => [field, job[field]])) as unknown as JobData;
+}

@@ -120,5 +120,5 @@ export function settleSelectedJob(jobs: readonly Pick<JobListItem, 'id' | 'statu
 // A case as the vehicle page names it: its damage type, else the word for damage.
 export const damageLabel = (job: Pick<JobListItem, 'damage_type'>) => job.damage_type || translate('vehicles.damage');
 
-export const jobOptionText = (job: Pick<JobListItem, 'job_number' | 'damage_type' | 'status'>) =>
+export const caseOptionText = (job: Pick<JobListItem, 'job_number' | 'damage_type' | 'status'>) =>
   `${job.job_number} · ${damageLabel(job)} · ${jobStatusLabels[job.status]}`;

@@ -22,7 +22,9 @@ export async function vehicleFlow({ page, origin, check, expectEqual, state }) {
     await waitForRoute(page, /^\/fahrzeuge\/[0-9a-f-]{36}\?tab=kalkulation&auftrag=[0-9a-f-]{36}$/);
     state.vehicleId = routeOf(page).split(/[/?]/)[2];
     await page.getByRole('tab', { name: 'Kalkulation', selected: true }).waitFor();
-    await page.locator('[data-test=embedded-case]').waitFor();
+    // The case under the vehicle page's own tabs, without a header or tab bar of its own.
+    await page.getByRole('group', { name: 'Fahrzeugskizze: Bauteil auswählen' }).waitFor();
+    expectEqual(await page.getByRole('tablist', { name: 'Auftrag' }).count(), 0, 'tab bars of the embedded case');
   });
 
   await check('vehicles: the stored vehicle reads back as entered, and saving waits for a change', async () => {

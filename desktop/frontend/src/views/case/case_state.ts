@@ -1,0 +1,97 @@
+// What the case view holds of one case: the record as loaded, the working copy of its
+// calculation that the four calculation tabs edit, the totals shown and their live preview, and
+// saving. One working copy for all tabs, so edits survive switching tabs.
+import { computed, onBeforeUnmount, ref, shallowRef, watch } from 'vue';
+import { api } from '@/api/api';
+import { newOpId } from '@/api/client';
+import type { CalculationData, CalculationTotals, CaseRecord, Id } from '@/api/types';
+import { debounce } from '@/components/debounce';
+import { errorMessage, translate } from '@/i18n';
+import { showToast } from '@/shell/toasts';
+import { cloneJson, isFrozen } from './calculation';
+
+export const PREVIEW_DELAY_MS = 200;
+
+export function useCaseState(jobId: () => Id) {
+  const record = shallowRef<CaseRecord | null>(null);
+  const working = ref<CalculationData | null>(null);
+  // The JSON text of the calculation as loaded; the copy is dirty while it reads otherwise.
+  const snapshot = ref('');
+  const totals = shallowRef<CalculationTotals | null>(null);
+  const previewError = ref<string | null>(null);
+  const pageError = ref<string | null>(null);
+  const busy = ref(false);
+
+  const dirty = computed(() => working.value !== null && JSON.stringify(working.value) !== snapshot.value);
+  const frozen = computed(() => (record.value ? isFrozen(record.value.job.status) : false));
+
+  // Only the answer to the latest request counts; a load also outdates a preview on its way.
+  let previewRound = 0;
+  const previewLater = debounce(async () => {
+    const data = working.value;
+    if (!data) return;
+    const round = ++previewRound;
+    try {
+      const answer = await api.previewCalculation(data);
+      if (round !== previewRound) return;
+      totals.value = answer;
+      previewError.value = null;
+    } catch (error) {
+      if (round === previewRound) previewError.value = errorMessage(error);
+    }
+  }, PREVIEW_DELAY_MS);
+  onBeforeUnmount(previewLater.cancel);
+
+  watch(
+    working,
+    () => {
+      if (dirty.value) previewLater.schedule();
+    },
+    { deep: true },
+  );
+
+  // Loading shows the saved totals as they are: no preview.
+  async function load(): Promise<void> {
+    try {
+      const loaded = await api.getCase(jobId());
+      previewLater.cancel();
+      previewRound++;
+      record.value = loaded;
+      working.value = cloneJson(loaded.data);
+      snapshot.value = JSON.stringify(loaded.data);
+      totals.value = loaded.totals;
+      previewError.value = null;
+    } catch (error) {
+      pageError.value = errorMessage(error);
+    }
+  }
+
+  // Saves the working copy over the calculation as loaded; answers whether it was saved.
+  async function save(): Promise<boolean> {
+    const loaded = record.value;
+    const data = working.value;
+    if (!loaded || !data) return false;
+    busy.value = true;
+    pageError.value = null;
+    try {
+      await api.saveCalculation(newOpId(), loaded.job.id, loaded.calculation_version, data);
+      showToast(translate('caseview.calculation_saved'));
+      await load();
+      return true;
+    } catch (error) {
+      pageError.value = errorMessage(error);
+      return false;
+    } finally {
+      busy.value = false;
+    }
+  }
+
+  // What is on screen now counts as kept, so leaving is not questioned.
+  function keep() {
+    if (working.value) snapshot.value = JSON.stringify(working.value);
+  }
+
+  return { record, working, totals, previewError, pageError, busy, dirty, frozen, load, save, keep };
+}
+
+export type CaseState = ReturnType<typeof useCaseState>;
