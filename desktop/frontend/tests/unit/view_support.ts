@@ -1,7 +1,7 @@
 import { type DOMWrapper, flushPromises, mount } from '@vue/test-utils';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { type Component, defineComponent, h, ref } from 'vue';
-import { createMemoryHistory, createRouter, type Router } from 'vue-router';
+import { createMemoryHistory, createRouter, type Router, RouterView } from 'vue-router';
 import type { Api } from '@/api/api';
 import { CommandError } from '@/api/command_error';
 import { toasts } from '@/shell/toasts';
@@ -37,6 +37,24 @@ export async function mountView(view: Component, options: { props?: Record<strin
   const wrapper = mount(view, { props: options.props, global: { plugins: [router] }, attachTo: document.body });
   await flushPromises();
   return { wrapper, router };
+}
+
+// A view as the route of its path shows it, so its guards see the route left; every other path
+// is a route of its own.
+export async function mountRouted(view: Component, options: { props?: Record<string, unknown>; path: string }) {
+  const page = defineComponent(() => () => h(view, options.props));
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: options.path.split('?')[0]!, component: page },
+      { path: '/:rest(.*)*', component: { render: () => null } },
+    ],
+  });
+  await router.push(options.path);
+  await router.isReady();
+  const app = mount(defineComponent(() => () => h(RouterView)), { global: { plugins: [router] }, attachTo: document.body });
+  await flushPromises();
+  return { wrapper: app.getComponent(view), router };
 }
 
 // A dialog held as the pages hold it: it follows changes of `open`, starting closed, and closes

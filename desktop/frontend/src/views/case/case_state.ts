@@ -42,10 +42,20 @@ export function useCaseState(jobId: () => Id) {
   }, PREVIEW_DELAY_MS);
   onBeforeUnmount(previewLater.cancel);
 
+  // Back at the loaded state, the loaded totals stand again: nothing to preview, and an answer
+  // still on its way is for a state that is gone.
+  function showLoadedTotals() {
+    previewLater.cancel();
+    previewRound++;
+    totals.value = record.value?.totals ?? null;
+    previewError.value = null;
+  }
+
   watch(
     working,
     () => {
       if (dirty.value) previewLater.schedule();
+      else showLoadedTotals();
     },
     { deep: true },
   );
@@ -54,13 +64,10 @@ export function useCaseState(jobId: () => Id) {
   async function load(): Promise<void> {
     try {
       const loaded = await api.getCase(jobId());
-      previewLater.cancel();
-      previewRound++;
       record.value = loaded;
       working.value = cloneJson(loaded.data);
       snapshot.value = JSON.stringify(loaded.data);
-      totals.value = loaded.totals;
-      previewError.value = null;
+      showLoadedTotals();
     } catch (error) {
       pageError.value = errorMessage(error);
     }
