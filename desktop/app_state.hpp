@@ -31,6 +31,8 @@
 
 #include "desktop/command_error.hpp"
 #include "desktop/secret_store.hpp"
+#include "desktop/updater/installer.hpp"
+#include "desktop/updater/update_config.hpp"
 #include "store/lock_file.hpp"
 #include "store/store.hpp"
 
@@ -41,9 +43,12 @@ struct PendingRestore {
   std::filesystem::path directory;
 };
 
-// Where updates are looked for; a build without one reports updates as not configured.
+// Where updates are looked for and what an update replaces. A process without one (a build
+// without a checked configuration) reports updates as not configured.
 struct UpdateServiceConfig {
-  std::string endpoint;
+  updater::UpdateConfig service;
+  // None: this process never replaces a program file (the test harness without --update-target).
+  std::optional<updater::InstallTarget> install;
 };
 
 class AppState {

@@ -3,6 +3,10 @@
 // commands reach the dispatcher from the page's korvanta://localhost/ipc/<command> requests.
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "desktop/app_handle.hpp"
 #include "desktop/assets/ipc_response.hpp"
@@ -10,6 +14,7 @@
 #include "desktop/secrets/libsecret_store.hpp"
 #include "desktop/shell/run.hpp"
 #include "desktop/startup.hpp"
+#include "desktop/updates.hpp"
 #include "desktop/worker_pool.hpp"
 
 namespace {
@@ -39,9 +44,11 @@ struct CommandLayer {
   Dispatcher dispatcher;
 };
 
-std::expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& services) {
+std::expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& services,
+                                                     std::optional<UpdateServiceConfig> updates) {
   auto state = setup_app(StartupOptions{}, std::make_unique<LibsecretStore>());
   if (!state) return std::unexpected(state.error());
+  (*state)->configure_update_service(std::move(updates));
   auto layer = std::make_shared<CommandLayer>(std::move(*state), services);
   return [layer](std::string_view command, std::string_view media_type, std::string body, shell::WebResponder done) {
     auto parsed = assets::ipc_body(media_type, std::move(body));
@@ -63,5 +70,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error while running Korvanta: %s\n", folder.error().c_str());
     return 1;
   }
-  return shell::run_shell(argc, argv, {*folder, &set_up});
+  // The program file as it is now: after an update /proc/self/exe still names the replaced file.
+  std::error_code ec;
+  std::optional<std::filesystem::path> program_file = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) program_file.reset();
+  auto updates = update_service_config(updater::build_update_settings(), std::move(program_file),
+                                       std::vector<std::string>(argv, argv + argc));
+  return shell::run_shell(argc, argv, {*folder, [updates = std::move(updates)](shell::ShellServices& services) {
+                                         return set_up(services, updates);
+                                       }});
 }

@@ -105,7 +105,9 @@ TEST_F(SystemCommands, TheReportedErrorCarriesNoFieldsEvenWhenTheRecordedOneHad)
 TEST_F(SystemCommands, UpdateStatusReportsTheVersionAndWhetherAServiceIsConfigured) {
   open_state();
   EXPECT_EQ(call_text("update_status"), R"(ok {"configured":false,"current_version":"0.4.0"})");
-  state_->configure_update_service(UpdateServiceConfig{"https://updates.example/korvanta"});
+  state_->configure_update_service(UpdateServiceConfig{
+      *updater::checked_update_config({"https://updates.example/korvanta", "RWTqYAe+9TecjjAdjAv63PAkYtc0u8qTmf1JnGJAMPsBeSKlYtle0eJ2", std::nullopt}),
+      std::nullopt});
   EXPECT_EQ(call_text("update_status"), R"(ok {"configured":true,"current_version":"0.4.0"})");
 }
 

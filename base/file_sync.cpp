@@ -1,0 +1,24 @@
+#include "base/file_sync.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace korvanta {
+
+std::error_code sync_to_disk(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {errno, std::generic_category()};
+  std::error_code result;
+  if (::fsync(fd) != 0) result = {errno, std::generic_category()};
+  ::close(fd);
+  return result;
+}
+
+std::error_code sync_parent_folder(const std::filesystem::path& path) {
+  const auto parent = path.parent_path();
+  return sync_to_disk(parent.empty() ? std::filesystem::path(".") : parent);
+}
+
+}  // namespace korvanta

@@ -1,0 +1,44 @@
+// Checking an update package against its minisign signature with the publisher's public key.
+//
+// A public key is one base64 line of 56 characters: "Ed", an 8-byte key id and the 32-byte
+// Ed25519 key. A signature file has four lines:
+//
+//   untrusted comment: <text, not covered by any signature>
+//   base64("ED" || key id || Ed25519 signature of the file's BLAKE2b-512 digest)
+//   trusted comment: <text>
+//   base64(Ed25519 signature of the 64 signature bytes above followed by the trusted comment)
+//
+// A package passes only when every one of these holds:
+//   1. the algorithm is "ED" (the prehashed form; the legacy "Ed" form is refused);
+//   2. the key id is the public key's;
+//   3. the file signature verifies over the BLAKE2b-512 digest of the file's bytes;
+//   4. the global signature verifies over the file signature and the trusted comment;
+//   5. the trusted comment holds the token "version:<the offered version>", so that a correctly
+//      signed older package cannot be offered as a newer one.
+#pragma once
+
+#include <array>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvanta::desktop::updater {
+
+struct PublicKey {
+  std::array<unsigned char, 8> key_id{};
+  std::array<unsigned char, 32> key{};
+};
+
+// The key line, or none when it is not exactly a minisign Ed25519 public key.
+std::optional<PublicKey> parse_public_key(std::string_view line);
+
+// The key id as minisign prints it: 16 uppercase hexadecimal digits, last byte first.
+std::string key_id_text(const std::array<unsigned char, 8>& key_id);
+
+// Checks the file against the text of its signature file. The error says which check failed.
+std::expected<void, std::string> verify_signature(const std::filesystem::path& file, std::string_view signature_file,
+                                                  const PublicKey& key, std::string_view version);
+
+}  // namespace korvanta::desktop::updater

@@ -1,0 +1,97 @@
+#include "desktop/updater/package.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "base/error.hpp"
+
+namespace korvanta::desktop::updater {
+
+namespace {
+
+std::string os_error(std::string_view doing, int error) { return fmt::format("{}: {}", doing, std::strerror(error)); }
+
+// The descriptor of the file being written; closed when it goes.
+class PartialFile {
+ public:
+  explicit PartialFile(const std::filesystem::path& path) : path_(path) {}
+  PartialFile(const PartialFile&) = delete;
+  PartialFile& operator=(const PartialFile&) = delete;
+  ~PartialFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  std::expected<void, std::string> create() {
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error("cannot remove the old download", errno));
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) return std::unexpected(os_error("cannot create the download file", errno));
+    return {};
+  }
+
+  std::expected<void, std::string> append(std::span<const char> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::unexpected(os_error("cannot write the download file", errno));
+      bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
+  }
+
+  std::expected<void, std::string> finish() {
+    const bool synced = ::fsync(fd_) == 0;
+    const int error = errno;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced) return std::unexpected(os_error("cannot flush the download file", error));
+    if (!closed) return std::unexpected(os_error("cannot close the download file", errno));
+    return {};
+  }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
+std::expected<std::uint64_t, std::string> download_and_verify(const HttpsClient& client, const UpdateOffer& offer,
+                                                              const PublicKey& key,
+                                                              const std::filesystem::path& partial,
+                                                              const Progress& progress) {
+  PartialFile file(partial);
+  TRY(file.create());
+  std::uint64_t downloaded = 0;
+  auto take = [&](std::span<const char> bytes, std::optional<std::uint64_t> total) -> std::expected<void, std::string> {
+    TRY(file.append(bytes));
+    downloaded += bytes.size();
+    progress(downloaded, total);
+    return {};
+  };
+  TRY(client.download(offer.url, take));
+  TRY(file.finish());
+  TRY(verify_signature(partial, offer.signature, key, offer.version));
+  return downloaded;
+}
+
+}  // namespace
+
+std::filesystem::path package_path_for(const std::filesystem::path& program_file) {
+  auto path = program_file;
+  path += ".partial";
+  return path;
+}
+
+std::expected<std::uint64_t, std::string> fetch_package(const HttpsClient& client, const UpdateOffer& offer,
+                                                        const PublicKey& key, const std::filesystem::path& partial,
+                                                        const Progress& progress) {
+  auto fetched = download_and_verify(client, offer, key, partial, progress);
+  if (!fetched) ::unlink(partial.c_str());
+  return fetched;
+}
+
+}  // namespace korvanta::desktop::updater
