@@ -3,9 +3,11 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "base/decimal.hpp"
+#include "base/json.hpp"
 #include "base/money.hpp"
 
 namespace korvanta::core::invoice {
@@ -21,4 +23,18 @@ struct DraftLine {
   friend bool operator==(const DraftLine&, const DraftLine&) = default;
 };
 
+// The six keys in declaration order, a missing unit as null; `Json(...)` of it is the value form.
+OrderedJson write_draft_line(const DraftLine& line);
+OrderedJson write_draft_lines(std::span<const DraftLine> lines);
+// Decimals only as strings, the price only as a whole JSON integer; `unit` may be missing or null.
+// The array of the six values reads as well.
+JsonResult<DraftLine> read_draft_line(JsonReader& in);
+
 }  // namespace korvanta::core::invoice
+
+namespace korvanta {
+template <>
+struct JsonRead<core::invoice::DraftLine> {
+  static JsonResult<core::invoice::DraftLine> read(JsonReader& in) { return core::invoice::read_draft_line(in); }
+};
+}  // namespace korvanta

@@ -1,0 +1,71 @@
+#include "core/invoice/line_templates.hpp"
+
+#include <set>
+#include <utility>
+
+#include "core/text_rules.hpp"
+
+namespace korvanta::core::invoice {
+
+namespace {
+
+constexpr std::size_t kMaxItems = 500;
+constexpr std::size_t kMaxDescriptionChars = 500;
+constexpr std::size_t kMaxUnitChars = 20;
+
+}  // namespace
+
+OrderedJson write_line_templates(const LineTemplates& templates) {
+  OrderedJson items = OrderedJson::array();
+  for (const LineTemplate& item : templates.items) {
+    OrderedJson json = OrderedJson::object();
+    json["key"] = item.key;
+    json["description"] = item.description;
+    json["unit"] = item.unit;
+    json["unit_price"] = item.unit_price;
+    json["tax_code"] = item.tax_code;
+    items.push_back(std::move(json));
+  }
+  OrderedJson json = OrderedJson::object();
+  json["items"] = std::move(items);
+  return json;
+}
+
+JsonResult<LineTemplate> read_line_template(JsonReader& in) {
+  LineTemplate item;
+  TRY(in.read_record({"LineTemplate"}, {
+                                           json_field("key", item.key),
+                                           json_field("description", item.description),
+                                           json_field("unit", item.unit),
+                                           json_field("unit_price", item.unit_price),
+                                           json_field("tax_code", item.tax_code),
+                                       }));
+  return item;
+}
+
+JsonResult<LineTemplates> read_line_templates(JsonReader& in) {
+  LineTemplates templates;
+  TRY(in.read_record({"LineTemplates"}, {json_field("items", templates.items)}));
+  return templates;
+}
+
+Result<LineTemplates> validate_line_templates(LineTemplates templates) {
+  FieldErrors errors;
+  if (templates.items.size() > kMaxItems) push_field_error(errors, "items", "too_many");
+  std::set<std::string, std::less<>> keys;
+  for (LineTemplate& item : templates.items) {
+    item.key = std::string(trim_unicode(item.key));
+    item.description = std::string(trim_unicode(item.description));
+    item.unit = trim_optional(std::move(item.unit));
+    item.tax_code = trim_optional(std::move(item.tax_code));
+    if (item.key.empty() || !keys.insert(item.key).second) push_field_error(errors, "items.key", "duplicate");
+    if (item.description.empty()) push_field_error(errors, "items.description", "required");
+    check_text_length(errors, "items.description", item.description, kMaxDescriptionChars);
+    check_length(errors, "items.unit", item.unit, kMaxUnitChars);
+    if (item.unit_price < 0) push_field_error(errors, "items.unit_price", "must_not_be_negative");
+  }
+  TRY(into_validation_result(std::move(errors)));
+  return templates;
+}
+
+}  // namespace korvanta::core::invoice
