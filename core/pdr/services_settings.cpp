@@ -10,31 +10,14 @@
 
 namespace korvanta::core::pdr {
 
-namespace {
-
-// The stored value read as T with its JSON reader; no row answers `fallback` without a version.
-template <class T, class Read>
-Result<VersionedValue<T>> load_setting(store::Transaction& tx, const Identifier& organization_id, std::string_view key,
-                                       Read&& read, T fallback) {
-  auto stored = TRY(store::read_setting(tx, organization_id, key));
-  if (!stored) return VersionedValue<T>{std::move(fallback), std::nullopt};
-  auto value = from_json_value<T>(stored->value, std::forward<Read>(read));
-  if (!value) return std::unexpected(serialization_error(value.error()));
-  return VersionedValue<T>{std::move(*value), stored->version};
-}
-
-Json expected_version_value(std::optional<std::uint64_t> expected_version) {
-  return expected_version ? Json(*expected_version) : Json(nullptr);
-}
-
-}  // namespace
-
 Result<VersionedValue<PdrSettings>> load_pdr_settings(store::Transaction& tx, const Identifier& organization_id) {
-  return load_setting<PdrSettings>(tx, organization_id, kPdrSettingsKey, read_pdr_settings, PdrSettings{});
+  auto stored = TRY(load_setting<PdrSettings>(tx, organization_id, kPdrSettingsKey, read_pdr_settings));
+  return stored.value_or(VersionedValue<PdrSettings>{PdrSettings{}, std::nullopt});
 }
 
 Result<VersionedValue<WorkCatalog>> load_work_catalog(store::Transaction& tx, const Identifier& organization_id) {
-  return load_setting<WorkCatalog>(tx, organization_id, kWorkCatalogSettingKey, read_work_catalog, WorkCatalog{});
+  auto stored = TRY(load_setting<WorkCatalog>(tx, organization_id, kWorkCatalogSettingKey, read_work_catalog));
+  return stored.value_or(VersionedValue<WorkCatalog>{WorkCatalog{}, std::nullopt});
 }
 
 Result<VersionedValue<PdrSettings>> read_txn_pdr_settings(store::Store& store, const Identifier& organization_id) {

@@ -16,10 +16,12 @@
 #include "core/pdr/work_catalog.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/operation_frame.hpp"
+#include "core/services/versioned_value.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
+#include "store/rows/settings.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -53,6 +55,23 @@ Result<void> check_calculation_version(const Identifier& calculation_id, std::ui
 
 CoreError not_found_error(std::string_view entity, const Identifier& id);
 CoreError calculation_not_found(const Identifier& id);
+
+// The stored value of a setting read as T with its reader, and the row's version; none without a
+// row. A stored value that no longer reads is a Serialization error, never a default.
+template <class T, class Read>
+Result<std::optional<VersionedValue<T>>> load_setting(store::Transaction& tx, const Identifier& organization_id,
+                                                      std::string_view key, Read&& read) {
+  auto stored = TRY(store::read_setting(tx, organization_id, key));
+  if (!stored) return std::nullopt;
+  auto value = from_json_value<T>(stored->value, std::forward<Read>(read));
+  if (!value) return std::unexpected(serialization_error(value.error()));
+  return VersionedValue<T>{std::move(*value), stored->version};
+}
+
+// The expected version in a setting update's request: the number, or null when none was sent.
+inline Json expected_version_value(std::optional<std::uint64_t> expected_version) {
+  return expected_version ? Json(*expected_version) : Json(nullptr);
+}
 
 // The steps of every setting update: store the value under the key with the caller's expected
 // version unchanged (none asks for the first save), then record setting_change with the new

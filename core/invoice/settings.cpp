@@ -1,0 +1,65 @@
+#include "core/invoice/settings.hpp"
+
+#include <utility>
+
+#include "core/invoice/config_validation.hpp"
+#include "core/services/helpers.hpp"
+#include "core/services/operation_frame.hpp"
+
+namespace korvanta::core::invoice {
+
+Result<VersionedInvoicingConfig> load_invoicing_config(store::Transaction& tx, const store::OperationContext& context) {
+  auto stored = TRY(load_setting<InvoicingConfig>(tx, context.organization_id, kInvoicingConfigKey, read_invoicing_config));
+  if (!stored) return std::unexpected(CoreError::rule(kInvoicingNotConfigured));
+  return VersionedInvoicingConfig{std::move(stored->value), *stored->version};
+}
+
+Result<VersionedValue<LineTemplates>> load_line_templates(store::Transaction& tx, const Identifier& organization_id) {
+  auto stored = TRY(load_setting<LineTemplates>(tx, organization_id, kLineTemplatesKey, read_line_templates));
+  return stored.value_or(VersionedValue<LineTemplates>{LineTemplates{}, std::nullopt});
+}
+
+Result<std::uint64_t> invoicing_config_update(store::Transaction& tx, const store::OperationContext& context,
+                                              const Identifier& operation_id,
+                                              std::optional<std::uint64_t> expected_version, InvoicingConfig config) {
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["config"] = Json(write_invoicing_config(config));
+  return run_action(tx, context, operation_id, kUpdateInvoicingConfigAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      const InvoicingConfig valid = TRY(validate_invoicing_config(std::move(config)));
+                      return save_setting(scope, kInvoicingConfigKey, Json(write_invoicing_config(valid)),
+                                          expected_version);
+                    });
+}
+
+Result<std::uint64_t> line_templates_update(store::Transaction& tx, const store::OperationContext& context,
+                                            const Identifier& operation_id,
+                                            std::optional<std::uint64_t> expected_version, LineTemplates templates) {
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["templates"] = Json(write_line_templates(templates));
+  return run_action(tx, context, operation_id, kUpdateLineTemplatesAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      const LineTemplates valid = TRY(validate_line_templates(std::move(templates)));
+                      return save_setting(scope, kLineTemplatesKey, Json(write_line_templates(valid)),
+                                          expected_version);
+                    });
+}
+
+std::string invoicing_config_answer(const std::optional<VersionedInvoicingConfig>& config) {
+  if (!config) return "null";
+  OrderedJson json = OrderedJson::object();
+  json["config"] = write_invoicing_config(config->config);
+  json["version"] = config->version;
+  return to_compact_text(json);
+}
+
+std::string line_templates_answer(const VersionedValue<LineTemplates>& templates) {
+  OrderedJson json = OrderedJson::object();
+  json["templates"] = write_line_templates(templates.value);
+  json["version"] = templates.version;
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core::invoice

@@ -1,0 +1,54 @@
+// The two settings of invoicing: the configuration ("invoicing") and the line templates
+// ("line_templates"), each with its own version. Their loaders run inside the caller's
+// transaction; the two write actions run under the operation frame and answer the new version
+// (a replay the version it answered then, however often the setting was saved since).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "core/invoice/config.hpp"
+#include "core/invoice/line_templates.hpp"
+#include "core/services/versioned_value.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core::invoice {
+
+inline constexpr std::string_view kInvoicingConfigKey = "invoicing";
+inline constexpr std::string_view kLineTemplatesKey = "line_templates";
+inline constexpr std::string_view kUpdateInvoicingConfigAction = "invoicing_config.update";
+inline constexpr std::string_view kUpdateLineTemplatesAction = "line_templates.update";
+inline constexpr std::string_view kInvoicingNotConfigured = "invoicing_not_configured";
+
+struct VersionedInvoicingConfig {
+  InvoicingConfig config;
+  std::uint64_t version = 0;
+};
+
+// The stored configuration as it reads (not validated again); no row: the rule
+// "invoicing_not_configured".
+Result<VersionedInvoicingConfig> load_invoicing_config(store::Transaction& tx, const store::OperationContext& context);
+// No row: no templates and no version.
+Result<VersionedValue<LineTemplates>> load_line_templates(store::Transaction& tx, const Identifier& organization_id);
+
+// "invoicing_config.update": the configuration validated and normalised, stored under the
+// expected version (none: only the first save). The request holds the configuration as sent.
+Result<std::uint64_t> invoicing_config_update(store::Transaction& tx, const store::OperationContext& context,
+                                              const Identifier& operation_id,
+                                              std::optional<std::uint64_t> expected_version, InvoicingConfig config);
+// "line_templates.update": the same for the templates.
+Result<std::uint64_t> line_templates_update(store::Transaction& tx, const store::OperationContext& context,
+                                            const Identifier& operation_id,
+                                            std::optional<std::uint64_t> expected_version, LineTemplates templates);
+
+// The answers of the reads: {"config","version"} or null while nothing is stored;
+// {"templates","version"} with a null version before the first save.
+std::string invoicing_config_answer(const std::optional<VersionedInvoicingConfig>& config);
+std::string line_templates_answer(const VersionedValue<LineTemplates>& templates);
+
+}  // namespace korvanta::core::invoice
