@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/date.hpp"
+#include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "core/invoice/draft_line.hpp"
@@ -24,6 +25,12 @@ struct InvoiceDraftData {
   std::optional<std::uint16_t> payment_terms_days{};
   friend bool operator==(const InvoiceDraftData&, const InvoiceDraftData&) = default;
 };
+
+// Trims the texts (an empty unit or note becomes none) and normalises the decimals (2.50 -> 2.5,
+// -0 -> 0), then reports every failing check: per line, in line order, the description, the
+// quantity, the discount and the tax code; then more than 500 lines; then the notes and the terms.
+// Whether a tax code is configured is not looked at here.
+Result<InvoiceDraftData> validate_draft(InvoiceDraftData data);
 
 // The six keys in declaration order, every none as null; `Json(...)` of it is the value form.
 OrderedJson write_invoice_draft_data(const InvoiceDraftData& data);

@@ -8,10 +8,23 @@
 
 namespace korvanta::core::invoice {
 
-Result<VersionedInvoicingConfig> load_invoicing_config(store::Transaction& tx, const store::OperationContext& context) {
+Result<std::optional<VersionedInvoicingConfig>> find_invoicing_config(store::Transaction& tx,
+                                                                      const store::OperationContext& context) {
   auto stored = TRY(load_setting<InvoicingConfig>(tx, context.organization_id, kInvoicingConfigKey, read_invoicing_config));
-  if (!stored) return std::unexpected(CoreError::rule(kInvoicingNotConfigured));
+  if (!stored) return std::nullopt;
   return VersionedInvoicingConfig{std::move(stored->value), *stored->version};
+}
+
+Result<VersionedInvoicingConfig> load_invoicing_config(store::Transaction& tx, const store::OperationContext& context) {
+  auto found = TRY(find_invoicing_config(tx, context));
+  if (!found) return std::unexpected(CoreError::rule(kInvoicingNotConfigured));
+  return std::move(*found);
+}
+
+Result<DraftPreview> preview_draft(store::Transaction& tx, const store::OperationContext& context,
+                                   std::span<const DraftLine> lines) {
+  const VersionedInvoicingConfig loaded = TRY(load_invoicing_config(tx, context));
+  return calculate_invoice(lines, loaded.config.tax_codes, loaded.config.tax_rounding);
 }
 
 Result<VersionedValue<LineTemplates>> load_line_templates(store::Transaction& tx, const Identifier& organization_id) {

@@ -1,16 +1,18 @@
 // The two settings of invoicing: the configuration ("invoicing") and the line templates
-// ("line_templates"), each with its own version. Their loaders run inside the caller's
+// ("line_templates"), each with its own version, and the draft preview priced under the first. Their loaders run inside the caller's
 // transaction; the two write actions run under the operation frame and answer the new version
 // (a replay the version it answered then, however often the setting was saved since).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
+#include "core/invoice/calculation.hpp"
 #include "core/invoice/config.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/services/versioned_value.hpp"
@@ -30,9 +32,17 @@ struct VersionedInvoicingConfig {
   std::uint64_t version = 0;
 };
 
-// The stored configuration as it reads (not validated again); no row: the rule
+// The stored configuration as it reads (not validated again); none without a row.
+Result<std::optional<VersionedInvoicingConfig>> find_invoicing_config(store::Transaction& tx,
+                                                                      const store::OperationContext& context);
+// The same for every user that cannot go on without one: no row is the rule
 // "invoicing_not_configured".
 Result<VersionedInvoicingConfig> load_invoicing_config(store::Transaction& tx, const store::OperationContext& context);
+// The draft lines priced as they were read (neither validated nor normalised) under the stored
+// configuration; nothing is written.
+Result<DraftPreview> preview_draft(store::Transaction& tx, const store::OperationContext& context,
+                                   std::span<const DraftLine> lines);
+
 // No row: no templates and no version.
 Result<VersionedValue<LineTemplates>> load_line_templates(store::Transaction& tx, const Identifier& organization_id);
 

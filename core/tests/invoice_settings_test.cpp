@@ -36,7 +36,7 @@ class InvoiceSettings : public ::testing::Test {
   }
   std::string config_answer() {
     auto loaded = store::read_transaction(db.store(), [&](store::Transaction& tx) {
-      return load_invoicing_config(tx, db.context());
+      return find_invoicing_config(tx, db.context());
     });
     if (!loaded) return loaded.error().message();
     return invoicing_config_answer(*loaded);
@@ -51,7 +51,11 @@ std::string outcome(const Result<std::uint64_t>& result) {
 
 TEST_F(InvoiceSettings, SavesFollowTheVersionsAndAReplayAnswersItsFirstVersion) {
   const InvoicingConfig config = config_of(kConfig);
-  EXPECT_EQ(config_answer(), "business rule violated: invoicing_not_configured");
+  EXPECT_EQ(config_answer(), "null");
+  EXPECT_EQ(store::read_transaction(db.store(), [&](store::Transaction& tx) {
+              return load_invoicing_config(tx, db.context());
+            }).error().message(),
+            "business rule violated: invoicing_not_configured");
 
   const std::string conflict = "setting invoicing was modified concurrently ";
   const Identifier first = new_id();
