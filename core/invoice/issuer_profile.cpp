@@ -52,8 +52,9 @@ JsonResult<IssuerProfile> read_issuer_profile(JsonReader& in) {
                                             json_field("vat_id", issuer.vat_id),
                                             json_field("email", issuer.email),
                                             json_field("phone", issuer.phone),
-                                            json_field("phone2", issuer.phone2),
-                                            json_field("website", issuer.website),
+                                            // Never written when none, so an array may stop before them.
+                                            json_defaulted_field("phone2", issuer.phone2),
+                                            json_defaulted_field("website", issuer.website),
                                             json_field("bank", issuer.bank),
                                             json_field("legal_footer", issuer.legal_footer),
                                         }));

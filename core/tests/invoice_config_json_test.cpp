@@ -48,6 +48,10 @@ TEST(InvoiceIssuerJson, OnlyPhone2AndWebsiteAreLeftOutWhenNone) {
       {"a null name fails", R"({"name":null})", "<invalid type: null, expected a string at line 1 column 12>"},
       {"the first missing required key is named", R"({"city":"C","Name":"N"})", "<missing field `name` at line 1 column 23>"},
       {"a number for a text", head + R"(,"phone":12})", "<invalid type: integer `12`, expected a string at line 1 column 84>"},
+      {"thirteen values", R"(["N","S","P","C","DE",null,null,null,null,"2",null,null,null])",
+       "{" + std::string(kRequired) + "," + nulls + R"(,"phone2":"2","bank":null,"legal_footer":null})"},
+      {"an array may stop before phone2 and website, not before the bank", R"(["N","S","P","C","DE",null,null,null,null])",
+       "<invalid length 11, expected struct IssuerProfile with 13 elements at line 1 column 42>"},
   };
   for (const auto& c : cases) EXPECT_EQ(issuer(c.in), c.out) << c.what;
 
