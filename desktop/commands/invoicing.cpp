@@ -1,11 +1,26 @@
 // The invoicing commands: reminder settings and payment reminders, the invoicing configuration,
 // drafts, issued documents, payments and line templates.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/invoice/settings.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
+
+namespace invoice = core::invoice;
+
+// A setting's new version, as a bare JSON integer.
+std::string version_text(const std::uint64_t& version) { return std::to_string(version); }
+
+std::string preview_text(const invoice::DraftPreview& preview) {
+  return to_compact_text(invoice::write_draft_preview(preview));
+}
 
 Outcome get_reminder_settings(Call& c) {
   TRY(c.state());
@@ -39,17 +54,30 @@ Outcome issue_payment_reminder(Call& c) {
   return unwired(c);
 }
 
+// Null until the first save.
 Outcome get_invoicing_config(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return store::read_transaction(store, [&](store::Transaction& tx) {
+                                  return invoice::find_invoicing_config(tx, context);
+                                });
+                              }),
+                invoice::invoicing_config_answer);
 }
 
 Outcome update_invoicing_config(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("config", record_form("InvoicingConfig")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto config = TRY(c.args.payload("config", invoice::read_invoicing_config));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return invoice::invoicing_config_update(tx, context, op, expected_version,
+                                                                         std::move(config));
+                               }),
+                version_text);
 }
 
 Outcome list_drafts(Call& c) {
@@ -87,10 +115,17 @@ Outcome discard_draft(Call& c) {
   return unwired(c);
 }
 
+// The lines are priced as they were read: nothing is validated, normalised or written.
 Outcome preview_draft(Call& c) {
-  TRY(c.state());
-  TRY(c.args.payload("lines", list_form));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto lines = TRY(c.args.payload("lines", read_json<std::vector<invoice::DraftLine>>));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return store::read_transaction(store, [&](store::Transaction& tx) {
+                                  return invoice::preview_draft(tx, context, lines);
+                                });
+                              }),
+                preview_text);
 }
 
 Outcome issue_invoice(Call& c) {
@@ -148,16 +183,28 @@ Outcome reverse_payment(Call& c) {
 }
 
 Outcome get_line_templates(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return store::read_transaction(store, [&](store::Transaction& tx) {
+                                  return invoice::load_line_templates(tx, context.organization_id);
+                                });
+                              }),
+                invoice::line_templates_answer);
 }
 
 Outcome update_line_templates(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("templates", record_form("LineTemplates")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto templates = TRY(c.args.payload("templates", invoice::read_line_templates));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return invoice::line_templates_update(tx, context, op, expected_version,
+                                                                       std::move(templates));
+                               }),
+                version_text);
 }
 
 constexpr CommandRow kRows[] = {

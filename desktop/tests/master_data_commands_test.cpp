@@ -24,13 +24,6 @@ class MasterDataCommands : public CommandTest {
 
   static std::string op() { return uuid_string(new_id()); }
 
-  std::int64_t count(std::string_view table) {
-    auto guard = state_->lock_store();
-    auto stmt = guard.store().connection.prepare(fmt::format("SELECT count(*) FROM {}", table));
-    EXPECT_TRUE(stmt && stmt->step().value_or(false));
-    return stmt->column_int64(0);
-  }
-
   // A job row of the workspace, straight into the table.
   void job(const std::string& customer_id, std::optional<std::string> vehicle_id, std::string_view status,
            std::string number) {

@@ -144,4 +144,11 @@ Json CommandTest::error(std::string_view name, const Json& args) {
   return answer_value(name, call(name, args), "error ");
 }
 
+std::int64_t CommandTest::count(std::string_view table) {
+  auto guard = state_->lock_store();
+  auto stmt = guard.store().connection.prepare(fmt::format("SELECT count(*) FROM {}", table));
+  EXPECT_TRUE(stmt && stmt->step().value_or(false));
+  return stmt->column_int64(0);
+}
+
 }  // namespace korvanta::desktop

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -87,6 +88,9 @@ class CommandTest : public testing::Test {
   Json ok(std::string_view name, std::string_view args) = delete;
   // The rejection of a call that must fail, or null after failing the test.
   Json error(std::string_view name, const Json& args);
+
+  // The number of rows of a table of the open database.
+  std::int64_t count(std::string_view table);
 
   TempDir dir_;
   std::unique_ptr<AppState> state_;

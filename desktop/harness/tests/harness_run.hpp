@@ -100,4 +100,16 @@ inline std::vector<std::string> run_harness(const std::filesystem::path& folder,
   return answers;
 }
 
+// One request line's value: {"command": …, "args": …}.
+inline Json request(std::string_view command, Json args) { return Json{{"command", command}, {"args", std::move(args)}}; }
+
+// One run over the requests, each answer parsed.
+inline std::vector<Json> run_requests(const std::filesystem::path& folder, const std::vector<Json>& requests) {
+  std::vector<std::string> lines;
+  for (const auto& request : requests) lines.push_back(to_compact_text(request));
+  std::vector<Json> answers;
+  for (const auto& line : run_harness(folder, lines)) answers.push_back(line_value(line));
+  return answers;
+}
+
 }  // namespace korvanta::desktop::harness::testing

@@ -11,18 +11,12 @@
 namespace korvanta::desktop::harness {
 namespace {
 
+using testing::request;
 using testing::TempFolder;
 
-// One run over the requests, each answer parsed.
 std::vector<Json> run(const TempFolder& folder, const std::vector<Json>& requests) {
-  std::vector<std::string> lines;
-  for (const auto& request : requests) lines.push_back(to_compact_text(request));
-  std::vector<Json> answers;
-  for (const auto& line : testing::run_harness(folder.path(), lines)) answers.push_back(testing::line_value(line));
-  return answers;
+  return testing::run_requests(folder.path(), requests);
 }
-
-Json request(std::string_view command, Json args) { return Json{{"command", command}, {"args", std::move(args)}}; }
 
 TEST(JobRoundTrip, WhatOneRunCreatesTheNextRepeatsMovesAndLists) {
   TempFolder folder;
