@@ -1,0 +1,39 @@
+// The balance of an issued document: its worth, what has been paid, what is still open and the
+// payment state. Never stored; every reader computes it from the gross total, the sum of the
+// payments (reversals count negative) and whether a cancellation names the document.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/json.hpp"
+#include "base/money.hpp"
+
+namespace korvanta::core::invoice {
+
+// The order is the order of the key table; do not reorder.
+enum class PaymentState : std::uint8_t { open, partially_paid, paid, overpaid, cancelled };
+inline constexpr std::array<std::string_view, 5> kPaymentStateKeys = {"open", "partially_paid", "paid", "overpaid",
+                                                                      "cancelled"};
+inline std::string_view payment_state_key(PaymentState state) {
+  return kPaymentStateKeys[static_cast<std::size_t>(state)];
+}
+
+struct DocumentBalance {
+  Money gross = 0;
+  Money paid = 0;
+  Money outstanding = 0;  // 0 for a cancelled document; negative when overpaid
+  PaymentState state = PaymentState::open;
+  friend bool operator==(const DocumentBalance&, const DocumentBalance&) = default;
+};
+
+// Cancelled: nothing open, state cancelled. Otherwise outstanding = gross − paid (checked) and
+// the state by the first that holds: nothing paid (a payment and its reversal cancel out) open,
+// something open partially_paid, nothing open paid, else overpaid.
+Result<DocumentBalance> document_balance(Money gross, Money paid, bool cancelled);
+
+OrderedJson write_document_balance(const DocumentBalance& balance);
+
+}  // namespace korvanta::core::invoice
