@@ -1,5 +1,5 @@
-// The 19 body panels on which dents are repaired, and the damage of one panel inside a
-// calculation with its pricing.
+// The damage of one panel inside a calculation with its pricing; the panels themselves are the
+// store's (store/records/panel.hpp).
 #pragma once
 
 #include <array>
@@ -12,42 +12,18 @@
 #include "base/decimal.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "store/records/panel.hpp"
 
 namespace korvanta::core::pdr {
 
-// Declaration order is the panels' order (photo report sections, the reader's variant list).
-enum class Panel : std::uint8_t {
-  stossfaenger_vorne,
-  motorhaube,
-  kotfluegel_vl,
-  kotfluegel_vr,
-  a_saeule_l,
-  a_saeule_r,
-  dach,
-  dachholm_l,
-  dachholm_r,
-  tuer_vl,
-  tuer_vr,
-  tuer_hl,
-  tuer_hr,
-  schweller_l,
-  schweller_r,
-  seitenwand_hl,
-  seitenwand_hr,
-  heckklappe,
-  stossfaenger_hinten,
-};
+using store::kPanelCount;
+using store::kPanelKeys;
+using store::Panel;
+using store::panel_key;
+using store::parse_panel;
 
-inline constexpr std::size_t kPanelCount = 19;
-
-// The keys, in panel order: the text of a panel in JSON and in the database.
-extern const std::array<std::string_view, kPanelCount> kPanelKeys;
-
-std::string_view panel_key(Panel panel);
 // The German display name (UTF-8).
 std::string_view panel_label(Panel panel);
-// The panel whose key equals the text exactly (case matters, nothing is trimmed).
-std::optional<Panel> parse_panel(std::string_view key);
 
 // The two ways the dent removal on one panel is priced: a fixed price before surcharges, or labour
 // units in the calculation's labour unit at its hourly rate.

@@ -1,0 +1,53 @@
+// The 19 body panels on which dents are repaired. Stored by their keys: photos name the panel they
+// show, calculations the panels they price.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "store/records/enum_keys.hpp"
+
+namespace korvanta::store {
+
+// Declaration order is the panels' order (photo report sections, the reader's variant list).
+enum class Panel : std::uint8_t {
+  stossfaenger_vorne,
+  motorhaube,
+  kotfluegel_vl,
+  kotfluegel_vr,
+  a_saeule_l,
+  a_saeule_r,
+  dach,
+  dachholm_l,
+  dachholm_r,
+  tuer_vl,
+  tuer_vr,
+  tuer_hl,
+  tuer_hr,
+  schweller_l,
+  schweller_r,
+  seitenwand_hl,
+  seitenwand_hr,
+  heckklappe,
+  stossfaenger_hinten,
+};
+
+inline constexpr std::size_t kPanelCount = 19;
+
+// The keys, in panel order: the text of a panel in JSON and in the database.
+inline constexpr std::array<std::string_view, kPanelCount> kPanelKeys = {
+    "stossfaenger_vorne", "motorhaube",  "kotfluegel_vl", "kotfluegel_vr", "a_saeule_l",
+    "a_saeule_r",         "dach",        "dachholm_l",    "dachholm_r",    "tuer_vl",
+    "tuer_vr",            "tuer_hl",     "tuer_hr",       "schweller_l",   "schweller_r",
+    "seitenwand_hl",      "seitenwand_hr", "heckklappe",  "stossfaenger_hinten",
+};
+
+constexpr std::string_view panel_key(Panel panel) { return enum_key(kPanelKeys, panel); }
+
+// The panel whose key equals the text exactly (case matters, nothing is trimmed).
+constexpr std::optional<Panel> parse_panel(std::string_view key) { return enum_from_key<Panel>(kPanelKeys, key); }
+
+}  // namespace korvanta::store
