@@ -78,6 +78,10 @@ CommandError command_error_with_message(CommandErrorKind kind, std::string_view 
   return CommandError{kind, std::string(code), std::move(message), {}};
 }
 
+CommandError pdf_render_error(const documents::RenderError& error) {
+  return command_error_with_message(CommandErrorKind::Internal, "pdf_render_failed", error.message());
+}
+
 CommandError database_unavailable_error() {
   return command_error_new(CommandErrorKind::Unavailable, "database_unavailable", "database is not open");
 }

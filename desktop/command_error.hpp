@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "documents/render_pdf.hpp"
 
 namespace korvanta::desktop {
 
@@ -48,6 +49,10 @@ CommandError command_not_found_error(std::string_view entity);
 
 CommandError command_error_new(CommandErrorKind kind, std::string_view code, std::string_view message);
 CommandError command_error_with_message(CommandErrorKind kind, std::string_view code, std::string message);
+
+// {kind internal, code "pdf_render_failed", message: the render error's display text}: every command
+// that renders a document answers its failure so. Logs nothing.
+CommandError pdf_render_error(const documents::RenderError& error);
 
 // Every command body that needs the store answers this while none is open.
 CommandError database_unavailable_error();

@@ -57,6 +57,22 @@ TEST(CommandErrorFromCore, KindCodeMessageFieldsAndWhatIsLogged) {
   }
 }
 
+TEST(CommandError, EveryRenderFailureIsAnInternalPdfRenderFailureWithItsTextAndNoLogLine) {
+  using documents::RenderError;
+  using documents::RenderErrorKind;
+  const std::pair<RenderError, const char*> cases[] = {
+      {{RenderErrorKind::serialization, "bad text"}, "document data could not be serialized: bad text"},
+      {{RenderErrorKind::layout, "image /img/a.png not found; image /img/b.png not found"},
+       "document layout failed: image /img/a.png not found; image /img/b.png not found"},
+      {{RenderErrorKind::pdf_export, "out of memory"}, "PDF export failed: out of memory"},
+  };
+  for (const auto& [error, message] : cases) {
+    const auto lines_before = log_lines().size();
+    EXPECT_EQ(pdf_render_error(error), (CommandError{CommandErrorKind::Internal, "pdf_render_failed", message, {}}));
+    EXPECT_EQ(log_lines().size(), lines_before);
+  }
+}
+
 TEST(CommandError, Constructors) {
   EXPECT_EQ(command_not_found_error("image"), (CommandError{CommandErrorKind::NotFound, "image", "image not found", {}}));
   EXPECT_EQ(database_unavailable_error(),

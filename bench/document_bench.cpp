@@ -1,0 +1,137 @@
+// A warm ten-page invoice (fonts written and loaded, the thread's font map made), counted per page:
+// BM_invoice_pages is the renderer; BM_invoice_pages_floor is pango and cairo alone setting the same
+// texts into a PDF of as many pages, one layout per text at a fixed place, without the page design.
+// The ratio of the two is what the layout adds; both run in the same process on the same machine.
+#include <benchmark/benchmark.h>
+
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "documents/pango_text.hpp"
+#include "documents/page_layout.hpp"
+#include "documents/render_pdf.hpp"
+
+namespace {
+
+using namespace korvanta::documents;
+
+constexpr std::size_t kPages = 10;
+
+DocumentData invoice(std::size_t rows) {
+  DocumentData data;
+  data.title = "Rechnung RE-2025-0042";
+  data.letterhead = {"Dellenwerk Berlin GmbH",
+                     {"Hauptstraße 1", "12345 Berlin"},
+                     std::nullopt,
+                     {{"Dellenwerk Berlin GmbH", "Hauptstraße 1", "12345 Berlin"},
+                      {"Tel. 030 1234567", "info@dellenwerk.de", "www.dellenwerk.de"},
+                      {"Steuernummer 12/345/67890", "USt-IdNr. DE123456789"},
+                      {"Dellenwerk Berlin GmbH", "IBAN DE02 1203 0000 0000 2020 51", "BIC BYLADEM1001"}}};
+  data.sender_line = "Dellenwerk Berlin GmbH · Hauptstraße 1 · 12345 Berlin";
+  data.recipient = {"Autohaus Müller & Söhne KG", "Anna Müller", "Lindenallee 12", "10115 Berlin"};
+  data.info = {{"Rechnungsnr.", "RE-2025-0042"}, {"Datum", "05.03.2025"}, {"Leistungsdatum", "04.03.2025"},
+               {"Auftrag", "A-2025-0107"}};
+  TableSection table{std::nullopt,
+                     {{"Pos.", ColumnAlign::left, 1}, {"Beschreibung", ColumnAlign::left, 8},
+                      {"Menge", ColumnAlign::right, 3}, {"Einzelpreis", ColumnAlign::right, 3},
+                      {"USt", ColumnAlign::right, 2}, {"Netto", ColumnAlign::right, 3}},
+                     {}};
+  for (std::size_t i = 1; i <= rows; ++i) {
+    // Every row its own description and amounts; quantities and the tax rate repeat, as they do.
+    table.rows.push_back({std::to_string(i), fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen)", i),
+                          i % 3 == 0 ? "2 Std." : "1,5 Std.", fmt::format("{}.{:03},56 €", i % 7 + 1, i * 37 % 1000),
+                          "19 %", fmt::format("{}.{:03},84 €", i % 5 + 1, i * 53 % 1000)});
+  }
+  data.sections = {FactsSection{std::nullopt, {{"Fahrzeug", "Volkswagen Golf"}, {"Kennzeichen", "B-DW 1234"}}},
+                   table,
+                   TotalsSection{{{"Summe netto", "99.999,00 €", false},
+                                  {"USt 19 % auf 99.999,00 €", "18.999,81 €", false},
+                                  {"Gesamtbetrag", "118.998,81 €", true}}},
+                   TextSection{std::nullopt, "Fällig am 19.03.2025.", false}};
+  return data;
+}
+
+// The invoice with the most rows that still fits ten pages.
+DocumentData ten_page_invoice() {
+  auto shaper = PangoShaper::for_this_thread();
+  auto pages = [&](std::size_t rows) {
+    return lay_out_document(invoice(rows), [](std::string_view) { return std::nullopt; }, **shaper).size();
+  };
+  std::size_t rows = 100;
+  while (pages(rows) <= kPages) rows += 20;
+  while (pages(rows) > kPages) --rows;
+  return invoice(rows);
+}
+
+void BM_invoice_pages(benchmark::State& state) {
+  const DocumentData data = ten_page_invoice();
+  if (!render_pdf(data, {})) state.SkipWithError("render failed");
+  for (auto _ : state) {
+    auto pdf = render_pdf(data, {});
+    benchmark::DoNotOptimize(pdf);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPages));
+  state.counters["time_per_page"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kPages),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_invoice_pages)->Unit(benchmark::kMillisecond);
+
+cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
+
+void BM_invoice_pages_floor(benchmark::State& state) {
+  const DocumentData data = ten_page_invoice();
+  const auto& table = std::get<TableSection>(data.sections[1]);
+  const std::size_t per_page = (table.rows.size() + kPages - 1) / kPages;
+  // The renderer's own fonts and font map.
+  PangoFontMap* map = *thread_font_map();
+  PangoFontDescription* font = pango_font_description_from_string("Source Sans 3 10");
+  for (auto _ : state) {
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(discard, nullptr, kPageWidth, kPageHeight);
+    cairo_t* cr = cairo_create(surface);
+    PangoContext* context = pango_font_map_create_context(map);
+    pango_cairo_context_set_resolution(context, 72.0);
+    auto show = [&](const std::string& text, double x, double y) {
+      PangoLayout* layout = pango_layout_new(context);
+      pango_layout_set_font_description(layout, font);
+      pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+      cairo_move_to(cr, x, y);
+      pango_cairo_show_layout(cr, layout);
+      g_object_unref(layout);
+    };
+    for (std::size_t p = 0; p < kPages; ++p) {
+      double y = 50;
+      for (const auto& column : table.columns) show(column.label, 70, y);
+      for (std::size_t r = p * per_page; r < std::min(table.rows.size(), (p + 1) * per_page); ++r) {
+        y += 20;
+        double x = 70;
+        for (const auto& cell : table.rows[r]) {
+          show(cell, x, y);
+          x += 70;
+        }
+      }
+      for (const auto& column : data.letterhead.footer) {
+        for (const auto& line : column) show(line, 70, 780);
+      }
+      show(fmt::format("Seite {} von {}", p + 1, kPages), 480, 820);
+      cairo_show_page(cr);
+    }
+    g_object_unref(context);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+  }
+  pango_font_description_free(font);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPages));
+  state.counters["time_per_page"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kPages),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_invoice_pages_floor)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include "documents/pango_text.hpp"
+
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <vector>
+
+#include "base/utf8.hpp"
+#include "documents/fonts.hpp"
+
+namespace korvanta::documents {
+
+namespace {
+
+// The distance from one baseline to the next, in ems: the embedded font's cap height plus the
+// leading of the page design (the layout measures text boxes by the same two numbers).
+constexpr double kLinePitchEm = 0.66 + 0.6;
+
+double points(int pango_units) { return static_cast<double>(pango_units) / PANGO_SCALE; }
+
+class PangoShapedText final : public ShapedText {
+ public:
+  explicit PangoShapedText(PangoLayout* layout) : layout_(layout) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    width_ = points(logical.width);
+    if (pango_layout_get_character_count(layout) == 0) return;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+      PangoRectangle line;
+      pango_layout_iter_get_line_extents(iter, nullptr, &line);
+      lines_.push_back(pango_layout_iter_get_line_readonly(iter));
+      baselines_.push_back(points(pango_layout_iter_get_baseline(iter)));
+      offsets_.push_back(points(line.x));
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+  }
+  ~PangoShapedText() override { g_object_unref(layout_); }
+  PangoShapedText(const PangoShapedText&) = delete;
+  PangoShapedText& operator=(const PangoShapedText&) = delete;
+
+  double width() const override { return width_; }
+  std::span<const double> baselines() const override { return baselines_; }
+
+  void paint(cairo_t* cr, const TextDraw& draw) const {
+    for (std::size_t i = draw.first_line; i < draw.end_line && i < lines_.size(); ++i) {
+      cairo_move_to(cr, draw.x + offsets_[i], draw.origin_y + baselines_[i]);
+      pango_cairo_show_layout_line(cr, lines_[i]);
+    }
+  }
+
+ private:
+  PangoLayout* layout_;
+  double width_ = 0;
+  std::vector<PangoLayoutLine*> lines_;  // owned by the layout
+  std::vector<double> baselines_;
+  std::vector<double> offsets_;  // each line's start, by the alignment
+};
+
+// One font map per thread, released when the thread ends.
+struct ThreadFontMap {
+  PangoFontMap* map = nullptr;
+  ~ThreadFontMap() {
+    if (map != nullptr) g_object_unref(map);
+  }
+};
+
+}  // namespace
+
+std::expected<PangoFontMap*, std::string> thread_font_map() {
+  thread_local ThreadFontMap font_map;
+  if (font_map.map == nullptr) {
+    auto config = document_font_config();
+    if (!config) return std::unexpected(config.error());
+    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (map == nullptr) return std::unexpected(std::string("pango has no fontconfig font map"));
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), *config);
+    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
+    font_map.map = map;
+  }
+  return font_map.map;
+}
+
+std::expected<std::unique_ptr<PangoShaper>, std::string> PangoShaper::for_this_thread() {
+  auto map = thread_font_map();
+  if (!map) return std::unexpected(map.error());
+  PangoContext* context = pango_font_map_create_context(*map);
+  pango_cairo_context_set_resolution(context, 72.0);
+  // Outlines as designed: no hinting, and glyphs placed at their exact, unrounded positions.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  pango_context_set_language(context, pango_language_from_string("de-DE"));
+  return std::unique_ptr<PangoShaper>(new PangoShaper(context));
+}
+
+PangoShaper::~PangoShaper() {
+  for (auto& [key, font] : fonts_) pango_font_description_free(font.description);
+  g_object_unref(context_);
+}
+
+const PangoShaper::Font& PangoShaper::font(const TextStyle& style) {
+  auto [it, added] = fonts_.try_emplace({style.size, style.weight});
+  if (added) {
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family_static(description, "Source Sans 3");
+    pango_font_description_set_weight(description, static_cast<PangoWeight>(style.weight));
+    pango_font_description_set_size(description, static_cast<int>(style.size * PANGO_SCALE + 0.5));
+    PangoFontMetrics* metrics = pango_context_get_metrics(context_, description, nullptr);
+    double height = points(pango_font_metrics_get_height(metrics));
+    pango_font_metrics_unref(metrics);
+    it->second = Font{description, height > 0 ? kLinePitchEm * style.size / height : 0.0};
+  }
+  return it->second;
+}
+
+std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, const TextStyle& style,
+                                                     std::optional<double> width, TextAlign align) {
+  Key key{std::string(text), style.size, style.weight, width.value_or(-1.0), align};
+  auto found = shaped_.find(key);
+  if (found != shaped_.end()) return found->second;
+
+  const Font& f = font(style);
+  PangoLayout* layout = pango_layout_new(context_);
+  pango_layout_set_font_description(layout, f.description);
+  pango_layout_set_line_spacing(layout, static_cast<float>(f.line_spacing));
+  if (width) {
+    pango_layout_set_width(layout, static_cast<int>(*width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_alignment(layout, align == TextAlign::right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  }
+  // Pango drops what follows a broken sequence; the reader's replacement keeps the rest of the text.
+  std::string repaired;
+  if (check_utf8(text)) {
+    repaired = repair_utf8(text);
+    text = repaired;
+  }
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  auto shaped = std::make_shared<const PangoShapedText>(layout);
+  shaped_.emplace(std::move(key), shaped);
+  return shaped;
+}
+
+void paint_text(cairo_t* cr, const TextDraw& draw) {
+  static_cast<const PangoShapedText&>(*draw.text).paint(cr, draw);
+}
+
+}  // namespace korvanta::documents

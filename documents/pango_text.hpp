@@ -1,0 +1,55 @@
+// The text shaper over pango, on a font map of the embedded fonts only, at 72 dpi: a size of 10
+// is 10 points on the page. Data enters pango as plain text with attributes, never as markup, so
+// no character of a name or a note can change the formatting.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <expected>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "documents/page_layout.hpp"
+#include "documents/text_shaper.hpp"
+
+namespace korvanta::documents {
+
+// The calling thread's font map over the embedded fonts: pango's font maps are not to be shared
+// between threads. Made on the thread's first use, released when the thread ends.
+std::expected<PangoFontMap*, std::string> thread_font_map();
+
+class PangoShaper final : public TextShaper {
+ public:
+  // A fresh context for one document on the thread's font map.
+  static std::expected<std::unique_ptr<PangoShaper>, std::string> for_this_thread();
+  ~PangoShaper() override;
+  PangoShaper(const PangoShaper&) = delete;
+  PangoShaper& operator=(const PangoShaper&) = delete;
+
+  // Each distinct text, style, width and alignment is shaped once per document: an invoice repeats
+  // its tax rates, units and prices row after row.
+  std::shared_ptr<const ShapedText> shape(std::string_view text, const TextStyle& style, std::optional<double> width,
+                                          TextAlign align) override;
+
+ private:
+  explicit PangoShaper(PangoContext* context) : context_(context) {}
+  struct Font {
+    PangoFontDescription* description = nullptr;
+    double line_spacing = 0;  // the factor that sets the baselines the layout expects
+  };
+  const Font& font(const TextStyle& style);
+
+  using Key = std::tuple<std::string, double, FontWeight, double, TextAlign>;
+
+  PangoContext* context_;
+  std::map<std::pair<double, FontWeight>, Font> fonts_;
+  std::map<Key, std::shared_ptr<const ShapedText>, std::less<>> shaped_;
+};
+
+// Draws the lines of a text shaped by a PangoShaper, in the cairo context's current source colour.
+void paint_text(cairo_t* cr, const TextDraw& draw);
+
+}  // namespace korvanta::documents

@@ -1,0 +1,240 @@
+#include "documents/render_pdf.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "documents/page_layout.hpp"
+#include "store/images/decode.hpp"
+#include "store/tests/image_fixtures.hpp"
+#include "store/tests/store_fixture.hpp"
+
+namespace korvanta::documents {
+namespace {
+
+namespace fs = std::filesystem;
+namespace images = store::images;
+using Assets = std::vector<DocumentAsset>;
+using namespace store::testing;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// The fonts go to a cache folder of the test's own.
+class CacheFolder : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    folder_ = fresh_folder("pdf-cache");
+    setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+ private:
+  fs::path folder_;
+};
+const auto* const cache_folder = ::testing::AddGlobalTestEnvironment(new CacheFolder);
+
+struct Poppler : ::testing::Test {
+  void SetUp() override { folder = fresh_folder("pdf"); }
+  void TearDown() override { fs::remove_all(folder); }
+
+  fs::path write(const std::string& pdf) {
+    fs::path path = folder / "document.pdf";
+    std::ofstream(path, std::ios::binary) << pdf;
+    return path;
+  }
+  // A poppler tool's standard output.
+  std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return out;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    pclose(pipe);
+    return out;
+  }
+  std::string page_text(const fs::path& pdf, std::size_t page) {
+    return run(fmt::format("pdftotext -layout -f {0} -l {0} {1} -", page, pdf.string()));
+  }
+
+  fs::path folder;
+};
+
+DocumentData invoice_with_rows(int rows) {
+  DocumentData data;
+  data.title = "Rechnung RE-2025-0001";
+  data.letterhead = {"Müller & <Söhne>", {"Hauptstraße 1", "12345 Berlin"}, std::nullopt,
+                     {{"Müller & <Söhne>", "Hauptstraße 1", "12345 Berlin"}, {"Tel. 030 123"}}};
+  data.sender_line = "Müller & <Söhne> · Hauptstraße 1 · 12345 Berlin";
+  data.recipient = {"Anna Muster", "Weg 2", "10115 Berlin"};
+  data.info = {{"Rechnungsnr.", "RE-2025-0001"}, {"Datum", "05.03.2025"}};
+  TableSection table{std::nullopt, {{"Pos.", ColumnAlign::left, 1}, {"Beschreibung", ColumnAlign::left, 8},
+                                    {"Netto", ColumnAlign::right, 3}}, {}};
+  for (int i = 1; i <= rows; ++i) table.rows.push_back({std::to_string(i), fmt::format("Zeile {}", i), "−1.234,50 €"});
+  data.sections = {table, TotalsSection{{{"Gesamtbetrag", "−74.070,00 €", true}}},
+                   TextSection{"Hinweis", "Texte wie #titel, *fett* und [link] erscheinen, wie sie sind.", true}};
+  return data;
+}
+
+TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
+  auto pdf = render_pdf(invoice_with_rows(60), {});
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  fs::path path = write(*pdf);
+
+  std::string info = run("pdfinfo " + path.string());
+  EXPECT_THAT(info, HasSubstr("Title:           Rechnung RE-2025-0001\n"));
+  EXPECT_THAT(info, HasSubstr("Author:          Müller & <Söhne>\n"));
+  EXPECT_THAT(info, Not(HasSubstr("CreationDate")));
+  EXPECT_THAT(info, HasSubstr("Page size:       595.276 x 841.89 pts (A4)"));
+  std::smatch pages_line;
+  ASSERT_TRUE(std::regex_search(info, pages_line, std::regex(R"(Pages:\s+(\d+))")));
+  const std::size_t pages = std::stoul(pages_line[1]);
+  ASSERT_GE(pages, 2u);
+
+  for (std::size_t p = 1; p <= pages; ++p) {
+    std::string text = page_text(path, p);
+    EXPECT_THAT(text, HasSubstr(fmt::format("Seite {} von {}", p, pages))) << "page " << p;
+    EXPECT_THAT(text, HasSubstr("Beschreibung")) << "page " << p;
+  }
+  std::string first = page_text(path, 1);
+  EXPECT_THAT(first, HasSubstr("Müller & <Söhne> · Hauptstraße 1 · 12345 Berlin"));
+  EXPECT_THAT(first, HasSubstr("−1.234,50 €"));
+  std::string last = page_text(path, pages);
+  EXPECT_THAT(last, HasSubstr("Zeile 60"));
+  EXPECT_THAT(last, HasSubstr("Texte wie #titel, *fett* und [link] erscheinen, wie sie sind."));
+
+  // Only embedded subsets of the three faces the page design uses (cairo keeps the characters
+  // outside Latin-1, such as U+2212, in a second subset of the same face): no system font.
+  std::istringstream fonts(run("pdffonts " + path.string()));
+  std::string line;
+  std::getline(fonts, line);
+  std::getline(fonts, line);
+  std::set<std::string> faces;
+  while (std::getline(fonts, line)) {
+    std::smatch font;
+    ASSERT_TRUE(std::regex_search(line, font, std::regex(R"(^[A-Z]{6}\+SourceSans3-(\w+) .* yes yes )"))) << line;
+    faces.insert(font[1]);
+  }
+  EXPECT_EQ(faces, (std::set<std::string>{"Regular", "Semibold", "Bold"}));
+}
+
+TEST(RenderPdf, TheSameRecordGivesTheSameBytesOnTwoThreadsAtOnce) {
+  const DocumentData data = invoice_with_rows(40);
+  const auto reference = render_pdf(data, {});
+  ASSERT_TRUE(reference) << reference.error().message();
+  std::array<std::expected<std::string, RenderError>, 2> results;
+  std::thread first([&] { results[0] = render_pdf(data, {}); });
+  std::thread second([&] { results[1] = render_pdf(data, {}); });
+  first.join();
+  second.join();
+  for (const auto& result : results) {
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_TRUE(*result == *reference);
+  }
+}
+
+DocumentData with_logo(std::string path) {
+  DocumentData data = invoice_with_rows(1);
+  data.letterhead.logo = std::move(path);
+  return data;
+}
+
+TEST(RenderPdf, RefusesWhatCannotBeLaidOutWithEveryFindingInOneMessage) {
+  const std::string png = png_file(solid(4, 4, red, images::PixelLayout::rgba));
+  DocumentData photos = with_logo("/img/logo.png");
+  photos.sections.push_back(PhotosSection{"Dach", {{"/img/photo-0.jpg", "a"}, {"/img/photo-2.jpg", "b"}}});
+  DocumentData bars = invoice_with_rows(1);
+  bars.sections.push_back(BarsSection{"Umsatz", {{"März 2025", "1,00 €", std::numeric_limits<double>::quiet_NaN()},
+                                                 {"April 2025", "1,00 €", std::numeric_limits<double>::infinity()}}});
+  struct Case {
+    std::string name;
+    DocumentData data;
+    std::vector<DocumentAsset> assets;
+    std::string message;
+  } cases[] = {
+      {"a path without asset", with_logo("/img/logo.png"), {{"/img/logo.jpg", png}},
+       "document layout failed: image /img/logo.png not found"},
+      {"bytes that are no image", with_logo("/img/logo.png"), {{"/img/logo.png", "not an image"}},
+       "document layout failed: image /img/logo.png could not be decoded"},
+      {"the data file as an image", with_logo("/data.json"), {{"/data.json", png}},
+       "document layout failed: /data.json is the document's data, not an image"},
+      {"two missing photos after a good logo", photos,
+       {{"/img/logo.png", png}, {"/img/photo-0.jpg", "\xFF\xD8\xFF broken"}},
+       "document layout failed: image /img/photo-0.jpg could not be decoded; image /img/photo-2.jpg not found"},
+      {"shares that are not finite", bars, {},
+       "document layout failed: the bar \"März 2025\" has no finite share; the bar \"April 2025\" has no finite share"},
+  };
+  for (const auto& c : cases) {
+    auto result = render_pdf(c.data, c.assets);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().kind, RenderErrorKind::layout) << c.name;
+    EXPECT_EQ(result.error().message(), c.message) << c.name;
+  }
+}
+
+// The colour of the page's pixel at a point, rendered at 72 dpi (one pixel per point).
+class PagePixels : public Poppler {
+ protected:
+  images::Image first_page(const std::string& pdf) {
+    fs::path path = write(pdf);
+    run(fmt::format("pdftoppm -png -r 72 -f 1 -l 1 -singlefile {} {}", path.string(), (folder / "page").string()));
+    std::ifstream in(folder / "page.png", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    auto image = images::decode_image(bytes.str());
+    EXPECT_TRUE(image) << "no page image";
+    return image ? *image : images::Image{};
+  }
+  static Rgba at(const images::Image& page, double x, double y) {
+    return pixel(page, static_cast<std::uint32_t>(std::lround(x)), static_cast<std::uint32_t>(std::lround(y)));
+  }
+};
+
+// The logo box: 18 mm high, against the right edge of the text, at the top margin.
+constexpr double kLogoRight = kPageWidth - mm(20);
+constexpr double kLogoTop = mm(18);
+
+TEST_F(PagePixels, AJpegLogoStaysItsOwnStreamAndIsTurnedUprightOnThePage) {
+  // Stored 200 x 100, red left and blue right; orientation 6 turns it a quarter clockwise, so the
+  // upright logo is 100 x 200 (9 mm wide on the page) with red at the top.
+  const std::string jpeg = jpeg_file(quadrants(200, 100, {red, blue, red, blue}, images::PixelLayout::rgb), 6);
+  auto pdf = render_pdf(with_logo("/img/logo.jpg"), Assets{{"/img/logo.jpg", jpeg}});
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  EXPECT_NE(pdf->find("/DCTDecode"), std::string::npos);
+  EXPECT_NE(pdf->find(jpeg.substr(0, 64)), std::string::npos);
+
+  auto page = first_page(*pdf);
+  EXPECT_TRUE(near(at(page, kLogoRight - mm(4.5), kLogoTop + mm(4)), red, 40));
+  EXPECT_TRUE(near(at(page, kLogoRight - mm(4.5), kLogoTop + mm(14)), blue, 40));
+  EXPECT_TRUE(near(at(page, kLogoRight - mm(11), kLogoTop + mm(4)), white, 0));
+}
+
+TEST_F(PagePixels, PngKeepsItsAlphaWebpDrawsAndTheFirstAssetOfAPathWins) {
+  // Opaque blue top half, transparent bottom half: the page shows through.
+  const std::string png = png_file(quadrants(100, 100, {blue, blue, clear, clear}, images::PixelLayout::rgba));
+  const std::string webp = webp_file(solid(100, 100, green, images::PixelLayout::rgb));
+  auto pdf = render_pdf(with_logo("/img/logo.png"), Assets{{"/img/logo.png", png}, {"/img/logo.png", webp}});
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  EXPECT_NE(pdf->find("/SMask"), std::string::npos);
+  auto page = first_page(*pdf);
+  EXPECT_TRUE(near(at(page, kLogoRight - mm(9), kLogoTop + mm(4)), blue, 8));
+  EXPECT_TRUE(near(at(page, kLogoRight - mm(9), kLogoTop + mm(14)), white, 0));
+
+  pdf = render_pdf(with_logo("/img/logo.webp"), Assets{{"/img/logo.webp", webp}});
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  EXPECT_TRUE(near(at(first_page(*pdf), kLogoRight - mm(9), kLogoTop + mm(9)), green, 40));
+}
+
+}  // namespace
+}  // namespace korvanta::documents
