@@ -68,7 +68,8 @@ export function decimalToDisplay(decimal: string): string {
   return decimal.replace('.', ',');
 }
 
-function utcDate(year: number, month: number, day: number): Date {
+// Midnight UTC of a calendar date; a day beyond the month's end carries into the next month.
+export function utcDate(year: number, month: number, day: number): Date {
   const date = new Date(0);
   date.setUTCFullYear(year, month - 1, day);
   return date;

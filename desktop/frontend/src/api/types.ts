@@ -502,12 +502,15 @@ export interface CalculatedLine {
   unit_price: Cents;
   discount_percent: DecimalText;
   net: Cents;
+  tax_code: string;
   tax_rate_percent: DecimalText;
 }
 
 export interface TaxGroup {
   code: string;
   label: string;
+  treatment: TaxTreatment;
+  rate_percent: DecimalText;
   net: Cents;
   tax: Cents;
 }
@@ -539,16 +542,19 @@ export interface DocumentBalance {
 }
 
 export interface Recipient {
+  customer_id: Id;
+  customer_version: number;
   name: string;
   company_name: string | null;
-  street: string | null;
-  postal_code: string | null;
-  city: string | null;
+  street: string;
+  postal_code: string;
+  city: string;
+  country_code: string;
   vat_id: string | null;
 }
 
 export interface VehicleSnapshot {
-  make: string | null;
+  make: string;
   model: string | null;
   registration_number: string | null;
   vin: string | null;
@@ -561,11 +567,13 @@ export interface CorrectedDocument {
 }
 
 export interface DocumentSnapshot {
+  schema_version: number;
   kind: DocumentKind;
   document_number: string;
   issue_date: IsoDate;
-  service_date: IsoDate | null;
+  service_date: IsoDate;
   due_date: IsoDate | null;
+  currency: string;
   issuer: IssuerProfile;
   recipient: Recipient;
   lines: CalculatedLine[];
@@ -576,7 +584,8 @@ export interface DocumentSnapshot {
   config_version: number;
   job_number: string | null;
   customer_notes: string | null;
-  corrects?: CorrectedDocument | null;
+  closing_text?: string;
+  corrects: CorrectedDocument | null;
   cancellation_reason: string | null;
 }
 
@@ -801,7 +810,7 @@ export interface DocumentRef {
 }
 
 export interface PreparedEmail {
-  job_id: Id;
+  job_id: Id | null;
   to: string[];
   subject: string;
   body: string;
@@ -810,7 +819,7 @@ export interface PreparedEmail {
 }
 
 export interface SendEmailInput {
-  job_id: Id;
+  job_id: Id | null;
   document_ids: Id[];
   to: string[];
   cc: string[];

@@ -25,6 +25,8 @@ const GROUPS = [
   'calendar',
   'caseview',
   'calc',
+  'invoices',
+  'email',
   'updates',
   'language',
   'ui',
@@ -121,6 +123,25 @@ export function translate(key: string, values?: Values): string {
   return text.replace(PLACEHOLDER, (whole, name: string) =>
     Object.hasOwn(values, name) ? String(values[name]) : whole,
   );
+}
+
+// A text cut at its placeholders, in order: literal parts, and for each "{name}" a part naming
+// the slot (its text is the placeholder as written).
+export interface TextPart {
+  text: string;
+  slot: string | null;
+}
+
+export function textParts(text: string): TextPart[] {
+  const parts: TextPart[] = [];
+  let at = 0;
+  for (const match of text.matchAll(PLACEHOLDER)) {
+    if (match.index > at) parts.push({ text: text.slice(at, match.index), slot: null });
+    parts.push({ text: match[0], slot: match[1]! });
+    at = match.index + match[0].length;
+  }
+  if (at < text.length) parts.push({ text: text.slice(at), slot: null });
+  return parts;
 }
 
 export type LabelTable<K extends string> = Readonly<Record<K, string>>;

@@ -192,3 +192,26 @@ export const IconBookOpen = defineIcon('book-open', [
   ['path', { d: 'M2 4h6a4 4 0 0 1 4 4v13a3 3 0 0 0-3-3H2z' }],
   ['path', { d: 'M22 4h-6a4 4 0 0 0-4 4v13a3 3 0 0 1 3-3h7z' }],
 ]);
+export const IconMail = defineIcon('mail', [
+  ['rect', { x: 2, y: 4, width: 20, height: 16, rx: 2 }],
+  ['path', { d: 'm22 7-10 6L2 7' }],
+]);
+export const IconPaperclip = defineIcon('paperclip', [
+  ['path', { d: 'm21.4 11.1-9.2 9.2a6 6 0 0 1-8.5-8.5l9.2-9.2a4 4 0 0 1 5.7 5.7l-9.2 9.2a2 2 0 0 1-2.8-2.8l8.5-8.5' }],
+]);
+export const IconBan = defineIcon('ban', [
+  ['circle', { cx: 12, cy: 12, r: 10 }],
+  ['path', { d: 'm4.9 4.9 14.2 14.2' }],
+]);
+export const IconCopy = defineIcon('copy', [
+  ['rect', { x: 8, y: 8, width: 14, height: 14, rx: 2 }],
+  ['path', { d: 'M4 16a2 2 0 0 1-2-2V4a2 2 0 0 1 2-2h10a2 2 0 0 1 2 2' }],
+]);
+export const IconShieldCheck = defineIcon('shield-check', [
+  ['path', { d: 'M12 22s8-4 8-10V5l-8-3-8 3v7c0 6 8 10 8 10z' }],
+  ['path', { d: 'm9 12 2 2 4-4' }],
+]);
+export const IconUndo2 = defineIcon('undo-2', [
+  ['path', { d: 'M9 14 4 9l5-5' }],
+  ['path', { d: 'M4 9h10.5a5.5 5.5 0 0 1 0 11H11' }],
+]);
