@@ -50,6 +50,8 @@ describe('the message catalogue', () => {
       updates: 19,
       language: 7,
       ui: 2,
+      invoices: 129,
+      email: 11,
     });
   });
 

@@ -85,3 +85,14 @@ export const ruleError = (code: string) => new CommandError({ kind: 'rule', code
 
 export const validationError = (fields: { field: string; code: string }[]) =>
   new CommandError({ kind: 'validation', code: 'validation_failed', message: 'invalid', fields });
+
+// A command answer the test gives at a moment of its choosing.
+export function deferred<T>() {
+  let resolve!: (value: T) => void;
+  let reject!: (error: unknown) => void;
+  const promise = new Promise<T>((done, fail) => {
+    resolve = done;
+    reject = fail;
+  });
+  return { promise, resolve, reject };
+}
