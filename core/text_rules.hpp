@@ -24,8 +24,9 @@ bool contains_control_character(std::string_view text);
 std::string unicode_lowercase(std::string_view text);
 std::string unicode_uppercase(std::string_view text);
 
-// Only a to z become A to Z; every other byte stays.
+// Only a to z become A to Z (A to Z become a to z); every other byte stays.
 std::string ascii_uppercase(std::string_view text);
+std::string ascii_lowercase(std::string_view text);
 
 // The pieces between runs of white space, joined by one blank; the text is already trimmed.
 std::string collapse_white_space(std::string_view text);

@@ -1,19 +1,12 @@
 #include "desktop/mail/smtp_reply.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "core/text_rules.hpp"
 
 namespace korvanta::desktop::mail {
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-std::string lowercase_ascii(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 }  // namespace
 
@@ -39,7 +32,7 @@ void SmtpReplyLog::add_line(std::string_view line) {
 MailError classify_smtp_failure(const std::optional<SmtpReply>& last_reply, std::string_view client_description) {
   if (last_reply && last_reply->code >= 500 && last_reply->code <= 599) {
     const std::string& text = last_reply->text;
-    const bool auth = text.find("535") != std::string::npos || lowercase_ascii(text).find("auth") != std::string::npos;
+    const bool auth = text.find("535") != std::string::npos || core::ascii_lowercase(text).find("auth") != std::string::npos;
     return MailError{auth ? MailError::Kind::AuthFailed : MailError::Kind::Rejected, text};
   }
   if (last_reply && last_reply->code >= 400 && last_reply->code <= 499) {

@@ -74,7 +74,7 @@ std::expected<void, MailError> SmtpMailTransport::send(const core::EmailSettings
   std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
   if (!curl || !url) return std::unexpected(connection_failed("the mail client cannot be set up"));
 
-  const bool implicit_tls = settings.security == core::SmtpSecurity::Tls;
+  const bool implicit_tls = settings.security == core::SmtpSecurity::tls;
   const std::string port = std::to_string(settings.port);
   for (auto [part, value] : {std::pair{CURLUPART_SCHEME, implicit_tls ? "smtps" : "smtp"},
                              std::pair{CURLUPART_HOST, settings.host.c_str()}, std::pair{CURLUPART_PORT, port.c_str()}}) {

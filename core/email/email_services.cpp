@@ -1,0 +1,79 @@
+#include "core/email/email_services.hpp"
+
+#include "core/services/helpers.hpp"
+#include "core/services/operation_frame.hpp"
+
+namespace korvanta::core {
+
+Result<std::optional<VersionedValue<EmailSettings>>> load_email_settings(store::Transaction& tx,
+                                                                         const Identifier& organization_id) {
+  return load_setting<EmailSettings>(tx, organization_id, kEmailSettingsKey, read_email_settings);
+}
+
+Result<VersionedValue<EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id) {
+  auto stored = TRY(load_setting<EmailTemplates>(tx, organization_id, kEmailTemplatesKey, read_email_templates));
+  if (!stored) return VersionedValue<EmailTemplates>{EmailTemplates{}, std::nullopt};
+  return std::move(*stored);
+}
+
+Result<std::uint64_t> email_settings_update(store::Transaction& tx, const store::OperationContext& context,
+                                            const Identifier& operation_id,
+                                            std::optional<std::uint64_t> expected_version,
+                                            const EmailSettings& settings) {
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["settings"] = Json(write_email_settings(settings));
+  return run_action(tx, context, operation_id, kUpdateEmailSettingsAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      const EmailSettings valid = TRY(validate_email_settings(settings));
+                      return save_setting(scope, kEmailSettingsKey, Json(write_email_settings(valid)),
+                                          expected_version);
+                    });
+}
+
+Result<std::uint64_t> email_templates_update(store::Transaction& tx, const store::OperationContext& context,
+                                             const Identifier& operation_id,
+                                             std::optional<std::uint64_t> expected_version,
+                                             const EmailTemplates& templates) {
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["templates"] = Json(write_email_templates(templates));
+  return run_action(tx, context, operation_id, kUpdateEmailTemplatesAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      const EmailTemplates valid = TRY(validate_email_templates(templates));
+                      return save_setting(scope, kEmailTemplatesKey, Json(write_email_templates(valid)),
+                                          expected_version);
+                    });
+}
+
+Result<EmailSetup> read_email_setup(store::Store& store, const Identifier& organization_id, bool password_set) {
+  EmailSetup setup;
+  setup.password_set = password_set;
+  setup.settings = TRY(store::read_transaction(
+      store, [&](store::Transaction& tx) { return load_email_settings(tx, organization_id); }));
+  setup.templates = TRY(store::read_transaction(
+      store, [&](store::Transaction& tx) { return load_email_templates(tx, organization_id); }));
+  return setup;
+}
+
+std::string email_setup_text(const EmailSetup& setup) {
+  OrderedJson effective = OrderedJson::array();
+  for (auto kind : store::kCaseDocumentKinds) {
+    effective.push_back(OrderedJson::array(
+        {store::case_document_kind_key(kind), write_email_template(effective_email_template(setup.templates.value, kind))}));
+  }
+  OrderedJson placeholders = OrderedJson::array();
+  for (const auto& p : kEmailPlaceholders) placeholders.push_back(OrderedJson::array({p.placeholder, p.description}));
+
+  OrderedJson json = OrderedJson::object();
+  json["settings"] = setup.settings ? write_email_settings(setup.settings->value) : OrderedJson(nullptr);
+  json["version"] = setup.settings ? OrderedJson(setup.settings->version) : OrderedJson(nullptr);
+  json["password_set"] = setup.password_set;
+  json["templates"] = write_email_templates(setup.templates.value);
+  json["templates_version"] = setup.templates.version;
+  json["effective"] = std::move(effective);
+  json["placeholders"] = std::move(placeholders);
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core

@@ -1,0 +1,58 @@
+// The e-mail settings and templates as stored: their loaders and the two write actions that
+// replace each as a whole under the operation frame, and the setup the settings screen shows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "core/email/email_settings.hpp"
+#include "core/email/email_templates.hpp"
+#include "core/services/versioned_value.hpp"
+#include "store/store.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core {
+
+// Inside the caller's transaction. There are no default settings: none until the first save. The
+// stored value is read as it is, never validated again; one that no longer reads is a
+// Serialization error.
+Result<std::optional<VersionedValue<EmailSettings>>> load_email_settings(store::Transaction& tx,
+                                                                         const Identifier& organization_id);
+// No row: no templates and no version.
+Result<VersionedValue<EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id);
+
+// "email_settings.update": the settings as sent, validated and stored normalised under the
+// expected version (none for the first save). The request holds the settings as sent, never the
+// password. Answers the new version; a replay the version it answered then.
+Result<std::uint64_t> email_settings_update(store::Transaction& tx, const store::OperationContext& context,
+                                            const Identifier& operation_id,
+                                            std::optional<std::uint64_t> expected_version,
+                                            const EmailSettings& settings);
+// "email_templates.update": likewise for the templates, stored trimmed.
+Result<std::uint64_t> email_templates_update(store::Transaction& tx, const store::OperationContext& context,
+                                             const Identifier& operation_id,
+                                             std::optional<std::uint64_t> expected_version,
+                                             const EmailTemplates& templates);
+
+// What the settings screen shows at once.
+struct EmailSetup {
+  std::optional<VersionedValue<EmailSettings>> settings;
+  // Whether the credential store holds a password; the password itself never comes here.
+  bool password_set = false;
+  VersionedValue<EmailTemplates> templates;
+};
+
+// Both settings, each in a read transaction of its own, on the store the caller holds.
+Result<EmailSetup> read_email_setup(store::Store& store, const Identifier& organization_id, bool password_set);
+
+// {settings, version, password_set, templates, templates_version, effective: nine [kind,
+// template] pairs in kind order, placeholders: six [placeholder, description] pairs}.
+std::string email_setup_text(const EmailSetup& setup);
+
+}  // namespace korvanta::core

@@ -1,0 +1,116 @@
+#include "core/email/email_templates.hpp"
+
+#include "core/text_rules.hpp"
+
+namespace korvanta::core {
+
+namespace {
+
+constexpr std::size_t max_subject_chars = 200;
+constexpr std::size_t max_body_chars = 20000;
+
+// U+2013 EN DASH between the number and the company.
+constexpr std::string_view default_subject = "{dokument} {nummer} \u2013 {firma}";
+constexpr std::string_view default_body =
+    "Guten Tag {kunde},\n"
+    "\n"
+    "anbei erhalten Sie {dokument} {nummer} zu Ihrem Fahrzeug {fahrzeug}.\n"
+    "\n"
+    "Mit freundlichen Grüßen\n"
+    "{firma}";
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const auto found = text.find(from, at);
+    if (found == std::string_view::npos) break;
+    out.append(text.substr(at, found - at)).append(to);
+    at = found + from.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+}  // namespace
+
+JsonResult<EmailTemplate> read_email_template(JsonReader& in) {
+  EmailTemplate t;
+  auto done = in.read_record({"EmailTemplate"}, {json_field("subject", t.subject), json_field("body", t.body)});
+  if (!done) return std::unexpected(std::move(done).error());
+  return t;
+}
+
+JsonResult<EmailTemplates> read_email_templates(JsonReader& in) {
+  EmailTemplates templates;
+  auto by_kind = [&templates](JsonReader& map) -> JsonResult<void> {
+    return map.read_map("a map", [&templates](std::string_view key, JsonReader& value) -> JsonResult<void> {
+      const auto kind = store::parse_case_document_kind(key);
+      if (!kind) return std::unexpected(json_error::unknown_variant(key, store::kCaseDocumentKindKeys));
+      auto email_template = read_email_template(value);
+      if (!email_template) return std::unexpected(std::move(email_template).error());
+      templates.by_kind.insert_or_assign(*kind, std::move(*email_template));
+      return {};
+    });
+  };
+  auto done = in.read_record({"EmailTemplates"}, {json_field_with("by_kind", JsonPresence::required, by_kind)});
+  if (!done) return std::unexpected(std::move(done).error());
+  return templates;
+}
+
+OrderedJson write_email_template(const EmailTemplate& email_template) {
+  OrderedJson json = OrderedJson::object();
+  json["subject"] = email_template.subject;
+  json["body"] = email_template.body;
+  return json;
+}
+
+OrderedJson write_email_templates(const EmailTemplates& templates) {
+  OrderedJson by_kind = OrderedJson::object();
+  for (const auto& [kind, email_template] : templates.by_kind) {
+    by_kind[std::string(store::case_document_kind_key(kind))] = write_email_template(email_template);
+  }
+  OrderedJson json = OrderedJson::object();
+  json["by_kind"] = std::move(by_kind);
+  return json;
+}
+
+EmailTemplate default_email_template(store::CaseDocumentKind kind) {
+  EmailTemplate t{std::string(default_subject), std::string(default_body)};
+  if (kind == store::CaseDocumentKind::upload) t.body = replace_all(t.body, "{dokument}", "das Dokument");
+  return t;
+}
+
+EmailTemplate effective_email_template(const EmailTemplates& templates, store::CaseDocumentKind kind) {
+  if (auto it = templates.by_kind.find(kind); it != templates.by_kind.end()) return it->second;
+  return default_email_template(kind);
+}
+
+Result<EmailTemplates> validate_email_templates(EmailTemplates templates) {
+  FieldErrors errors;
+  for (auto& [kind, t] : templates.by_kind) {
+    t.subject = std::string(trim_unicode(t.subject));
+    t.body = std::string(trim_unicode(t.body));
+    if (t.subject.find_first_of("\r\n") != std::string::npos) push_field_error(errors, "subject", "invalid");
+    check_text_length(errors, "subject", t.subject, max_subject_chars);
+    check_text_length(errors, "body", t.body, max_body_chars);
+  }
+  TRY(into_validation_result(std::move(errors)));
+  return templates;
+}
+
+std::string fill_email_placeholders(std::string_view text, const EmailPlaceholderValues& values) {
+  std::string out(text);
+  for (std::size_t i = 0; i < kEmailPlaceholders.size(); ++i) {
+    out = replace_all(out, kEmailPlaceholders[i].placeholder, values[i]);
+  }
+  std::string collapsed;
+  collapsed.reserve(out.size());
+  for (char c : out) {
+    if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ') continue;
+    collapsed.push_back(c);
+  }
+  return collapsed;
+}
+
+}  // namespace korvanta::core
