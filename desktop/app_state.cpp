@@ -1,5 +1,7 @@
 #include "desktop/app_state.hpp"
 
+#include "desktop/mail/smtp_transport.hpp"
+
 namespace korvanta::desktop {
 
 std::optional<CommandError> AppState::open_error() const {
@@ -28,8 +30,10 @@ void AppState::clear_pending_restore() {
 }
 
 std::unique_ptr<AppState> open_app_state(const std::filesystem::path& database_path,
-                                         std::unique_ptr<SecretStore> secrets) {
-  std::unique_ptr<AppState> state(new AppState(database_path, std::move(secrets)));
+                                         std::unique_ptr<SecretStore> secrets,
+                                         std::unique_ptr<mail::MailTransport> mail) {
+  if (!mail) mail = std::make_unique<mail::SmtpMailTransport>();
+  std::unique_ptr<AppState> state(new AppState(database_path, std::move(secrets), std::move(mail)));
   auto lock = store::lock_database_file(store::lock_path_for(database_path));
   if (!lock) {
     // Lock failures are shown by app_status, not logged.

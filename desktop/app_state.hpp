@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "desktop/command_error.hpp"
+#include "desktop/mail/mail_transport.hpp"
 #include "desktop/secret_store.hpp"
 #include "desktop/updater/installer.hpp"
 #include "desktop/updater/update_config.hpp"
@@ -98,6 +99,8 @@ class AppState {
   // False when the lock could not be taken at start-up (the locked-out state).
   bool holds_lock() const { return lock_file_.has_value(); }
   SecretStore& secret_store() { return *secret_store_; }
+  // Shared by every send and never replaced; it needs no lock (mail_transport.hpp).
+  const mail::MailTransport& mail_transport() const { return *mail_transport_; }
 
   void set_pending_restore(PendingRestore choice);
   std::optional<PendingRestore> take_pending_restore();
@@ -108,14 +111,17 @@ class AppState {
   void configure_update_service(std::optional<UpdateServiceConfig> config) { update_service_ = std::move(config); }
 
  private:
-  friend std::unique_ptr<AppState> open_app_state(const std::filesystem::path&, std::unique_ptr<SecretStore>);
+  friend std::unique_ptr<AppState> open_app_state(const std::filesystem::path&, std::unique_ptr<SecretStore>,
+                                                  std::unique_ptr<mail::MailTransport>);
   friend void reopen_database(AppState&);
-  AppState(std::filesystem::path database_path, std::unique_ptr<SecretStore> secrets)
-      : database_path_(std::move(database_path)), secret_store_(std::move(secrets)) {}
+  AppState(std::filesystem::path database_path, std::unique_ptr<SecretStore> secrets,
+           std::unique_ptr<mail::MailTransport> mail)
+      : database_path_(std::move(database_path)), secret_store_(std::move(secrets)), mail_transport_(std::move(mail)) {}
 
   std::filesystem::path database_path_;
   std::optional<store::LockFile> lock_file_;
   std::unique_ptr<SecretStore> secret_store_;
+  std::unique_ptr<mail::MailTransport> mail_transport_;
   std::optional<UpdateServiceConfig> update_service_;
 
   std::mutex store_mutex_;
@@ -129,9 +135,11 @@ class AppState {
 };
 
 // Takes the lock file beside the database, opens, checks and migrates the database, and records
-// the store or the failure. It never fails: every failure ends up as the open error.
+// the store or the failure. It never fails: every failure ends up as the open error. Without a
+// mail transport the state sends over SMTP trusting the system's certificate roots.
 std::unique_ptr<AppState> open_app_state(const std::filesystem::path& database_path,
-                                         std::unique_ptr<SecretStore> secrets);
+                                         std::unique_ptr<SecretStore> secrets,
+                                         std::unique_ptr<mail::MailTransport> mail = nullptr);
 
 // Drops the store, if any; the open error is left alone.
 void close_database(AppState& state);

@@ -25,7 +25,8 @@ std::expected<fs::path, std::string> resolve_data_folder(const StartupOptions& o
 std::string start_banner() { return fmt::format("{} {} started ({} {})", product_name, app_version, os_name, arch_name); }
 
 std::expected<std::unique_ptr<AppState>, std::string> setup_app(const StartupOptions& options,
-                                                               std::unique_ptr<SecretStore> secrets) {
+                                                               std::unique_ptr<SecretStore> secrets,
+                                                               std::unique_ptr<mail::MailTransport> mail) {
   const fs::path data = TRY(resolve_data_folder(options));
   std::error_code ec;
   fs::create_directories(data, ec);
@@ -41,7 +42,7 @@ std::expected<std::unique_ptr<AppState>, std::string> setup_app(const StartupOpt
     write_log("INFO", start_banner());
   }
 
-  return open_app_state(data / "korvanta.db", std::move(secrets));
+  return open_app_state(data / "korvanta.db", std::move(secrets), std::move(mail));
 }
 
 }  // namespace korvanta::desktop

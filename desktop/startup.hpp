@@ -43,6 +43,7 @@ std::string start_banner();
 // database that cannot be locked or opened is recorded in the state, which is always returned
 // once the data folder exists.
 std::expected<std::unique_ptr<AppState>, std::string> setup_app(const StartupOptions& options,
-                                                               std::unique_ptr<SecretStore> secrets);
+                                                               std::unique_ptr<SecretStore> secrets,
+                                                               std::unique_ptr<mail::MailTransport> mail = nullptr);
 
 }  // namespace korvanta::desktop

@@ -28,6 +28,7 @@
 //   }
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <span>
 #include <string>
@@ -86,6 +87,9 @@ Outcome answer(std::expected<T, CommandError> result, Write&& write) {
   if (!result) return std::unexpected(Rejection(result.error()));
   return JsonAnswer{std::forward<Write>(write)(*result)};
 }
+
+// A setting's new version, as a bare JSON integer.
+inline std::string setting_version_text(const std::uint64_t& version) { return std::to_string(version); }
 
 // A command whose result is nothing: JSON null.
 inline Outcome answer(std::expected<void, CommandError> result) {

@@ -1,31 +1,115 @@
 // The e-mail commands: the e-mail set-up and templates, preparing, sending and listing messages.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
+//
+// The credential store and the mail server are never asked while the store mutex is held: a slow
+// or prompting keyring, or a slow server, holds up no other command's database work.
+#include <string>
+#include <utility>
+
+#include "core/email/email_message.hpp"
+#include "core/email/email_services.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "desktop/mail/mail_message.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
 
-Outcome get_email_setup(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+constexpr std::string_view test_subject = "Korvanta: Testnachricht";
+constexpr std::string_view test_body = "Diese Testnachricht bestätigt, dass Korvanta über Ihr E-Mail-Konto senden kann.";
+
+CommandError secure_storage_error(std::string_view text) {
+  return command_error_with_message(CommandErrorKind::Email, "secure_storage_unavailable",
+                                    "secure storage unavailable: " + std::string(text));
 }
 
+// {email, invalid_message | smtp_auth_failed | smtp_rejected | smtp_connection_failed, the text}.
+CommandError map_smtp_error(const mail::MailError& error) {
+  return command_error_with_message(CommandErrorKind::Email, std::string(mail::mail_error_code(error.kind)), error.text);
+}
+
+// What sending needs of the account; it lives only while one command runs.
+struct MailAccount {
+  core::EmailSettings settings;
+  std::string password;
+};
+
+// The settings under the store mutex, then the password outside it. A stored empty password
+// counts as a password.
+CommandResult<MailAccount> load_mail_account(AppState& state) {
+  auto settings = TRY(run_read_body(state, [](store::Store& store, const store::OperationContext& context) {
+    return store::read_transaction(
+        store, [&](store::Transaction& tx) { return core::load_email_settings(tx, context.organization_id); });
+  }));
+  if (!settings) {
+    return std::unexpected(
+        command_error_new(CommandErrorKind::Email, "email_not_configured", "no mail account configured"));
+  }
+  auto password = state.secret_store().get(smtp_password_account);
+  if (!password) return std::unexpected(secure_storage_error(password.error()));
+  if (!*password) {
+    return std::unexpected(command_error_new(CommandErrorKind::Email, "email_password_missing", "no SMTP password stored"));
+  }
+  return MailAccount{std::move(settings->value), std::move(**password)};
+}
+
+// Builds the message and hands it to the shared transport, with no lock of the state held.
+CommandResult<mail::BuiltMail> build_and_send(AppState& state, const MailAccount& account,
+                                              const mail::OutgoingMail& outgoing) {
+  auto built = mail::build_mail_message(account.settings, outgoing, now_millis());
+  if (!built) return std::unexpected(map_smtp_error(built.error()));
+  if (auto sent = state.mail_transport().send(account.settings, account.password, *built); !sent) {
+    return std::unexpected(map_smtp_error(sent.error()));
+  }
+  return std::move(*built);
+}
+
+Outcome get_email_setup(Call& c) {
+  AppState* state = TRY(c.state());
+  // Only whether a password is stored leaves this step; the password itself is dropped here.
+  auto password = state->secret_store().get(smtp_password_account);
+  if (!password) return std::unexpected(Rejection(secure_storage_error(password.error())));
+  const bool password_set = password->has_value();
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return core::read_email_setup(store, context.organization_id, password_set);
+                              }),
+                core::email_setup_text);
+}
+
+// The settings are saved first; the password is stored or deleted only after that succeeded
+// (also on a replay, which tries the password again), so a refused save leaves it as it was.
 Outcome update_email_settings(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("settings", record_form("EmailSettings")));
-  TRY(c.args.optional_text("password"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto settings = TRY(c.args.payload("settings", core::read_email_settings));
+  auto password = TRY(c.args.optional_text("password"));
+  const Identifier op = TRY(parse_id(op_id));
+  const std::uint64_t version =
+      TRY(run_write_body(*state, [&](store::Transaction& tx, const store::OperationContext& context) {
+        return core::email_settings_update(tx, context, op, expected_version, settings);
+      }));
+  if (password) {
+    auto& secrets = state->secret_store();
+    auto stored = password->empty() ? secrets.remove(smtp_password_account) : secrets.set(smtp_password_account, *password);
+    if (!stored) return std::unexpected(Rejection(secure_storage_error(stored.error())));
+  }
+  return JsonAnswer{setting_version_text(version)};
 }
 
 Outcome update_email_templates(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("templates", record_form("EmailTemplates")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto templates = TRY(c.args.payload("templates", core::read_email_templates));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::email_templates_update(tx, context, op, expected_version, templates);
+                               }),
+                setting_version_text);
 }
 
 Outcome prepare_email(Call& c) {
@@ -47,10 +131,24 @@ Outcome send_email(Call& c) {
   return unwired(c);
 }
 
+// A fixed message to one address, to check the account; nothing is recorded. With bcc_self the
+// build adds the sender's copy.
 Outcome send_test_email(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("to"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto to = TRY(c.args.text("to"));
+  const MailAccount account = TRY(load_mail_account(*state));
+  core::EmailMessageData data;
+  data.to = {std::move(to)};
+  data.subject = test_subject;
+  data.body = test_body;
+  auto valid = core::validate_email_message(std::move(data));
+  if (!valid) return std::unexpected(Rejection(command_error_from_core(std::move(valid).error())));
+  mail::OutgoingMail outgoing;
+  outgoing.to = std::move(valid->to);
+  outgoing.subject = std::move(valid->subject);
+  outgoing.body = std::move(valid->body);
+  TRY(build_and_send(*state, account, outgoing));
+  return JsonAnswer{"null"};
 }
 
 constexpr CommandRow kRows[] = {

@@ -14,9 +14,6 @@ namespace {
 
 namespace pdr = core::pdr;
 
-// A setting's new version, as a bare JSON integer.
-std::string setting_version_text(const std::uint64_t& version) { return std::to_string(version); }
-
 // Needs neither the state nor the store: totals show for a calculation not yet saved, also while
 // no database is open.
 Outcome preview_calculation(Call& c) {

@@ -97,8 +97,10 @@ std::string bad_arg(std::string_view key, std::string_view command, std::string_
   return "error " + json_string_text(fmt::format("invalid args `{}` for command `{}`: {}", key, command, reason));
 }
 
-void CommandTest::open_state() {
-  state_ = open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>());
+void CommandTest::open_state() { open_state(std::make_unique<MemorySecretStore>(), nullptr); }
+
+void CommandTest::open_state(std::unique_ptr<SecretStore> secrets, std::unique_ptr<mail::MailTransport> mail) {
+  state_ = open_app_state(dir_.path() / "korvanta.db", std::move(secrets), std::move(mail));
 }
 
 std::string CommandTest::call_body(std::string_view name, Body body, AppState* state) {

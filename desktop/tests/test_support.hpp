@@ -68,8 +68,10 @@ std::string bad_arg(std::string_view key, std::string_view command, std::string_
 // temporary folder of the test's own.
 class CommandTest : public testing::Test {
  protected:
-  // Opens the state on korvanta.db in the test's folder.
+  // Opens the state on korvanta.db in the test's folder: with secrets in memory and the SMTP
+  // transport, or with the given ones.
   void open_state();
+  void open_state(std::unique_ptr<SecretStore> secrets, std::unique_ptr<mail::MailTransport> mail);
 
   // Dispatches one call on `state` and waits for its answer, which must come exactly once.
   std::string call_body(std::string_view name, Body body, AppState* state);
