@@ -43,6 +43,12 @@ class PangoShapedText final : public ShapedText {
   std::span<const double> baselines() const override { return baselines_; }
 
   void paint(cairo_t* cr, const TextDraw& draw) const {
+    if (draw.first_line == 0 && draw.end_line >= lines_.size()) {
+      // The whole text at once: pango sets it up for drawing one time instead of once per line.
+      cairo_move_to(cr, draw.x, draw.origin_y);
+      pango_cairo_show_layout(cr, layout_);
+      return;
+    }
     for (std::size_t i = draw.first_line; i < draw.end_line && i < lines_.size(); ++i) {
       cairo_move_to(cr, draw.x + offsets_[i], draw.origin_y + baselines_[i]);
       pango_cairo_show_layout_line(cr, lines_[i]);
