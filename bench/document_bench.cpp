@@ -14,6 +14,7 @@
 
 #include "documents/pango_text.hpp"
 #include "documents/page_layout.hpp"
+#include "documents/issued_builders.hpp"
 #include "documents/render_pdf.hpp"
 
 namespace {
@@ -22,38 +23,40 @@ using namespace korvanta::documents;
 
 constexpr std::size_t kPages = 10;
 
-DocumentData invoice(std::size_t rows) {
-  DocumentData data;
-  data.title = "Rechnung RE-2025-0042";
-  data.letterhead = {"Dellenwerk Berlin GmbH",
-                     {"Hauptstraße 1", "12345 Berlin"},
-                     std::nullopt,
-                     {{"Dellenwerk Berlin GmbH", "Hauptstraße 1", "12345 Berlin"},
-                      {"Tel. 030 1234567", "info@dellenwerk.de", "www.dellenwerk.de"},
-                      {"Steuernummer 12/345/67890", "USt-IdNr. DE123456789"},
-                      {"Dellenwerk Berlin GmbH", "IBAN DE02 1203 0000 0000 2020 51", "BIC BYLADEM1001"}}};
-  data.sender_line = "Dellenwerk Berlin GmbH · Hauptstraße 1 · 12345 Berlin";
-  data.recipient = {"Autohaus Müller & Söhne KG", "Anna Müller", "Lindenallee 12", "10115 Berlin"};
-  data.info = {{"Rechnungsnr.", "RE-2025-0042"}, {"Datum", "05.03.2025"}, {"Leistungsdatum", "04.03.2025"},
-               {"Auftrag", "A-2025-0107"}};
-  TableSection table{std::nullopt,
-                     {{"Pos.", ColumnAlign::left, 1}, {"Beschreibung", ColumnAlign::left, 8},
-                      {"Menge", ColumnAlign::right, 3}, {"Einzelpreis", ColumnAlign::right, 3},
-                      {"USt", ColumnAlign::right, 2}, {"Netto", ColumnAlign::right, 3}},
-                     {}};
-  for (std::size_t i = 1; i <= rows; ++i) {
-    // Every row its own description and amounts; quantities and the tax rate repeat, as they do.
-    table.rows.push_back({std::to_string(i), fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen)", i),
-                          i % 3 == 0 ? "2 Std." : "1,5 Std.", fmt::format("{}.{:03},56 €", i % 7 + 1, i * 37 % 1000),
-                          "19 %", fmt::format("{}.{:03},84 €", i % 5 + 1, i * 53 % 1000)});
+// An issued invoice of `lines` lines, as its PDF is made: the snapshot through the invoice builder.
+DocumentData invoice(std::size_t lines) {
+  namespace invoice = korvanta::core::invoice;
+  invoice::DocumentSnapshot s;
+  s.document_number = "RE-2025-0042";
+  s.issue_date = {2025, 3, 5};
+  s.service_date = {2025, 3, 4};
+  s.due_date = korvanta::Date{2025, 3, 19};
+  s.issuer = {.name = "Dellenwerk Berlin GmbH", .street = "Hauptstraße 1", .postal_code = "12345", .city = "Berlin",
+              .country_code = "DE", .tax_number = "12/345/67890", .vat_id = "DE123456789",
+              .email = "info@dellenwerk.de", .phone = "030 1234567", .website = "www.dellenwerk.de",
+              .bank = invoice::BankAccount{"Dellenwerk Berlin GmbH", "DE02 1203 0000 0000 2020 51", "BYLADEM1001",
+                                           std::nullopt}};
+  s.recipient = {.name = "Anna Müller", .company_name = "Autohaus Müller & Söhne KG", .street = "Lindenallee 12",
+                 .postal_code = "10115", .city = "Berlin", .country_code = "DE"};
+  s.job_number = "A-2025-0107";
+  s.vehicle = invoice::VehicleSnapshot{"Volkswagen", "Golf", "B-DW 1234", std::nullopt};
+  for (std::size_t i = 1; i <= lines; ++i) {
+    // Every line its own description and amounts; quantities, units and the tax rate repeat, as they do.
+    invoice::CalculatedLine line;
+    line.position = static_cast<std::uint32_t>(i);
+    line.description = fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen)", i);
+    line.quantity = *korvanta::Decimal::parse(i % 3 == 0 ? "2" : "1.5");
+    line.unit = "Std.";
+    line.unit_price = static_cast<korvanta::Money>(10000 + i * 3737 % 90000);
+    line.discount_percent = *korvanta::Decimal::parse(i % 10 == 0 ? "10" : "0");
+    line.net = static_cast<korvanta::Money>(15000 + i * 5353 % 90000);
+    line.tax_code = "S19";
+    line.tax_rate_percent = *korvanta::Decimal::parse("19.00");
+    s.lines.push_back(std::move(line));
   }
-  data.sections = {FactsSection{std::nullopt, {{"Fahrzeug", "Volkswagen Golf"}, {"Kennzeichen", "B-DW 1234"}}},
-                   table,
-                   TotalsSection{{{"Summe netto", "99.999,00 €", false},
-                                  {"USt 19 % auf 99.999,00 €", "18.999,81 €", false},
-                                  {"Gesamtbetrag", "118.998,81 €", true}}},
-                   TextSection{std::nullopt, "Fällig am 19.03.2025.", false}};
-  return data;
+  s.tax_groups = {{"S19", "USt 19 %", invoice::TaxTreatment::taxable, *korvanta::Decimal::parse("19.00"), 9999900, 1899981}};
+  s.totals = {9999900, 1899981, 11899881};
+  return build_invoice_document(s, nullptr).data;
 }
 
 // The invoice with the most rows that still fits ten pages.
@@ -86,7 +89,7 @@ cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO
 
 void BM_invoice_pages_floor(benchmark::State& state) {
   const DocumentData data = ten_page_invoice();
-  const auto& table = std::get<TableSection>(data.sections[1]);
+  const auto& table = std::get<TableSection>(data.sections[1]);  // after the vehicle's facts
   const std::size_t per_page = (table.rows.size() + kPages - 1) / kPages;
   // The renderer's own fonts and font map.
   PangoFontMap* map = *thread_font_map();

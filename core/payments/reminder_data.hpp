@@ -1,0 +1,52 @@
+// The letter data of one payment reminder: what the letter prints, computed and validated before
+// it is written, and kept unchanged with the stored reminder. Its JSON forms and its computation
+// live with the reminders; the letter reads it as it is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/date.hpp"
+#include "base/money.hpp"
+#include "store/records/enum_keys.hpp"
+
+namespace korvanta::core::payments {
+
+// The dunning levels in their order; there is none after the second.
+enum class ReminderLevel : std::uint8_t { reminder, first, second };
+
+inline constexpr std::array<std::string_view, 3> kReminderLevelKeys{"reminder", "first", "second"};
+// The level's German name: the letter's title and its case document's.
+inline constexpr std::array<std::string_view, 3> kReminderLevelTitles{"Zahlungserinnerung", "1. Mahnung", "2. Mahnung"};
+
+constexpr std::string_view reminder_level_key(ReminderLevel level) { return store::enum_key(kReminderLevelKeys, level); }
+constexpr std::string_view reminder_level_title(ReminderLevel level) {
+  return store::enum_key(kReminderLevelTitles, level);
+}
+constexpr std::optional<ReminderLevel> parse_reminder_level(std::string_view text) {
+  return store::enum_from_key<ReminderLevel>(kReminderLevelKeys, text);
+}
+
+// Fields in their written order; amounts in cents.
+struct ReminderData {
+  ReminderLevel level = ReminderLevel::reminder;
+  Date reminder_date{};
+  Date deadline{};  // the new payment deadline
+  std::string invoice_number{};
+  Date invoice_date{};
+  std::optional<Date> invoice_due_date{};  // as fixed at issue; none when the invoice had none
+  std::string recipient_name{};
+  Money invoice_gross = 0;
+  Money paid = 0;  // the payments recorded on the invoice
+  Money outstanding = 0;
+  Money previous_fees = 0;  // of the reminders issued before this one
+  Money fee = 0;
+  Money total = 0;  // outstanding, previous fees and this fee together
+  std::string text{};  // as printed, its placeholders filled
+  friend bool operator==(const ReminderData&, const ReminderData&) = default;
+};
+
+}  // namespace korvanta::core::payments
