@@ -5,7 +5,7 @@
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "store/queries/photo_count.hpp"
-#include "store/rows/job_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
@@ -23,7 +23,7 @@ pdr::CalculationData fresh_calculation_data(const pdr::PdrSettings& settings) {
 
 Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifier& organization_id,
                                              const Identifier& job_id) {
-  auto job = TRY(store::query_job_by_id(store.connection, organization_id, job_id));
+  auto job = TRY(store::find_record<store::Job>(store.connection, organization_id, job_id));
   if (!job) return std::optional<CaseView>();
 
   CaseView view;

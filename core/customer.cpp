@@ -3,29 +3,22 @@
 #include "core/customer_record.hpp"
 #include "core/master_record.hpp"
 #include "core/services/helpers.hpp"
-#include "store/rows/customer_row.hpp"
 #include "store/rows/open_jobs.hpp"
 
 namespace korvanta::core {
 
 template <>
 struct MasterRecordTraits<store::Customer> {
-  using Data = store::CustomerData;
   static constexpr EntityType type = EntityType::customer;
-  static constexpr std::string_view entity = "customer";
   static constexpr std::string_view create_action = "customer.create";
   static constexpr std::string_view update_action = "customer.update";
   static constexpr std::string_view archive_action = "customer.set_archived";
   static constexpr std::string_view archived_rule = "customer_archived";
 
-  static constexpr auto load = load_customer_or_not_found;
-  static Result<void> insert_row(store::Transaction& tx, const store::Customer& c) { return store::insert_customer_row(tx, c); }
-  static Result<void> update_row(store::Transaction& tx, const store::Customer& c) { return store::update_customer_row(tx, c); }
-  static Result<Data> validate(Data data) { return validate_customer_data(std::move(data)); }
-  static Result<store::Customer> make(const store::OperationContext& context, Data data) {
+  static Result<store::CustomerData> validate(store::CustomerData data) { return validate_customer_data(std::move(data)); }
+  static Result<store::Customer> make(const store::OperationContext& context, store::CustomerData data) {
     return new_customer(context, std::move(data));
   }
-  static Json data_value(const Data& data) { return customer_data_to_value(data); }
 };
 
 Result<store::Customer> customer_create(store::Transaction& tx, const store::OperationContext& context,

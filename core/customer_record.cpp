@@ -1,77 +1,10 @@
 #include "core/customer_record.hpp"
 
-#include <array>
 #include <utility>
-#include <vector>
 
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "core/text_rules.hpp"
-
-namespace korvanta::store {
-
-void to_json(OrderedJson& json, CustomerKind kind) { json = std::string(customer_kind_key(kind)); }
-
-void to_json(OrderedJson& json, const Customer& customer) {
-  const CustomerData& d = customer.data;
-  json = OrderedJson::object();
-  json["id"] = uuid_string(customer.id);
-  json["organization_id"] = uuid_string(customer.organization_id);
-  json["kind"] = d.kind;
-  json["company_name"] = d.company_name;
-  json["first_name"] = d.first_name;
-  json["last_name"] = d.last_name;
-  json["street"] = d.street;
-  json["postal_code"] = d.postal_code;
-  json["city"] = d.city;
-  json["country_code"] = d.country_code;
-  json["email"] = d.email;
-  json["phone"] = d.phone;
-  json["vat_id"] = d.vat_id;
-  json["notes"] = d.notes;
-  write_record_meta(customer.meta, json);
-}
-
-}  // namespace korvanta::store
-
-namespace korvanta {
-
-namespace {
-
-// The twelve data members in declaration order: the object keys and the array positions.
-std::array<JsonField, 12> customer_data_fields(store::CustomerData& d) {
-  return {
-      json_field("kind", d.kind),
-      json_field("company_name", d.company_name),
-      json_field("first_name", d.first_name),
-      json_field("last_name", d.last_name),
-      json_field("street", d.street),
-      json_field("postal_code", d.postal_code),
-      json_field("city", d.city),
-      json_field("country_code", d.country_code),
-      json_field("email", d.email),
-      json_field("phone", d.phone),
-      json_field("vat_id", d.vat_id),
-      json_field("notes", d.notes),
-  };
-}
-
-}  // namespace
-
-JsonResult<store::CustomerKind> JsonRead<store::CustomerKind>::read(JsonReader& in) {
-  return read_json_enum<store::CustomerKind>(in, store::kCustomerKindKeys);
-}
-
-JsonResult<store::Customer> JsonRead<store::Customer>::read(JsonReader& in) {
-  store::Customer customer;
-  std::vector<JsonField> fields{json_field("id", customer.id), json_field("organization_id", customer.organization_id)};
-  for (auto& field : customer_data_fields(customer.data)) fields.push_back(std::move(field));
-  auto ok = read_record_with_meta(in, "Customer", fields, customer.meta);
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return customer;
-}
-
-}  // namespace korvanta
 
 namespace korvanta::core {
 
@@ -166,47 +99,5 @@ std::string customer_display_name(const store::CustomerData& data) {
   }
   return name;
 }
-
-JsonResult<store::CustomerData> read_customer_data(JsonReader& in) {
-  store::CustomerData data;
-  auto fields = customer_data_fields(data);
-  auto ok = in.read_record({.name = "CustomerData"}, fields);
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return data;
-}
-
-Json customer_data_to_value(const store::CustomerData& d) {
-  Json value = Json::object();
-  value["kind"] = std::string(store::customer_kind_key(d.kind));
-  value["company_name"] = d.company_name;
-  value["first_name"] = d.first_name;
-  value["last_name"] = d.last_name;
-  value["street"] = d.street;
-  value["postal_code"] = d.postal_code;
-  value["city"] = d.city;
-  value["country_code"] = d.country_code;
-  value["email"] = d.email;
-  value["phone"] = d.phone;
-  value["vat_id"] = d.vat_id;
-  value["notes"] = d.notes;
-  return value;
-}
-
-std::string customer_to_json_text(const store::Customer& customer) { return to_compact_text(OrderedJson(customer)); }
-
-Result<std::string> encode_customer(const store::Customer& customer) {
-  std::string text;
-  text.reserve(128);
-  text += customer_to_json_text(customer);
-  return text;
-}
-
-Result<store::Customer> parse_customer(std::string_view text) {
-  auto customer = from_json_text<store::Customer>(text);
-  if (!customer) return std::unexpected(serialization_error(customer.error()));
-  return std::move(*customer);
-}
-
-Json customer_to_json(const store::Customer& customer) { return Json(OrderedJson(customer)); }
 
 }  // namespace korvanta::core

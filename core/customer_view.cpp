@@ -3,16 +3,14 @@
 #include <utility>
 
 #include "core/customer_record.hpp"
-#include "core/job_record.hpp"
-#include "core/vehicle_record.hpp"
 #include "store/queries/master_data_lists.hpp"
-#include "store/rows/customer_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
 Result<std::optional<CustomerView>> customer_view(store::Store& store, const Identifier& organization_id,
                                                   const Identifier& customer_id) {
-  auto customer = TRY(store::query_customer_by_id(store.connection, organization_id, customer_id));
+  auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, customer_id));
   if (!customer) return std::nullopt;
   auto vehicles = TRY(store::store_list_vehicles(store, organization_id, customer_id, std::nullopt));
   auto jobs = TRY(store::store_list_jobs(store, organization_id, std::nullopt));
@@ -24,7 +22,7 @@ std::string write_customer_view(const CustomerView& view) {
   OrderedJson vehicles = OrderedJson::array();
   for (const auto& vehicle : view.vehicles) vehicles.push_back(OrderedJson(vehicle));
   OrderedJson jobs = OrderedJson::array();
-  for (const auto& job : view.jobs) jobs.push_back(job_record_json(job));
+  for (const auto& job : view.jobs) jobs.push_back(OrderedJson(job));
   OrderedJson json = OrderedJson::object();
   json["customer"] = OrderedJson(view.customer);
   json["vehicles"] = std::move(vehicles);

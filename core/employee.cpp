@@ -3,28 +3,21 @@
 #include "core/employee_record.hpp"
 #include "core/master_record.hpp"
 #include "core/services/helpers.hpp"
-#include "store/rows/employee_row.hpp"
 
 namespace korvanta::core {
 
 template <>
 struct MasterRecordTraits<store::Employee> {
-  using Data = store::EmployeeData;
   static constexpr EntityType type = EntityType::employee;
-  static constexpr std::string_view entity = "employee";
   static constexpr std::string_view create_action = "employee.create";
   static constexpr std::string_view update_action = "employee.update";
   static constexpr std::string_view archive_action = "employee.set_archived";
   static constexpr std::string_view archived_rule = "employee_archived";
 
-  static constexpr auto load = load_employee_or_not_found;
-  static Result<void> insert_row(store::Transaction& tx, const store::Employee& e) { return store::insert_employee_row(tx, e); }
-  static Result<void> update_row(store::Transaction& tx, const store::Employee& e) { return store::update_employee_row(tx, e); }
-  static Result<Data> validate(Data data) { return validate_employee_data(std::move(data)); }
-  static Result<store::Employee> make(const store::OperationContext& context, Data data) {
+  static Result<store::EmployeeData> validate(store::EmployeeData data) { return validate_employee_data(std::move(data)); }
+  static Result<store::Employee> make(const store::OperationContext& context, store::EmployeeData data) {
     return new_employee(context, std::move(data));
   }
-  static Json data_value(const Data& data) { return employee_data_to_value(data); }
 };
 
 Result<store::Employee> employee_create(store::Transaction& tx, const store::OperationContext& context,

@@ -8,14 +8,14 @@
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
-#include "store/rows/job_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
 namespace {
 
 Result<store::Job> load_job_at_version(ActionScope& scope, const Identifier& job_id, std::uint64_t expected_version) {
-  store::Job stored = TRY(load_job_or_not_found(scope.tx(), scope.context(), job_id));
+  store::Job stored = TRY(load_or_not_found<store::Job>(scope.tx(), scope.context(), job_id));
   if (stored.meta.version != expected_version) {
     return std::unexpected(CoreError::conflict("job", uuid_string(job_id), expected_version, stored.meta.version));
   }
@@ -31,7 +31,7 @@ store::Job next_version(store::Job job, const store::OperationContext& context) 
 }
 
 Result<store::Job> write_changed_job(ActionScope& scope, store::Job job, ChangeAction action, Json details) {
-  TRY(store::update_job_row(scope.tx(), job));
+  TRY(store::update_row(scope.tx(), job));
   TRY(scope.record(record_entity_change(EntityType::job, job, action, std::move(details))));
   return job;
 }
@@ -46,12 +46,12 @@ bool references_changed(const store::JobData& stored, const store::JobData& next
 
 Result<store::Job> job_create(store::Transaction& tx, const store::OperationContext& context,
                               const Identifier& operation_id, store::JobData data) {
-  const Json request = {{"data", job_data_to_json(data)}};
+  const Json request = {{"data", store::data_value<store::Job>(data)}};
   return run_action(tx, context, operation_id, kJobCreateAction, request, [&](ActionScope& scope) -> Result<store::Job> {
     TRY(check_references_not_archived(scope.tx(), scope.context(), data));
     std::string number = TRY(next_job_number(scope.tx(), scope.context()));
     store::Job job = TRY(new_job(scope.context(), std::move(number), std::move(data)));
-    TRY(store::insert_job_row(scope.tx(), job));
+    TRY(store::insert_row(scope.tx(), job));
     TRY(scope.record(record_entity_change(EntityType::job, job, ChangeAction::created, nullptr)));
     return job;
   });
@@ -61,7 +61,7 @@ Result<store::Job> job_update_details(store::Transaction& tx, const store::Opera
                                       const Identifier& operation_id, const Identifier& job_id,
                                       std::uint64_t expected_version, store::JobData data) {
   const Json request = {
-      {"data", job_data_to_json(data)}, {"expected_version", expected_version}, {"id", uuid_string(job_id)}};
+      {"data", store::data_value<store::Job>(data)}, {"expected_version", expected_version}, {"id", uuid_string(job_id)}};
   return run_action(
       tx, context, operation_id, kJobUpdateDetailsAction, request, [&](ActionScope& scope) -> Result<store::Job> {
         store::Job stored = TRY(load_job_at_version(scope, job_id, expected_version));

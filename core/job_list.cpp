@@ -5,13 +5,9 @@
 #include "core/customer_record.hpp"
 #include "core/employee_record.hpp"
 #include "core/job_calendar.hpp"
-#include "core/job_record.hpp"
 #include "core/job_status.hpp"
 #include "store/queries/master_data_lists.hpp"
-#include "store/rows/customer_row.hpp"
-#include "store/rows/employee_row.hpp"
-#include "store/rows/job_row.hpp"
-#include "store/rows/vehicle_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
@@ -27,14 +23,14 @@ std::string vehicle_label(const store::VehicleData& vehicle) {
 
 Result<JobListItem> job_list_item(store::Store& store, const Identifier& organization_id, store::Job job) {
   JobListItem item;
-  auto customer = TRY(store::query_customer_by_id(store.connection, organization_id, job.data.customer_id));
+  auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, job.data.customer_id));
   if (customer) item.customer_name = customer_display_name(customer->data);
   if (job.data.vehicle_id) {
-    auto vehicle = TRY(store::query_vehicle_by_id(store.connection, organization_id, *job.data.vehicle_id));
+    auto vehicle = TRY(store::find_record<store::Vehicle>(store.connection, organization_id, *job.data.vehicle_id));
     if (vehicle) item.vehicle_label = vehicle_label(vehicle->data);
   }
   if (job.data.assigned_employee_id) {
-    auto employee = TRY(store::query_employee_by_id(store.connection, organization_id, *job.data.assigned_employee_id));
+    auto employee = TRY(store::find_record<store::Employee>(store.connection, organization_id, *job.data.assigned_employee_id));
     if (employee) item.employee_name = employee_display_name(employee->data);
   }
   item.allowed_transitions = allowed_transitions(job.status);
@@ -66,7 +62,7 @@ Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Ident
 
 Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,
                                                  const Identifier& job_id) {
-  auto job = TRY(store::query_job_by_id(store.connection, organization_id, job_id));
+  auto job = TRY(store::find_record<store::Job>(store.connection, organization_id, job_id));
   if (!job) return std::optional<JobListItem>();
   return std::optional<JobListItem>(TRY(job_list_item(store, organization_id, std::move(*job))));
 }
@@ -80,7 +76,7 @@ Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const I
 }
 
 OrderedJson job_list_item_json(const JobListItem& item) {
-  OrderedJson json = job_record_json(item.job);
+  OrderedJson json = OrderedJson(item.job);
   json["customer_name"] = item.customer_name;
   json["vehicle_label"] = item.vehicle_label;
   json["employee_name"] = item.employee_name;

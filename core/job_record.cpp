@@ -1,8 +1,6 @@
 #include "core/job_record.hpp"
 
-#include <array>
 #include <utility>
-#include <vector>
 
 #include "base/date.hpp"
 #include "base/identifier.hpp"
@@ -10,81 +8,6 @@
 #include "base/timestamp.hpp"
 #include "core/job_status.hpp"
 #include "core/text_rules.hpp"
-
-namespace korvanta {
-
-namespace {
-
-// The sixteen data members in declared order, the case details after the job's own.
-std::array<JsonField, 16> job_data_fields(store::JobData& d) {
-  store::CaseDetails& c = d.case_details;
-  return {
-      json_field("customer_id", d.customer_id),
-      json_field("vehicle_id", d.vehicle_id),
-      json_field("damage_description", d.damage_description),
-      json_field("internal_notes", d.internal_notes),
-      json_field("scheduled_start", d.scheduled_start),
-      json_field("assigned_actor_id", d.assigned_actor_id),
-      json_field("assigned_employee_id", d.assigned_employee_id),
-      json_field("damage_type", c.damage_type),
-      json_field("insurance_company", c.insurance_company),
-      json_field("insurance_policy_number", c.insurance_policy_number),
-      json_field("claim_number", c.claim_number),
-      json_field("deductible", c.deductible),
-      json_field("custom_reference", c.custom_reference),
-      json_field("repair_start", c.repair_start),
-      json_field("repair_end", c.repair_end),
-      json_field("repair_location", c.repair_location),
-  };
-}
-
-// The same sixteen keys into either kind of object: declared order for the record text, sorted for
-// the values.
-template <class Object>
-void write_job_data(const store::JobData& d, Object& json) {
-  const store::CaseDetails& c = d.case_details;
-  json["customer_id"] = uuid_string(d.customer_id);
-  json["vehicle_id"] = d.vehicle_id;
-  json["damage_description"] = d.damage_description;
-  json["internal_notes"] = d.internal_notes;
-  json["scheduled_start"] = d.scheduled_start;
-  json["assigned_actor_id"] = d.assigned_actor_id;
-  json["assigned_employee_id"] = d.assigned_employee_id;
-  json["damage_type"] = c.damage_type;
-  json["insurance_company"] = c.insurance_company;
-  json["insurance_policy_number"] = c.insurance_policy_number;
-  json["claim_number"] = c.claim_number;
-  json["deductible"] = c.deductible;
-  json["custom_reference"] = c.custom_reference;
-  json["repair_start"] = c.repair_start;
-  json["repair_end"] = c.repair_end;
-  json["repair_location"] = c.repair_location;
-}
-
-}  // namespace
-
-JsonResult<store::Job> JsonRead<store::Job>::read(JsonReader& in) {
-  store::Job job;
-  std::vector<JsonField> fields{
-      json_field("id", job.id),
-      json_field("organization_id", job.organization_id),
-      json_field("job_number", job.job_number),
-      json_field("status", job.status),
-      json_field("completed_at", job.completed_at),
-  };
-  for (auto& field : job_data_fields(job.data)) fields.push_back(std::move(field));
-  auto ok = read_record_with_meta(in, "Job", fields, job.meta);
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return job;
-}
-
-}  // namespace korvanta
-
-namespace korvanta::store {
-
-void to_json(OrderedJson& json, const Job& job) { json = core::job_record_json(job); }
-
-}  // namespace korvanta::store
 
 namespace korvanta::core {
 
@@ -141,48 +64,5 @@ Result<store::Job> new_job(const store::OperationContext& context, std::string j
       .meta = new_record_meta(context.at, context.actor_id),
   };
 }
-
-JsonResult<store::JobData> read_job_data(JsonReader& in) {
-  store::JobData data;
-  auto fields = job_data_fields(data);
-  auto ok = in.read_record({.name = "JobData", .array_form = false}, fields);
-  if (!ok) return std::unexpected(std::move(ok).error());
-  return data;
-}
-
-Json job_data_to_json(const store::JobData& data) {
-  Json value = Json::object();
-  write_job_data(data, value);
-  return value;
-}
-
-OrderedJson job_record_json(const store::Job& job) {
-  OrderedJson json = OrderedJson::object();
-  json["id"] = uuid_string(job.id);
-  json["organization_id"] = uuid_string(job.organization_id);
-  json["job_number"] = job.job_number;
-  json["status"] = job.status;
-  json["completed_at"] = job.completed_at;
-  write_job_data(job.data, json);
-  write_record_meta(job.meta, json);
-  return json;
-}
-
-std::string write_job_json(const store::Job& job) { return to_compact_text(job_record_json(job)); }
-
-Result<std::string> encode_job(const store::Job& job) {
-  std::string text;
-  text.reserve(128);
-  text += write_job_json(job);
-  return text;
-}
-
-Result<store::Job> parse_job(std::string_view text) {
-  auto job = from_json_text<store::Job>(text);
-  if (!job) return std::unexpected(serialization_error(job.error()));
-  return std::move(*job);
-}
-
-Json job_to_json(const store::Job& job) { return Json(job_record_json(job)); }
 
 }  // namespace korvanta::core

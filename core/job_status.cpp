@@ -5,21 +5,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace korvanta::store {
-
-void to_json(OrderedJson& json, JobStatus status) { json = std::string(job_status_key(status)); }
-void to_json(Json& json, JobStatus status) { json = std::string(job_status_key(status)); }
-
-}  // namespace korvanta::store
-
-namespace korvanta {
-
-JsonResult<store::JobStatus> JsonRead<store::JobStatus>::read(JsonReader& in) {
-  return read_json_enum<store::JobStatus>(in, store::kJobStatusKeys);
-}
-
-}  // namespace korvanta
-
 namespace korvanta::core {
 
 namespace {

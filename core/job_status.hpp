@@ -13,28 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "base/json.hpp"
 #include "base/timestamp.hpp"
 #include "store/records/job.hpp"
-
-namespace korvanta::store {
-
-// The status key as a JSON string.
-void to_json(OrderedJson& json, JobStatus status);
-void to_json(Json& json, JobStatus status);
-
-}  // namespace korvanta::store
-
-namespace korvanta {
-
-// Exactly one of the twelve keys (or an object whose one member is named by a key and holds null);
-// any other text is "unknown variant `…`, expected one of …" naming the keys in workflow order.
-template <>
-struct JsonRead<store::JobStatus> {
-  static JsonResult<store::JobStatus> read(JsonReader& in);
-};
-
-}  // namespace korvanta
 
 namespace korvanta::core {
 

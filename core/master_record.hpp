@@ -20,18 +20,20 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "core/services/change_record.hpp"
+#include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::core {
 
 // Specialised per record type, with:
-//   using Data;                                  the editable part
-//   EntityType type; std::string_view entity;   entity type and the name in NotFound and Conflict
+//   EntityType type;
 //   std::string_view create_action, update_action, archive_action, archived_rule;
-//   load(tx, context, id) -> Result<R> (NotFound without a row); insert_row(tx, R); update_row(tx, R)
-//   validate(Data) -> Result<Data>; make(context, Data) -> Result<R>; data_value(Data) -> Json
+//   validate(Data) -> Result<Data>; make(context, Data) -> Result<R>
+// The rows, the entity name of NotFound and Conflict and the canonical data value come from the
+// record's field list (store/records/field_table.hpp).
 template <class R>
 struct MasterRecordTraits;
 
@@ -47,10 +49,10 @@ namespace master_record_detail {
 
 template <class R>
 Result<R> load_at_version(ActionScope& scope, const Identifier& id, std::uint64_t expected_version) {
-  using T = MasterRecordTraits<R>;
-  R stored = TRY(T::load(scope.tx(), scope.context(), id));
+  R stored = TRY(load_or_not_found<R>(scope.tx(), scope.context(), id));
   if (stored.meta.version != expected_version) {
-    return std::unexpected(CoreError::conflict(T::entity, uuid_string(id), expected_version, stored.meta.version));
+    return std::unexpected(
+        CoreError::conflict(store::RecordFields<R>::table, uuid_string(id), expected_version, stored.meta.version));
   }
   return stored;
 }
@@ -68,7 +70,7 @@ R next_version(R record, const store::OperationContext& context) {
 template <class R>
 Result<R> write_update(ActionScope& scope, R record, ChangeAction action) {
   using T = MasterRecordTraits<R>;
-  TRY(T::update_row(scope.tx(), record));
+  TRY(store::update_row(scope.tx(), record));
   TRY(scope.record(record_entity_change(T::type, record, action, nullptr)));
   return record;
 }
@@ -78,14 +80,13 @@ Result<R> write_update(ActionScope& scope, R record, ChangeAction action) {
 // `check(scope, data)` runs before the data is validated.
 template <class R, class Check = NoCheck>
 Result<R> create_master_record(store::Transaction& tx, const store::OperationContext& context,
-                               const Identifier& operation_id, typename MasterRecordTraits<R>::Data data,
-                               Check check = {}) {
+                               const Identifier& operation_id, store::DataOf<R> data, Check check = {}) {
   using T = MasterRecordTraits<R>;
-  const Json request = {{"data", T::data_value(data)}};
+  const Json request = {{"data", store::data_value<R>(data)}};
   return run_action(tx, context, operation_id, T::create_action, request, [&](ActionScope& scope) -> Result<R> {
     TRY(check(scope, data));
     R record = TRY(T::make(scope.context(), std::move(data)));
-    TRY(T::insert_row(scope.tx(), record));
+    TRY(store::insert_row(scope.tx(), record));
     TRY(scope.record(record_entity_change(T::type, record, ChangeAction::created, nullptr)));
     return record;
   });
@@ -96,9 +97,10 @@ Result<R> create_master_record(store::Transaction& tx, const store::OperationCon
 template <class R, class Check = NoCheck>
 Result<R> update_master_record(store::Transaction& tx, const store::OperationContext& context,
                                const Identifier& operation_id, const Identifier& id, std::uint64_t expected_version,
-                               typename MasterRecordTraits<R>::Data data, Check check = {}) {
+                               store::DataOf<R> data, Check check = {}) {
   using T = MasterRecordTraits<R>;
-  const Json request = {{"id", uuid_string(id)}, {"expected_version", expected_version}, {"data", T::data_value(data)}};
+  const Json request = {
+      {"id", uuid_string(id)}, {"expected_version", expected_version}, {"data", store::data_value<R>(data)}};
   return run_action(tx, context, operation_id, T::update_action, request, [&](ActionScope& scope) -> Result<R> {
     R stored = TRY(master_record_detail::load_at_version<R>(scope, id, expected_version));
     if (stored.meta.archived_at) return std::unexpected(CoreError::rule(T::archived_rule));

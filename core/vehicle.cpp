@@ -4,28 +4,21 @@
 #include "core/services/helpers.hpp"
 #include "core/vehicle_record.hpp"
 #include "store/rows/open_jobs.hpp"
-#include "store/rows/vehicle_row.hpp"
 
 namespace korvanta::core {
 
 template <>
 struct MasterRecordTraits<store::Vehicle> {
-  using Data = store::VehicleData;
   static constexpr EntityType type = EntityType::vehicle;
-  static constexpr std::string_view entity = "vehicle";
   static constexpr std::string_view create_action = "vehicle.create";
   static constexpr std::string_view update_action = "vehicle.update";
   static constexpr std::string_view archive_action = "vehicle.set_archived";
   static constexpr std::string_view archived_rule = "vehicle_archived";
 
-  static constexpr auto load = load_vehicle_or_not_found;
-  static Result<void> insert_row(store::Transaction& tx, const store::Vehicle& v) { return store::insert_vehicle_row(tx, v); }
-  static Result<void> update_row(store::Transaction& tx, const store::Vehicle& v) { return store::update_vehicle_row(tx, v); }
-  static Result<Data> validate(Data data) { return validate_vehicle_data(std::move(data)); }
-  static Result<store::Vehicle> make(const store::OperationContext& context, Data data) {
+  static Result<store::VehicleData> validate(store::VehicleData data) { return validate_vehicle_data(std::move(data)); }
+  static Result<store::Vehicle> make(const store::OperationContext& context, store::VehicleData data) {
     return new_vehicle(context, std::move(data));
   }
-  static Json data_value(const Data& data) { return vehicle_data_to_value(data); }
 };
 
 namespace {

@@ -5,8 +5,7 @@
 #include "core/customer_record.hpp"
 #include "core/vehicle_record.hpp"
 #include "store/queries/master_data_lists.hpp"
-#include "store/rows/customer_row.hpp"
-#include "store/rows/vehicle_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
@@ -16,7 +15,7 @@ namespace {
 Result<std::optional<std::string>> customer_name_of(store::Store& store, const Identifier& organization_id,
                                                     const std::optional<Identifier>& customer_id) {
   if (!customer_id) return std::nullopt;
-  auto customer = TRY(store::query_customer_by_id(store.connection, organization_id, *customer_id));
+  auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, *customer_id));
   if (!customer) return std::nullopt;
   return customer_display_name(customer->data);
 }
@@ -38,7 +37,7 @@ Result<std::vector<VehicleListItem>> list_vehicle_items(store::Store& store, con
 
 Result<std::optional<VehicleView>> vehicle_view(store::Store& store, const Identifier& organization_id,
                                                 const Identifier& vehicle_id) {
-  auto vehicle = TRY(store::query_vehicle_by_id(store.connection, organization_id, vehicle_id));
+  auto vehicle = TRY(store::find_record<store::Vehicle>(store.connection, organization_id, vehicle_id));
   if (!vehicle) return std::nullopt;
   auto name = TRY(customer_name_of(store, organization_id, vehicle->data.customer_id));
   auto jobs = TRY(store::store_list_jobs(store, organization_id, std::nullopt));

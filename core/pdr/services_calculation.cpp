@@ -8,6 +8,7 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "store/rows/calculation_rows.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -38,7 +39,7 @@ Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
                                  std::optional<std::uint64_t> expected_version, const CalculationData& data) {
   store::Transaction& tx = scope.tx();
   const auto& context = scope.context();
-  const store::Job job = TRY(load_job_or_not_found(tx, context, job_id));
+  const store::Job job = TRY(load_or_not_found<store::Job>(tx, context, job_id));
   if (job_status_frozen(job.status)) return std::unexpected(CoreError::rule("job_frozen"));
   CalculationData valid = TRY(validate_calculation_data(data));
   const CalculationTotals totals = TRY(calculate_totals(valid));
@@ -49,9 +50,9 @@ Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
 
   const store::StoredCalculation row = stored_calculation(record);
   if (first) {
-    TRY(store::insert_job_calculation_row(tx, row));
+    TRY(store::insert_row(tx, row));
   } else {
-    TRY(store::update_job_calculation_row(tx, row));
+    TRY(store::update_row(tx, row));
   }
   TRY(store::insert_calculation_revision(tx, row, totals.net_total));
 

@@ -1,56 +1,18 @@
 #include "core/services/helpers.hpp"
 
-#include "store/rows/customer_row.hpp"
-#include "store/rows/employee_row.hpp"
-#include "store/rows/job_row.hpp"
 #include "store/rows/settings.hpp"
-#include "store/rows/vehicle_row.hpp"
 
 namespace korvanta::core {
-
-namespace {
-
-template <class Find>
-auto load_or_not_found(std::string_view entity, Find&& find, store::Transaction& tx,
-                       const store::OperationContext& context, const Identifier& id)
-    -> Result<typename std::invoke_result_t<Find, store::Transaction&, const Identifier&, const Identifier&>::
-                  value_type::value_type> {
-  auto found = TRY(find(tx, context.organization_id, id));
-  if (!found) return std::unexpected(not_found_error(entity, id));
-  return std::move(*found);
-}
-
-}  // namespace
-
-Result<store::Customer> load_customer_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                                   const Identifier& id) {
-  return load_or_not_found("customer", store::find_customer, tx, context, id);
-}
-
-Result<store::Vehicle> load_vehicle_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                                 const Identifier& id) {
-  return load_or_not_found("vehicle", store::find_vehicle, tx, context, id);
-}
-
-Result<store::Employee> load_employee_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                                   const Identifier& id) {
-  return load_or_not_found("employee", store::find_employee, tx, context, id);
-}
-
-Result<store::Job> load_job_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                         const Identifier& id) {
-  return load_or_not_found("job", store::find_job, tx, context, id);
-}
 
 Result<void> check_references_not_archived(store::Transaction& tx, const store::OperationContext& context,
                                            const store::JobData& job) {
   TRY(check_customer_not_archived(tx, context, job.customer_id));
   if (job.vehicle_id) {
-    const auto vehicle = TRY(load_vehicle_or_not_found(tx, context, *job.vehicle_id));
+    const auto vehicle = TRY(load_or_not_found<store::Vehicle>(tx, context, *job.vehicle_id));
     if (vehicle.meta.archived_at) return std::unexpected(CoreError::rule("vehicle_archived"));
   }
   if (job.assigned_employee_id) {
-    const auto employee = TRY(load_employee_or_not_found(tx, context, *job.assigned_employee_id));
+    const auto employee = TRY(load_or_not_found<store::Employee>(tx, context, *job.assigned_employee_id));
     if (employee.meta.archived_at) return std::unexpected(CoreError::rule("employee_archived"));
   }
   return {};
@@ -58,7 +20,7 @@ Result<void> check_references_not_archived(store::Transaction& tx, const store::
 
 Result<store::Customer> check_customer_not_archived(store::Transaction& tx, const store::OperationContext& context,
                                                     const Identifier& customer_id) {
-  auto customer = TRY(load_customer_or_not_found(tx, context, customer_id));
+  auto customer = TRY(load_or_not_found<store::Customer>(tx, context, customer_id));
   if (customer.meta.archived_at) return std::unexpected(CoreError::rule("customer_archived"));
   return customer;
 }

@@ -21,23 +21,24 @@
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/rows/settings.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::core {
 
+CoreError not_found_error(std::string_view entity, const Identifier& id);
+
 // The record of this id in the context's organization, archived or not (the archive state is the
-// caller's business). No row: NotFound with the entity's name and the id's text, also when the id
-// belongs to another organization.
-Result<store::Customer> load_customer_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                                   const Identifier& id);
-Result<store::Vehicle> load_vehicle_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                                 const Identifier& id);
-Result<store::Employee> load_employee_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                                   const Identifier& id);
-Result<store::Job> load_job_or_not_found(store::Transaction& tx, const store::OperationContext& context,
-                                         const Identifier& id);
+// caller's business). No row: NotFound with the record's table as entity and the id's text, also
+// when the id belongs to another organization.
+template <store::FieldRecord R>
+Result<R> load_or_not_found(store::Transaction& tx, const store::OperationContext& context, const Identifier& id) {
+  auto found = TRY(store::find_record<R>(tx, context.organization_id, id));
+  if (!found) return std::unexpected(not_found_error(store::RecordFields<R>::table, id));
+  return std::move(*found);
+}
 
 // The references of a job being created or changed, strictly in this order, stopping at the first
 // failure: the customer (must exist; archived: "customer_archived"), the vehicle if named
@@ -53,7 +54,6 @@ Result<store::Customer> check_customer_not_archived(store::Transaction& tx, cons
 Result<void> check_calculation_version(const Identifier& calculation_id, std::uint64_t expected,
                                        std::uint64_t stored);
 
-CoreError not_found_error(std::string_view entity, const Identifier& id);
 CoreError calculation_not_found(const Identifier& id);
 
 // The stored value of a setting read as T with its reader, and the row's version; none without a

@@ -65,13 +65,13 @@ TEST_F(CanonicalRequest, MasterDataActionsHashTheirInputsAsReceived) {
   const auto customer = applied(op, run([&](store::Transaction& tx) {
     return customer_create(tx, ctx, op, read_argument(R"({"kind":"individual","last_name":" Muster ","country_code":" de",)"
                                                       R"("email":"MAX@X.DE"})",
-                                                      read_customer_data));
+                                                      store::read_record_data<store::Customer>));
   }));
   const std::string c = uuid_string(customer.id);
   op = new_id();
   applied(op, run([&](store::Transaction& tx) {
     return customer_update(tx, ctx, op, customer.id, 1,
-                           read_argument(R"({"kind":"business","company_name":"A ","country_code":"AT"})", read_customer_data));
+                           read_argument(R"({"kind":"business","company_name":"A ","country_code":"AT"})", store::read_record_data<store::Customer>));
   }));
   op = new_id();
   applied(op, run([&](store::Transaction& tx) { return customer_set_archived(tx, ctx, op, customer.id, 2, false); }));
@@ -82,24 +82,24 @@ TEST_F(CanonicalRequest, MasterDataActionsHashTheirInputsAsReceived) {
                           read_argument(fmt::format(R"({{"make":" VW","customer_id":"{}","registration_number":"m-ab  1",)"
                                                     R"("vin":"wvw-zzz1kz-6w000001","first_registration":"2021-03-04","mileage_km":12000}})",
                                                     c),
-                                        read_vehicle_data));
+                                        store::read_record_data<store::Vehicle>));
   }));
   const std::string v = uuid_string(vehicle.id);
   op = new_id();
   applied(op, run([&](store::Transaction& tx) {
-    return vehicle_update(tx, ctx, op, vehicle.id, 1, read_argument(R"({"make":"Audi","color":" rot"})", read_vehicle_data));
+    return vehicle_update(tx, ctx, op, vehicle.id, 1, read_argument(R"({"make":"Audi","color":" rot"})", store::read_record_data<store::Vehicle>));
   }));
   op = new_id();
   applied(op, run([&](store::Transaction& tx) { return vehicle_set_archived(tx, ctx, op, vehicle.id, 2, true); }));
 
   op = new_id();
   const auto employee = applied(op, run([&](store::Transaction& tx) {
-    return employee_create(tx, ctx, op, read_argument(R"({"last_name":" Huber","email":"A@B.DE"})", read_employee_data));
+    return employee_create(tx, ctx, op, read_argument(R"({"last_name":" Huber","email":"A@B.DE"})", store::read_record_data<store::Employee>));
   }));
   const std::string e = uuid_string(employee.id);
   op = new_id();
   applied(op, run([&](store::Transaction& tx) {
-    return employee_update(tx, ctx, op, employee.id, 1, read_argument(R"({"last_name":"Huber","role":"Meister "})", read_employee_data));
+    return employee_update(tx, ctx, op, employee.id, 1, read_argument(R"({"last_name":"Huber","role":"Meister "})", store::read_record_data<store::Employee>));
   }));
   op = new_id();
   applied(op, run([&](store::Transaction& tx) { return employee_set_archived(tx, ctx, op, employee.id, 2, true); }));
@@ -140,7 +140,7 @@ TEST_F(CanonicalRequest, JobActionsHashTheirInputsAsReceived) {
   Identifier op = new_id();
   const auto customer = applied(op, run([&](store::Transaction& tx) {
     return customer_create(tx, ctx, op, read_argument(R"({"kind":"individual","last_name":"M","country_code":"DE"})",
-                                                      read_customer_data));
+                                                      store::read_record_data<store::Customer>));
   }));
   const std::string c = uuid_string(customer.id);
 
@@ -150,13 +150,13 @@ TEST_F(CanonicalRequest, JobActionsHashTheirInputsAsReceived) {
                       read_argument(fmt::format(R"({{"customer_id":"{}","damage_type":" Hagel ","deductible":15000,)"
                                                 R"("scheduled_start":"2026-03-01T08:00:00.123456+01:00","repair_end":"2026-03-05"}})",
                                                 c),
-                                    read_job_data));
+                                    store::read_record_data<store::Job>));
   }));
   const std::string j = uuid_string(job.id);
   op = new_id();
   applied(op, run([&](store::Transaction& tx) {
     return job_update_details(tx, ctx, op, job.id, 1,
-                              read_argument(fmt::format(R"({{"customer_id":"{}","internal_notes":"x "}})", c), read_job_data));
+                              read_argument(fmt::format(R"({{"customer_id":"{}","internal_notes":"x "}})", c), store::read_record_data<store::Job>));
   }));
   op = new_id();
   applied(op, run([&](store::Transaction& tx) {

@@ -28,7 +28,7 @@ using testing::with;
 using testing::refusal_of;
 using testing::repeated;
 
-CustomerData data_of(std::string_view text) { return testing::read_argument(text, read_customer_data); }
+CustomerData data_of(std::string_view text) { return testing::read_argument(text, store::read_record_data<store::Customer>); }
 
 CustomerData individual(std::string last_name) {
   CustomerData data;
@@ -204,7 +204,7 @@ TEST(CustomerArgument, RefusesWhatIsNoCustomerData) {
   };
   for (const auto& [argument, refusal] : cases) {
     SCOPED_TRACE(argument);
-    EXPECT_EQ(refusal_of(argument, read_customer_data), refusal);
+    EXPECT_EQ(refusal_of(argument, store::read_record_data<store::Customer>), refusal);
   }
 }
 
@@ -228,38 +228,26 @@ constexpr std::string_view kSampleText =
 
 TEST(CustomerJson, WritesEveryKeyInDeclaredOrderAndReadsItBack) {
   const store::Customer customer = sample_customer();
-  EXPECT_EQ(customer_to_json_text(customer), kSampleText);
-  EXPECT_EQ(*encode_customer(customer), kSampleText);
-  auto parsed = parse_customer(kSampleText);
-  ASSERT_TRUE(parsed) << parsed.error().message();
+  EXPECT_EQ(store::record_text(customer), kSampleText);
+  auto parsed = from_json_text<store::Customer>(kSampleText);
+  ASSERT_TRUE(parsed) << parsed.error().text();
   EXPECT_EQ(*parsed, customer);
 }
 
-TEST(CustomerJson, ChangePayloadListsItsKeysInByteOrder) {
-  const Json payload = customer_to_json(sample_customer());
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : payload.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"archived_at", "city", "company_name", "country_code", "created_at",
-                                            "created_by", "email", "first_name", "id", "kind", "last_name", "notes",
-                                            "organization_id", "phone", "postal_code", "street", "updated_at",
-                                            "updated_by", "vat_id", "version"}));
-  EXPECT_EQ(payload["archived_at"], nullptr);
-  EXPECT_EQ(payload["version"], 1);
-}
-
 TEST(CustomerJson, CanonicalValueHoldsTheDataAsReceived) {
-  const Json value = customer_data_to_value(data_of(R"({"kind":"business","company_name":" A ","country_code":"de"})"));
+  const Json value =
+      store::data_value<store::Customer>(data_of(R"({"kind":"business","company_name":" A ","country_code":"de"})"));
   EXPECT_EQ(to_compact_text(value),
             R"({"city":null,"company_name":" A ","country_code":"de","email":null,"first_name":null,"kind":"business",)"
             R"("last_name":null,"notes":null,"phone":null,"postal_code":null,"street":null,"vat_id":null})");
 }
 
-TEST(CustomerJson, AStoredTextThatDoesNotReadIsASerializationError) {
-  auto parsed = parse_customer(R"({"id":"0190a0b0-c0d0-7abc-8def-000000000001"})");
+TEST(CustomerJson, AStoredTextThatDoesNotReadIsRefusedWithItsPlace) {
+  auto parsed = from_json_text<store::Customer>(R"({"id":"0190a0b0-c0d0-7abc-8def-000000000001"})");
   ASSERT_FALSE(parsed);
-  EXPECT_EQ(parsed.error().kind(), ErrorKind::Serialization);
-  EXPECT_EQ(parsed.error().message(), "serialization error: missing field `organization_id` at line 1 column 45");
-  EXPECT_EQ(parse_customer(std::string(kSampleText) + " x").error().kind(), ErrorKind::Serialization);
+  EXPECT_EQ(parsed.error().text(), "missing field `organization_id` at line 1 column 45");
+  EXPECT_EQ(from_json_text<store::Customer>(std::string(kSampleText) + " x").error().text(),
+            fmt::format("trailing characters at line 1 column {}", kSampleText.size() + 2));
 }
 
 
@@ -314,8 +302,8 @@ TEST_F(CustomerActions, CreateStoresTheNormalisedRecordWithOneAuditEntryAndOneOu
   const Json outbox = testing::outbox_of(db, customer->id);
   ASSERT_EQ(outbox.size(), 1u);
   EXPECT_EQ(outbox[0]["operation"], "upsert");
-  EXPECT_EQ(outbox[0]["payload"], to_compact_text(customer_to_json(*customer)));
-  EXPECT_EQ(db.text("SELECT result FROM applied_operation"), customer_to_json_text(*customer));
+  EXPECT_EQ(outbox[0]["payload"], to_compact_text(Json(OrderedJson(*customer))));
+  EXPECT_EQ(db.text("SELECT result FROM applied_operation"), store::record_text(*customer));
 }
 
 TEST_F(CustomerActions, ARepeatedOperationAnswersTheStoredRecordAndWritesNothing) {

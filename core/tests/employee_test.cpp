@@ -26,7 +26,7 @@ using testing::with;
 using testing::refusal_of;
 using testing::repeated;
 
-EmployeeData data_of(std::string_view text) { return testing::read_argument(text, read_employee_data); }
+EmployeeData data_of(std::string_view text) { return testing::read_argument(text, store::read_record_data<store::Employee>); }
 
 EmployeeData huber() {
   EmployeeData data;
@@ -105,7 +105,7 @@ TEST(EmployeeArgument, ReadsBothFormsAndRefusesTheRest) {
   };
   for (const auto& [argument, refusal] : cases) {
     SCOPED_TRACE(argument);
-    EXPECT_EQ(refusal_of(argument, read_employee_data), refusal);
+    EXPECT_EQ(refusal_of(argument, store::read_record_data<store::Employee>), refusal);
   }
 }
 
@@ -123,18 +123,10 @@ TEST(EmployeeJson, RecordTextCarriesEveryKeyAndReadsBack) {
       R"("created_at":"2026-01-31T08:15:00.123Z","updated_at":"2026-01-31T08:15:00.123Z",)"
       R"("created_by":"0190a0b0-c0d0-7abc-8def-000000000003","updated_by":"0190a0b0-c0d0-7abc-8def-000000000003",)"
       R"("archived_at":null})";
-  EXPECT_EQ(employee_to_json_text(employee), text);
-  EXPECT_EQ(*encode_employee(employee), text);
-  EXPECT_EQ(*parse_employee(text), employee);
-  std::vector<std::string> keys;
-  const Json payload = employee_to_json(employee);
-  for (const auto& [key, value] : payload.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"archived_at", "created_at", "created_by", "email", "first_name", "id",
-                                            "last_name", "notes", "organization_id", "phone", "role", "updated_at",
-                                            "updated_by", "version"}));
-  EXPECT_EQ(to_compact_text(employee_data_to_value(with(huber(), [](auto& d) { d.role = " Lackierer"; }))),
+  EXPECT_EQ(store::record_text(employee), text);
+  EXPECT_EQ(from_json_text<store::Employee>(text), employee);
+  EXPECT_EQ(to_compact_text(store::data_value<store::Employee>(with(huber(), [](auto& d) { d.role = " Lackierer"; }))),
             R"({"email":null,"first_name":null,"last_name":"Huber","notes":null,"phone":null,"role":" Lackierer"})");
-  EXPECT_EQ(parse_employee(R"({"id":"0190a0b0-c0d0-7abc-8def-000000000001"})").error().kind(), ErrorKind::Serialization);
 }
 
 // ---- Actions --------------------------------------------------------------------------------

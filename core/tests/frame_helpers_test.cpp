@@ -8,10 +8,7 @@
 
 #include "base/record_meta.hpp"
 #include "core/tests/frame_fixture.hpp"
-#include "store/rows/customer_row.hpp"
-#include "store/rows/employee_row.hpp"
-#include "store/rows/job_row.hpp"
-#include "store/rows/vehicle_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 namespace {
@@ -47,7 +44,7 @@ struct HelpersTest : ::testing::Test {
     record.data.last_name = "Huber";
     record.data.country_code = "DE";
     record.meta = meta(c, archived);
-    ok(in_tx([&](store::Transaction& tx) { return store::insert_customer_row(tx, record); }));
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_row(tx, record); }));
     return record.id;
   }
   Identifier vehicle(bool archived) {
@@ -56,7 +53,7 @@ struct HelpersTest : ::testing::Test {
     record.organization_id = db.context().organization_id;
     record.data.make = "VW";
     record.meta = meta(db.context(), archived);
-    ok(in_tx([&](store::Transaction& tx) { return store::insert_vehicle_row(tx, record); }));
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_row(tx, record); }));
     return record.id;
   }
   Identifier employee(bool archived, const store::OperationContext* context = nullptr) {
@@ -66,7 +63,7 @@ struct HelpersTest : ::testing::Test {
     record.organization_id = c.organization_id;
     record.data.last_name = "Maier";
     record.meta = meta(c, archived);
-    ok(in_tx([&](store::Transaction& tx) { return store::insert_employee_row(tx, record); }));
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_row(tx, record); }));
     return record.id;
   }
   Identifier job(const store::OperationContext& c, const Identifier& customer_id) {
@@ -76,7 +73,7 @@ struct HelpersTest : ::testing::Test {
     record.job_number = "A-00001";
     record.data.customer_id = customer_id;
     record.meta = meta(c, false);
-    ok(in_tx([&](store::Transaction& tx) { return store::insert_job_row(tx, record); }));
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_row(tx, record); }));
     return record.id;
   }
 
@@ -133,7 +130,7 @@ TEST_F(HelpersTest, ReferenceChecksStopAtTheFirstFailureInTheirOrder) {
 
 TEST_F(HelpersTest, LoadersAnswerArchivedRecordsAndNotFoundOutsideTheOrganization) {
   const Identifier archived = customer(true);
-  auto loaded = in_tx([&](store::Transaction& tx) { return load_customer_or_not_found(tx, db.context(), archived); });
+  auto loaded = in_tx([&](store::Transaction& tx) { return load_or_not_found<store::Customer>(tx, db.context(), archived); });
   ASSERT_TRUE(loaded) << loaded.error().message();
   EXPECT_EQ(loaded->id, archived);
 
@@ -142,11 +139,11 @@ TEST_F(HelpersTest, LoadersAnswerArchivedRecordsAndNotFoundOutsideTheOrganizatio
   EXPECT_EQ(refused.error().message(), "business rule violated: customer_archived");
 
   const Identifier foreign_job = job(other, customer(false, &other));
-  auto not_found = in_tx([&](store::Transaction& tx) { return load_job_or_not_found(tx, db.context(), foreign_job); });
+  auto not_found = in_tx([&](store::Transaction& tx) { return load_or_not_found<store::Job>(tx, db.context(), foreign_job); });
   ASSERT_FALSE(not_found);
   EXPECT_EQ(not_found.error().kind(), ErrorKind::NotFound);
   EXPECT_EQ(not_found.error().message(), "job " + uuid_string(foreign_job) + " not found");
-  auto found = in_tx([&](store::Transaction& tx) { return load_job_or_not_found(tx, other, foreign_job); });
+  auto found = in_tx([&](store::Transaction& tx) { return load_or_not_found<store::Job>(tx, other, foreign_job); });
   EXPECT_TRUE(found) << found.error().message();
 }
 

@@ -14,7 +14,7 @@
 #include "core/employee.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/vehicle.hpp"
-#include "store/rows/job_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 namespace {
@@ -67,7 +67,7 @@ class JobLists : public ::testing::Test {
     job.status = status;
     job.data.customer_id = customer ? *customer : owner.id;
     job.meta = new_record_meta(ctx.at, ctx.actor_id);
-    ok(in_tx([&](store::Transaction& tx) { return store::insert_job_row(tx, job); }));
+    ok(in_tx([&](store::Transaction& tx) { return store::insert_row(tx, job); }));
     return job;
   }
 

@@ -121,9 +121,9 @@ TEST_F(JobActions, CreateNumbersTheJobAndRecordsOneCreatedChange) {
   EXPECT_EQ(audit(job.id), parse_json(R"([{"entity_type":"job","entity_version":1,"action":"created","details":"null"}])").value());
   const std::string payload =
       db.text(fmt::format("SELECT payload FROM sync_outbox WHERE entity_id = '{}'", uuid_string(job.id)));
-  EXPECT_EQ(payload, to_compact_text(job_to_json(job)));
+  EXPECT_EQ(payload, to_compact_text(Json(OrderedJson(job))));
   EXPECT_EQ(parse_json(payload).value().size(), 27U);
-  EXPECT_EQ(db.text("SELECT result FROM applied_operation WHERE command = 'job.create'"), write_job_json(job));
+  EXPECT_EQ(db.text("SELECT result FROM applied_operation WHERE command = 'job.create'"), store::record_text(job));
 }
 
 TEST_F(JobActions, FailedCreationsLeaveTheSeriesUnchanged) {
@@ -306,7 +306,7 @@ TEST_F(JobActions, MoveRecordsFromAndToInOneAuditEntryAndOneOutboxEvent) {
   EXPECT_EQ(count_where("sync_outbox", job.id), 2);
   EXPECT_EQ(db.text(fmt::format("SELECT payload FROM sync_outbox WHERE entity_id = '{}' AND entity_version = 2",
                                 uuid_string(job.id))),
-            to_compact_text(job_to_json(moved)));
+            to_compact_text(Json(OrderedJson(moved))));
 }
 
 TEST_F(JobActions, StaleVersionIsReportedBeforeAForbiddenMove) {

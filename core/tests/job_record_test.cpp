@@ -1,12 +1,11 @@
 // A job's data outside the database: normalisation and validation, the new record, and its JSON
-// forms (the command argument, the canonical value, the record text and the change payload).
+// forms (the command argument, the canonical value and the record text).
 #include "core/job_record.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,7 +137,7 @@ TEST(JobValidation, TrimsTheEightTextsAndLeavesEverythingElse) {
 JsonResult<JobData> read_argument(std::string_view text) {
   auto value = parse_json(text);
   EXPECT_TRUE(value) << text;
-  return from_json_value<JobData>(*value, read_job_data);
+  return from_json_value<JobData>(*value, store::read_record_data<Job>);
 }
 
 TEST(JobDataArgument, TakesTheObjectAsSentAndRefusesOtherShapes) {
@@ -183,7 +182,7 @@ TEST(JobDataArgument, CanonicalValueHasAllSixteenKeysSortedAndUntrimmed) {
       R"({"customer_id":"0190f7a1-0000-7000-8000-000000000001","damage_type":" Hagel ",
           "scheduled_start":"2026-03-01T08:00:00+01:00"})");
   ASSERT_TRUE(data);
-  EXPECT_EQ(to_compact_text(job_data_to_json(*data)),
+  EXPECT_EQ(to_compact_text(store::data_value<Job>(*data)),
             R"({"assigned_actor_id":null,"assigned_employee_id":null,"claim_number":null,"custom_reference":null,)"
             R"("customer_id":"0190f7a1-0000-7000-8000-000000000001","damage_description":null,"damage_type":" Hagel ",)"
             R"("deductible":null,"insurance_company":null,"insurance_policy_number":null,"internal_notes":null,)"
@@ -208,7 +207,7 @@ TEST(JobRecord, NewJobStartsInAnfrageAndWritesEveryKeyInOrder) {
   EXPECT_EQ(job.status, store::JobStatus::anfrage);
   EXPECT_EQ(job.meta.version, 1U);
   const std::string id = uuid_string(job.id);
-  EXPECT_EQ(write_job_json(job),
+  EXPECT_EQ(store::record_text(job),
             R"({"id":")" + id +
                 R"(","organization_id":"0190f7a1-0000-7000-8000-0000000000aa","job_number":"A-00001",)"
                 R"("status":"anfrage","completed_at":null,"customer_id":"0190f7a1-0000-7000-8000-000000000001",)"
@@ -219,7 +218,6 @@ TEST(JobRecord, NewJobStartsInAnfrageAndWritesEveryKeyInOrder) {
                 R"("created_at":"2026-03-01T09:30:00.250Z","updated_at":"2026-03-01T09:30:00.250Z",)"
                 R"("created_by":"0190f7a1-0000-7000-8000-0000000000cc","updated_by":"0190f7a1-0000-7000-8000-0000000000cc",)"
                 R"("archived_at":null})");
-  EXPECT_EQ(encode_job(job).value(), write_job_json(job));
 }
 
 TEST(JobRecord, NewJobPassesValidationFailuresOn) {
@@ -242,41 +240,29 @@ TEST(JobRecord, RecordTextReadsBackInAnyKeyOrder) {
   job.status = store::JobStatus::abgeschlossen;
   job.completed_at = Timestamp{1'714'100'000'000};
   job.meta.version = 4;
-  EXPECT_EQ(parse_job(write_job_json(job)).value(), job);
+  EXPECT_EQ(from_json_text<Job>(store::record_text(job)).value(), job);
 
   // Sorted keys (the change payload's order) and unknown members read the same.
-  Json sorted = job_to_json(job);
+  Json sorted = Json(OrderedJson(job));
   sorted["something_new"] = 1;
-  EXPECT_EQ(parse_job(to_compact_text(sorted)).value(), job);
+  EXPECT_EQ(from_json_text<Job>(to_compact_text(sorted)).value(), job);
 }
 
-TEST(JobRecord, RecordTextWithoutARequiredKeyIsASerializationFailure) {
+TEST(JobRecord, RecordTextWithoutARequiredKeyIsRefused) {
   Job job = new_job(context(), "A-00001", data_for(kCustomer)).value();
   for (const char* key : {"id", "organization_id", "job_number", "status", "customer_id", "version", "created_by"}) {
-    Json value = job_to_json(job);
+    Json value = Json(OrderedJson(job));
     value.erase(key);
-    auto parsed = parse_job(to_compact_text(value));
+    auto parsed = from_json_text<Job>(to_compact_text(value));
     ASSERT_FALSE(parsed) << key;
-    EXPECT_EQ(parsed.error().kind(), ErrorKind::Serialization) << key;
-    EXPECT_NE(parsed.error().message().find(fmt::format("missing field `{}`", key)), std::string::npos)
-        << parsed.error().message();
+    EXPECT_NE(parsed.error().text().find(fmt::format("missing field `{}`", key)), std::string::npos)
+        << parsed.error().text();
   }
-  Json value = job_to_json(job);
+  Json value = Json(OrderedJson(job));
   value["status"] = "fertig";
-  auto parsed = parse_job(to_compact_text(value));
+  auto parsed = from_json_text<Job>(to_compact_text(value));
   ASSERT_FALSE(parsed);
-  EXPECT_NE(parsed.error().message().find("unknown variant `fertig`"), std::string::npos);
-}
-
-TEST(JobRecord, ChangePayloadHasTheTwentySevenKeysSorted) {
-  Job job = new_job(context(), "A-00007", data_for(kCustomer)).value();
-  Json payload = job_to_json(job);
-  ASSERT_EQ(payload.size(), 27U);
-  std::vector<std::string> keys;
-  for (auto it = payload.begin(); it != payload.end(); ++it) keys.push_back(it.key());
-  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
-  EXPECT_EQ(payload["job_number"], "A-00007");
-  EXPECT_TRUE(payload["archived_at"].is_null());
+  EXPECT_NE(parsed.error().text().find("unknown variant `fertig`"), std::string::npos);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/identifier.hpp"
-#include "store/rows/job_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::testing {
 
@@ -17,7 +17,7 @@ void insert_job(FrameDatabase& db, const store::OperationContext& context, const
   job.data.vehicle_id = row.vehicle_id;
   job.meta = new_record_meta(context.at, context.actor_id);
   if (row.archived) job.meta.archived_at = context.at;
-  auto written = in_write_transaction(db, [&](store::Transaction& tx) { return store::insert_job_row(tx, job); });
+  auto written = in_write_transaction(db, [&](store::Transaction& tx) { return store::insert_row(tx, job); });
   if (!written) throw std::runtime_error(written.error().message());
 }
 

@@ -15,7 +15,7 @@
 #include "core/pdr/services_settings.hpp"
 #include "core/pdr/starter_catalog.hpp"
 #include "core/tests/frame_fixture.hpp"
-#include "store/rows/job_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::pdr {
 namespace {
@@ -73,7 +73,7 @@ class PdrServices : public ::testing::Test {
     job.status = status;
     job.data.customer_id = customer_id;
     job.meta = new_record_meta(context.at, context.actor_id);
-    ok(store::write_transaction(store(), [&](store::Transaction& tx) { return store::insert_job_row(tx, job); }));
+    ok(store::write_transaction(store(), [&](store::Transaction& tx) { return store::insert_row(tx, job); }));
     return job.id;
   }
 

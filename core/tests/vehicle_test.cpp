@@ -30,7 +30,7 @@ using testing::with;
 using testing::refusal_of;
 using testing::repeated;
 
-VehicleData data_of(std::string_view text) { return testing::read_argument(text, read_vehicle_data); }
+VehicleData data_of(std::string_view text) { return testing::read_argument(text, store::read_record_data<store::Vehicle>); }
 
 VehicleData vw() {
   VehicleData data;
@@ -179,7 +179,7 @@ TEST(VehicleArgument, RefusesWhatIsNoVehicleData) {
   };
   for (const auto& [argument, refusal] : cases) {
     SCOPED_TRACE(argument);
-    const std::string refused = refusal_of(argument, read_vehicle_data);
+    const std::string refused = refusal_of(argument, store::read_record_data<store::Vehicle>);
     if (refusal.empty()) {
       EXPECT_NE(refused, "");
     } else {
@@ -209,30 +209,22 @@ constexpr std::string_view kSampleText =
     R"("created_by":"0190a0b0-c0d0-7abc-8def-000000000003","updated_by":"0190a0b0-c0d0-7abc-8def-000000000003",)"
     R"("archived_at":null})";
 
-TEST(VehicleJson, RecordTextInDeclaredOrderPayloadSorted) {
+TEST(VehicleJson, RecordTextInDeclaredOrderThenTheListItemsName) {
   const store::Vehicle vehicle = sample_vehicle();
-  EXPECT_EQ(vehicle_to_json_text(vehicle), kSampleText);
-  EXPECT_EQ(*encode_vehicle(vehicle), kSampleText);
-  EXPECT_EQ(*parse_vehicle(kSampleText), vehicle);
-  EXPECT_EQ(to_compact_text(vehicle_to_json(vehicle)),
-            R"({"archived_at":null,"color":null,"created_at":"2026-01-31T08:15:00.123Z",)"
-            R"("created_by":"0190a0b0-c0d0-7abc-8def-000000000003","customer_id":null,)"
-            R"("first_registration":"2021-03-04","id":"0190a0b0-c0d0-7abc-8def-000000000001","make":"VW",)"
-            R"("mileage_km":12000,"model":null,"notes":null,"organization_id":"0190a0b0-c0d0-7abc-8def-000000000002",)"
-            R"("registration_number":null,"updated_at":"2026-01-31T08:15:00.123Z",)"
-            R"("updated_by":"0190a0b0-c0d0-7abc-8def-000000000003","variant":null,"version":1,"vin":null})");
+  EXPECT_EQ(store::record_text(vehicle), kSampleText);
+  EXPECT_EQ(from_json_text<store::Vehicle>(kSampleText), vehicle);
   EXPECT_EQ(to_compact_text(vehicle_list_item_json({vehicle, "Max Muster"})),
             std::string(kSampleText.substr(0, kSampleText.size() - 1)) + R"(,"customer_name":"Max Muster"})");
 }
 
 TEST(VehicleJson, CanonicalValueAndStoredTextRefusals) {
-  EXPECT_EQ(to_compact_text(vehicle_data_to_value(with(vw(), [](auto& d) { d.vin = " wvw-1 "; }))),
+  EXPECT_EQ(to_compact_text(store::data_value<store::Vehicle>(with(vw(), [](auto& d) { d.vin = " wvw-1 "; }))),
             R"({"color":null,"customer_id":null,"first_registration":null,"make":"VW","mileage_km":null,)"
             R"("model":null,"notes":null,"registration_number":null,"variant":null,"vin":" wvw-1 "})");
-  auto twice = parse_vehicle(R"({"id":"0190a0b0-c0d0-7abc-8def-000000000001","id":"0190a0b0-c0d0-7abc-8def-000000000001"})");
+  auto twice = from_json_text<store::Vehicle>(
+      R"({"id":"0190a0b0-c0d0-7abc-8def-000000000001","id":"0190a0b0-c0d0-7abc-8def-000000000001"})");
   ASSERT_FALSE(twice);
-  EXPECT_EQ(twice.error().kind(), ErrorKind::Serialization);
-  EXPECT_NE(twice.error().message().find("duplicate field `id`"), std::string::npos);
+  EXPECT_NE(twice.error().text().find("duplicate field `id`"), std::string::npos);
 }
 
 // ---- Actions --------------------------------------------------------------------------------
@@ -288,7 +280,7 @@ TEST_F(VehicleActions, CreateOnceUnderOneOperationId) {
   const Json audit = testing::audit_of(db, first->id);
   ASSERT_EQ(audit.size(), 1u);
   EXPECT_EQ(audit[0]["action"], "created");
-  EXPECT_EQ(testing::outbox_of(db, first->id)[0]["payload"], to_compact_text(vehicle_to_json(*first)));
+  EXPECT_EQ(testing::outbox_of(db, first->id)[0]["payload"], to_compact_text(Json(OrderedJson(*first))));
 
   const Identifier customer_op = new_id();
   ASSERT_TRUE(in_write_transaction(db, [&](store::Transaction& tx) {

@@ -6,7 +6,7 @@
 //   1. In the area's file, write the row as a function `Outcome name(Call& c)`:
 //        - `c.state()` first when the command needs the application state;
 //        - then every argument, in the order of its keys (`c.args.text("opId")`, `c.args.payload("data",
-//          core::read_customer_data)`, ...): the first one that cannot be taken refuses the call;
+//          store::read_record_data<store::Customer>)`, ...): the first one that cannot be taken refuses the call;
 //        - then the identifiers among them with `parse_id`, the operation id first;
 //        - then the core service on the body frame (body_frame.hpp): `run_write_body` for a write,
 //          `run_read_body` for a read, and `answer(result, writer)` with the JSON writer of the result.
@@ -20,11 +20,11 @@
 //   Outcome create_customer(Call& c) {
 //     AppState* state = TRY(c.state());
 //     auto op_id = TRY(c.args.text("opId"));
-//     auto data = TRY(c.args.payload("data", core::read_customer_data));
+//     auto data = TRY(c.args.payload("data", store::read_record_data<store::Customer>));
 //     const Identifier op = TRY(parse_id(op_id));
 //     return answer(run_write_body(*state, [&](store::Transaction& tx, const store::OperationContext& context) {
 //       return core::customer_create(tx, context, op, std::move(data));
-//     }), customer_text);
+//     }), store::record_text<store::Customer>);
 //   }
 #pragma once
 

@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "core/customer.hpp"
-#include "core/customer_record.hpp"
 #include "core/customer_view.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
@@ -13,14 +12,6 @@ namespace korvanta::desktop {
 
 namespace {
 
-std::string customer_text(const store::Customer& customer) { return core::customer_to_json_text(customer); }
-
-std::string customer_list_text(const std::vector<store::Customer>& customers) {
-  OrderedJson list = OrderedJson::array();
-  for (const auto& customer : customers) list.push_back(OrderedJson(customer));
-  return to_compact_text(list);
-}
-
 Outcome list_customers(Call& c) {
   AppState* state = TRY(c.state());
   auto search = TRY(c.args.optional_text("search"));
@@ -30,7 +21,7 @@ Outcome list_customers(Call& c) {
                                 return store::store_list_customers(store, context.organization_id,
                                                                    effective_search(search), include_archived);
                               }),
-                customer_list_text);
+                store::record_list_text<store::Customer>);
 }
 
 Outcome get_customer(Call& c) {
@@ -49,13 +40,13 @@ Outcome get_customer(Call& c) {
 Outcome create_customer(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", core::read_customer_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Customer>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::customer_create(tx, context, op, std::move(data));
                                }),
-                customer_text);
+                store::record_text<store::Customer>);
 }
 
 Outcome update_customer(Call& c) {
@@ -63,14 +54,14 @@ Outcome update_customer(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto id = TRY(c.args.text("id"));
   auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", core::read_customer_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Customer>));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier customer = TRY(parse_id(id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::customer_update(tx, context, op, customer, version, std::move(data));
                                }),
-                customer_text);
+                store::record_text<store::Customer>);
 }
 
 Outcome set_customer_archived(Call& c) {
@@ -85,7 +76,7 @@ Outcome set_customer_archived(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::customer_set_archived(tx, context, op, customer, version, archived);
                                }),
-                customer_text);
+                store::record_text<store::Customer>);
 }
 
 constexpr CommandRow kRows[] = {

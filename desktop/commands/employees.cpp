@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "core/employee.hpp"
-#include "core/employee_record.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/search_text.hpp"
@@ -11,14 +10,6 @@
 namespace korvanta::desktop {
 
 namespace {
-
-std::string employee_text(const store::Employee& employee) { return core::employee_to_json_text(employee); }
-
-std::string employee_list_text(const std::vector<store::Employee>& employees) {
-  OrderedJson list = OrderedJson::array();
-  for (const auto& employee : employees) list.push_back(OrderedJson(employee));
-  return to_compact_text(list);
-}
 
 Outcome list_employees(Call& c) {
   AppState* state = TRY(c.state());
@@ -29,19 +20,19 @@ Outcome list_employees(Call& c) {
                                 return store::store_list_employees(store, context.organization_id,
                                                                    effective_search(search), include_archived);
                               }),
-                employee_list_text);
+                store::record_list_text<store::Employee>);
 }
 
 Outcome create_employee(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", core::read_employee_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Employee>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::employee_create(tx, context, op, std::move(data));
                                }),
-                employee_text);
+                store::record_text<store::Employee>);
 }
 
 Outcome update_employee(Call& c) {
@@ -49,14 +40,14 @@ Outcome update_employee(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto id = TRY(c.args.text("id"));
   auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", core::read_employee_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Employee>));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier employee = TRY(parse_id(id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::employee_update(tx, context, op, employee, version, std::move(data));
                                }),
-                employee_text);
+                store::record_text<store::Employee>);
 }
 
 Outcome set_employee_archived(Call& c) {
@@ -71,7 +62,7 @@ Outcome set_employee_archived(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::employee_set_archived(tx, context, op, employee, version, archived);
                                }),
-                employee_text);
+                store::record_text<store::Employee>);
 }
 
 constexpr CommandRow kRows[] = {

@@ -5,7 +5,6 @@
 #include "core/case_view.hpp"
 #include "core/job.hpp"
 #include "core/job_list.hpp"
-#include "core/job_record.hpp"
 #include "core/job_status.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
@@ -20,8 +19,6 @@ std::expected<Date, CommandError> parse_calendar_date(std::string_view text) {
   if (auto date = parse_date(text)) return *date;
   return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
 }
-
-std::string job_text(const store::Job& job) { return core::write_job_json(job); }
 
 std::string audit_trail_text(const std::vector<store::AuditEntry>& entries) {
   return to_compact_text(store::audit_trail_json(entries));
@@ -66,13 +63,13 @@ Outcome calendar_jobs(Call& c) {
 Outcome create_job(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", core::read_job_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Job>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::job_create(tx, context, op, std::move(data));
                                }),
-                job_text);
+                store::record_text<store::Job>);
 }
 
 Outcome update_job_details(Call& c) {
@@ -80,14 +77,14 @@ Outcome update_job_details(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto id = TRY(c.args.text("id"));
   auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", core::read_job_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Job>));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier job = TRY(parse_id(id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::job_update_details(tx, context, op, job, version, std::move(data));
                                }),
-                job_text);
+                store::record_text<store::Job>);
 }
 
 Outcome change_job_status(Call& c) {
@@ -102,7 +99,7 @@ Outcome change_job_status(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::job_change_status(tx, context, op, job, version, to);
                                }),
-                job_text);
+                store::record_text<store::Job>);
 }
 
 // `entityId` is not parsed: a text that is no identifier simply has no entries.

@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "core/vehicle.hpp"
-#include "core/vehicle_record.hpp"
 #include "core/vehicle_view.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
@@ -11,8 +10,6 @@
 namespace korvanta::desktop {
 
 namespace {
-
-std::string vehicle_text(const store::Vehicle& vehicle) { return core::vehicle_to_json_text(vehicle); }
 
 Outcome list_vehicles(Call& c) {
   AppState* state = TRY(c.state());
@@ -43,13 +40,13 @@ Outcome get_vehicle(Call& c) {
 Outcome create_vehicle(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", core::read_vehicle_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Vehicle>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::vehicle_create(tx, context, op, std::move(data));
                                }),
-                vehicle_text);
+                store::record_text<store::Vehicle>);
 }
 
 Outcome update_vehicle(Call& c) {
@@ -57,14 +54,14 @@ Outcome update_vehicle(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto id = TRY(c.args.text("id"));
   auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", core::read_vehicle_data));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::Vehicle>));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier vehicle = TRY(parse_id(id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::vehicle_update(tx, context, op, vehicle, version, std::move(data));
                                }),
-                vehicle_text);
+                store::record_text<store::Vehicle>);
 }
 
 Outcome set_vehicle_archived(Call& c) {
@@ -79,7 +76,7 @@ Outcome set_vehicle_archived(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::vehicle_set_archived(tx, context, op, vehicle, version, archived);
                                }),
-                vehicle_text);
+                store::record_text<store::Vehicle>);
 }
 
 constexpr CommandRow kRows[] = {

@@ -9,7 +9,8 @@
 
 #include "base/identifier.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "store/rows/job_row.hpp"
+#include "store/records/job.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::desktop {
@@ -38,7 +39,7 @@ class MasterDataCommands : public CommandTest {
     row.data.customer_id = *parse_identifier(customer_id);
     if (vehicle_id) row.data.vehicle_id = parse_identifier(*vehicle_id);
     row.meta = new_record_meta(context->at, context->actor_id);
-    auto written = store::write_transaction(guard.store(), [&](store::Transaction& tx) { return store::insert_job_row(tx, row); });
+    auto written = store::write_transaction(guard.store(), [&](store::Transaction& tx) { return store::insert_row(tx, row); });
     ASSERT_TRUE(written) << written.error().message();
   }
 };

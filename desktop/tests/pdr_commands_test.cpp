@@ -9,7 +9,8 @@
 #include "base/money.hpp"
 #include "core/customer.hpp"
 #include "desktop/tests/test_support.hpp"
-#include "store/rows/job_row.hpp"
+#include "store/records/job.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::desktop {
@@ -48,7 +49,7 @@ class PdrCommands : public CommandTest {
     job.status = status;
     job.data.customer_id = customer_;
     job.meta = new_record_meta(context_.at, context_.actor_id);
-    store::write_transaction(store, [&](store::Transaction& tx) { return store::insert_job_row(tx, job); }).value();
+    store::write_transaction(store, [&](store::Transaction& tx) { return store::insert_row(tx, job); }).value();
     return uuid_string(job.id);
   }
 

@@ -2,11 +2,8 @@
 
 #include "store/queries/like_pattern.hpp"
 #include "store/queries/list_statements.hpp"
-#include "store/rows/customer_row.hpp"
-#include "store/rows/employee_row.hpp"
-#include "store/rows/job_row.hpp"
 #include "store/rows/record_query.hpp"
-#include "store/rows/vehicle_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
 
@@ -37,13 +34,13 @@ Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const
 Result<std::vector<Customer>> store_list_customers(Store& store, const Identifier& organization_id,
                                                    std::optional<std::string_view> search, bool include_archived) {
   return list_searchable<Customer>(store, ListQuery::customers, organization_id, search, include_archived,
-                                   customer_from_row);
+                                   record_from_row<Customer>);
 }
 
 Result<std::vector<Employee>> store_list_employees(Store& store, const Identifier& organization_id,
                                                    std::optional<std::string_view> search, bool include_archived) {
   return list_searchable<Employee>(store, ListQuery::employees, organization_id, search, include_archived,
-                                   employee_from_row);
+                                   record_from_row<Employee>);
 }
 
 Result<std::vector<Vehicle>> store_list_vehicles(Store& store, const Identifier& organization_id,
@@ -56,7 +53,7 @@ Result<std::vector<Vehicle>> store_list_vehicles(Store& store, const Identifier&
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, customer));
   TRY(stmt.bind(3, pattern));
-  return read_all_records<Vehicle>(stmt, vehicle_from_row);
+  return read_all_records<Vehicle>(stmt, record_from_row<Vehicle>);
 }
 
 Result<std::vector<Job>> store_list_jobs(Store& store, const Identifier& organization_id,
@@ -68,7 +65,7 @@ Result<std::vector<Job>> store_list_jobs(Store& store, const Identifier& organiz
   } else {
     TRY(stmt.bind(2, std::nullopt));
   }
-  return read_all_records<Job>(stmt, job_from_row);
+  return read_all_records<Job>(stmt, record_from_row<Job>);
 }
 
 }  // namespace korvanta::store

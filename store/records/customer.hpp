@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 
@@ -17,6 +20,11 @@ namespace korvanta::store {
 enum class CustomerKind : std::uint8_t { individual, business };
 
 inline constexpr std::array<std::string_view, 2> kCustomerKindKeys{"individual", "business"};
+
+template <>
+struct EnumKeys<CustomerKind> {
+  static constexpr const auto& keys = kCustomerKindKeys;
+};
 
 // The text in the `kind` column and in every JSON form.
 constexpr std::string_view customer_kind_key(CustomerKind kind) { return enum_key(kCustomerKindKeys, kind); }
@@ -50,6 +58,30 @@ struct Customer {
   CustomerData data;
   RecordMeta meta;
   friend bool operator==(const Customer&, const Customer&) = default;
+};
+
+template <>
+struct RecordFields<Customer> {
+  static constexpr std::string_view table = "customer";
+  static constexpr std::string_view name = "Customer";
+  static constexpr auto data = &Customer::data;
+  static constexpr std::string_view data_name = "CustomerData";
+  static constexpr std::tuple fields{
+      key_field<&Customer::id>("id"),
+      key_field<&Customer::organization_id>("organization_id"),
+      data_field<&CustomerData::kind>("kind"),
+      data_field<&CustomerData::company_name>("company_name"),
+      data_field<&CustomerData::first_name>("first_name"),
+      data_field<&CustomerData::last_name>("last_name"),
+      data_field<&CustomerData::street>("street"),
+      data_field<&CustomerData::postal_code>("postal_code"),
+      data_field<&CustomerData::city>("city"),
+      data_field<&CustomerData::country_code>("country_code"),
+      data_field<&CustomerData::email>("email"),
+      data_field<&CustomerData::phone>("phone"),
+      data_field<&CustomerData::vat_id>("vat_id"),
+      data_field<&CustomerData::notes>("notes"),
+  };
 };
 
 }  // namespace korvanta::store

@@ -3,9 +3,13 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 
@@ -27,6 +31,24 @@ struct Employee {
   EmployeeData data;
   RecordMeta meta;
   friend bool operator==(const Employee&, const Employee&) = default;
+};
+
+template <>
+struct RecordFields<Employee> {
+  static constexpr std::string_view table = "employee";
+  static constexpr std::string_view name = "Employee";
+  static constexpr auto data = &Employee::data;
+  static constexpr std::string_view data_name = "EmployeeData";
+  static constexpr std::tuple fields{
+      key_field<&Employee::id>("id"),
+      key_field<&Employee::organization_id>("organization_id"),
+      data_field<&EmployeeData::first_name>("first_name"),
+      data_field<&EmployeeData::last_name>("last_name"),
+      data_field<&EmployeeData::role>("role"),
+      data_field<&EmployeeData::email>("email"),
+      data_field<&EmployeeData::phone>("phone"),
+      data_field<&EmployeeData::notes>("notes"),
+  };
 };
 
 }  // namespace korvanta::store

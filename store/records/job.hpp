@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/date.hpp"
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 
@@ -34,6 +37,11 @@ enum class JobStatus : std::uint8_t {
 inline constexpr std::array<std::string_view, 12> kJobStatusKeys{
     "anfrage",        "besichtigung",        "kalkulation",   "angebot_erstellt", "freigegeben", "eingeplant",
     "in_bearbeitung", "qualitaetskontrolle", "abgeschlossen", "abgerechnet",      "bezahlt",     "storniert",
+};
+
+template <>
+struct EnumKeys<JobStatus> {
+  static constexpr const auto& keys = kJobStatusKeys;
 };
 
 // The text in the `status` column, in JSON and in change records.
@@ -85,5 +93,45 @@ struct Job {
   RecordMeta meta;
   friend bool operator==(const Job&, const Job&) = default;
 };
+
+template <>
+struct RecordFields<Job> {
+  static constexpr std::string_view table = "job";
+  static constexpr std::string_view name = "Job";
+  static constexpr auto data = &Job::data;
+  static constexpr std::string_view data_name = "JobData";
+  // The `data` argument is an object only.
+  static constexpr bool data_array_form = false;
+  // The table's own order: the case details and the employee were added by later migrations.
+  static constexpr std::string_view columns =
+      "id, organization_id, job_number, customer_id, vehicle_id, status, damage_description, internal_notes, "
+      "scheduled_start, completed_at, assigned_actor_id, version, created_at, updated_at, created_by, updated_by, "
+      "archived_at, damage_type, insurance_company, insurance_policy_number, claim_number, deductible, "
+      "custom_reference, repair_start, repair_end, repair_location, assigned_employee_id";
+  static constexpr std::tuple fields{
+      key_field<&Job::id>("id"),
+      key_field<&Job::organization_id>("organization_id"),
+      fixed_field<&Job::job_number>("job_number"),
+      record_field<&Job::status>("status"),
+      record_field<&Job::completed_at>("completed_at"),
+      data_field<&JobData::customer_id>("customer_id"),
+      data_field<&JobData::vehicle_id>("vehicle_id"),
+      data_field<&JobData::damage_description>("damage_description"),
+      data_field<&JobData::internal_notes>("internal_notes"),
+      data_field<&JobData::scheduled_start>("scheduled_start"),
+      data_field<&JobData::assigned_actor_id>("assigned_actor_id"),
+      data_field<&JobData::assigned_employee_id>("assigned_employee_id"),
+      data_field<&JobData::case_details, &CaseDetails::damage_type>("damage_type"),
+      data_field<&JobData::case_details, &CaseDetails::insurance_company>("insurance_company"),
+      data_field<&JobData::case_details, &CaseDetails::insurance_policy_number>("insurance_policy_number"),
+      data_field<&JobData::case_details, &CaseDetails::claim_number>("claim_number"),
+      data_field<&JobData::case_details, &CaseDetails::deductible>("deductible"),
+      data_field<&JobData::case_details, &CaseDetails::custom_reference>("custom_reference"),
+      data_field<&JobData::case_details, &CaseDetails::repair_start>("repair_start"),
+      data_field<&JobData::case_details, &CaseDetails::repair_end>("repair_end"),
+      data_field<&JobData::case_details, &CaseDetails::repair_location>("repair_location"),
+  };
+};
+static_assert(columns_match_fields<Job>());
 
 }  // namespace korvanta::store

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "base/date.hpp"
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 
@@ -33,6 +37,30 @@ struct Vehicle {
   VehicleData data;
   RecordMeta meta;
   friend bool operator==(const Vehicle&, const Vehicle&) = default;
+};
+
+template <>
+struct RecordFields<Vehicle> {
+  static constexpr std::string_view table = "vehicle";
+  static constexpr std::string_view name = "Vehicle";
+  static constexpr auto data = &Vehicle::data;
+  static constexpr std::string_view data_name = "VehicleData";
+  static constexpr std::tuple fields{
+      key_field<&Vehicle::id>("id"),
+      key_field<&Vehicle::organization_id>("organization_id"),
+      data_field<&VehicleData::customer_id>("customer_id"),
+      data_field<&VehicleData::make>("make"),
+      data_field<&VehicleData::model>("model"),
+      data_field<&VehicleData::variant>("variant"),
+      data_field<&VehicleData::registration_number>("registration_number"),
+      data_field<&VehicleData::vin>("vin"),
+      data_field<&VehicleData::first_registration>("first_registration"),
+      data_field<&VehicleData::color>("color"),
+      // Taken first and narrowed in turn: a value of the wrong storage class is named before any other
+      // column, one out of range only at its own place.
+      data_field<&VehicleData::mileage_km>("mileage_km", read_first),
+      data_field<&VehicleData::notes>("notes"),
+  };
 };
 
 }  // namespace korvanta::store

@@ -1,18 +1,11 @@
 #include "store/rows/calculation_rows.hpp"
 
 #include "store/rows/record_query.hpp"
-#include "store/rows/row_table.hpp"
-#include "store/rows/versioned_row.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
 
 namespace {
-
-RowValues calculation_values(const StoredCalculation& calculation) {
-  RowValues values(calculation.id, calculation.organization_id);
-  values.id("job_id", calculation.job_id).text("data", calculation.data).meta(calculation.meta);
-  return values;
-}
 
 ColumnResult<CalculationRevisionRow> revision_from_row(const Row& row) {
   CalculationRevisionRow revision;
@@ -24,14 +17,6 @@ ColumnResult<CalculationRevisionRow> revision_from_row(const Row& row) {
 }
 
 }  // namespace
-
-Result<void> insert_job_calculation_row(Transaction& tx, const StoredCalculation& calculation) {
-  return insert_row(tx, RowTable::job_calculation, calculation_values(calculation));
-}
-
-Result<void> update_job_calculation_row(Transaction& tx, const StoredCalculation& calculation) {
-  return update_row(tx, RowTable::job_calculation, calculation_values(calculation));
-}
 
 Result<void> insert_calculation_revision(Transaction& tx, const StoredCalculation& calculation, Money net_total) {
   const auto version = TRY(version_column_value(calculation.meta.version));
@@ -47,25 +32,15 @@ Result<void> insert_calculation_revision(Transaction& tx, const StoredCalculatio
   return stmt.run();
 }
 
-ColumnResult<StoredCalculation> job_calculation_from_row(const Row& row) {
-  StoredCalculation calculation;
-  calculation.id = TRY(id_column(row, "id"));
-  calculation.organization_id = TRY(id_column(row, "organization_id"));
-  calculation.job_id = TRY(id_column(row, "job_id"));
-  calculation.data = TRY(row.text("data"));
-  calculation.meta = TRY(record_meta_columns(row));
-  return calculation;
-}
-
 Result<std::optional<StoredCalculation>> query_job_calculation_by_job(Connection connection,
                                                                       const Identifier& organization_id,
                                                                       const Identifier& job_id) {
-  static const std::string sql = "SELECT " + std::string(row_table_sql(RowTable::job_calculation).columns) +
-                                 " FROM job_calculation WHERE job_id = ?1 AND organization_id = ?2";
+  static const std::string sql =
+      "SELECT " + record_sql<StoredCalculation>().columns + " FROM job_calculation WHERE job_id = ?1 AND organization_id = ?2";
   auto stmt = TRY(connection.prepare(sql));
   TRY(stmt.bind(1, uuid_string(job_id)));
   TRY(stmt.bind(2, uuid_string(organization_id)));
-  return read_first_record<StoredCalculation>(stmt, job_calculation_from_row);
+  return read_first_record<StoredCalculation>(stmt, record_from_row<StoredCalculation>);
 }
 
 Result<std::optional<StoredCalculation>> find_job_calculation(Transaction& tx, const Identifier& organization_id,

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/error.hpp"
@@ -15,6 +17,7 @@
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "store/column.hpp"
+#include "store/records/field_table.hpp"
 #include "store/rows/connection.hpp"
 #include "store/transaction.hpp"
 
@@ -30,18 +33,24 @@ struct StoredCalculation {
   friend bool operator==(const StoredCalculation&, const StoredCalculation&) = default;
 };
 
-// The first save of a job's calculation; a second calculation for the same job is refused by the
-// table (`job_id` is unique) as Storage.
-Result<void> insert_job_calculation_row(Transaction& tx, const StoredCalculation& calculation);
-// `calculation.meta.version` is already raised by one; only `data`, `version`, `updated_at` and
-// `updated_by` are written, so a save never archives. A stale version is Conflict, a missing row
-// NotFound.
-Result<void> update_job_calculation_row(Transaction& tx, const StoredCalculation& calculation);
+// A calculation changes only its data and who saved it last; it is never archived by a save.
+template <>
+struct RecordFields<StoredCalculation> {
+  static constexpr std::string_view table = "job_calculation";
+  static constexpr bool update_archives = false;
+  static constexpr std::tuple fields{
+      key_field<&StoredCalculation::id>("id"),
+      key_field<&StoredCalculation::organization_id>("organization_id"),
+      fixed_field<&StoredCalculation::job_id>("job_id"),
+      record_field<&StoredCalculation::data>("data"),
+  };
+};
+
+// Written with insert_row and update_row (record_row.hpp): a second calculation for the same job is
+// refused by the table (`job_id` is unique) as Storage; an update writes only `data`, `version`,
+// `updated_at` and `updated_by`.
 // The revision of the version just saved, stamped with that save's `updated_at` and `updated_by`.
 Result<void> insert_calculation_revision(Transaction& tx, const StoredCalculation& calculation, Money net_total);
-
-// One row of a select that named the job_calculation column list. The data text is taken as it is.
-ColumnResult<StoredCalculation> job_calculation_from_row(const Row& row);
 
 // The job's calculation in the organization, or none.
 Result<std::optional<StoredCalculation>> query_job_calculation_by_job(Connection connection,

@@ -11,7 +11,6 @@
 #include "base/identifier.hpp"
 #include "store/column.hpp"
 #include "store/rows/connection.hpp"
-#include "store/rows/row_table.hpp"
 #include "store/sqlite.hpp"
 
 namespace korvanta::store {
@@ -38,18 +37,6 @@ Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> 
     records.push_back(std::move(*record));
   }
   return records;
-}
-
-// The record of this id in this organization: an id of another organization gives none, exactly
-// as an id that exists nowhere.
-template <class Record>
-Result<std::optional<Record>> query_record_by_id(Connection connection, RowTable table,
-                                                 const Identifier& organization_id, const Identifier& id,
-                                                 RowReader<Record> reader) {
-  auto stmt = TRY(connection.prepare(row_table_sql(table).select_by_id));
-  TRY(stmt.bind(1, uuid_string(id)));
-  TRY(stmt.bind(2, uuid_string(organization_id)));
-  return read_first_record(stmt, reader);
 }
 
 }  // namespace korvanta::store

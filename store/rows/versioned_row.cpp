@@ -57,32 +57,6 @@ RowValues& RowValues::add(std::string_view column, Value value) {
   return *this;
 }
 
-RowValues& RowValues::text(std::string_view column, std::string_view value) {
-  return add(column, std::string(value));
-}
-
-RowValues& RowValues::text(std::string_view column, const std::optional<std::string>& value) {
-  return value ? add(column, *value) : add(column, std::monostate{});
-}
-
-RowValues& RowValues::id(std::string_view column, const Identifier& value) { return add(column, uuid_string(value)); }
-
-RowValues& RowValues::id(std::string_view column, const std::optional<Identifier>& value) {
-  return value ? id(column, *value) : add(column, std::monostate{});
-}
-
-RowValues& RowValues::timestamp(std::string_view column, const std::optional<Timestamp>& value) {
-  return value ? add(column, fmt_timestamp(*value)) : add(column, std::monostate{});
-}
-
-RowValues& RowValues::date(std::string_view column, const std::optional<Date>& value) {
-  return value ? add(column, fmt_date(*value)) : add(column, std::monostate{});
-}
-
-RowValues& RowValues::integer(std::string_view column, std::optional<std::int64_t> value) {
-  return value ? add(column, *value) : add(column, std::monostate{});
-}
-
 RowValues& RowValues::meta(const RecordMeta& meta) {
   version_ = meta.version;
   auto version = version_column_value(meta.version);
@@ -90,31 +64,59 @@ RowValues& RowValues::meta(const RecordMeta& meta) {
   add("version", version ? *version : 0);
   add("created_at", fmt_timestamp(meta.created_at));
   add("updated_at", fmt_timestamp(meta.updated_at));
-  id("created_by", meta.created_by);
-  id("updated_by", meta.updated_by);
-  return timestamp("archived_at", meta.archived_at);
+  add("created_by", uuid_string(meta.created_by));
+  add("updated_by", uuid_string(meta.updated_by));
+  return meta.archived_at ? add("archived_at", fmt_timestamp(*meta.archived_at)) : add("archived_at", std::monostate{});
 }
 
-Result<void> insert_row(Transaction& tx, RowTable table, const RowValues& values) {
+std::string column_parameter(std::string_view column) {
+  return column == "organization_id" ? std::string(":org") : ":" + std::string(column);
+}
+
+RecordSql build_record_sql(std::string_view table, std::string columns, const std::vector<std::string_view>& updated) {
+  std::string name(table);
+  std::string parameters;
+  std::string_view list = columns;
+  while (!list.empty()) {
+    auto comma = list.find(", ");
+    if (!parameters.empty()) parameters += ", ";
+    parameters += column_parameter(list.substr(0, comma));
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 2);
+  }
+  std::string assignments;
+  for (auto column : updated) {
+    if (!assignments.empty()) assignments += ", ";
+    assignments += std::string(column) + " = " + column_parameter(column);
+  }
+  return RecordSql{
+      .table = table,
+      .columns = columns,
+      .insert = "INSERT INTO " + name + " (" + columns + ") VALUES (" + parameters + ")",
+      .update = "UPDATE " + name + " SET " + assignments +
+                " WHERE id = :id AND organization_id = :org AND version = :version - 1",
+      .select_by_id = "SELECT " + columns + " FROM " + name + " WHERE id = ?1 AND organization_id = ?2",
+      .stored_version = "SELECT version FROM " + name + " WHERE id = ?1 AND organization_id = ?2",
+  };
+}
+
+Result<void> insert_values(Transaction& tx, const RecordSql& sql, const RowValues& values) {
   if (values.error()) return std::unexpected(*values.error());
-  auto stmt = TRY(tx.prepare(row_table_sql(table).insert));
+  auto stmt = TRY(tx.prepare(sql.insert));
   TRY(bind_values(stmt, values, true));
   return stmt.run();
 }
 
-Result<void> update_row(Transaction& tx, RowTable table, const RowValues& values) {
+Result<void> update_values(Transaction& tx, const RecordSql& sql, const RowValues& values) {
   if (values.error()) return std::unexpected(*values.error());
-  auto stmt = TRY(tx.prepare(row_table_sql(table).update));
+  auto stmt = TRY(tx.prepare(sql.update));
   TRY(bind_values(stmt, values, false));
   TRY(stmt.run());
   if (tx.changes() == 1) return {};
-  return std::unexpected(
-      stale_update_error(tx, table, values.id_text(), values.organization_text(), values.version()));
+  return std::unexpected(stale_update_error(tx, sql, values.id_text(), values.organization_text(), values.version()));
 }
 
-CoreError stale_update_error(Transaction& tx, RowTable table, std::string id_text,
+CoreError stale_update_error(Transaction& tx, const RecordSql& sql, std::string id_text,
                              std::string_view organization_text, std::uint64_t new_version) {
-  const auto& sql = row_table_sql(table);
   auto stored = [&]() -> Result<std::optional<std::int64_t>> {
     auto stmt = TRY(tx.prepare(sql.stored_version));
     TRY(stmt.bind(1, std::string_view(id_text)));
@@ -123,9 +125,9 @@ CoreError stale_update_error(Transaction& tx, RowTable table, std::string id_tex
     return stmt.column_int64(0);
   }();
   if (!stored) return std::move(stored).error();
-  if (!*stored) return CoreError::not_found(sql.name, std::move(id_text));
+  if (!*stored) return CoreError::not_found(sql.table, std::move(id_text));
   auto current = static_cast<std::uint64_t>(std::max<std::int64_t>(**stored, 0));
-  return CoreError::conflict(sql.name, std::move(id_text), new_version == 0 ? 0 : new_version - 1, current);
+  return CoreError::conflict(sql.table, std::move(id_text), new_version == 0 ? 0 : new_version - 1, current);
 }
 
 }  // namespace korvanta::store

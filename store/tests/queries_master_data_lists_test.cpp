@@ -6,10 +6,11 @@
 #include <map>
 
 #include "store/queries/list_statements.hpp"
-#include "store/rows/customer_row.hpp"
-#include "store/rows/employee_row.hpp"
-#include "store/rows/job_row.hpp"
-#include "store/rows/vehicle_row.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/employee.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/tests/rows_fixture.hpp"
 
 namespace korvanta::store {
@@ -30,13 +31,13 @@ class ListsTest : public RowsFixture {
     c.data = {company ? CustomerKind::business : CustomerKind::individual, company, first, last, {}, {}, city, "DE",
               email, phone, {}, label};
     if (archived) c.meta.archived_at = c.meta.created_at;
-    ASSERT_TRUE(write([&](Transaction& tx) { return insert_customer_row(tx, c); }));
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_row(tx, c); }));
   }
   void employee(const Tenant& t, std::string label, Text first, std::string last, Text role = {}, Text email = {},
                 Text phone = {}, bool archived = false) {
     Employee e{new_id(), t.organization, {first, last, role, email, phone, label}, meta_of(t)};
     if (archived) e.meta.archived_at = e.meta.created_at;
-    ASSERT_TRUE(write([&](Transaction& tx) { return insert_employee_row(tx, e); }));
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_row(tx, e); }));
   }
   void vehicle(const Tenant& t, std::string label, std::string make, Text registration, Text model = {},
                Text vin = {}, bool of_customer = false, bool archived = false) {
@@ -48,13 +49,13 @@ class ListsTest : public RowsFixture {
     v.data.notes = label;
     if (of_customer) v.data.customer_id = t.customer;
     if (archived) v.meta.archived_at = v.meta.created_at;
-    ASSERT_TRUE(write([&](Transaction& tx) { return insert_vehicle_row(tx, v); }));
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_row(tx, v); }));
   }
   void job(const Tenant& t, std::string number, JobStatus status, bool archived = false) {
     Job j{new_id(), t.organization, number, status, std::nullopt, {}, meta_of(t)};
     j.data.customer_id = t.customer;
     if (archived) j.meta.archived_at = j.meta.created_at;
-    ASSERT_TRUE(write([&](Transaction& tx) { return insert_job_row(tx, j); }));
+    ASSERT_TRUE(write([&](Transaction& tx) { return insert_row(tx, j); }));
   }
 
   template <class Record>

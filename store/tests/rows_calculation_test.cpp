@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/rows/calculation_rows.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/tests/rows_fixture.hpp"
 
 namespace korvanta::store::testing {
@@ -39,9 +40,9 @@ class CalculationRowsTest : public RowsFixture {
   Result<void> save(const StoredCalculation& calculation, Money net_total) {
     return write([&](Transaction& tx) -> Result<void> {
       if (calculation.meta.version == 1) {
-        TRY(insert_job_calculation_row(tx, calculation));
+        TRY(insert_row(tx, calculation));
       } else {
-        TRY(update_job_calculation_row(tx, calculation));
+        TRY(update_row(tx, calculation));
       }
       return insert_calculation_revision(tx, calculation, net_total);
     });
@@ -96,14 +97,14 @@ TEST_F(CalculationRowsTest, RefusalsOfTheTablesAndTheVersionRule) {
   overflowing.meta.version = std::uint64_t{1} << 63;
   const Case cases[] = {
       {"second calculation of the job",
-       [&](Transaction& tx) { return insert_job_calculation_row(tx, first_save("{}")); },
+       [&](Transaction& tx) { return insert_row(tx, first_save("{}")); },
        "storage error: UNIQUE constraint failed: job_calculation.job_id"},
       {"second revision of one version", [&](Transaction& tx) { return insert_calculation_revision(tx, v1, 5); },
        "storage error: UNIQUE constraint failed: job_calculation_revision.calculation_id, "
        "job_calculation_revision.version"},
-      {"update over a stale version", [&](Transaction& tx) { return update_job_calculation_row(tx, stale); },
+      {"update over a stale version", [&](Transaction& tx) { return update_row(tx, stale); },
        "job_calculation " + uuid_string(v1.id) + " was modified concurrently (expected version 2, current version 1)"},
-      {"update of a missing row", [&](Transaction& tx) { return update_job_calculation_row(tx, gone); },
+      {"update of a missing row", [&](Transaction& tx) { return update_row(tx, gone); },
        "job_calculation " + uuid_string(gone.id) + " not found"},
       {"revision version out of range",
        [&](Transaction& tx) { return insert_calculation_revision(tx, overflowing, 0); },

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "store/rows/job_row.hpp"
+#include "store/records/job.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/tests/rows_fixture.hpp"
 
 namespace korvanta::store {
@@ -23,7 +24,7 @@ class OpenJobsTest : public RowsFixture {
     if (with_vehicle) job.data.vehicle_id = tenant.vehicle;
     job.meta = meta_of(tenant);
     if (archived) job.meta.archived_at = job.meta.created_at;
-    auto inserted = write([&](Transaction& tx) { return insert_job_row(tx, job); });
+    auto inserted = write([&](Transaction& tx) { return insert_row(tx, job); });
     ASSERT_TRUE(inserted) << inserted.error().message();
   }
 

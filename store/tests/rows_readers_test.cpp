@@ -6,11 +6,11 @@
 
 #include "store/column.hpp"
 #include "store/queries/master_data_lists.hpp"
-#include "store/rows/customer_row.hpp"
-#include "store/rows/employee_row.hpp"
-#include "store/rows/job_row.hpp"
-#include "store/rows/row_table.hpp"
-#include "store/rows/vehicle_row.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/employee.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/tests/rows_fixture.hpp"
 
 namespace korvanta::store {
@@ -18,6 +18,18 @@ namespace {
 
 using testing::RowsFixture;
 using Substitutions = std::map<std::string, std::string>;
+
+enum class RowTable { customer, vehicle, employee, job };
+
+const RecordSql& row_table_sql(RowTable table) {
+  switch (table) {
+    case RowTable::customer: return record_sql<Customer>();
+    case RowTable::vehicle: return record_sql<Vehicle>();
+    case RowTable::employee: return record_sql<Employee>();
+    case RowTable::job: break;
+  }
+  return record_sql<Job>();
+}
 
 class ReadersTest : public RowsFixture {
  protected:
@@ -36,7 +48,7 @@ class ReadersTest : public RowsFixture {
       auto it = replaced.find(column);
       list += it == replaced.end() ? column : it->second + " AS " + column;
     }
-    return "SELECT " + list + " FROM " + std::string(sql.name) + " WHERE id = '" + uuid_string(id) + "'";
+    return "SELECT " + list + " FROM " + std::string(sql.table) + " WHERE id = '" + uuid_string(id) + "'";
   }
 
   // The reader's answer for the selected row: "ok" or the error's text.
@@ -47,12 +59,12 @@ class ReadersTest : public RowsFixture {
     Row row(*stmt);
     auto text = [](const auto& result) { return result ? std::string("ok") : result.error().text(); };
     switch (table) {
-      case RowTable::customer: return text(customer_from_row(row));
-      case RowTable::vehicle: return text(vehicle_from_row(row));
-      case RowTable::employee: return text(employee_from_row(row));
-      case RowTable::job: return text(job_from_row(row));
-      default: return "no reader";
+      case RowTable::customer: return text(record_from_row<Customer>(row));
+      case RowTable::vehicle: return text(record_from_row<Vehicle>(row));
+      case RowTable::employee: return text(record_from_row<Employee>(row));
+      case RowTable::job: break;
     }
+    return text(record_from_row<Job>(row));
   }
 
   // A copy of the row `id` under a new id, with columns replaced, past the table's checks: what a
@@ -61,7 +73,7 @@ class ReadersTest : public RowsFixture {
     auto copy = new_id();
     replaced["id"] = "'" + uuid_string(copy) + "'";
     exec("PRAGMA ignore_check_constraints = ON; PRAGMA foreign_keys = OFF");
-    exec("INSERT INTO " + std::string(row_table_sql(table).name) + " (" + std::string(row_table_sql(table).columns) +
+    exec("INSERT INTO " + std::string(row_table_sql(table).table) + " (" + std::string(row_table_sql(table).columns) +
          ") " + select_with(table, id, replaced));
     exec("PRAGMA ignore_check_constraints = OFF; PRAGMA foreign_keys = ON");
     return copy;
@@ -75,7 +87,7 @@ class ReadersTest : public RowsFixture {
     job.job_number = "A-00001";
     job.data.customer_id = home.customer;
     job.meta = meta;
-    auto inserted = write([&](Transaction& tx) { return insert_job_row(tx, job); });
+    auto inserted = write([&](Transaction& tx) { return insert_row(tx, job); });
     ASSERT_TRUE(inserted) << inserted.error().message();
   }
 
@@ -161,9 +173,9 @@ TEST_F(ReadersTest, ADamagedRowFailsItsLookupAndItsListInsteadOfBeingLeftOut) {
     EXPECT_EQ(result.error().message(), text);
   };
   read([&](Transaction& tx) -> Result<void> {
-    failed(find_customer(tx, home.organization, customer), kind);
-    failed(find_vehicle(tx, home.organization, vehicle), mileage);
-    failed(find_job(tx, home.organization, damaged_job), status);
+    failed(find_record<Customer>(tx, home.organization, customer), kind);
+    failed(find_record<Vehicle>(tx, home.organization, vehicle), mileage);
+    failed(find_record<Job>(tx, home.organization, damaged_job), status);
     return {};
   });
 

@@ -1,14 +1,15 @@
-// The four master-data tables share one writer and one lookup; each behaviour is pinned once for
-// all four through a small description of each record type.
+// Every record type's field list drives its row and its JSON forms; each behaviour is pinned once for
+// all of them through a small description of each record type: a fully filled record and one with
+// every optional field absent.
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "store/rows/customer_row.hpp"
-#include "store/rows/employee_row.hpp"
-#include "store/rows/job_row.hpp"
-#include "store/rows/row_table.hpp"
-#include "store/rows/vehicle_row.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/employee.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/tests/rows_fixture.hpp"
 
 namespace korvanta::store {
@@ -21,10 +22,6 @@ constexpr Timestamp kLater = Timestamp::from_millis(1772366400999);  // 2026-03-
 
 struct CustomerRows {
   using Record = Customer;
-  static constexpr RowTable table = RowTable::customer;
-  static constexpr auto insert = insert_customer_row;
-  static constexpr auto update = update_customer_row;
-  static constexpr auto find = find_customer;
 
   static Record minimal(const Tenant& t, RecordMeta meta) {
     Record r{new_id(), t.organization, {}, meta};
@@ -43,10 +40,6 @@ struct CustomerRows {
 
 struct VehicleRows {
   using Record = Vehicle;
-  static constexpr RowTable table = RowTable::vehicle;
-  static constexpr auto insert = insert_vehicle_row;
-  static constexpr auto update = update_vehicle_row;
-  static constexpr auto find = find_vehicle;
 
   static Record minimal(const Tenant& t, RecordMeta meta) {
     Record r{new_id(), t.organization, {}, meta};
@@ -64,10 +57,6 @@ struct VehicleRows {
 
 struct EmployeeRows {
   using Record = Employee;
-  static constexpr RowTable table = RowTable::employee;
-  static constexpr auto insert = insert_employee_row;
-  static constexpr auto update = update_employee_row;
-  static constexpr auto find = find_employee;
 
   static Record minimal(const Tenant& t, RecordMeta meta) {
     Record r{new_id(), t.organization, {}, meta};
@@ -83,10 +72,6 @@ struct EmployeeRows {
 
 struct JobRows {
   using Record = Job;
-  static constexpr RowTable table = RowTable::job;
-  static constexpr auto insert = insert_job_row;
-  static constexpr auto update = update_job_row;
-  static constexpr auto find = find_job;
 
   static Record minimal(const Tenant& t, RecordMeta meta) {
     Record r{new_id(), t.organization, "A-" + uuid_string(new_id()).substr(28), JobStatus::anfrage, std::nullopt,
@@ -110,33 +95,33 @@ struct JobRows {
 };
 
 template <class Rows>
-class MasterDataRowsTest : public RowsFixture {
+class RecordFieldsTest : public RowsFixture {
  protected:
   using Record = typename Rows::Record;
 
   Result<void> insert(const Record& r) {
-    return write([&](Transaction& tx) { return Rows::insert(tx, r); });
+    return write([&](Transaction& tx) { return insert_row(tx, r); });
   }
   Result<void> update(const Record& r) {
-    return write([&](Transaction& tx) { return Rows::update(tx, r); });
+    return write([&](Transaction& tx) { return update_row(tx, r); });
   }
   Result<std::optional<Record>> find(const Tenant& t, const Identifier& id) {
-    return read([&](Transaction& tx) { return Rows::find(tx, t.organization, id); });
+    return read([&](Transaction& tx) { return find_record<Record>(tx, t.organization, id); });
   }
   Record stored(const Record& r) {
     auto found = find(home, r.id);
     EXPECT_TRUE(found && found->has_value()) << (found ? "none" : found.error().message());
     return found && found->has_value() ? **found : r;
   }
-  std::string name() const { return std::string(row_table_sql(Rows::table).name); }
+  std::string name() const { return std::string(record_sql<Record>().table); }
   std::string count() { return scalar("SELECT count(*) FROM " + name()); }
 };
 
 using RowTypes = ::testing::Types<CustomerRows, VehicleRows, EmployeeRows, JobRows>;
-TYPED_TEST_SUITE(MasterDataRowsTest, RowTypes);
+TYPED_TEST_SUITE(RecordFieldsTest, RowTypes);
 
 // An absent value written as an empty text would read back as present: the equality covers it.
-TYPED_TEST(MasterDataRowsTest, ARecordReadsBackAsItWasWritten) {
+TYPED_TEST(RecordFieldsTest, ARecordReadsBackAsItWasWritten) {
   for (auto record : {TypeParam::full(this->home, this->meta_of(this->home)),
                       TypeParam::minimal(this->home, this->meta_of(this->home))}) {
     record.meta.archived_at = kLater;
@@ -146,14 +131,53 @@ TYPED_TEST(MasterDataRowsTest, ARecordReadsBackAsItWasWritten) {
   }
 }
 
-TYPED_TEST(MasterDataRowsTest, TheColumnListIsTheTableInItsOwnOrder) {
+// The record text reads back as the record; the `data` argument, as an object and (where the record
+// takes it) as the array of its members in list order, reads back as the data; the canonical value
+// names every data field, absent ones as null.
+TYPED_TEST(RecordFieldsTest, ARecordAndItsDataTravelThroughJsonUnchanged) {
+  using R = typename TestFixture::Record;
+  for (const auto& record : {TypeParam::full(this->home, this->meta_of(this->home)),
+                             TypeParam::minimal(this->home, this->meta_of(this->home))}) {
+    const std::string text = record_text(record);
+    auto read = from_json_text<R>(text);
+    ASSERT_TRUE(read) << read.error().text() << "\n" << text;
+    EXPECT_EQ(*read, record);
+    EXPECT_EQ(Json(OrderedJson(record)), *parse_json(text));
+
+    const Json value = data_value<R>(record.data);
+    std::size_t data_fields = 0;
+    Json members = Json::array();
+    for_each_field<R>([&](const auto& field) {
+      if constexpr (std::remove_cvref_t<decltype(field)>::role == FieldRole::data) {
+        ++data_fields;
+        ASSERT_TRUE(value.contains(field.name)) << field.name;
+        members.push_back(value[std::string(field.name)]);
+      }
+    });
+    EXPECT_EQ(value.size(), data_fields);
+    auto data = from_json_value<DataOf<R>>(value, read_record_data<R>);
+    ASSERT_TRUE(data) << data.error().text();
+    EXPECT_EQ(*data, record.data);
+    auto from_array = from_json_value<DataOf<R>>(members, read_record_data<R>);
+    if constexpr (data_array_form<R>()) {
+      ASSERT_TRUE(from_array) << from_array.error().text();
+      EXPECT_EQ(*from_array, record.data);
+    } else {
+      ASSERT_FALSE(from_array);
+      EXPECT_EQ(from_array.error().text(),
+                fmt::format("invalid type: sequence, expected struct {}", RecordFields<R>::data_name));
+    }
+  }
+}
+
+TYPED_TEST(RecordFieldsTest, TheColumnListIsTheTableInItsOwnOrder) {
   std::string columns;
   auto stmt = this->db().prepare("SELECT group_concat(name, ', ') FROM pragma_table_info('" + this->name() + "')");
   ASSERT_TRUE(stmt && *stmt->step());
-  EXPECT_EQ(row_table_sql(TypeParam::table).columns, stmt->column_text(0));
+  EXPECT_EQ(record_sql<typename TypeParam::Record>().columns, stmt->column_text(0));
 }
 
-TYPED_TEST(MasterDataRowsTest, AnUpdateOverTheStoredVersionWinsAndAStaleOneConflicts) {
+TYPED_TEST(RecordFieldsTest, AnUpdateOverTheStoredVersionWinsAndAStaleOneConflicts) {
   auto record = TypeParam::full(this->home, this->meta_of(this->home, 3));
   ASSERT_TRUE(this->insert(record));
 
@@ -188,7 +212,7 @@ TYPED_TEST(MasterDataRowsTest, AnUpdateOverTheStoredVersionWinsAndAStaleOneConfl
             "1");
 }
 
-TYPED_TEST(MasterDataRowsTest, AnUpdateKeepsTheColumnsThatAreWrittenOnce) {
+TYPED_TEST(RecordFieldsTest, AnUpdateKeepsTheColumnsThatAreWrittenOnce) {
   auto record = TypeParam::full(this->home, this->meta_of(this->home));
   ASSERT_TRUE(this->insert(record));
   auto changed = record;
@@ -203,7 +227,7 @@ TYPED_TEST(MasterDataRowsTest, AnUpdateKeepsTheColumnsThatAreWrittenOnce) {
   EXPECT_EQ(this->stored(record), expected);
 }
 
-TYPED_TEST(MasterDataRowsTest, AnUnknownIdOrOneOfAnotherOrganizationIsNotFound) {
+TYPED_TEST(RecordFieldsTest, AnUnknownIdOrOneOfAnotherOrganizationIsNotFound) {
   auto theirs = TypeParam::full(this->other, this->meta_of(this->other));
   ASSERT_TRUE(this->insert(theirs));
 
@@ -229,7 +253,7 @@ TYPED_TEST(MasterDataRowsTest, AnUnknownIdOrOneOfAnotherOrganizationIsNotFound) 
   ASSERT_TRUE(found && found->has_value());
 }
 
-TYPED_TEST(MasterDataRowsTest, AVersionBeyondTheSignedRangeIsRefusedBeforeAnyStatement) {
+TYPED_TEST(RecordFieldsTest, AVersionBeyondTheSignedRangeIsRefusedBeforeAnyStatement) {
   const auto before = this->count();
   auto too_big = TypeParam::full(this->home, this->meta_of(this->home, std::uint64_t{1} << 63));
   for (auto result : {this->insert(too_big), this->update(too_big)}) {
@@ -250,12 +274,12 @@ class StoredFormsTest : public RowsFixture {};
 
 TEST_F(StoredFormsTest, KeysDatesTimestampsAndIdentifiersAreStoredAsText) {
   auto job = JobRows::full(home, meta_of(home));
-  ASSERT_TRUE(write([&](Transaction& tx) { return insert_job_row(tx, job); }));
+  ASSERT_TRUE(write([&](Transaction& tx) { return insert_row(tx, job); }));
   EXPECT_EQ(scalar("SELECT status || '|' || repair_start || '|' || completed_at || '|' || typeof(deductible) || '|' "
                    "|| customer_id FROM job"),
             "qualitaetskontrolle|2026-03-01|2026-03-01T12:00:00.999Z|integer|" + uuid_string(home.customer));
   auto customer = CustomerRows::full(home, meta_of(home));
-  ASSERT_TRUE(write([&](Transaction& tx) { return insert_customer_row(tx, customer); }));
+  ASSERT_TRUE(write([&](Transaction& tx) { return insert_row(tx, customer); }));
   EXPECT_EQ(scalar("SELECT kind || '|' || created_at FROM customer WHERE id = '" + uuid_string(customer.id) + "'"),
             "business|2026-01-01T00:00:00.123Z");
 }
@@ -267,7 +291,7 @@ TEST_F(StoredFormsTest, AJobNumberIsUniqueWithinItsOrganizationOnly) {
   twin.job_number = "A-00001";
   auto elsewhere = JobRows::minimal(other, meta_of(other));
   elsewhere.job_number = "A-00001";
-  auto insert = [&](const Job& job) { return write([&](Transaction& tx) { return insert_job_row(tx, job); }); };
+  auto insert = [&](const Job& job) { return write([&](Transaction& tx) { return insert_row(tx, job); }); };
   ASSERT_TRUE(insert(first));
   auto refused = insert(twin);
   ASSERT_FALSE(refused);

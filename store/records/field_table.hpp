@@ -1,0 +1,183 @@
+// One field list per record type. A record's table columns, the values its row binds, the reader of
+// its rows and its JSON forms all come from this one list, so that a new field is one line here (and
+// the migration that adds its column). Nothing else spells a record's fields out.
+//
+// Adding a record type:
+//   1. The struct, in store/records/<record>.hpp, its members in the order of its JSON text:
+//        struct Vehicle { Identifier id; Identifier organization_id; VehicleData data; RecordMeta meta; };
+//      `data` is the editable part (the command's `data` argument), a struct of its own; fields the
+//      operations set (a job's status) stand beside it; `meta` comes last (base/record_meta.hpp).
+//   2. Its field list beside it, in that same order (the reader reads the columns in this order, so it
+//      decides which of several bad columns a failed read names; the metadata is always read last):
+//        template <>
+//        struct RecordFields<Vehicle> {
+//          static constexpr std::string_view table = "vehicle";          // also NotFound's and Conflict's entity
+//          static constexpr std::string_view name = "Vehicle";           // the JSON reader's "struct Vehicle"
+//          static constexpr auto data = &Vehicle::data;
+//          static constexpr std::string_view data_name = "VehicleData";
+//          static constexpr std::tuple fields{
+//              key_field<&Vehicle::id>("id"),
+//              key_field<&Vehicle::organization_id>("organization_id"),
+//              data_field<&VehicleData::customer_id>("customer_id"),
+//              data_field<&VehicleData::mileage_km>("mileage_km", read_first),
+//              ...};
+//        };
+//      A field's name is its column and its JSON key. Its C++ type picks its column codec
+//      (store/rows/record_row.hpp: texts, identifiers, instants, dates, integers, keyed enumerations
+//      with their `EnumKeys`); a type of its own adds a `ColumnCodec` specialisation. Options, each
+//      with its default: `data_array_form = true` (the `data` argument may be the array of its members),
+//      `update_archives = true` (an update writes `archived_at`), `columns` (the column list when the
+//      table does not stand in field order, because a later migration appended columns; checked to
+//      name every field and metadata column once).
+//   3. Nothing more: store/rows/record_row.hpp gives insert_row, update_row, find_record,
+//      record_from_row and record_sql<R>() (the column list for the SELECTs of lists);
+//      store/records/record_json.hpp gives the record text (`record_text`, `OrderedJson(record)`), its
+//      reader (`read_json<R>`), the `data` argument's reader (`read_record_data<R>`) and the canonical
+//      data value (`data_value<R>`).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace korvanta::store {
+
+// What a field is to the row writer, and which part of the record holds it.
+enum class FieldRole : std::uint8_t {
+  key,    // `id`, `organization_id`: written by the insert; an update finds the row by them
+  fixed,  // written by the insert only (a job's number, the job of a calculation)
+  field,  // set by the operations beside the data; written by every update (a job's status)
+  data,   // the editable part; written by every update
+};
+
+// `first`: the reader takes the column's value before every other column, so a value of the wrong
+// storage class there is named first; it is converted at the field's own place.
+enum class ReadOrder : std::uint8_t { in_turn, first };
+inline constexpr ReadOrder read_first = ReadOrder::first;
+
+// One field: its name and its place, a path of member pointers into the record (into the data part
+// for a data field).
+template <FieldRole Role, auto... Path>
+struct Field {
+  static constexpr FieldRole role = Role;
+  std::string_view name;
+  ReadOrder order = ReadOrder::in_turn;
+
+  template <class Object>
+  static constexpr auto& in(Object& object) {
+    return (object .* ... .* Path);
+  }
+};
+
+template <auto... Path>
+constexpr Field<FieldRole::key, Path...> key_field(std::string_view name) {
+  return {name};
+}
+template <auto... Path>
+constexpr Field<FieldRole::fixed, Path...> fixed_field(std::string_view name) {
+  return {name};
+}
+template <auto... Path>
+constexpr Field<FieldRole::field, Path...> record_field(std::string_view name, ReadOrder order = ReadOrder::in_turn) {
+  return {name, order};
+}
+template <auto... Path>
+constexpr Field<FieldRole::data, Path...> data_field(std::string_view name, ReadOrder order = ReadOrder::in_turn) {
+  return {name, order};
+}
+
+// Specialised per record type as above.
+template <class R>
+struct RecordFields;
+
+template <class R>
+concept FieldRecord = requires {
+  RecordFields<R>::table;
+  RecordFields<R>::fields;
+};
+
+// The metadata columns, in row and JSON order, after the record's own fields.
+inline constexpr std::array<std::string_view, 6> kMetaColumns{"version",    "created_at", "updated_at",
+                                                              "created_by", "updated_by", "archived_at"};
+
+// Calls `f(field)` for each field, in list order.
+template <FieldRecord R, class F>
+constexpr void for_each_field(F&& f) {
+  std::apply([&](const auto&... field) { (f(field), ...); }, RecordFields<R>::fields);
+}
+
+// The field in a record (const or not).
+template <class R, class F>
+  requires FieldRecord<std::remove_const_t<R>>
+constexpr auto& field_of(R& record, const F&) {
+  if constexpr (F::role == FieldRole::data) {
+    return F::in(record.*RecordFields<std::remove_const_t<R>>::data);
+  } else {
+    return F::in(record);
+  }
+}
+
+template <FieldRecord R>
+using DataOf = std::remove_cvref_t<decltype(std::declval<R&>().*RecordFields<R>::data)>;
+
+template <FieldRecord R>
+constexpr bool data_array_form() {
+  if constexpr (requires { RecordFields<R>::data_array_form; }) {
+    return RecordFields<R>::data_array_form;
+  } else {
+    return true;
+  }
+}
+
+template <FieldRecord R>
+constexpr bool update_archives() {
+  if constexpr (requires { RecordFields<R>::update_archives; }) {
+    return RecordFields<R>::update_archives;
+  } else {
+    return true;
+  }
+}
+
+namespace field_table_detail {
+
+constexpr std::size_t count_in_list(std::string_view list, std::string_view name) {
+  std::size_t count = 0;
+  while (!list.empty()) {
+    auto comma = list.find(", ");
+    if (list.substr(0, comma) == name) ++count;
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 2);
+  }
+  return count;
+}
+
+constexpr std::size_t list_length(std::string_view list) {
+  std::size_t count = list.empty() ? 0 : 1;
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) count += list[i] == ',' && list[i + 1] == ' ' ? 1 : 0;
+  return count;
+}
+
+}  // namespace field_table_detail
+
+// A column list given as `columns` names every field and every metadata column exactly once.
+template <FieldRecord R>
+constexpr bool columns_match_fields() {
+  if constexpr (requires { RecordFields<R>::columns; }) {
+    constexpr std::string_view columns = RecordFields<R>::columns;
+    bool once = true;
+    std::size_t fields = 0;
+    for_each_field<R>([&](const auto& field) {
+      ++fields;
+      once = once && field_table_detail::count_in_list(columns, field.name) == 1;
+    });
+    for (auto meta : kMetaColumns) once = once && field_table_detail::count_in_list(columns, meta) == 1;
+    return once && field_table_detail::list_length(columns) == fields + kMetaColumns.size();
+  } else {
+    return true;
+  }
+}
+
+}  // namespace korvanta::store

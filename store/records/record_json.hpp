@@ -1,0 +1,92 @@
+// The JSON forms of every record with a field list (field_table.hpp), made from that list:
+//
+//   form                               writer / reader                 key order
+//   record text (answers, stored       record_text, OrderedJson(r)     the fields in list order, then the
+//   results, change payloads)          read_json<R>                      six metadata keys (any order read)
+//   the `data` argument                read_record_data<R>             any order; or the array of the data
+//                                                                        members in list order
+//   canonical data value (requests)    data_value<R>                   sorted
+//
+// A change payload is the record text as a sorted value (`json_value_of` of the change record).
+// Keyed enumerations travel as their key (enum_keys.hpp). Every record header includes this one, so
+// a record's JSON forms are wherever the record is.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/json.hpp"
+#include "base/record_meta.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+
+namespace korvanta::store {
+
+// The record text, as nlohmann converts a record (the operation frame stores results this way).
+template <FieldRecord R>
+void to_json(OrderedJson& json, const R& record) {
+  json = OrderedJson::object();
+  for_each_field<R>([&](const auto& field) { json[std::string(field.name)] = field_of(record, field); });
+  write_record_meta(record.meta, json);
+}
+
+template <FieldRecord R>
+std::string record_text(const R& record) {
+  return to_compact_text(OrderedJson(record));
+}
+
+// The records' texts as one array.
+template <FieldRecord R>
+std::string record_list_text(const std::vector<R>& records) {
+  OrderedJson list = OrderedJson::array();
+  for (const auto& record : records) list.push_back(OrderedJson(record));
+  return to_compact_text(list);
+}
+
+// The `data` argument of a create or an update, taken exactly as sent: the data fields by name
+// (unknown keys ignored), or in the array of the members when the record allows it.
+template <FieldRecord R>
+JsonResult<DataOf<R>> read_record_data(JsonReader& in) {
+  DataOf<R> data;
+  std::vector<JsonField> fields;
+  for_each_field<R>([&](const auto& field) {
+    if constexpr (std::remove_cvref_t<decltype(field)>::role == FieldRole::data) {
+      fields.push_back(json_field(field.name, field.in(data)));
+    }
+  });
+  TRY(in.read_record({.name = RecordFields<R>::data_name, .array_form = data_array_form<R>()}, fields));
+  return data;
+}
+
+// Every data field, absent ones null, texts as received.
+template <FieldRecord R>
+Json data_value(const DataOf<R>& data) {
+  Json value = Json::object();
+  for_each_field<R>([&](const auto& field) {
+    if constexpr (std::remove_cvref_t<decltype(field)>::role == FieldRole::data) {
+      value[std::string(field.name)] = field.in(data);
+    }
+  });
+  return value;
+}
+
+}  // namespace korvanta::store
+
+namespace korvanta {
+
+// The record text: keys in any order, unknown keys ignored, a key given twice refused.
+template <store::FieldRecord R>
+struct JsonRead<R> {
+  static JsonResult<R> read(JsonReader& in) {
+    R record;
+    std::vector<JsonField> fields;
+    store::for_each_field<R>(
+        [&](const auto& field) { fields.push_back(json_field(field.name, store::field_of(record, field))); });
+    TRY(read_record_with_meta(in, store::RecordFields<R>::name, fields, record.meta));
+    return record;
+  }
+};
+
+}  // namespace korvanta
