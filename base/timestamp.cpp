@@ -1,7 +1,9 @@
 #include "base/timestamp.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 
 #include "base/time_scan.hpp"
 
@@ -84,12 +86,30 @@ std::expected<T, TimeParseError> in_range(std::expected<T, TimeParseError> value
   return value;
 }
 
+std::int64_t system_millis() {
+  using namespace std::chrono;
+  return floor<milliseconds>(system_clock::now()).time_since_epoch().count();
+}
+
+// How far the clock is set ahead of the system clock (behind when negative).
+std::atomic<std::int64_t> clock_offset_millis{0};
+
 }  // namespace
 
-Timestamp now_millis() {
-  using namespace std::chrono;
-  return Timestamp{floor<milliseconds>(system_clock::now()).time_since_epoch().count()};
+Timestamp now_millis() { return Timestamp{system_millis() + clock_offset_millis.load(std::memory_order_relaxed)}; }
+
+void set_clock(Timestamp at) { clock_offset_millis.store(at.millis - system_millis(), std::memory_order_relaxed); }
+
+Date local_date(Timestamp at) {
+  const std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);
+  const std::time_t seconds = static_cast<std::time_t>(millis >= 0 ? millis / 1000 : -((-millis + 999) / 1000));
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return timestamp_date(at);
+  return make_date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday))
+      .value_or(timestamp_date(at));
 }
+
+Date local_today() { return local_date(now_millis()); }
 
 std::string fmt_timestamp(Timestamp at) {
   std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);

@@ -28,8 +28,18 @@ struct Timestamp {
 inline constexpr Timestamp kTimestampMin{-62167219200000};
 inline constexpr Timestamp kTimestampMax{253402300799999};
 
-// The system clock, cut down to whole milliseconds (never rounded up).
+// The clock that operations read, cut down to whole milliseconds (never rounded up): the system
+// clock, unless set_clock has set it. The log reads the system clock itself.
 Timestamp now_millis();
+
+// From now on the clock reads `at`, running on from there at the system clock's pace (the test
+// harness's --now). Called at start, before other threads read the clock.
+void set_clock(Timestamp at);
+
+// The calendar date of the instant in the local time zone (TZ; UTC when unset or unknown).
+Date local_date(Timestamp at);
+// Today on the clock above, in the local time zone.
+Date local_today();
 
 // The 24-character text form. An instant outside the years 0000 to 9999 (which no reader produces)
 // is written as the nearest end of that range, so the text keeps its width.

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+
 namespace korvanta {
 namespace {
 
@@ -111,6 +117,49 @@ TEST(Timestamp, NowIsWholeMillisecondsAndReadsBack) {
   Timestamp now = now_millis();
   EXPECT_EQ(parse_timestamp(fmt_timestamp(now)), now);
   EXPECT_GT(now, *parse_timestamp("2024-01-01T00:00:00Z"));
+}
+
+TEST(Clock, SetToAnInstantItRunsOnFromThere) {
+  const Timestamp real = now_millis();
+  const Timestamp at = *parse_timestamp("2026-12-31T22:59:00Z");
+  set_clock(at);
+  const Timestamp first = now_millis();
+  EXPECT_GE(first, at);
+  EXPECT_LT(first.millis - at.millis, 60'000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(now_millis(), first);
+  set_clock(real);
+  EXPECT_GE(now_millis(), real);
+}
+
+TEST(Clock, LocalDatesFollowTheTimeZone) {
+  struct Case {
+    const char* tz;  // POSIX rules, so no time zone database is needed
+    const char* at;
+    Date date;
+  };
+  const Case cases[] = {
+      {"UTC0", "2026-12-31T23:59:59Z", {2026, 12, 31}},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-12-31T22:59:00Z", {2026, 12, 31}},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-12-31T23:00:00Z", {2027, 1, 1}},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-06-30T22:00:00Z", {2026, 7, 1}},  // summer time
+      {"EST5EDT,M3.2.0,M11.1.0", "2027-01-01T04:59:59Z", {2026, 12, 31}},
+      {"<+14>-14", "2026-12-31T10:00:00Z", {2027, 1, 1}},
+      {"UTC0", "1969-12-31T23:59:59.999Z", {1969, 12, 31}},
+  };
+  const char* before = std::getenv("TZ");
+  const std::string saved = before != nullptr ? before : "";
+  for (const Case& c : cases) {
+    setenv("TZ", c.tz, 1);
+    tzset();
+    EXPECT_EQ(local_date(*parse_timestamp(c.at)), c.date) << c.tz << " " << c.at;
+  }
+  if (before != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 TEST(Timestamp, CalendarDateInUtc) {

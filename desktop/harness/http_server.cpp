@@ -11,11 +11,13 @@
 #include <fmt/format.h>
 
 #include "desktop/assets/ipc_response.hpp"
+#include "desktop/harness/protocol.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
 
 constexpr std::string_view kCookie = "korvanta_token";
+constexpr std::string_view kDialogPath = "/harness/dialog";
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -74,6 +76,18 @@ void send_response(SoupServerMessage* message, const assets::WebResponse& respon
                                    response.body.size());
 }
 
+// The whole body, which the message no longer keeps.
+std::string take_body(SoupServerMessage* message) {
+  SoupMessageBody* request_body = soup_server_message_get_request_body(message);
+  GBytes* flat = soup_message_body_flatten(request_body);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(flat, &size));
+  std::string raw(data != nullptr ? data : "", size);
+  g_bytes_unref(flat);
+  soup_message_body_truncate(request_body);
+  return raw;
+}
+
 // Answers at once and reads the rest of the body without keeping it.
 void refuse(SoupServerMessage* message, const assets::WebResponse& response) {
   send_response(message, response);
@@ -109,10 +123,11 @@ void finish_on(GMainContext* context, SoupServerMessage* message, assets::WebRes
 }  // namespace
 
 std::expected<std::unique_ptr<HttpServer>, std::string> HttpServer::start(std::uint16_t port, Dispatcher& dispatcher,
+                                                                           DialogQueue& dialogs,
                                                                            assets::AssetTable assets) {
   std::string token = random_token();
   if (token.empty()) return std::unexpected(std::string("cannot draw a token"));
-  std::unique_ptr<HttpServer> server(new HttpServer(std::move(token), dispatcher, assets));
+  std::unique_ptr<HttpServer> server(new HttpServer(std::move(token), dispatcher, dialogs, assets));
   std::promise<std::expected<std::uint16_t, std::string>> bound;
   auto listening = bound.get_future();
   server->thread_ = std::thread([self = server.get(), port, &bound] {
@@ -132,9 +147,10 @@ std::expected<std::unique_ptr<HttpServer>, std::string> HttpServer::start(std::u
   return server;
 }
 
-HttpServer::HttpServer(std::string token, Dispatcher& dispatcher, assets::AssetTable assets)
+HttpServer::HttpServer(std::string token, Dispatcher& dispatcher, DialogQueue& dialogs, assets::AssetTable assets)
     : token_(std::move(token)),
       dispatcher_(dispatcher),
+      dialogs_(dialogs),
       assets_(assets),
       context_(g_main_context_new()),
       loop_(g_main_loop_new(context_, FALSE)) {}
@@ -261,6 +277,14 @@ void HttpServer::on_request(SoupServerMessage* message, const char* path_text, G
     }
     return;
   }
+  if (path == kDialogPath) {
+    if (method != "POST") {
+      send_response(message, assets::text_response(405, "method not allowed"));
+    } else {
+      queue_dialog(message);
+    }
+    return;
+  }
 
   if (method != "GET" && method != "HEAD") {
     send_response(message, assets::text_response(405, "method not allowed"));
@@ -274,16 +298,8 @@ void HttpServer::on_request(SoupServerMessage* message, const char* path_text, G
 }
 
 void HttpServer::dispatch(SoupServerMessage* message, std::string_view command) {
-  SoupMessageBody* request_body = soup_server_message_get_request_body(message);
-  GBytes* flat = soup_message_body_flatten(request_body);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(flat, &size));
-  std::string raw(data != nullptr ? data : "", size);
-  g_bytes_unref(flat);
-  soup_message_body_truncate(request_body);
-
   const auto media_type = header(message, "Content-Type");
-  auto body = assets::ipc_body(media_type.value_or(""), std::move(raw));
+  auto body = assets::ipc_body(media_type.value_or(""), take_body(message));
   if (!body) {
     send_response(message, assets::ipc_response(Answer(std::move(body).error())));
     return;
@@ -304,8 +320,18 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-int run_http_mode(Dispatcher& dispatcher, std::uint16_t port, std::ostream& out) {
-  auto server = HttpServer::start(port, dispatcher, assets::embedded_asset_table());
+void HttpServer::queue_dialog(SoupServerMessage* message) {
+  auto answer = read_json(take_body(message));
+  const auto queued = answer ? dialogs_.push(*answer) : std::expected<void, std::string>(std::unexpected(answer.error()));
+  assets::WebResponse response;
+  response.status = queued ? 200 : 400;
+  response.media_type = "application/json";
+  response.body = dialog_answer_line(queued);
+  send_response(message, response);
+}
+
+int run_http_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::uint16_t port, std::ostream& out) {
+  auto server = HttpServer::start(port, dispatcher, dialogs, assets::embedded_asset_table());
   if (!server) {
     std::fprintf(stderr, "korvanta-harness: %s\n", server.error().c_str());
     return 1;

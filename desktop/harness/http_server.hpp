@@ -1,6 +1,8 @@
 // The harness's loopback HTTP mode, for browser tests: the embedded front end and
 // POST /ipc/<command> on 127.0.0.1 only, with the window's answers and policy header, served by
-// libsoup's server on a thread and main context of its own.
+// libsoup's server on a thread and main context of its own. POST /harness/dialog queues the answer
+// to the next file dialog (the body is the ANSWER of dialog_queue.hpp), answered as the line
+// protocol answers it: 200 {"ok":null}, or 400 {"error":"invalid harness request: ..."}.
 //
 // Only the test that started the harness may talk to it: a request must carry the fresh token
 // (header X-Korvanta-Token, or the cookie korvanta_token that the first page load, GET / or
@@ -28,6 +30,7 @@
 #include "desktop/assets/asset_table.hpp"
 #include "desktop/assets/web_response.hpp"
 #include "desktop/dispatcher.hpp"
+#include "desktop/harness/dialog_queue.hpp"
 #include "desktop/harness/loopback_listener.hpp"
 
 namespace korvanta::desktop::harness {
@@ -37,7 +40,7 @@ class HttpServer {
   // Starts the server's thread, which binds 127.0.0.1:port (0 picks a free port); answers once it
   // listens, or why it cannot.
   static std::expected<std::unique_ptr<HttpServer>, std::string> start(std::uint16_t port, Dispatcher& dispatcher,
-                                                                       assets::AssetTable assets);
+                                                                       DialogQueue& dialogs, assets::AssetTable assets);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
   // Stops the server's loop and joins its thread.
@@ -51,7 +54,7 @@ class HttpServer {
   void wait();
 
  private:
-  HttpServer(std::string token, Dispatcher& dispatcher, assets::AssetTable assets);
+  HttpServer(std::string token, Dispatcher& dispatcher, DialogQueue& dialogs, assets::AssetTable assets);
   std::expected<std::uint16_t, std::string> listen(std::uint16_t port);
   void close();
 
@@ -62,9 +65,11 @@ class HttpServer {
   void on_request(SoupServerMessage* message, const char* path, GHashTable* query);
   std::optional<assets::WebResponse> refusal(SoupServerMessage* message, const char* path, GHashTable* query) const;
   void dispatch(SoupServerMessage* message, std::string_view command);
+  void queue_dialog(SoupServerMessage* message);
 
   std::string token_;
   Dispatcher& dispatcher_;
+  DialogQueue& dialogs_;
   assets::AssetTable assets_;
   std::uint16_t port_ = 0;
   std::string own_host_;
@@ -80,6 +85,6 @@ std::optional<std::uint16_t> parse_port(std::string_view text);
 
 // Starts the server, prints the start URL as the first line of `out`, and serves until the
 // process ends. Answers the exit code when the port cannot be bound.
-int run_http_mode(Dispatcher& dispatcher, std::uint16_t port, std::ostream& out);
+int run_http_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::uint16_t port, std::ostream& out);
 
 }  // namespace korvanta::desktop::harness

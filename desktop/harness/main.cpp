@@ -1,19 +1,22 @@
-// korvanta-harness --data-dir DIR [--http PORT] [--update-endpoint URL --update-public-key KEY
-//                  [--update-ca-file PEM] [--update-target FILE]]
+// korvanta-harness --data-dir DIR [--http PORT] [--now INSTANT] [--update-endpoint URL
+//                  --update-public-key KEY [--update-ca-file PEM] [--update-target FILE]]
 // Runs the real start-up on DIR without a window and serves the dispatcher: on standard input and
 // output (see protocol.hpp), or with --http on 127.0.0.1:PORT (see http_server.hpp). The update
 // options stand in for the build's update settings and the system's certificate store; only with
 // --update-target does an update replace a program file (FILE) and start it again with the
 // harness's own arguments, so the harness never replaces itself. Test-only: never part of what
-// the program starts.
+// the program starts. The options are told in README.md beside this file.
 #include <cstdint>
-#include <cstdio>
+#include <expected>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "base/timestamp.hpp"
 #include "desktop/dispatcher.hpp"
 #include "desktop/harness/harness_app.hpp"
 #include "desktop/harness/http_server.hpp"
@@ -25,45 +28,94 @@
 
 namespace {
 
+using namespace korvanta;
 using namespace korvanta::desktop;
 
 struct HarnessOptions {
-  std::filesystem::path data_dir;
+  std::optional<std::filesystem::path> data_dir;
   // Set for the loopback HTTP mode.
   std::optional<std::uint16_t> http_port;
+  // The instant the clock starts from.
+  std::optional<Timestamp> now;
   updater::UpdateSettings updates;
   std::optional<std::filesystem::path> update_target;
 };
 
-constexpr std::string_view usage =
-    "usage: korvanta-harness --data-dir DIR [--http PORT] [--update-endpoint URL] [--update-public-key KEY]\n"
-    "                        [--update-ca-file PEM] [--update-target FILE]\n";
+// One row per option: its name, the name of its value in the usage line (none for a flag), and
+// how the value is taken (a flag's is empty; the error says why it does not read).
+struct Option {
+  std::string_view name;
+  std::string_view value;
+  std::expected<void, std::string> (*take)(HarnessOptions& options, std::string_view value);
+};
 
-std::optional<HarnessOptions> parse_options(int argc, char** argv) {
-  std::optional<std::filesystem::path> data_dir;
+constexpr Option options_table[] = {
+    {"--data-dir", "DIR",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.data_dir = std::filesystem::path(v);
+       return {};
+     }},
+    {"--http", "PORT",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.http_port = harness::parse_port(v);
+       if (!o.http_port) return std::unexpected(std::string("a port is a number from 0 to 65535"));
+       return {};
+     }},
+    {"--now", "INSTANT",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.now = TRY(parse_timestamp(v));
+       return {};
+     }},
+    {"--update-endpoint", "URL",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.updates.endpoint = v;
+       return {};
+     }},
+    {"--update-public-key", "KEY",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.updates.public_key = v;
+       return {};
+     }},
+    {"--update-ca-file", "PEM",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.updates.ca_file = std::filesystem::path(v);
+       return {};
+     }},
+    {"--update-target", "FILE",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.update_target = std::filesystem::path(v);
+       return {};
+     }},
+};
+
+std::string usage() {
+  std::string line = "usage: korvanta-harness";
+  for (const Option& option : options_table) {
+    const std::string text = option.value.empty() ? std::string(option.name) : fmt::format("{} {}", option.name, option.value);
+    line += option.name == "--data-dir" ? " " + text : " [" + text + "]";
+  }
+  return line;
+}
+
+std::expected<HarnessOptions, std::string> parse_options(int argc, char** argv) {
   HarnessOptions options;
   for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (i + 1 >= argc) return std::nullopt;
-    if (arg == "--data-dir") {
-      data_dir = argv[++i];
-    } else if (arg == "--http") {
-      options.http_port = harness::parse_port(argv[++i]);
-      if (!options.http_port) return std::nullopt;
-    } else if (arg == "--update-endpoint") {
-      options.updates.endpoint = argv[++i];
-    } else if (arg == "--update-public-key") {
-      options.updates.public_key = argv[++i];
-    } else if (arg == "--update-ca-file") {
-      options.updates.ca_file = argv[++i];
-    } else if (arg == "--update-target") {
-      options.update_target = argv[++i];
-    } else {
-      return std::nullopt;
+    const std::string_view arg = argv[i];
+    const Option* option = nullptr;
+    for (const Option& row : options_table) {
+      if (row.name == arg) option = &row;
+    }
+    if (option == nullptr) return std::unexpected(fmt::format("unknown option {}", arg));
+    if (option->value.empty()) {
+      if (auto taken = option->take(options, {}); !taken) return std::unexpected(fmt::format("{}: {}", arg, taken.error()));
+      continue;
+    }
+    if (i + 1 >= argc) return std::unexpected(fmt::format("{} needs its {}", arg, option->value));
+    if (auto taken = option->take(options, argv[++i]); !taken) {
+      return std::unexpected(fmt::format("{} {}: {}", arg, argv[i], taken.error()));
     }
   }
-  if (!data_dir) return std::nullopt;
-  options.data_dir = *data_dir;
+  if (!options.data_dir) return std::unexpected(std::string("--data-dir is required"));
   return options;
 }
 
@@ -72,9 +124,11 @@ std::optional<HarnessOptions> parse_options(int argc, char** argv) {
 int main(int argc, char** argv) {
   auto options = parse_options(argc, argv);
   if (!options) {
-    std::cerr << usage;
+    std::cerr << "korvanta-harness: " << options.error() << '\n' << usage() << '\n';
     return 2;
   }
+  // Before the start-up, so that even the migrations' records carry the given time.
+  if (options->now) set_clock(*options->now);
   // The same start-up as the window; secrets stay in memory so tests never touch a keyring.
   auto state = setup_app(StartupOptions{options->data_dir}, std::make_unique<MemorySecretStore>());
   if (!state) {
@@ -83,10 +137,10 @@ int main(int argc, char** argv) {
   }
   (*state)->configure_update_service(update_service_config(options->updates, options->update_target,
                                                            std::vector<std::string>(argv, argv + argc)));
-  harness::HarnessApp app;
+  harness::HarnessApp app(std::cerr);
   WorkerPool pool(4);
   Dispatcher dispatcher(state->get(), app, pool);
-  if (options->http_port) return harness::run_http_mode(dispatcher, *options->http_port, std::cout);
-  harness::run_stdin_mode(dispatcher, std::cin, std::cout);
+  if (options->http_port) return harness::run_http_mode(dispatcher, app.dialogs(), *options->http_port, std::cout);
+  harness::run_stdin_mode(dispatcher, app.dialogs(), std::cin, std::cout);
   return 0;
 }

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "base/error.hpp"
+
 namespace korvanta::desktop::harness {
 
 namespace {
@@ -40,25 +42,34 @@ std::expected<RawBody, std::string> decode_base64(std::string_view text) {
   return bytes;
 }
 
-std::expected<Request, std::string> parse_request(std::string_view line) {
-  auto value = parse_json(line);
+std::expected<Json, std::string> read_json(std::string_view text) {
+  auto value = parse_json(text);
   if (!value) {
     const auto* reason = value.error().get_if<CoreError::Serialization>();
     return std::unexpected(fmt::format("not JSON: {}", reason ? reason->text : value.error().message()));
   }
-  if (!value->is_object()) return std::unexpected(std::string("a request is a JSON object"));
-  auto command = value->find("command");
-  if (command == value->end() || !command->is_string()) {
+  return std::move(*value);
+}
+
+std::expected<Request, std::string> parse_request(std::string_view line) {
+  auto value = TRY(read_json(line));
+  if (!value.is_object()) return std::unexpected(std::string("a request is a JSON object"));
+  auto command = value.find("command");
+  if (auto dialog = value.find("dialog"); dialog != value.end()) {
+    if (command != value.end()) return std::unexpected(std::string("a request carries \"command\" or \"dialog\", not both"));
+    return DialogRequest{*dialog};
+  }
+  if (command == value.end() || !command->is_string()) {
     return std::unexpected(std::string("the request has no \"command\" string"));
   }
-  Request request{command->get<std::string>(), Json::object()};
-  auto args = value->find("args");
-  auto bytes = value->find("bytes");
-  if (args != value->end() && bytes != value->end()) {
+  CommandRequest request{command->get<std::string>(), Json::object()};
+  auto args = value.find("args");
+  auto bytes = value.find("bytes");
+  if (args != value.end() && bytes != value.end()) {
     return std::unexpected(std::string("a request carries \"args\" or \"bytes\", not both"));
   }
-  if (args != value->end()) request.body = *args;
-  if (bytes != value->end()) {
+  if (args != value.end()) request.body = *args;
+  if (bytes != value.end()) {
     if (!bytes->is_string()) return std::unexpected(std::string("\"bytes\" must be a base64 string"));
     auto raw = decode_base64(bytes->get<std::string>());
     if (!raw) return std::unexpected(fmt::format("\"bytes\": {}", raw.error()));
@@ -80,6 +91,10 @@ std::string answer_line(const Answer& answer) {
 
 std::string invalid_request_line(std::string_view reason) {
   return fmt::format("{{\"error\":{}}}", json_string_text(fmt::format("invalid harness request: {}", reason)));
+}
+
+std::string dialog_answer_line(const std::expected<void, std::string>& queued) {
+  return queued ? answer_line(JsonAnswer{"null"}) : invalid_request_line(queued.error());
 }
 
 }  // namespace korvanta::desktop::harness

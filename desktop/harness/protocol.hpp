@@ -1,21 +1,27 @@
 // The harness's line protocol. A request is one JSON object per line,
 //   {"command": NAME, "args": VALUE}   or   {"command": NAME, "bytes": BASE64}
-// (no "args" and no "bytes" sends an empty object); an answer is one line,
+// (no "args" and no "bytes" sends an empty object), or {"dialog": ANSWER}, which queues the answer
+// to the next file dialog (see dialog_queue.hpp); an answer is one line,
 //   {"ok": RESULT}, {"bytes": BASE64} or {"error": REJECTION}.
 #pragma once
 
 #include <expected>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "desktop/dispatcher.hpp"
 
 namespace korvanta::desktop::harness {
 
-struct Request {
+struct CommandRequest {
   std::string command;
   Body body;
 };
+struct DialogRequest {
+  Json answer;  // as given; the queue checks it
+};
+using Request = std::variant<CommandRequest, DialogRequest>;
 
 // The reason is a plain text, answered as {"error": "invalid harness request: ..."}.
 std::expected<Request, std::string> parse_request(std::string_view line);
@@ -25,6 +31,12 @@ std::string answer_line(const Answer& answer);
 
 // The line for a request that could not be read.
 std::string invalid_request_line(std::string_view reason);
+
+// The line that answers a dialog request: {"ok":null} once queued, else the queue's refusal.
+std::string dialog_answer_line(const std::expected<void, std::string>& queued);
+
+// JSON text as the protocol reads it; the reason starts "not JSON: ".
+std::expected<Json, std::string> read_json(std::string_view text);
 
 std::string encode_base64(const RawBody& bytes);
 std::expected<RawBody, std::string> decode_base64(std::string_view text);

@@ -7,20 +7,30 @@
 
 namespace korvanta::desktop::harness {
 
-void run_stdin_mode(Dispatcher& dispatcher, std::istream& in, std::ostream& out) {
+namespace {
+
+std::string answer_to(Dispatcher& dispatcher, DialogQueue& dialogs, Request request) {
+  if (auto* dialog = std::get_if<DialogRequest>(&request)) {
+    return dialog_answer_line(dialogs.push(dialog->answer));
+  }
+  auto& command = std::get<CommandRequest>(request);
+  std::promise<Answer> answered;
+  auto answer = answered.get_future();
+  dispatcher.dispatch(command.command, std::move(command.body),
+                      [&answered](Answer a) { answered.set_value(std::move(a)); });
+  return answer_line(answer.get());
+}
+
+}  // namespace
+
+void run_stdin_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::istream& in, std::ostream& out) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     auto request = parse_request(line);
-    if (!request) {
-      out << invalid_request_line(request.error()) << '\n' << std::flush;
-      continue;
-    }
-    std::promise<Answer> answered;
-    auto answer = answered.get_future();
-    dispatcher.dispatch(request->command, std::move(request->body),
-                        [&answered](Answer a) { answered.set_value(std::move(a)); });
-    out << answer_line(answer.get()) << '\n' << std::flush;
+    const std::string answer =
+        request ? answer_to(dispatcher, dialogs, std::move(*request)) : invalid_request_line(request.error());
+    out << answer << '\n' << std::flush;
   }
 }
 

@@ -6,10 +6,11 @@
 #include <ostream>
 
 #include "desktop/dispatcher.hpp"
+#include "desktop/harness/dialog_queue.hpp"
 
 namespace korvanta::desktop::harness {
 
 // Serves until the end of input.
-void run_stdin_mode(Dispatcher& dispatcher, std::istream& in, std::ostream& out);
+void run_stdin_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::istream& in, std::ostream& out);
 
 }  // namespace korvanta::desktop::harness

@@ -1,31 +1,40 @@
 #include "desktop/shell/gtk_file_dialogs.hpp"
 
 #include <future>
-#include <memory>
 
 namespace korvanta::desktop::shell {
 namespace {
 
 using Choice = std::optional<std::vector<std::filesystem::path>>;
 
-GtkFileChooserNative* make_dialog(GtkWindow* parent, GtkFileChooserAction action, const DialogOptions& options,
-                                  bool multiple) {
-  const bool save = action == GTK_FILE_CHOOSER_ACTION_SAVE;
+GtkFileChooserAction action_of(FileDialogKind kind) {
+  switch (kind) {
+    case FileDialogKind::Open: return GTK_FILE_CHOOSER_ACTION_OPEN;
+    case FileDialogKind::Save: return GTK_FILE_CHOOSER_ACTION_SAVE;
+    case FileDialogKind::Folder: return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  }
+  return GTK_FILE_CHOOSER_ACTION_OPEN;
+}
+
+GtkFileChooserNative* make_dialog(GtkWindow* parent, const FileDialog& request) {
+  const bool save = request.kind == FileDialogKind::Save;
   GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(options.title.c_str(), parent, action, save ? "_Speichern" : "_Öffnen", "_Abbrechen");
+      gtk_file_chooser_native_new(request.title ? request.title->c_str() : nullptr, parent, action_of(request.kind),
+                                  save ? "_Speichern" : "_Öffnen", "_Abbrechen");
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-  gtk_file_chooser_set_select_multiple(chooser, multiple ? TRUE : FALSE);
+  gtk_file_chooser_set_select_multiple(chooser, request.kind == FileDialogKind::Open && request.multiple);
   if (save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (!options.file_name.empty()) gtk_file_chooser_set_current_name(chooser, options.file_name.c_str());
+    if (request.proposed_name) gtk_file_chooser_set_current_name(chooser, request.proposed_name->c_str());
   }
-  if (options.folder) gtk_file_chooser_set_current_folder(chooser, options.folder->c_str());
-  for (const FileFilter& f : options.filters) {
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, f.name.c_str());
-    for (const auto& pattern : f.patterns) gtk_file_filter_add_pattern(filter, pattern.c_str());
-    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  if (request.kind != FileDialogKind::Folder) {
+    for (const FileFilter& f : request.filters) {
+      GtkFileFilter* filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(filter, f.name.c_str());
+      for (const auto& extension : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(extension).c_str());
+      gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    }
   }
   return dialog;
 }
@@ -44,30 +53,44 @@ Choice chosen(GtkFileChooserNative* dialog, gint response) {
 
 struct PendingDialog {
   GtkWindow* parent;
-  GtkFileChooserAction action;
-  const DialogOptions* options;
-  bool multiple;
+  const FileDialog* request;
   std::promise<Choice> promise;
   GtkFileChooserNative* dialog = nullptr;
 };
 
 }  // namespace
 
-Choice GtkFileDialogs::run(GtkFileChooserAction action, const DialogOptions& options, bool multiple) {
+std::string extension_pattern(std::string_view extension) {
+  std::string pattern = "*.";
+  for (char c : extension) {
+    const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower >= 'a' && lower <= 'z') {
+      pattern += '[';
+      pattern += lower;
+      pattern += static_cast<char>(lower - 'a' + 'A');
+      pattern += ']';
+    } else {
+      pattern += c;
+    }
+  }
+  return pattern;
+}
+
+Choice GtkFileDialogs::show(const FileDialog& request) {
   if (g_main_context_is_owner(g_main_context_default())) {
-    GtkFileChooserNative* dialog = make_dialog(parent_, action, options, multiple);
+    GtkFileChooserNative* dialog = make_dialog(parent_, request);
     Choice choice = chosen(dialog, gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)));
     g_object_unref(dialog);
     return choice;
   }
 
-  PendingDialog pending{parent_, action, &options, multiple, {}};
+  PendingDialog pending{parent_, &request, {}};
   std::future<Choice> answer = pending.promise.get_future();
   g_main_context_invoke(
       nullptr,
       [](gpointer data) -> gboolean {
         auto* p = static_cast<PendingDialog*>(data);
-        p->dialog = make_dialog(p->parent, p->action, *p->options, p->multiple);
+        p->dialog = make_dialog(p->parent, *p->request);
         g_signal_connect(p->dialog, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer d) {
                            auto* pd = static_cast<PendingDialog*>(d);
                            Choice choice = chosen(GTK_FILE_CHOOSER_NATIVE(dialog), response);
@@ -80,23 +103,6 @@ Choice GtkFileDialogs::run(GtkFileChooserAction action, const DialogOptions& opt
       },
       &pending);
   return answer.get();
-}
-
-std::optional<std::vector<std::filesystem::path>> GtkFileDialogs::pick_files(const DialogOptions& options,
-                                                                            bool multiple) {
-  return run(GTK_FILE_CHOOSER_ACTION_OPEN, options, multiple);
-}
-
-std::optional<std::filesystem::path> GtkFileDialogs::pick_folder(const DialogOptions& options) {
-  auto choice = run(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, options, false);
-  if (!choice) return std::nullopt;
-  return choice->front();
-}
-
-std::optional<std::filesystem::path> GtkFileDialogs::pick_save_file(const DialogOptions& options) {
-  auto choice = run(GTK_FILE_CHOOSER_ACTION_SAVE, options, false);
-  if (!choice) return std::nullopt;
-  return choice->front();
 }
 
 }  // namespace korvanta::desktop::shell

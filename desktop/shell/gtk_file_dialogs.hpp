@@ -4,25 +4,32 @@
 
 #include <gtk/gtk.h>
 
-#include "desktop/shell/file_dialogs.hpp"
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/file_dialog.hpp"
 
 namespace korvanta::desktop::shell {
 
-class GtkFileDialogs final : public FileDialogs {
+class GtkFileDialogs {
  public:
   // The dialogs are transient for `parent`, which must outlive this object.
   explicit GtkFileDialogs(GtkWindow* parent) : parent_(parent) {}
 
-  // Called from a worker thread: the dialog runs on the main loop and the caller waits for the
-  // choice. Called on the main loop itself, the dialog runs in a nested loop.
-  std::optional<std::vector<std::filesystem::path>> pick_files(const DialogOptions& options, bool multiple) override;
-  std::optional<std::filesystem::path> pick_folder(const DialogOptions& options) override;
-  std::optional<std::filesystem::path> pick_save_file(const DialogOptions& options) override;
+  // The chosen paths, none when the user cancelled. Called from a worker thread, the dialog runs
+  // on the main loop and the caller waits for the choice; called on the main loop itself, the
+  // dialog runs in a nested loop.
+  std::optional<std::vector<std::filesystem::path>> show(const FileDialog& dialog);
 
  private:
-  std::optional<std::vector<std::filesystem::path>> run(GtkFileChooserAction action, const DialogOptions& options,
-                                                        bool multiple);
   GtkWindow* parent_;
 };
+
+// The pattern of GTK's file filters for one extension, matched regardless of case ("jpg" becomes
+// "*.[jJ][pP][gG]"): GTK's own patterns are case-sensitive, and cameras write "IMG_0001.JPG".
+std::string extension_pattern(std::string_view extension);
 
 }  // namespace korvanta::desktop::shell

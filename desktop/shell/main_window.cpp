@@ -113,4 +113,35 @@ void MainWindow::present() {
   gtk_window_present(window_);
 }
 
+void MainWindow::emit(std::string_view name, std::string_view payload_json) {
+  struct Pending {
+    WebKitWebView* view;
+    std::string type;
+    std::string payload;
+  };
+  auto* pending = new Pending{WEBKIT_WEB_VIEW(g_object_ref(view_)), "korvanta:" + std::string(name),
+                              std::string(payload_json)};
+  // Always queued, also on the main loop itself, so that the page sees the events in the order sent.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        auto* p = static_cast<Pending*>(data);
+        // Handed over as arguments, never spliced into the script's text.
+        GVariantDict arguments;
+        g_variant_dict_init(&arguments, nullptr);
+        g_variant_dict_insert(&arguments, "type", "s", p->type.c_str());
+        g_variant_dict_insert(&arguments, "payload", "s", p->payload.c_str());
+        webkit_web_view_call_async_javascript_function(
+            p->view, "window.dispatchEvent(new CustomEvent(type, {detail: JSON.parse(payload)}));", -1,
+            g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      pending,
+      [](gpointer data) {
+        auto* p = static_cast<Pending*>(data);
+        g_object_unref(p->view);
+        delete p;
+      });
+}
+
 }  // namespace korvanta::desktop::shell

@@ -39,6 +39,10 @@ class MainWindow {
   void load();
   // Brings the window back from the minimised state and gives it the focus.
   void present();
+  // Dispatches the DOM event "korvanta:<name>" on the page's window, with the payload (a JSON text)
+  // as its detail. Callable from any thread: the page is reached on the main loop, in the order of
+  // the calls.
+  void emit(std::string_view name, std::string_view payload_json);
 
  private:
   WebKitWebContext* context_ = nullptr;

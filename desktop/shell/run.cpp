@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "desktop/assets/asset_table.hpp"
-#include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/instance_guard.hpp"
 #include "desktop/shell/main_window.hpp"
 #include "desktop/shell/smoke_probe.hpp"
@@ -61,7 +60,7 @@ int run_shell(int argc, char** argv, ShellOptions options) {
 
   SchemeHandler scheme(assets::embedded_asset_table());
   MainWindow window(scheme, options.data_folder / "webview");
-  ShellServices services(std::make_unique<GtkFileDialogs>(window.window()));
+  ShellServices services(window);
 
   auto ipc = options.setup(services);
   if (!ipc) return fatal(ipc.error());

@@ -1,28 +1,40 @@
 // What the running window offers the command layer: opening files and folders with the desktop's
-// default application (GIO) and the file dialogs. The command layer adapts it to its own
-// interface, so this library needs nothing of it.
+// default application (GIO), the file dialogs, and events to the page. The command layer adapts
+// it to its own interface, so this library needs nothing of it.
 #pragma once
 
 #include <expected>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "desktop/shell/file_dialogs.hpp"
+#include "desktop/file_dialog.hpp"
+#include "desktop/shell/gtk_file_dialogs.hpp"
+#include "desktop/shell/main_window.hpp"
 
 namespace korvanta::desktop::shell {
 
 class ShellServices {
  public:
-  explicit ShellServices(std::unique_ptr<FileDialogs> dialogs) : dialogs_(std::move(dialogs)) {}
+  // The window must outlive this object.
+  explicit ShellServices(MainWindow& window) : window_(window), dialogs_(window.window()) {}
 
   // Does not wait for the opened program; the error is GIO's own text.
   std::expected<void, std::string> open_path(const std::filesystem::path& path);
 
-  FileDialogs& dialogs() { return *dialogs_; }
+  // See GtkFileDialogs::show.
+  std::optional<std::vector<std::filesystem::path>> show_file_dialog(const FileDialog& dialog) {
+    return dialogs_.show(dialog);
+  }
+
+  // See MainWindow::emit.
+  void emit(std::string_view name, std::string_view payload_json) { window_.emit(name, payload_json); }
 
  private:
-  std::unique_ptr<FileDialogs> dialogs_;
+  MainWindow& window_;
+  GtkFileDialogs dialogs_;
 };
 
 }  // namespace korvanta::desktop::shell

@@ -76,6 +76,19 @@ std::expected<fs::path, std::string> NoDesktop::resource_folder() {
   return AppHandle::resource_folder();
 }
 
+std::optional<std::vector<fs::path>> NoDesktop::show_file_dialog(const FileDialog& dialog) {
+  dialogs.push_back(dialog);
+  std::optional<std::vector<fs::path>> answer;
+  if (dialog_answers.empty()) return answer;
+  answer.swap(dialog_answers.front());
+  dialog_answers.pop_front();
+  return answer;
+}
+
+void NoDesktop::emit(std::string_view name, std::string_view payload_json) {
+  events.emplace_back(std::string(name), std::string(payload_json));
+}
+
 Json parsed(std::string_view text) {
   auto value = parse_json(text);
   EXPECT_TRUE(value.has_value()) << text;

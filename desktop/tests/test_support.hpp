@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -40,15 +41,22 @@ std::string last_log_message();
 
 // A shell without a desktop: opens nothing, only remembers what it was asked to open. With
 // `throws` set, open_path throws "opener exploded", as a broken opener would. Its resource folder
-// is `resources` when set, else the program's own.
+// is `resources` when set, else the program's own. It remembers the dialogs it was shown and
+// answers them from `dialog_answers` in order (cancelled once that is empty), and remembers the
+// events sent to the page.
 class NoDesktop final : public AppHandle {
  public:
   std::expected<void, std::string> open_path(const std::filesystem::path& path) override;
   std::expected<std::filesystem::path, std::string> resource_folder() override;
+  std::optional<std::vector<std::filesystem::path>> show_file_dialog(const FileDialog& dialog) override;
+  void emit(std::string_view name, std::string_view payload_json) override;
 
   std::vector<std::filesystem::path> opened;
   bool throws = false;
   std::optional<std::filesystem::path> resources;
+  std::vector<FileDialog> dialogs;
+  std::deque<std::optional<std::vector<std::filesystem::path>>> dialog_answers;
+  std::vector<std::pair<std::string, std::string>> events;  // name, payload
 };
 
 // The value of JSON text a test wrote; text that is no JSON fails the test.

@@ -4,10 +4,13 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/json.hpp"
@@ -33,7 +36,8 @@ std::vector<std::string> lines_of(const fs::path& file) {
 // by line from another pipe.
 class Harness {
  public:
-  explicit Harness(const fs::path& data_dir) {
+  // `more` arguments follow the data folder; standard error goes to `errors` when given.
+  explicit Harness(const fs::path& data_dir, std::vector<std::string> more = {}, const fs::path& errors = {}) {
     // A harness that ended early must fail the test, not kill it.
     signal(SIGPIPE, SIG_IGN);
     int in[2];
@@ -43,7 +47,10 @@ class Harness {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    pid_ = testing::start_harness(data_dir, actions);
+    if (!errors.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    pid_ = testing::start_harness(data_dir, actions, std::move(more));
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -164,6 +171,69 @@ TEST(HarnessProcess, WithoutALogsFolderItRunsWithoutALog) {
             R"({"error":{"code":"log_unavailable","fields":[],"kind":"io","message":"no log folder"}})");
   EXPECT_EQ(harness.finish(), 0);
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "logs"));
+}
+
+TEST(HarnessProcess, DialogAnswersAreQueuedOrRefusedWithTheReason) {
+  TempFolder dir;
+  Harness harness(dir.path());
+  const std::string refused = R"({"error":"invalid harness request: )";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {R"({"dialog": null})", R"({"ok":null})"},
+      {R"({"dialog": "/tmp/Rechnung 1.pdf"})", R"({"ok":null})"},
+      {R"({"dialog": "file:///tmp/Rechnung%201.pdf"})", R"({"ok":null})"},
+      {R"({"dialog": ["/tmp/a.jpg", "file://localhost/tmp/b.jpg"]})", R"({"ok":null})"},
+      {R"({"dialog": 5})", refused + R"(a dialog answer is null, an entry (a path or a file:// URL) or an array of entries"})"},
+      {R"({"dialog": ["/tmp/a.jpg", null]})",
+       refused + R"(a dialog answer is null, an entry (a path or a file:// URL) or an array of entries"})"},
+      {R"({"dialog": []})", refused + R"(an array of dialog entries holds at least one"})"},
+      {R"({"dialog": "fotos/a.jpg"})", refused + R"(the dialog entry \"fotos/a.jpg\" is no absolute path"})"},
+      {R"({"dialog": "file://werkstatt-pc/tmp/a.jpg"})",
+       refused + R"(the dialog entry \"file://werkstatt-pc/tmp/a.jpg\" is no local file URL: it names another host"})"},
+  };
+  for (const auto& [line, answer] : cases) EXPECT_EQ(harness.ask(line), answer) << line;
+  EXPECT_EQ(line_value(harness.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+  EXPECT_EQ(harness.finish(), 0);
+}
+
+TEST(HarnessProcess, NowSetsTheClockThatOperationsReadButNotTheLogs) {
+  TempFolder dir;
+  Harness harness(dir.path(), {"--now", "2031-12-31T22:00:00Z"});
+  ASSERT_TRUE(line_value(harness.ask(R"({"command": "initialize_workspace", "args": {"input": ["W", "PC", "Ina"]}})"))
+                  .contains("ok"));
+  const std::string create = R"({"command": "create_customer", "args": {"opId": "0190f7a1-0000-7000-8000-00000000c00)";
+  const std::string data = R"(", "data": {"kind": "business", "company_name": "Nord", "country_code": "DE"}}})";
+  const std::string first = line_value(harness.ask(create + "1" + data))["ok"]["created_at"];
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string second = line_value(harness.ask(create + "2" + data))["ok"]["created_at"];
+  // Set at start and running on from there.
+  EXPECT_TRUE(first.starts_with("2031-12-31T22:")) << first;
+  EXPECT_TRUE(second.starts_with("2031-12-31T22:")) << second;
+  EXPECT_GT(second, first);
+  EXPECT_EQ(harness.finish(), 0);
+
+  const auto log = lines_of(dir.path() / "logs" / "korvanta.log");
+  ASSERT_FALSE(log.empty());
+  EXPECT_FALSE(log[0].starts_with("2031-")) << log[0];
+}
+
+TEST(HarnessProcess, OptionsThatDoNotReadEndItWithTheReasonAndTheUsage) {
+  const std::string usage =
+      "usage: korvanta-harness --data-dir DIR [--http PORT] [--now INSTANT] [--update-endpoint URL] "
+      "[--update-public-key KEY] [--update-ca-file PEM] [--update-target FILE]";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--now", "2031-12-31T22:00:00"}, "korvanta-harness: --now 2031-12-31T22:00:00: premature end of input"},
+      {{"--now", "2031-02-30T00:00:00Z"}, "korvanta-harness: --now 2031-02-30T00:00:00Z: input is out of range"},
+      {{"--http", "65536"}, "korvanta-harness: --http 65536: a port is a number from 0 to 65535"},
+      {{"--secret"}, "korvanta-harness: unknown option --secret"},
+      {{"--now"}, "korvanta-harness: --now needs its INSTANT"},
+  };
+  for (const auto& [args, reason] : cases) {
+    TempFolder dir;
+    Harness harness(dir.path(), args, dir.path() / "errors.txt");
+    EXPECT_EQ(harness.finish(), 2) << reason;
+    EXPECT_EQ(lines_of(dir.path() / "errors.txt"), (std::vector<std::string>{reason, usage}));
+    EXPECT_FALSE(fs::exists(dir.path() / "korvanta.db")) << reason;
+  }
 }
 
 TEST(HarnessProcess, ADataFolderThatCannotBeCreatedEndsStartUp) {

@@ -161,6 +161,27 @@ TEST_F(HttpMode, BodiesPastTheLimitAreRefused) {
   EXPECT_EQ(command("app_status", "{}").status, 200);
 }
 
+TEST_F(HttpMode, DialogAnswersAreQueuedWithTheToken) {
+  const std::string json = "Content-Type: application/json\r\n";
+  const Reply queued = send("POST", "/harness/dialog", with_token() + json, R"(["/tmp/a.jpg", "file:///tmp/b.jpg"])");
+  EXPECT_EQ(queued.status, 200);
+  EXPECT_EQ(queued.header("content-type"), "application/json");
+  EXPECT_EQ(queued.body, R"({"ok":null})");
+  EXPECT_EQ(send("POST", "/harness/dialog", with_token() + json, "null").body, R"({"ok":null})");
+
+  const Reply relative = send("POST", "/harness/dialog", with_token() + json, R"("fotos/a.jpg")");
+  EXPECT_EQ(relative.status, 400);
+  EXPECT_EQ(relative.body, R"({"error":"invalid harness request: the dialog entry \"fotos/a.jpg\" is no absolute path"})");
+  const Reply broken = send("POST", "/harness/dialog", with_token() + json, "[");
+  EXPECT_EQ(broken.status, 400);
+  EXPECT_TRUE(broken.body.starts_with(R"({"error":"invalid harness request: not JSON: )")) << broken.body;
+
+  const Reply stranger = send("POST", "/harness/dialog", json, "null");
+  EXPECT_EQ(stranger.status, 403);
+  EXPECT_EQ(stranger.body, "forbidden: no token");
+  EXPECT_EQ(send("GET", "/harness/dialog", with_token()).status, 405);
+}
+
 TEST(HttpPort, OnlyDigitsUpTo65535) {
   EXPECT_EQ(parse_port("0"), std::optional<std::uint16_t>(0));
   EXPECT_EQ(parse_port("65535"), std::optional<std::uint16_t>(65535));

@@ -24,20 +24,26 @@ TEST(HarnessProtocol, Base64BothWays) {
 TEST(HarnessProtocol, RequestsCarryArgsBytesOrNothing) {
   auto with_args = parse_request(R"({"command": "get_customer", "args": {"id": "x"}})");
   ASSERT_TRUE(with_args.has_value());
-  EXPECT_EQ(with_args->command, "get_customer");
-  EXPECT_EQ(std::get<Json>(with_args->body), parse_json(R"({"id": "x"})").value());
+  EXPECT_EQ(std::get<CommandRequest>(*with_args).command, "get_customer");
+  EXPECT_EQ(std::get<Json>(std::get<CommandRequest>(*with_args).body), parse_json(R"({"id": "x"})").value());
 
   auto with_bytes = parse_request(R"({"command": "app_status", "bytes": "Zm9v"})");
   ASSERT_TRUE(with_bytes.has_value());
-  EXPECT_EQ(std::get<RawBody>(with_bytes->body), bytes_of("foo"));
+  EXPECT_EQ(std::get<RawBody>(std::get<CommandRequest>(*with_bytes).body), bytes_of("foo"));
 
   auto bare = parse_request(R"({"command": "app_status"})");
   ASSERT_TRUE(bare.has_value());
-  EXPECT_EQ(std::get<Json>(bare->body), Json::object());
+  EXPECT_EQ(std::get<Json>(std::get<CommandRequest>(*bare).body), Json::object());
 
   auto array_args = parse_request(R"({"command": "app_status", "args": [1]})");
   ASSERT_TRUE(array_args.has_value());
-  EXPECT_TRUE(std::get<Json>(array_args->body).is_array());
+  EXPECT_TRUE(std::get<Json>(std::get<CommandRequest>(*array_args).body).is_array());
+
+  // A dialog answer is taken as it stands; the queue judges it.
+  auto dialog = parse_request(R"({"dialog": ["/tmp/a.pdf", 7]})");
+  ASSERT_TRUE(dialog.has_value());
+  EXPECT_EQ(std::get<DialogRequest>(*dialog).answer, parse_json(R"(["/tmp/a.pdf", 7])").value());
+  EXPECT_TRUE(std::get<DialogRequest>(parse_request(R"({"dialog": null})").value()).answer.is_null());
 }
 
 TEST(HarnessProtocol, MalformedRequestsAreRefusedWithAReason) {
@@ -48,6 +54,7 @@ TEST(HarnessProtocol, MalformedRequestsAreRefusedWithAReason) {
       {R"({"command": "x", "args": {}, "bytes": ""})", "a request carries \"args\" or \"bytes\", not both"},
       {R"({"command": "x", "bytes": 5})", "\"bytes\" must be a base64 string"},
       {R"({"command": "x", "bytes": "Zg="})", "\"bytes\": base64 length is not a multiple of 4"},
+      {R"({"command": "x", "dialog": null})", "a request carries \"command\" or \"dialog\", not both"},
   };
   for (auto [line, reason] : cases) {
     auto request = parse_request(line);

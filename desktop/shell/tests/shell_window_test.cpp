@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "desktop/assets/asset_table.hpp"
+#include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/main_window.hpp"
 #include "desktop/shell/scheme_handler.hpp"
 
@@ -180,6 +181,35 @@ TEST_F(ShellWindow, EveryRouteOfThePageIsTheEntryDocument) {
   EXPECT_EQ(page("const r = await fetch('/kunden'); return r.status + ' ' + r.headers.get('Content-Type') + ' ' +"
                  "(r.headers.get('Content-Security-Policy') || '').startsWith(\"default-src 'self'\")"),
             "200 text/html true");
+}
+
+TEST_F(ShellWindow, EventsReachThePageAsDomEventsFromAnyThread) {
+  page("window.seen = []; window.addEventListener('korvanta:update-progress', e => window.seen.push(e.detail));"
+       "return ''");
+  std::thread([this] { window->emit("update-progress", R"({"phase":"download","downloaded":5,"total":null})"); }).join();
+  // The payload is data: quotes in it never end up as script.
+  window->emit("update-progress", R"({"phase":"'); window.broken = true; ('"})");
+  window->emit("something-else", "{}");
+  EXPECT_EQ(page("for (let i = 0; i < 200 && window.seen.length < 2; ++i) await new Promise(r => setTimeout(r, 10));"
+                 "return JSON.stringify(window.seen) + ' ' + String(window.broken === true)"),
+            R"([{"phase":"download","downloaded":5,"total":null},{"phase":"'); window.broken = true; ('"}] false)");
+}
+
+TEST(ExtensionPattern, FiltersMatchTheExtensionRegardlessOfCase) {
+  EXPECT_EQ(extension_pattern("jpg"), "*.[jJ][pP][gG]");
+  EXPECT_EQ(extension_pattern("MP4"), "*.[mM][pP]4");
+  GtkFileFilter* filter = gtk_file_filter_new();
+  g_object_ref_sink(filter);
+  gtk_file_filter_add_pattern(filter, extension_pattern("jpg").c_str());
+  const std::pair<const char*, bool> names[] = {
+      {"IMG_0001.JPG", true}, {"logo.jpg", true}, {"logo.Jpg", true}, {"logo.jpeg", false}, {"jpg", false}};
+  for (const auto& [name, matches] : names) {
+    GtkFileFilterInfo info{};
+    info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+    info.display_name = name;
+    EXPECT_EQ(gtk_file_filter_filter(filter, &info) == TRUE, matches) << name;
+  }
+  g_object_unref(filter);
 }
 
 TEST(AppUri, OnlyTheOwnOriginIsInside) {

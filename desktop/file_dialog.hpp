@@ -1,0 +1,27 @@
+// A file dialog as a command asks for it: the window shows it natively, the test harness answers
+// it from its queue. Plain data, so the shell can take it without knowing the command layer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvanta::desktop {
+
+struct FileFilter {
+  std::string name;                     // "PDF und Bilder"
+  std::vector<std::string> extensions;  // without the dot, matched regardless of case: "pdf", "jpg"
+};
+
+enum class FileDialogKind : std::uint8_t { Open, Save, Folder };
+
+struct FileDialog {
+  FileDialogKind kind = FileDialogKind::Open;
+  bool multiple = false;                     // open dialogs: several files may be chosen
+  std::optional<std::string> title;          // none: the system's default
+  std::vector<FileFilter> filters;           // open and save dialogs
+  std::optional<std::string> proposed_name;  // save dialogs
+};
+
+}  // namespace korvanta::desktop
