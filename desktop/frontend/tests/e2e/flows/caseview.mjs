@@ -1,24 +1,7 @@
 // The case view of the job without vehicle: details, a status step, the calculation on its four
 // tabs, saving, and the guard against leaving an unsaved edit; then what the back end holds,
 // read through /ipc/, against what the page showed.
-import { goTo, openDialog, toast, waitForRoute } from './support.mjs';
-
-// A command sent from the page itself, as the views send theirs.
-function ipc(page, command, args = {}) {
-  return page.evaluate(
-    async ([name, body]) => {
-      const response = await fetch(`/ipc/${name}`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(body),
-      });
-      const text = await response.text();
-      if (response.status !== 200) throw new Error(`${name}: ${response.status} ${text}`);
-      return text === '' ? null : JSON.parse(text);
-    },
-    [command, args],
-  );
-}
+import { goTo, ipc, openDialog, toast, waitForRoute } from './support.mjs';
 
 const tab = (page, name) => page.getByRole('tab', { name, exact: true });
 const netTotal = (page) => page.locator('[data-test=net-total]').innerText();

@@ -27,3 +27,20 @@ export async function waitForRoute(page, pattern) {
     pattern.source,
   );
 }
+
+// A command sent from the page itself, as the views send theirs.
+export function ipc(page, command, args = {}) {
+  return page.evaluate(
+    async ([name, body]) => {
+      const response = await fetch(`/ipc/${name}`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+      const text = await response.text();
+      if (response.status !== 200) throw new Error(`${name}: ${response.status} ${text}`);
+      return text === '' ? null : JSON.parse(text);
+    },
+    [command, args],
+  );
+}
