@@ -11,7 +11,8 @@ std::error_code sync_to_disk(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {errno, std::generic_category()};
   std::error_code result;
-  if (::fsync(fd) != 0) result = {errno, std::generic_category()};
+  // A file system that cannot sync this kind of file (EINVAL) has nothing more to make durable.
+  if (::fsync(fd) != 0 && errno != EINVAL) result = {errno, std::generic_category()};
   ::close(fd);
   return result;
 }

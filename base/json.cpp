@@ -87,9 +87,16 @@ std::string one_of(std::span<const std::string_view> names) {
   return out;
 }
 
+// `indent` 0 writes compact text; otherwise each member and element stands on a line of its own,
+// `indent` blanks deeper than its container, and an empty container stays "{}" or "[]".
 template <class BasicJson>
-void write_value(std::string& out, const BasicJson& value) {
+void write_value(std::string& out, const BasicJson& value, int indent = 0, int depth = 0) {
   using nlohmann::detail::value_t;
+  auto new_line = [&](int level) {
+    if (indent == 0) return;
+    out.push_back('\n');
+    out.append(static_cast<std::size_t>(indent * level), ' ');
+  };
   switch (value.type()) {
     case value_t::null:
     case value_t::discarded:
@@ -128,8 +135,10 @@ void write_value(std::string& out, const BasicJson& value) {
       for (const auto& element : value) {
         if (!first) out.push_back(',');
         first = false;
-        write_value(out, element);
+        new_line(depth + 1);
+        write_value(out, element, indent, depth + 1);
       }
+      if (!first) new_line(depth);
       out.push_back(']');
       return;
     }
@@ -139,10 +148,12 @@ void write_value(std::string& out, const BasicJson& value) {
       for (auto it = value.begin(); it != value.end(); ++it) {
         if (!first) out.push_back(',');
         first = false;
+        new_line(depth + 1);
         out += json_string_text(it.key());
-        out.push_back(':');
-        write_value(out, it.value());
+        out += indent == 0 ? ":" : ": ";
+        write_value(out, it.value(), indent, depth + 1);
       }
+      if (!first) new_line(depth);
       out.push_back('}');
       return;
     }
@@ -323,6 +334,12 @@ std::string to_compact_text(const Json& value) {
 std::string to_compact_text(const OrderedJson& value) {
   std::string out;
   write_value(out, value);
+  return out;
+}
+
+std::string to_pretty_text(const OrderedJson& value) {
+  std::string out;
+  write_value(out, value, 2);
   return out;
 }
 

@@ -127,6 +127,10 @@ std::string json_number_text(double value);
 // has each invalid byte sequence replaced by U+FFFD, so the output is always valid JSON.
 std::string to_compact_text(const Json& value);
 std::string to_compact_text(const OrderedJson& value);
+// The same strings and numbers laid out for reading: each member and element on a line of its own,
+// indented by two blanks per level, ": " after a member's name, empty containers as "{}" and "[]",
+// and no line break after the last closing bracket.
+std::string to_pretty_text(const OrderedJson& value);
 // A JSON string literal for one text.
 std::string json_string_text(std::string_view text);
 

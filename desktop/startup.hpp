@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/app_version.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/secret_store.hpp"
 
 namespace korvanta::desktop {
 
 inline constexpr std::string_view product_name = "Korvanta";
-inline constexpr std::string_view app_version = "0.4.0";
 inline constexpr std::string_view os_name = "linux";
 #if defined(__x86_64__)
 inline constexpr std::string_view arch_name = "x86_64";

@@ -45,15 +45,16 @@ std::optional<UpdateServiceConfig> update_service_config(const updater::UpdateSe
   return UpdateServiceConfig{std::move(*service), std::move(install)};
 }
 
-std::string update_info_text(const UpdateInfo& info) {
+std::string update_info_text(const std::optional<UpdateInfo>& info) {
+  if (!info) return "null";
   OrderedJson value = OrderedJson::object();
-  value["version"] = info.version;
-  value["date"] = info.date;
-  value["notes"] = info.notes;
+  value["version"] = info->version;
+  value["date"] = info->date;
+  value["notes"] = info->notes;
   return to_compact_text(value);
 }
 
-std::expected<std::optional<UpdateInfo>, CommandError> run_check_for_update(const AppState& state) {
+std::expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state) {
   auto offer = TRY(ask_update_service(state));
   if (!offer) return std::nullopt;
   return UpdateInfo{std::move(offer->version), offer->date, std::move(offer->notes)};

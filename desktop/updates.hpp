@@ -30,10 +30,10 @@ struct UpdateInfo {
   std::optional<std::string> notes;
 };
 
-// {version, date, notes}
-std::string update_info_text(const UpdateInfo& info);
+// {version, date, notes}, or null when nothing newer is offered.
+std::string update_info_text(const std::optional<UpdateInfo>& info);
 
 // None when nothing newer is offered.
-std::expected<std::optional<UpdateInfo>, CommandError> run_check_for_update(const AppState& state);
+std::expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state);
 
 }  // namespace korvanta::desktop

@@ -118,6 +118,29 @@ TEST(CompactText, SortedValueAndDeclaredOrder) {
   EXPECT_EQ(to_compact_text(keys), "{\"1\":3,\"B\":2,\"a\":6,\"ab\":5,\"b\":1,\"\xc3\xa4\":4}");
 }
 
+TEST(PrettyText, TwoBlanksPerLevelEmptyContainersKeptAndNoFinalLineBreak) {
+  OrderedJson value = OrderedJson::object();
+  value["name"] = "Müller \"GmbH\"";
+  value["none"] = nullptr;
+  value["list"] = OrderedJson::array({1, OrderedJson::object({{"k", true}})});
+  value["empty_object"] = OrderedJson::object();
+  value["empty_list"] = OrderedJson::array();
+  EXPECT_EQ(to_pretty_text(value),
+            "{\n"
+            "  \"name\": \"M\u00fcller \\\"GmbH\\\"\",\n"
+            "  \"none\": null,\n"
+            "  \"list\": [\n"
+            "    1,\n"
+            "    {\n"
+            "      \"k\": true\n"
+            "    }\n"
+            "  ],\n"
+            "  \"empty_object\": {},\n"
+            "  \"empty_list\": []\n"
+            "}");
+  EXPECT_EQ(to_pretty_text(OrderedJson::object()), "{}");
+}
+
 TEST(CompactText, FloatingPointNumbersInShortestForm) {
   struct Case {
     double value;

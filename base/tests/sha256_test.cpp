@@ -19,7 +19,13 @@ TEST(Sha256Hex, MatchesPublishedVectorsInLowercase) {
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.substr(0, 20);
+  for (const auto& c : cases) {
+    EXPECT_EQ(sha256_hex(c.input), c.digest) << c.input.substr(0, 20);
+    // Fed in uneven pieces, the streaming digest is the same.
+    Sha256 streamed;
+    for (std::size_t at = 0; at < c.input.size(); at += 4093) streamed.update(std::string_view(c.input).substr(at, 4093));
+    EXPECT_EQ(streamed.hex_digest(), c.digest) << c.input.substr(0, 20);
+  }
 }
 
 TEST(Sha256Hex, HashesEmbeddedNulBytes) {

@@ -2,6 +2,7 @@
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
 #include "desktop/commands/command_row.hpp"
 #include "desktop/startup.hpp"
+#include "desktop/updates.hpp"
 
 namespace korvanta::desktop {
 
@@ -17,8 +18,8 @@ Outcome update_status(Call& c) {
 }
 
 Outcome check_for_update(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return answer(update_check(*state), update_info_text);
 }
 
 Outcome install_update(Call& c) {

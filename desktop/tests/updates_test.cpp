@@ -27,9 +27,7 @@ class UpdateCommands : public CommandTest {
 };
 
 TEST_F(UpdateCommands, WithoutAConfigurationNothingIsAsked) {
-  auto checked = run_check_for_update(*state_);
-  ASSERT_FALSE(checked.has_value());
-  EXPECT_EQ(checked.error(), command_error_new(CommandErrorKind::Update, "update_failed", "updates are not configured"));
+  EXPECT_EQ(call_text("check_for_update"), error_of("update", "update_failed", "updates are not configured"));
   EXPECT_TRUE(server_.requests().empty());
 }
 
@@ -37,28 +35,20 @@ TEST_F(UpdateCommands, TheCheckAnswersTheNewerVersionOrNothing) {
   configure();
   server_.put("release", R"({"version":"0.5.0","pub_date":"2026-03-01T08:00:00Z","notes":"Neu: Mahnwesen",)"
                          R"("url":"https://127.0.0.1/pkg","signature":"s"})");
-  auto checked = run_check_for_update(*state_);
-  ASSERT_TRUE(checked.has_value() && checked->has_value());
-  EXPECT_EQ(update_info_text(**checked), R"({"version":"0.5.0","date":1772352000,"notes":"Neu: Mahnwesen"})");
+  EXPECT_EQ(call_text("check_for_update"), R"(ok {"version":"0.5.0","date":1772352000,"notes":"Neu: Mahnwesen"})");
 
   server_.put("release", R"({"version":"0.5.0","url":"https://127.0.0.1/pkg","signature":"s"})");
-  checked = run_check_for_update(*state_);
-  ASSERT_TRUE(checked.has_value() && checked->has_value());
-  EXPECT_EQ(update_info_text(**checked), R"({"version":"0.5.0","date":null,"notes":null})");
+  EXPECT_EQ(call_text("check_for_update"), R"(ok {"version":"0.5.0","date":null,"notes":null})");
 
   server_.answer_status("release", 204);
-  checked = run_check_for_update(*state_);
-  ASSERT_TRUE(checked.has_value());
-  EXPECT_FALSE(checked->has_value());
+  EXPECT_EQ(call_text("check_for_update"), "ok null");
 }
 
 TEST_F(UpdateCommands, AFailedCheckIsLoggedAndAnsweredAsUpdateFailed) {
   configure();
   server_.answer_status("release", 503);
-  auto checked = run_check_for_update(*state_);
-  ASSERT_FALSE(checked.has_value());
-  EXPECT_EQ(checked.error(), command_error_new(CommandErrorKind::Update, "update_failed",
-                                               "the update service answered HTTP status 503"));
+  EXPECT_EQ(call_text("check_for_update"),
+            error_of("update", "update_failed", "the update service answered HTTP status 503"));
   EXPECT_EQ(last_log_message(), "ERROR update: the update service answered HTTP status 503");
 }
 

@@ -1,18 +1,15 @@
 #include "desktop/updater/minisign.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "base/error.hpp"
+#include "base/file_blocks.hpp"
 
 namespace korvanta::desktop::updater {
 
@@ -79,23 +76,13 @@ std::optional<SignatureFile> parse_signature_file(std::string_view text) {
 
 std::expected<std::array<unsigned char, crypto_generichash_BYTES_MAX>, std::string> blake2b_512(
     const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(fmt::format("cannot read the package: {}", std::strerror(errno)));
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  std::vector<unsigned char> buffer(65536);
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return std::unexpected(fmt::format("cannot read the package: {}", std::strerror(error)));
-    }
-    if (n == 0) break;
-    crypto_generichash_update(&state, buffer.data(), static_cast<std::size_t>(n));
+  if (auto failure = read_file_blocks(path, [&state](std::string_view block) {
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()), block.size());
+      })) {
+    return std::unexpected(fmt::format("cannot read the package: {}", failure->error.message()));
   }
-  ::close(fd);
   std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
   crypto_generichash_final(&state, digest.data(), digest.size());
   return digest;

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_sync.hpp"
+
 namespace korvanta::store {
 
 CoreError io_error_context(std::string_view step, int errno_value) {
@@ -44,10 +46,7 @@ std::expected<std::string, int> read_at_most(const UniqueFd& fd, std::size_t lim
 }
 
 Result<void> sync_folder(const std::filesystem::path& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.is_open()) return std::unexpected(io_error_context("sync directory", errno));
-  // A file system that cannot sync folders (EINVAL) has nothing more to make durable.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) return std::unexpected(io_error_context("sync directory", errno));
+  if (auto error = sync_to_disk(folder)) return std::unexpected(io_error_context("sync directory", error.value()));
   return {};
 }
 

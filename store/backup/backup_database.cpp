@@ -1,0 +1,117 @@
+#include "store/backup/backup_database.hpp"
+
+#include <set>
+
+#include <fmt/format.h>
+
+#include "base/file_blocks.hpp"
+#include "base/sha256.hpp"
+#include "store/migrate.hpp"
+#include "store/sqlite.hpp"
+
+namespace korvanta::store {
+
+namespace {
+
+// A URI path may not carry these unescaped.
+std::string uri_path(const std::filesystem::path& path) {
+  const std::filesystem::path absolute = std::filesystem::absolute(path);
+  std::string out;
+  for (char c : absolute.native()) {
+    if (c == '%' || c == '?' || c == '#') {
+      out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Read-only and immutable: SQLite then takes no lock and makes no -wal, -shm or journal file, also
+// for a copy whose header still names the WAL mode. Nothing else writes a backup while it is read.
+Result<Database> open_read_only(const std::filesystem::path& path) {
+  return Database::open("file:" + uri_path(path) + "?mode=ro&immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
+Result<bool> table_exists(Database& db, std::string_view table) {
+  auto exists = TRY(db.prepare("SELECT EXISTS (SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1)"));
+  TRY(exists.bind(1, table));
+  TRY(exists.step());
+  return exists.column_int64(0) != 0;
+}
+
+Result<std::int64_t> single_integer(Database& db, std::string_view sql) {
+  auto query = TRY(db.prepare(sql));
+  TRY(query.step());
+  return query.column_int64(0);
+}
+
+}  // namespace
+
+CoreError backup_step_error(std::string_view step, std::error_code error) {
+  return CoreError::backup(fmt::format("{}: {}", step, error.message()));
+}
+
+CoreError backup_text_error(std::string_view text) { return CoreError::backup(std::string(text)); }
+
+Result<FileDigest> hash_file(const std::filesystem::path& path) {
+  Sha256 digest;
+  FileDigest result;
+  if (auto failure = read_file_blocks(path, [&](std::string_view block) {
+        digest.update(block);
+        result.size += block.size();
+      })) {
+    return std::unexpected(backup_step_error(failure->step, failure->error));
+  }
+  result.sha256 = digest.hex_digest();
+  return result;
+}
+
+Result<DatabaseContent> check_backup_database(const std::filesystem::path& path) {
+  auto opened = open_read_only(path);
+  if (!opened) {
+    const auto* storage = opened.error().get_if<CoreError::Storage>();
+    return std::unexpected(CoreError::corrupt_database(storage != nullptr ? storage->text : opened.error().message()));
+  }
+  Database db = std::move(*opened);
+  {
+    auto check = db.prepare("PRAGMA integrity_check");
+    if (!check) return std::unexpected(CoreError::corrupt_database(db.error_message()));
+    auto row = check->step();
+    if (!row) return std::unexpected(CoreError::corrupt_database(db.error_message()));
+    const std::string_view verdict = *row ? check->column_text(0) : std::string_view();
+    if (verdict != "ok") return std::unexpected(CoreError::corrupt_database(std::string(verdict)));
+  }
+  DatabaseContent content;
+  content.schema_version = TRY(single_integer(db, "SELECT COALESCE(MAX(version), 0) FROM schema_migration"));
+  const std::int64_t supported = compiled_migrations().back().version;
+  if (content.schema_version > supported) {
+    return std::unexpected(CoreError::incompatible_database(
+        fmt::format("backup schema version {} is newer than this application supports ({}); please update Korvanta",
+                    content.schema_version, supported)));
+  }
+  for (std::string_view table : counted_tables) {
+    if (!TRY(table_exists(db, table))) continue;
+    // The name comes from the fixed list above, never from the file.
+    content.record_counts.emplace(table, TRY(single_integer(db, fmt::format("SELECT COUNT(*) FROM {}", table))));
+  }
+  return content;
+}
+
+Result<std::vector<std::string>> referenced_file_hashes(const std::filesystem::path& path) {
+  Database db = TRY(open_read_only(path));
+  std::vector<std::string_view> queries = {
+      "SELECT json_extract(value, '$.logo.sha256') FROM organization_setting WHERE key = 'documents.settings'"};
+  if (TRY(table_exists(db, "attachment"))) queries.push_back("SELECT sha256 FROM attachment");
+  if (TRY(table_exists(db, "case_document"))) queries.push_back("SELECT sha256 FROM case_document");
+  std::set<std::string> hashes;
+  for (std::string_view sql : queries) {
+    auto query = TRY(db.prepare(sql));
+    while (TRY(query.step())) {
+      if (query.column_type(0) != SQLITE_NULL) hashes.emplace(query.column_text(0));
+    }
+  }
+  return std::vector<std::string>(hashes.begin(), hashes.end());
+}
+
+}  // namespace korvanta::store

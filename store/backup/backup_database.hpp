@@ -1,0 +1,52 @@
+// What the backup writer and the verifier both ask of a database copy and of a backup's files, so
+// that the two count, list and hash in exactly the same way. Every connection opened here is
+// read-only and leaves no journal, lock or side file beside the database.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "base/error.hpp"
+#include "store/backup/manifest.hpp"
+
+namespace korvanta::store {
+
+// The tables whose rows a manifest counts, in the order they are checked.
+inline constexpr std::array<std::string_view, 13> counted_tables = {
+    "organization", "customer", "vehicle", "job", "job_calculation", "invoice_draft", "issued_document",
+    "payment", "accounting_export", "audit_log", "sync_outbox", "attachment", "case_document"};
+
+// The backup error "{step}: {the operating system's text}".
+CoreError backup_step_error(std::string_view step, std::error_code error);
+// The backup error carrying a fixed text.
+CoreError backup_text_error(std::string_view text);
+
+struct FileDigest {
+  std::uint64_t size = 0;
+  std::string sha256;
+};
+
+// Streams the file through SHA-256 in 64 KiB blocks; fails with the step "open" or "read".
+Result<FileDigest> hash_file(const std::filesystem::path& path);
+
+struct DatabaseContent {
+  std::int64_t schema_version = 0;
+  // Only the counted tables that exist in the file.
+  RecordCounts record_counts;
+};
+
+// Integrity check, schema version and row counts of a database file. A file that cannot be opened
+// or fails the integrity check is CorruptDatabase; a schema newer than this program's is
+// IncompatibleDatabase; a failing query is Storage.
+Result<DatabaseContent> check_backup_database(const std::filesystem::path& path);
+
+// The stored files the database refers to: the logo of "documents.settings", every attachment
+// and every case document, archived ones too; without repeats, in ascending order.
+Result<std::vector<std::string>> referenced_file_hashes(const std::filesystem::path& path);
+
+}  // namespace korvanta::store

@@ -1,0 +1,146 @@
+#include "store/backup/write_backup.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/app_version.hpp"
+#include "base/file_sync.hpp"
+#include "base/utf8.hpp"
+#include "store/backup/backup_database.hpp"
+#include "store/files/file_io.hpp"
+#include "store/files/file_store.hpp"
+#include "store/sqlite.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::error_code last_os_error() { return {errno, std::generic_category()}; }
+
+// The working folder, removed with everything in it unless the backup was finished.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(fs::path path) : path_(std::move(path)) {}
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  ~WorkingFolder() {
+    if (!finished_) {
+      std::error_code ignored;
+      fs::remove_all(path_, ignored);
+    }
+  }
+  const fs::path& path() const { return path_; }
+  void finished() { finished_ = true; }
+
+ private:
+  fs::path path_;
+  bool finished_ = false;
+};
+
+bool entry_exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+Result<void> copy_database(Store& store, const fs::path& copy) {
+  auto vacuum = TRY(store.connection.prepare("VACUUM INTO ?1"));
+  TRY(vacuum.bind(1, copy.native()));
+  TRY(vacuum.run());
+  // The copy inherits the live database's WAL mode; in rollback mode it stands alone.
+  Database db = TRY(Database::open(copy, SQLITE_OPEN_READWRITE));
+  auto journal = TRY(db.prepare("PRAGMA journal_mode = DELETE"));
+  TRY(journal.step());
+  return {};
+}
+
+Result<BackupFile> copy_stored_file(const Store& store, const fs::path& working, const std::string& sha256) {
+  if (!store.files_root) return std::unexpected(backup_text_error("attachments are not available for this database"));
+  auto bytes = read_stored_file(*store.files_root, sha256);
+  if (!bytes) {
+    return std::unexpected(CoreError::backup("photo " + sha256 + " cannot be backed up: " + bytes.error().message()));
+  }
+  const std::string name = std::string(backup_attachments_folder) + sha256;
+  TRY(write_stored_file(working / name, *bytes));
+  return BackupFile{name, std::string(attachment_role), bytes->size(), sha256};
+}
+
+// Writes and flushes manifest.json, then flushes the database copy; the manifest's descriptor is
+// closed last, as the copy's flush is part of finishing it.
+Result<void> write_manifest_and_sync(const fs::path& working, const BackupManifest& manifest) {
+  UniqueFd file(::open((working / backup_manifest_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!file.is_open()) return std::unexpected(backup_step_error("write manifest", last_os_error()));
+  const std::string text = manifest_to_pretty_json(manifest);
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(file.get(), rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(backup_step_error("write manifest", last_os_error()));
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::fsync(file.get()) != 0) return std::unexpected(backup_step_error("sync manifest", last_os_error()));
+  UniqueFd database(::open((working / backup_database_name).c_str(), O_WRONLY | O_CLOEXEC));
+  if (!database.is_open() || ::fsync(database.get()) != 0) {
+    return std::unexpected(backup_step_error("sync database", last_os_error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string backup_folder_name(Timestamp created_at) {
+  // "2026-01-31T08:15:00.042Z" -> "20260131-081500-042"
+  const std::string t = fmt_timestamp(created_at);
+  return std::string(backup_name_prefix) + t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + "-" + t.substr(11, 2) +
+         t.substr(14, 2) + t.substr(17, 2) + "-" + t.substr(20, 3);
+}
+
+Result<WrittenBackup> write_backup(Store& store, const fs::path& parent, Timestamp created_at) {
+  const fs::path final_path = parent / backup_folder_name(created_at);
+  fs::path working_path = final_path;
+  working_path += ".partial";
+  if (entry_exists(final_path) || entry_exists(working_path)) {
+    return std::unexpected(backup_text_error("backup directory already exists"));
+  }
+  std::error_code ec;
+  fs::create_directories(working_path, ec);
+  if (ec) return std::unexpected(backup_step_error("create backup directory", ec));
+  WorkingFolder working(working_path);
+
+  const fs::path copy = working.path() / backup_database_name;
+  if (check_utf8(copy.native())) return std::unexpected(backup_text_error("path is not valid UTF-8"));
+  TRY(copy_database(store, copy));
+  const DatabaseContent content = TRY(check_backup_database(copy));
+  const FileDigest digest = TRY(hash_file(copy));
+
+  BackupManifest manifest;
+  manifest.app_version = std::string(app_version);
+  manifest.created_at = created_at;
+  manifest.schema_version = content.schema_version;
+  manifest.record_counts = content.record_counts;
+  manifest.files.push_back({std::string(backup_database_name), std::string(database_role), digest.size, digest.sha256});
+  const std::vector<std::string> referenced = TRY(referenced_file_hashes(copy));
+  for (const auto& sha256 : referenced) {
+    manifest.files.push_back(TRY(copy_stored_file(store, working.path(), sha256)));
+  }
+  if (auto workspace = TRY(load_workspace(store))) {
+    manifest.workspace_id = workspace->id;
+    manifest.organization_id = workspace->organization_id;
+    manifest.organization_name = workspace->organization_name;
+  }
+  TRY(write_manifest_and_sync(working.path(), manifest));
+
+  fs::rename(working.path(), final_path, ec);
+  if (ec) return std::unexpected(backup_step_error("finalize backup", ec));
+  working.finished();
+  // The backup is complete under its final name; a parent that cannot be flushed only loses the
+  // rename's durability, which no answer could repair.
+  (void)sync_parent_folder(final_path);
+  return WrittenBackup{final_path, std::move(manifest)};
+}
+
+}  // namespace korvanta::store
