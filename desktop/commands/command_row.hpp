@@ -122,6 +122,8 @@ CommandRows pdr_rows();
 CommandRows photo_rows();
 CommandRows case_document_rows();
 CommandRows invoicing_rows();
+CommandRows payment_rows();
+CommandRows reminder_rows();
 CommandRows system_rows();
 CommandRows email_rows();
 CommandRows accounting_rows();

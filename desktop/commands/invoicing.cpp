@@ -1,5 +1,4 @@
-// The invoicing commands: reminder settings and payment reminders, the invoicing configuration,
-// drafts, issued documents, payments and line templates.
+// The invoicing commands: the invoicing configuration, drafts, issued documents and line templates.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
 #include <string>
 #include <utility>
@@ -20,38 +19,6 @@ std::string version_text(const std::uint64_t& version) { return std::to_string(v
 
 std::string preview_text(const invoice::DraftPreview& preview) {
   return to_compact_text(invoice::write_draft_preview(preview));
-}
-
-Outcome get_reminder_settings(Call& c) {
-  TRY(c.state());
-  return unwired(c);
-}
-
-Outcome update_reminder_settings(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("settings", record_form("ReminderSettings")));
-  return unwired(c);
-}
-
-Outcome invoice_reminders(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
-}
-
-Outcome preview_payment_reminder(Call& c) {
-  TRY(c.state());
-  TRY(c.args.payload("request", record_form("ReminderRequest")));
-  return unwired(c);
-}
-
-Outcome issue_payment_reminder(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("request", record_form("ReminderRequest")));
-  return unwired(c);
 }
 
 // Null until the first save.
@@ -166,22 +133,6 @@ Outcome copy_document_to_draft(Call& c) {
   return unwired(c);
 }
 
-Outcome record_payment(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("input", record_form("PaymentInput")));
-  return unwired(c);
-}
-
-Outcome reverse_payment(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("paymentId"));
-  TRY(c.args.date("reversedOn"));
-  TRY(c.args.text("reason"));
-  return unwired(c);
-}
-
 Outcome get_line_templates(Call& c) {
   AppState* state = TRY(c.state());
   return answer(run_read_body(*state,
@@ -208,11 +159,6 @@ Outcome update_line_templates(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"get_reminder_settings", Runs::here, get_reminder_settings},
-    {"update_reminder_settings", Runs::here, update_reminder_settings},
-    {"invoice_reminders", Runs::here, invoice_reminders},
-    {"preview_payment_reminder", Runs::here, preview_payment_reminder},
-    {"issue_payment_reminder", Runs::here, issue_payment_reminder},
     {"get_invoicing_config", Runs::here, get_invoicing_config},
     {"update_invoicing_config", Runs::here, update_invoicing_config},
     {"list_drafts", Runs::here, list_drafts},
@@ -226,8 +172,6 @@ constexpr CommandRow kRows[] = {
     {"get_document", Runs::here, get_document},
     {"cancel_invoice", Runs::here, cancel_invoice},
     {"copy_document_to_draft", Runs::here, copy_document_to_draft},
-    {"record_payment", Runs::here, record_payment},
-    {"reverse_payment", Runs::here, reverse_payment},
     {"get_line_templates", Runs::here, get_line_templates},
     {"update_line_templates", Runs::here, update_line_templates},
 };

@@ -369,7 +369,9 @@ TEST_F(CommandRows, PayloadShapesAreRefusedBeforeTheCommandRuns) {
       {"update_photo", fmt::format("{{{}, \"details\": \"x\"}}", op), "details", true},
       {"update_photo", fmt::format("{{{}, \"details\": {{}}}}", op), "details", false},
       {"update_draft", fmt::format("{{{}, \"data\": true}}", op), "data", true},
-      {"record_payment", R"({"opId": "o", "input": []})", "input", false},
+      {"record_payment", R"({"opId": "o", "input": []})", "input", true},
+      {"record_payment", R"({"opId": "o", "input": ["0190a4e2-7b7c-7000-8000-000000000001", 1, "cash", "2026-01-01", null, null]})",
+       "input", false},
       {"update_account_mapping", R"({"opId": "o", "mapping": "m"})", "mapping", true},
   };
   for (const auto& c : cases) {

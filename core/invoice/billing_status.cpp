@@ -1,0 +1,54 @@
+#include "core/invoice/billing_status.hpp"
+
+#include <string>
+
+#include "core/invoice/balance.hpp"
+#include "core/invoice/issued_document.hpp"
+#include "core/services/helpers.hpp"
+#include "store/records/job.hpp"
+#include "store/rows/payment_rows.hpp"
+#include "store/rows/record_row.hpp"
+
+namespace korvanta::core::invoice {
+
+namespace {
+
+bool in_closing_status(store::JobStatus status) {
+  return status == store::JobStatus::abgeschlossen || status == store::JobStatus::abgerechnet ||
+         status == store::JobStatus::bezahlt;
+}
+
+// Stops at the first invoice with money open: the rest cannot change the answer.
+Result<store::JobStatus> billing_target(ActionScope& scope, const Identifier& job_id) {
+  const Identifier& organization = scope.context().organization_id;
+  const auto invoices = TRY(list_open_invoices_of_job(scope.tx(), organization, job_id));
+  if (invoices.empty()) return store::JobStatus::abgeschlossen;
+  for (const Identifier& id : invoices) {
+    const IssuedDocument document = TRY(load_issued_document(scope.tx(), scope.context(), id));
+    const Money paid = TRY(store::sum_payments_of_document(scope.tx(), organization, id));
+    const bool cancelled = TRY(find_cancellation_of(scope.tx(), organization, id)).has_value();
+    const DocumentBalance balance = TRY(document_balance(document.snapshot.totals.gross, paid, cancelled));
+    if (balance.outstanding > 0) return store::JobStatus::abgerechnet;
+  }
+  return store::JobStatus::bezahlt;
+}
+
+}  // namespace
+
+Result<void> sync_job_billing_status(ActionScope& scope, const Identifier& job_id) {
+  store::Job job = TRY(load_or_not_found<store::Job>(scope.tx(), scope.context(), job_id));
+  if (!in_closing_status(job.status)) return {};
+  const store::JobStatus target = TRY(billing_target(scope, job_id));
+  if (target == job.status) return {};
+  Json details = {{"from", std::string(store::job_status_key(job.status))},
+                  {"reason", "billing"},
+                  {"to", std::string(store::job_status_key(target))}};
+  job.status = target;
+  job.meta.version += 1;
+  job.meta.updated_at = scope.context().at;
+  job.meta.updated_by = scope.context().actor_id;
+  TRY(store::update_row(scope.tx(), job));
+  return scope.record(record_entity_change(EntityType::job, job, ChangeAction::status_changed, std::move(details)));
+}
+
+}  // namespace korvanta::core::invoice

@@ -1,0 +1,65 @@
+// Recording and reversing payments. Both actions run under the operation frame in the caller's
+// write transaction and answer the new payment row; a payment is never changed or deleted.
+//
+//   action            checks, in the order that decides which failure is reported
+//   payment.record    document (NotFound "issued_document") -> "payments_only_on_invoices" ->
+//                     "document_cancelled" -> the input's four field checks
+//   payment.reverse   payment (NotFound "payment") -> "cannot_reverse_a_reversal" ->
+//                     "payment_already_reversed" -> the four field checks on the reversal ->
+//                     reason "required" (only when nothing else failed)
+//
+// The amount is never compared with what is open: an overpaid invoice is a state of its own. A
+// reversal looks neither at the document's kind nor at a cancellation; it copies the reversed
+// payment's method and reference and takes the trimmed reason as its note. After the row and its
+// change, the job of the document follows its new balance.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "base/money.hpp"
+#include "core/services/change_record.hpp"
+#include "store/records/payment.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core::payments {
+
+inline constexpr std::string_view kRecordPaymentAction = "payment.record";
+inline constexpr std::string_view kReversePaymentAction = "payment.reverse";
+
+// The argument of `record_payment`, as sent: nothing trimmed or checked beyond the JSON types.
+struct PaymentInput {
+  Identifier document_id{};
+  Money amount = 0;
+  store::PaymentMethod method = store::PaymentMethod::cash;
+  Date received_on{};
+  std::optional<std::string> reference{};
+  std::optional<std::string> note{};
+  friend bool operator==(const PaymentInput&, const PaymentInput&) = default;
+};
+
+JsonResult<PaymentInput> read_payment_input(JsonReader& in);
+// The six keys sorted, texts untrimmed, an absent text null: the canonical request member.
+Json payment_input_value(const PaymentInput& input);
+
+// All four checks, errors in the order amount, received_on, reference, note; without one, the new
+// payment (a fresh id, the context's who and when, the texts trimmed, blanks absent).
+Result<store::Payment> validate_payment_input(const store::OperationContext& context, PaymentInput input);
+
+// Entity "payment", version 1, details {"amount", "document_id"}.
+Result<ChangeRecord> payment_change(const store::Payment& payment, ChangeAction action);
+
+Result<store::Payment> payment_record(store::Transaction& tx, const store::OperationContext& context,
+                                      const Identifier& operation_id, PaymentInput input);
+
+Result<store::Payment> payment_reverse(store::Transaction& tx, const store::OperationContext& context,
+                                       const Identifier& operation_id, const Identifier& payment_id, Date reversed_on,
+                                       std::string reason);
+
+}  // namespace korvanta::core::payments

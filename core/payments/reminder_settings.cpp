@@ -1,0 +1,145 @@
+#include "core/payments/reminder_settings.hpp"
+
+#include "core/services/helpers.hpp"
+#include "core/services/operation_frame.hpp"
+#include "core/text_rules.hpp"
+
+namespace korvanta::core::payments {
+
+namespace {
+
+constexpr std::size_t kTextLimit = 8000;
+
+constexpr std::string_view kSalutation = "Sehr geehrte Damen und Herren,\n\n";
+constexpr std::string_view kClosing =
+    "\n\nSollten Sie die Zahlung inzwischen veranlasst haben, betrachten Sie dieses Schreiben bitte als "
+    "gegenstandslos.\n\nMit freundlichen Grüßen\n{{firmenname}}";
+
+constexpr std::string_view kReminderBody =
+    "sicher ist es Ihrer Aufmerksamkeit entgangen: Für unsere Rechnung Nr. {{rechnungsnummer}} vom "
+    "{{rechnungsdatum}} konnten wir bis heute keinen Zahlungseingang feststellen. Offen ist noch ein Betrag von "
+    "{{betrag}}.\n\n"
+    "Bitte überweisen Sie den Betrag bis zum {{zahlungsziel}} auf unser Konto (IBAN {{iban}}) und geben Sie als "
+    "Verwendungszweck {{rechnungsnummer}} an.";
+
+constexpr std::string_view kFirstBody =
+    "trotz unserer Zahlungserinnerung ist die Rechnung Nr. {{rechnungsnummer}} vom {{rechnungsdatum}} weiterhin "
+    "offen.\n\n"
+    "Offener Rechnungsbetrag: {{betrag}}\n"
+    "Mahngebühren: {{gebuehren}}\n"
+    "Gesamtbetrag: {{gesamtbetrag}}\n\n"
+    "Bitte überweisen Sie den Gesamtbetrag bis spätestens {{zahlungsziel}} auf unser Konto (IBAN {{iban}}), "
+    "Verwendungszweck {{rechnungsnummer}}.";
+
+constexpr std::string_view kSecondBody =
+    "trotz unserer bisherigen Schreiben ist die Rechnung Nr. {{rechnungsnummer}} vom {{rechnungsdatum}} weiterhin "
+    "offen.\n\n"
+    "Offener Rechnungsbetrag: {{betrag}}\n"
+    "Mahngebühren: {{gebuehren}}\n"
+    "Gesamtbetrag: {{gesamtbetrag}}\n\n"
+    "Wir bitten Sie letztmalig, den Gesamtbetrag bis spätestens {{zahlungsziel}} auf unser Konto (IBAN {{iban}}) zu "
+    "überweisen, Verwendungszweck {{rechnungsnummer}}.";
+
+LevelSettings default_level(std::string_view body) {
+  std::string text(kSalutation);
+  text += body;
+  text += kClosing;
+  return LevelSettings{std::move(text), 0, 7};
+}
+
+// The field paths name the level: "first.fee".
+struct LevelPaths {
+  std::string_view text, fee, deadline_days;
+};
+constexpr LevelPaths kReminderPaths{"reminder.text", "reminder.fee", "reminder.deadline_days"};
+constexpr LevelPaths kFirstPaths{"first.text", "first.fee", "first.deadline_days"};
+constexpr LevelPaths kSecondPaths{"second.text", "second.fee", "second.deadline_days"};
+
+void validate_level(FieldErrors& errors, LevelSettings& level, const LevelPaths& paths) {
+  level.text = std::string(trim_unicode(level.text));
+  if (level.text.empty()) push_field_error(errors, paths.text, "required");
+  if (level.fee < 0) push_field_error(errors, paths.fee, "must_not_be_negative");
+  if (level.deadline_days < 1 || level.deadline_days > 90) push_field_error(errors, paths.deadline_days, "out_of_range");
+  check_text_length(errors, paths.text, level.text, kTextLimit);
+}
+
+}  // namespace
+
+void to_json(OrderedJson& json, const LevelSettings& level) {
+  json = OrderedJson::object();
+  json["text"] = level.text;
+  json["fee"] = level.fee;
+  json["deadline_days"] = level.deadline_days;
+}
+
+void to_json(OrderedJson& json, const ReminderSettings& settings) {
+  json = OrderedJson::object();
+  json["reminder"] = settings.reminder;
+  json["first"] = settings.first;
+  json["second"] = settings.second;
+}
+
+JsonResult<LevelSettings> read_level_settings(JsonReader& in) {
+  LevelSettings v;
+  TRY(in.read_record({"LevelSettings"}, {json_field("text", v.text), json_field("fee", v.fee),
+                                         json_field("deadline_days", v.deadline_days)}));
+  return v;
+}
+
+JsonResult<ReminderSettings> read_reminder_settings(JsonReader& in) {
+  ReminderSettings v;
+  TRY(in.read_record({"ReminderSettings"}, {json_field("reminder", v.reminder), json_field("first", v.first),
+                                            json_field("second", v.second)}));
+  return v;
+}
+
+const ReminderSettings& default_reminder_settings() {
+  static const ReminderSettings defaults{default_level(kReminderBody), default_level(kFirstBody),
+                                         default_level(kSecondBody)};
+  return defaults;
+}
+
+Result<ReminderSettings> validate_reminder_settings(ReminderSettings settings) {
+  FieldErrors errors;
+  validate_level(errors, settings.reminder, kReminderPaths);
+  validate_level(errors, settings.first, kFirstPaths);
+  validate_level(errors, settings.second, kSecondPaths);
+  TRY(into_validation_result(std::move(errors)));
+  return settings;
+}
+
+Result<VersionedValue<ReminderSettings>> load_reminder_settings(store::Transaction& tx,
+                                                                const Identifier& organization_id) {
+  auto stored =
+      TRY(load_setting<ReminderSettings>(tx, organization_id, kReminderSettingsKey, read_reminder_settings));
+  return stored.value_or(VersionedValue<ReminderSettings>{default_reminder_settings(), std::nullopt});
+}
+
+Result<std::uint64_t> reminder_settings_update(store::Transaction& tx, const store::OperationContext& context,
+                                               const Identifier& operation_id,
+                                               std::optional<std::uint64_t> expected_version,
+                                               ReminderSettings settings) {
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["settings"] = Json(OrderedJson(settings));
+  return run_action(tx, context, operation_id, kUpdateReminderSettingsAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      const ReminderSettings valid = TRY(validate_reminder_settings(std::move(settings)));
+                      return save_setting(scope, kReminderSettingsKey, Json(OrderedJson(valid)), expected_version);
+                    });
+}
+
+std::string reminder_settings_answer(const VersionedValue<ReminderSettings>& loaded) {
+  OrderedJson placeholders = OrderedJson::array();
+  for (const auto& [placeholder, description] : kReminderPlaceholders) {
+    placeholders.push_back(OrderedJson::array({placeholder, description}));
+  }
+  OrderedJson json = OrderedJson::object();
+  json["settings"] = loaded.value;
+  json["version"] = loaded.version;
+  json["defaults"] = default_reminder_settings();
+  json["placeholders"] = std::move(placeholders);
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core::payments

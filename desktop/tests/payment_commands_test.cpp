@@ -1,0 +1,140 @@
+// The payment and reminder settings commands through the real dispatcher table, on a database file
+// of the test's own with an invoice seeded into it: what is refused before a body runs, the
+// answers with their exact bytes, and what the rows hold afterwards.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/identifier.hpp"
+#include "core/payments/reminder_settings.hpp"
+#include "core/tests/invoice_seed.hpp"
+#include "desktop/tests/test_support.hpp"
+
+namespace korvanta::desktop {
+namespace {
+
+std::string op() { return json_string_text(uuid_string(new_id())); }
+
+class PaymentCommands : public CommandTest {
+ protected:
+  void SetUp() override {
+    open_state();
+    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    auto guard = state_->lock_store();
+    context_ = store::operation_context(guard.store()).value();
+    job_ = core::testing::seed_job(guard.store(), context_, store::JobStatus::abgerechnet);
+    invoice_ = core::testing::seed_invoice(guard.store(), context_, {.gross = 30000, .job_id = job_});
+  }
+
+  std::string record(std::string_view op_id, std::string_view input) {
+    return call_text("record_payment", fmt::format(R"({{"opId":{},"input":{}}})", op_id, input));
+  }
+  std::string input(std::string_view amount, std::string_view rest = R"("method":"cash","received_on":"2026-01-02")") {
+    return fmt::format(R"({{"document_id":"{}","amount":{},{}}})", uuid_string(invoice_), amount, rest);
+  }
+  std::string job_status() {
+    auto guard = state_->lock_store();
+    auto stmt = guard.store().connection.prepare(
+        fmt::format("SELECT status FROM job WHERE id = '{}'", uuid_string(job_)));
+    EXPECT_TRUE(stmt && stmt->step().value_or(false));
+    return std::string(stmt->column_text(0));
+  }
+
+  store::OperationContext context_;
+  Identifier job_;
+  Identifier invoice_;
+};
+
+TEST_F(PaymentCommands, TheInputIsRefusedWhereItCannotBeRead) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string reason;
+  };
+  const std::string id = uuid_string(invoice_);
+  const Case cases[] = {
+      {"fractional amount", input("12.5"), "invalid type: floating point `12.5`, expected i64"},
+      {"unknown method", input("1", R"("method":"paypal","received_on":"2026-01-02")"),
+       "unknown variant `paypal`, expected one of `cash`, `bank_transfer`, `card_external`, `other`"},
+      {"no date", input("1", R"("method":"cash")"), "missing field `received_on`"},
+      {"five values", fmt::format(R"(["{}",1,"cash","2026-01-02",null])", id),
+       "invalid length 5, expected struct PaymentInput with 6 elements"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(record(op(), c.input), bad_arg("input", "record_payment", c.reason)) << c.what;
+  }
+  EXPECT_EQ(record(R"("o-1")", input("1")), error_of("validation", "invalid_id", "invalid id o-1"));
+  EXPECT_EQ(count("payment"), 0);
+}
+
+TEST_F(PaymentCommands, APaymentAndItsReversalAnswerTheirRowsAndMoveTheJob) {
+  const std::string refused = record(op(), input("0", R"("method":"cash","received_on":"2027-01-01","note":" ")"));
+  EXPECT_EQ(refused, error_of("validation", "validation_failed",
+                              "validation failed: amount: must_be_positive, received_on: in_future",
+                              R"([{"code":"must_be_positive","field":"amount"},{"code":"in_future","field":"received_on"}])"));
+
+  const std::string paid = record(op(), fmt::format(R"(["{}",30000,"bank_transfer","2026-01-02"," R-1 ",null])",
+                                                    uuid_string(invoice_)));
+  ASSERT_TRUE(paid.starts_with("ok ")) << paid;
+  const Json payment = parsed(paid.substr(3));
+  EXPECT_EQ(paid, fmt::format(R"(ok {{"id":"{}","organization_id":"{}","document_id":"{}","amount":30000,)"
+                              R"("method":"bank_transfer","received_on":"2026-01-02","reference":"R-1","note":null,)"
+                              R"("reverses_payment_id":null,"recorded_at":{},"recorded_by":"{}","device_id":"{}"}})",
+                              payment["id"].get<std::string>(), uuid_string(context_.organization_id),
+                              uuid_string(invoice_), payment["recorded_at"].dump(), uuid_string(context_.actor_id),
+                              uuid_string(context_.device_id)));
+  EXPECT_EQ(job_status(), "bezahlt");
+
+  const std::string id = payment["id"].get<std::string>();
+  const auto reverse = [&](std::string_view payment_id, std::string_view reason) {
+    return call_text("reverse_payment", fmt::format(R"({{"opId":{},"paymentId":{},"reversedOn":"2026-01-03","reason":{}}})",
+                                                    op(), payment_id, json_string_text(reason)));
+  };
+  EXPECT_EQ(reverse(R"("p-1")", "x"), error_of("validation", "invalid_id", "invalid id p-1"));
+  EXPECT_EQ(reverse(json_string_text(id), "  "),
+            error_of("validation", "validation_failed", "validation failed: reason: required",
+                     R"([{"code":"required","field":"reason"}])"));
+  const std::string reversal = reverse(json_string_text(id), " Fehlbuchung ");
+  ASSERT_TRUE(reversal.starts_with("ok ")) << reversal;
+  const Json negated = parsed(reversal.substr(3));
+  EXPECT_EQ(negated["amount"], -30000);
+  EXPECT_EQ(negated["reference"], "R-1");
+  EXPECT_EQ(negated["note"], "Fehlbuchung");
+  EXPECT_EQ(negated["reverses_payment_id"], id);
+  EXPECT_EQ(job_status(), "abgerechnet");
+  EXPECT_EQ(reverse(json_string_text(id), "nochmal"),
+            error_of("rule", "payment_already_reversed", "business rule violated: payment_already_reversed"));
+  const std::string unknown = uuid_string(new_id());
+  EXPECT_EQ(reverse(json_string_text(unknown), "x"),
+            error_of("not_found", "payment", fmt::format("payment {} not found", unknown)));
+  EXPECT_EQ(count("payment"), 2);
+}
+
+TEST_F(PaymentCommands, ReminderSettingsAreAnsweredAndSavedUnderTheirVersions) {
+  const Json view = ok_text("get_reminder_settings");
+  const Json defaults = parsed(to_compact_text(OrderedJson(core::payments::default_reminder_settings())));
+  EXPECT_EQ(view["settings"], defaults);
+  EXPECT_EQ(view["defaults"], defaults);
+  EXPECT_TRUE(view["version"].is_null());
+  EXPECT_EQ(view["placeholders"].size(), 13u);
+
+  const auto save = [&](std::string_view op_id, std::string_view expected, std::string_view settings) {
+    return call_text("update_reminder_settings",
+                     fmt::format(R"({{"opId":{},"expectedVersion":{},"settings":{}}})", op_id, expected, settings));
+  };
+  const std::string level = R"({"text":" Hallo {{kunde}} ","fee":250,"deadline_days":14})";
+  const std::string settings = fmt::format(R"({{"reminder":{0},"first":{0},"second":{0}}})", level);
+  EXPECT_EQ(save(op(), "null", R"({"reminder":{"text":"x","fee":0}})"),
+            bad_arg("settings", "update_reminder_settings", "missing field `deadline_days`"));
+  EXPECT_EQ(save(op(), "null", settings), "ok 1");
+  EXPECT_EQ(save(op(), "null", settings),
+            error_of("conflict", "setting",
+                     "setting reminders.settings was modified concurrently (expected version 0, current version 1)"));
+  const Json saved = ok_text("get_reminder_settings");
+  EXPECT_EQ(saved["version"], 1);
+  EXPECT_EQ(saved["settings"]["second"], parsed(R"({"text":"Hallo {{kunde}}","fee":250,"deadline_days":14})"));
+}
+
+}  // namespace
+}  // namespace korvanta::desktop
