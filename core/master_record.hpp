@@ -1,6 +1,7 @@
-// The steps the write actions of customers, vehicles and employees share, written once over the
-// record type. Each action runs under the operation frame (run_action); what differs between the
-// entities is supplied by their `MasterRecordTraits` and by the action's own check:
+// The steps the write actions of customers, vehicles and employees (and the archiving of photos)
+// share, written once over the record type. Each action runs under the operation frame
+// (run_action); what differs between the entities is supplied by their `MasterRecordTraits` and by
+// the action's own check:
 //
 //   create        [check the data] -> make the record (validates) -> insert -> "created"
 //   update        load -> version -> not archived -> [check] -> validate -> next version -> "updated"
@@ -32,6 +33,9 @@ namespace korvanta::core {
 //   EntityType type;
 //   std::string_view create_action, update_action, archive_action, archived_rule;
 //   validate(Data) -> Result<Data>; make(context, Data) -> Result<R>
+//   optionally change_details(const R&) -> Json, the details of its change records (none without)
+// A record that uses only some of the steps (a photo is archived like the master data) gives only
+// what those steps use.
 // The rows, the entity name of NotFound and Conflict and the canonical data value come from the
 // record's field list (store/records/field_table.hpp).
 template <class R>
@@ -67,11 +71,22 @@ R next_version(R record, const store::OperationContext& context) {
   return record;
 }
 
+// The details of a record's change records: the traits' `change_details(record)` where it has
+// one, else none.
+template <class R>
+Json change_details(const R& record) {
+  if constexpr (requires { MasterRecordTraits<R>::change_details(record); }) {
+    return MasterRecordTraits<R>::change_details(record);
+  } else {
+    return nullptr;
+  }
+}
+
 template <class R>
 Result<R> write_update(ActionScope& scope, R record, ChangeAction action) {
   using T = MasterRecordTraits<R>;
   TRY(store::update_row(scope.tx(), record));
-  TRY(scope.record(record_entity_change(T::type, record, action, nullptr)));
+  TRY(scope.record(record_entity_change(T::type, record, action, change_details(record))));
   return record;
 }
 
@@ -87,7 +102,8 @@ Result<R> create_master_record(store::Transaction& tx, const store::OperationCon
     TRY(check(scope, data));
     R record = TRY(T::make(scope.context(), std::move(data)));
     TRY(store::insert_row(scope.tx(), record));
-    TRY(scope.record(record_entity_change(T::type, record, ChangeAction::created, nullptr)));
+    TRY(scope.record(
+        record_entity_change(T::type, record, ChangeAction::created, master_record_detail::change_details(record))));
     return record;
   });
 }

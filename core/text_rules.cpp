@@ -26,6 +26,8 @@ std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::siz
 
 bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)) != 0; }
 
+bool is_control(char32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
+
 template <class Map>
 std::string map_case(std::string_view text, Map&& map) {
   icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
@@ -55,10 +57,24 @@ bool contains_white_space(std::string_view text) {
 bool contains_control_character(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     auto [cp, next] = next_code_point(text, i);
-    if (cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F)) return true;
+    if (is_control(cp)) return true;
     i = next;
   }
   return false;
+}
+
+std::string strip_control_chars(std::string_view text, std::size_t limit) {
+  std::string out;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size() && kept < limit;) {
+    auto [cp, next] = next_code_point(text, i);
+    if (!is_control(cp)) {
+      out.append(text.substr(i, next - i));
+      ++kept;
+    }
+    i = next;
+  }
+  return out;
 }
 
 std::string unicode_lowercase(std::string_view text) {

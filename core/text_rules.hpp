@@ -20,6 +20,10 @@ bool contains_white_space(std::string_view text);
 // A C0 or C1 control character: U+0000 to U+001F or U+007F to U+009F (tab and line feed too).
 bool contains_control_character(std::string_view text);
 
+// The text without its control characters, cut after `limit` of the characters that remain
+// (dropped ones do not count).
+std::string strip_control_chars(std::string_view text, std::size_t limit);
+
 // The full Unicode case mappings (one character may become several: "ß" upper-cases to "SS").
 std::string unicode_lowercase(std::string_view text);
 std::string unicode_uppercase(std::string_view text);

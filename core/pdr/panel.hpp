@@ -73,10 +73,6 @@ OrderedJson write_panel_entry(const PanelEntry& entry);
 
 namespace korvanta {
 template <>
-struct JsonRead<core::pdr::Panel> {
-  static JsonResult<core::pdr::Panel> read(JsonReader& in) { return core::pdr::read_panel(in); }
-};
-template <>
 struct JsonRead<core::pdr::PanelPricing> {
   static JsonResult<core::pdr::PanelPricing> read(JsonReader& in) { return core::pdr::read_panel_pricing(in); }
 };

@@ -35,6 +35,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/json.hpp"
 #include "desktop/app_handle.hpp"
@@ -86,6 +87,12 @@ template <class T, class Write>
 Outcome answer(std::expected<T, CommandError> result, Write&& write) {
   if (!result) return std::unexpected(Rejection(result.error()));
   return JsonAnswer{std::forward<Write>(write)(*result)};
+}
+
+// Bytes as the raw body of the answer (images, thumbnails), never as JSON.
+inline Outcome answer_bytes(std::expected<std::string, CommandError> result) {
+  if (!result) return std::unexpected(Rejection(result.error()));
+  return BytesAnswer{std::vector<std::uint8_t>(result->begin(), result->end())};
 }
 
 // A setting's new version, as a bare JSON integer.

@@ -1,19 +1,20 @@
 // The three image formats the program keeps, recognised by their bytes, never by a file name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "store/records/enum_keys.hpp"
+
 namespace korvanta::store::images {
 
-// The order is the stored order; the text is the value's only form (JSON and database).
+// The order is the stored order; the key is the value's only form (JSON and database), read back
+// byte for byte: another case, a parameter or a blank is no media type.
 enum class MediaType : std::uint8_t { jpeg, png, webp };
 
-// "image/jpeg", "image/png", "image/webp".
-std::string_view write_media_type(MediaType type);
-// The exact text, byte for byte; anything else (other case, parameters, blanks) is none.
-std::optional<MediaType> parse_media_type(std::string_view text);
+inline constexpr std::array<std::string_view, 3> kMediaTypeKeys{"image/jpeg", "image/png", "image/webp"};
 
 // Looks at the first 16 bytes at most: FF D8 FF, the PNG signature, or RIFF....WEBP.
 std::optional<MediaType> sniff_image_type(std::string_view prefix);
@@ -22,4 +23,17 @@ std::optional<MediaType> sniff_image_type(std::string_view prefix);
 // with their own reason.
 bool looks_like_heic(std::string_view prefix);
 
+}  // namespace korvanta::store::images
+
+namespace korvanta::store {
+template <>
+struct EnumKeys<images::MediaType> {
+  static constexpr const auto& keys = images::kMediaTypeKeys;
+};
+}  // namespace korvanta::store
+
+namespace korvanta::store::images {
+// The JSON writers of keyed enumerations live in store, and the JSON library finds them only in
+// the enumeration's own namespace.
+using store::to_json;
 }  // namespace korvanta::store::images

@@ -45,9 +45,14 @@ inline constexpr std::array<std::string_view, kPanelCount> kPanelKeys = {
     "seitenwand_hl",      "seitenwand_hr", "heckklappe",  "stossfaenger_hinten",
 };
 
-constexpr std::string_view panel_key(Panel panel) { return enum_key(kPanelKeys, panel); }
+template <>
+struct EnumKeys<Panel> {
+  static constexpr const auto& keys = kPanelKeys;
+};
+
+constexpr std::string_view panel_key(Panel panel) { return key_of(panel); }
 
 // The panel whose key equals the text exactly (case matters, nothing is trimmed).
-constexpr std::optional<Panel> parse_panel(std::string_view key) { return enum_from_key<Panel>(kPanelKeys, key); }
+constexpr std::optional<Panel> parse_panel(std::string_view key) { return from_key<Panel>(key); }
 
 }  // namespace korvanta::store

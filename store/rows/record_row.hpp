@@ -128,6 +128,31 @@ struct ColumnCodec<E> {
   static RowValues::Value value(E value) { return std::string(key_of(value)); }
 };
 
+// NULL is absent; any other text must be one of the keys.
+template <KeyedEnum E>
+struct ColumnCodec<std::optional<E>> {
+  static ColumnResult<std::optional<E>> take(const Row& row, std::string_view column) {
+    auto text = row.optional_text(column);
+    if (!text) return std::unexpected(std::move(text).error());
+    if (!*text) return std::optional<E>();
+    auto value = from_key<E>(**text);
+    if (!value) return std::unexpected(ColumnError::conversion(0, invalid_stored_value(column, **text).message()));
+    return std::optional<E>(*value);
+  }
+  static RowValues::Value value(const std::optional<E>& value) {
+    if (!value) return std::monostate{};
+    return std::string(key_of(*value));
+  }
+};
+
+// A byte count: a non-negative INTEGER. The writers' callers bound it (a file's size is checked far
+// below the signed range before any row is written).
+template <>
+struct ColumnCodec<std::uint64_t> {
+  static ColumnResult<std::uint64_t> take(const Row& row, std::string_view column) { return size_column(row, column); }
+  static RowValues::Value value(std::uint64_t size) { return static_cast<std::int64_t>(size); }
+};
+
 namespace record_row_detail {
 
 template <class T>

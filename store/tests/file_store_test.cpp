@@ -159,7 +159,7 @@ TEST_F(FileStoreTest, ImportChecksRunInTheirOrder) {
     write_file(file, c.bytes);
     if (c.size > c.bytes.size()) fs::resize_file(file, c.size);
     const auto stored = import_photo_file(folder, file);
-    EXPECT_EQ(stored ? std::string(images::write_media_type(stored->media_type)) : failure_text(stored), c.outcome) << c.name;
+    EXPECT_EQ(stored ? std::string(key_of(stored->media_type)) : failure_text(stored), c.outcome) << c.name;
     if (!stored) continue;
     EXPECT_EQ(stored->size_bytes, c.size > 0 ? c.size : c.bytes.size()) << c.name;
     EXPECT_EQ(stored->sha256, sha256_hex(read_file(file))) << c.name;

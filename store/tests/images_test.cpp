@@ -49,10 +49,10 @@ TEST(SniffImageType, RecognisesByTheFirstBytesOnly) {
 }
 
 TEST(MediaTypeText, IsTheExactTextOnly) {
-  for (MediaType t : {MediaType::jpeg, MediaType::png, MediaType::webp}) EXPECT_EQ(parse_media_type(write_media_type(t)), t);
-  EXPECT_EQ(write_media_type(MediaType::webp), "image/webp");
+  for (MediaType t : {MediaType::jpeg, MediaType::png, MediaType::webp}) EXPECT_EQ(from_key<MediaType>(key_of(t)), t);
+  EXPECT_EQ(key_of(MediaType::webp), "image/webp");
   for (std::string_view text : {"IMAGE/JPEG", "image/jpeg; q=1", " image/png", "image/gif", ""}) {
-    EXPECT_EQ(parse_media_type(text), std::nullopt) << text;
+    EXPECT_EQ(from_key<MediaType>(text), std::nullopt) << text;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "store/records/attachment.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
@@ -94,10 +95,38 @@ struct JobRows {
   static void change(Record& r) { r.status = JobStatus::storniert; }
 };
 
+struct AttachmentRows {
+  using Record = Attachment;
+
+  static Record minimal(const Tenant& t, RecordMeta meta) {
+    return {new_id(), t.organization, t.job, AttachmentKind::photo, "foto",
+            StoredFile{std::string(64, 'a'), 1, images::MediaType::jpeg}, {}, meta};
+  }
+  static Record full(const Tenant& t, RecordMeta meta) {
+    return {new_id(),
+            t.organization,
+            t.job,
+            AttachmentKind::photo,
+            " Tür vorne \"links\".webp",
+            StoredFile{std::string(64, 'F'), 41'943'040, images::MediaType::webp},
+            {Panel::tuer_vl, "Delle über der Zierleiste"},
+            meta};
+  }
+  static void change(Record& r) { r.data = {Panel::dach, std::nullopt}; }
+};
+
 template <class Rows>
 class RecordFieldsTest : public RowsFixture {
  protected:
   using Record = typename Rows::Record;
+
+  void SetUp() override {
+    RowsFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // A photo belongs to a job.
+    add_tenant_job(home);
+    add_tenant_job(other);
+  }
 
   Result<void> insert(const Record& r) {
     return write([&](Transaction& tx) { return insert_row(tx, r); });
@@ -117,7 +146,7 @@ class RecordFieldsTest : public RowsFixture {
   std::string count() { return scalar("SELECT count(*) FROM " + name()); }
 };
 
-using RowTypes = ::testing::Types<CustomerRows, VehicleRows, EmployeeRows, JobRows>;
+using RowTypes = ::testing::Types<CustomerRows, VehicleRows, EmployeeRows, JobRows, AttachmentRows>;
 TYPED_TEST_SUITE(RecordFieldsTest, RowTypes);
 
 // An absent value written as an empty text would read back as present: the equality covers it.

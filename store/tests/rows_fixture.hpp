@@ -27,6 +27,8 @@ struct Tenant {
   Identifier customer = new_id();
   Identifier vehicle = new_id();
   Identifier employee = new_id();
+  // Only the tests that need one add a job of this id (add_tenant_job): the others count the jobs.
+  Identifier job = new_id();
 };
 
 class RowsFixture : public StoreFixture {
@@ -67,6 +69,14 @@ class RowsFixture : public StoreFixture {
     insert("customer", tenant.customer, "kind, country_code", "'business', 'DE'");
     insert("vehicle", tenant.vehicle, "make", "'VW'");
     insert("employee", tenant.employee, "last_name", "'Kraus'");
+  }
+
+  // The tenant's job, open and with only its required columns.
+  void add_tenant_job(const Tenant& tenant) {
+    exec(fmt::format("INSERT INTO job (id, organization_id, job_number, customer_id, status, version, created_at, "
+                     "updated_at, created_by, updated_by) VALUES ('{0}', '{1}', 'T-1', '{2}', 'anfrage', 1, "
+                     "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z', '{3}', '{3}')",
+                     tenant.job, tenant.organization, tenant.customer, tenant.actor));
   }
 
   Database& db() { return store->connection; }
