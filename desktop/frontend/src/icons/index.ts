@@ -215,3 +215,41 @@ export const IconUndo2 = defineIcon('undo-2', [
   ['path', { d: 'M9 14 4 9l5-5' }],
   ['path', { d: 'M4 9h10.5a5.5 5.5 0 0 1 0 11H11' }],
 ]);
+export const IconImagePlus = defineIcon('image-plus', [
+  ['path', { d: 'M21 12v7a2 2 0 0 1-2 2H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h7' }],
+  ['path', { d: 'M16 5h6M19 2v6' }],
+  ['circle', { cx: 9, cy: 9, r: 2 }],
+  ['path', { d: 'm21 15-3.1-3.1a2 2 0 0 0-2.8 0L6 21' }],
+]);
+export const IconImages = defineIcon('images', [
+  ['rect', { x: 6, y: 2, width: 16, height: 16, rx: 2 }],
+  ['path', { d: 'M2 6v14a2 2 0 0 0 2 2h14' }],
+  ['circle', { cx: 12, cy: 8, r: 2 }],
+  ['path', { d: 'm22 13-3-3a2 2 0 0 0-2.8 0L10 16' }],
+]);
+export const IconLightbulb = defineIcon('lightbulb', [
+  ['path', { d: 'M15 14c.2-1 .7-1.7 1.5-2.5A6 6 0 1 0 6 8c0 1 .2 2.2 1.5 3.5.7.7 1.3 1.5 1.5 2.5' }],
+  ['path', { d: 'M9 18h6' }],
+  ['path', { d: 'M10 22h4' }],
+]);
+export const IconEye = defineIcon('eye', [
+  ['path', { d: 'M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z' }],
+  ['circle', { cx: 12, cy: 12, r: 3 }],
+]);
+export const IconEyeOff = defineIcon('eye-off', [
+  ['path', { d: 'M10.7 5.1A10 10 0 0 1 12 5c6.5 0 10 7 10 7a17 17 0 0 1-2.2 3.1' }],
+  ['path', { d: 'M6.6 6.6A17 17 0 0 0 2 12s3.5 7 10 7a9.7 9.7 0 0 0 5.4-1.6' }],
+  ['path', { d: 'M9.9 9.9a3 3 0 0 0 4.2 4.2' }],
+  ['path', { d: 'm2 2 20 20' }],
+]);
+export const IconFilePlus = defineIcon('file-plus', [
+  ['path', { d: 'M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z' }],
+  ['path', { d: 'M14 2v6h6' }],
+  ['path', { d: 'M12 12v6M9 15h6' }],
+]);
+export const IconFileUp = defineIcon('file-up', [
+  ['path', { d: 'M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z' }],
+  ['path', { d: 'M14 2v6h6' }],
+  ['path', { d: 'M12 18v-6' }],
+  ['path', { d: 'm9 15 3-3 3 3' }],
+]);

@@ -76,6 +76,20 @@ describe('CaseView frame', () => {
     expect(wrapper.find('[data-test=totals-bar] .btn-primary').exists()).toBe(notice === null);
     expect(wrapper.findAll('fieldset').every((fieldset) => fieldset.attributes('disabled') !== undefined)).toBe(notice !== null);
   });
+  it('hands the photo tab the panels of the working copy and recounts its photos without reloading the case', async () => {
+    const panel = (name: 'dach' | 'tuer_vl') => ({ panel: name, aluminium: false, adhesive: false, dent_count: null, pricing: { kind: 'price' as const, amount: 0 }, note: null });
+    mock.listPhotos.mockResolvedValue([]);
+    mock.importPhotos.mockResolvedValue({ added: [], rejected: [] });
+    const { wrapper } = await openCase(caseRecord({ data: calculation({ panels: [panel('tuer_vl'), panel('dach')] }) }), '?tab=fotos');
+    const options = wrapper.get('select[name=import_panel]').findAll('option').map((option) => option.text());
+    expect(options.slice(0, 3)).toEqual(['– kein Bauteil –', 'Tür vorne links', 'Dach']);
+    mock.listPhotos.mockResolvedValue([{ id: 'p1' }, { id: 'p2' }] as never);
+    await buttonNamed(wrapper, 'Fotos hinzufügen …').trigger('click');
+    await flushPromises();
+    expect(mock.listPhotos).toHaveBeenLastCalledWith('j1', false);
+    expect(wrapper.get('[role=tab][aria-selected=true] .pill').text()).toBe('2');
+    expect(mock.getCase).toHaveBeenCalledTimes(1);
+  });
 });
 
 describe('the working copy of the calculation', () => {
