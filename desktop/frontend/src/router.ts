@@ -16,7 +16,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/rechnungen/entwurf/:id', component: () => import('@/views/invoices/DraftEditorView.vue'), props: true },
   { path: '/rechnungen/beleg/:id', component: () => import('@/views/invoices/DocumentView.vue'), props: true },
   { path: '/buchhaltung', component: () => import('@/views/ExportsView.vue') },
-  { path: '/einstellungen', component: () => import('@/views/SettingsView.vue') },
+  { path: '/einstellungen', component: () => import('@/views/settings/SettingsView.vue') },
   { path: '/:pathMatch(.*)*', redirect: '/' },
 ];
 

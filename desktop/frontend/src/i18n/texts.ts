@@ -26,6 +26,7 @@ const GROUPS = [
   'caseview',
   'calc',
   'invoices',
+  'settings',
   'email',
   'updates',
   'language',

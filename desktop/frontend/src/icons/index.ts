@@ -253,3 +253,15 @@ export const IconFileUp = defineIcon('file-up', [
   ['path', { d: 'M12 18v-6' }],
   ['path', { d: 'm9 15 3-3 3 3' }],
 ]);
+export const IconRefresh = defineIcon('refresh-cw', [
+  ['path', { d: 'M3 12a9 9 0 0 1 15-6.7L21 8' }],
+  ['path', { d: 'M21 3v5h-5' }],
+  ['path', { d: 'M21 12a9 9 0 0 1-15 6.7L3 16' }],
+  ['path', { d: 'M8 16H3v5' }],
+]);
+export const IconFileDown = defineIcon('file-down', [
+  ['path', { d: 'M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z' }],
+  ['path', { d: 'M14 2v6h6' }],
+  ['path', { d: 'M12 12v6' }],
+  ['path', { d: 'm9 15 3 3 3-3' }],
+]);

@@ -1,0 +1,313 @@
+import { flushPromises, mount } from '@vue/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createMemoryHistory, createRouter, RouterView } from 'vue-router';
+import { api } from '@/api/api';
+import type { InvoicingConfig, NumberSeries } from '@/api/types';
+import { CommandError } from '@/api/command_error';
+import { locale, setLocale } from '@/i18n';
+import { toasts } from '@/shell/toasts';
+import { settingsTabOf } from '@/views/settings/settings_tabs';
+import SettingsView from '@/views/settings/SettingsView.vue';
+import { cancellationSeriesName, forgetSharedForms, parseRates, seriesExample } from '@/views/settings/shared_forms';
+import { invoicingConfig } from './invoice_fixtures';
+import { buttonNamed, setUpViewTests, validationError, type Wrapper } from './view_support';
+
+vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
+const mock = setUpViewTests(api);
+const OP_ID = /^[0-9a-f-]{36}$/;
+const toastTexts = () => toasts.map((toast) => [toast.text, toast.tone]);
+const taxCode = (rate: string) => ({ code: 'X', label: 'X', rate_percent: rate, treatment: 'taxable' as const, invoice_note: null });
+
+beforeEach(() => forgetSharedForms());
+afterEach(() => localStorage.clear());
+
+describe('settings rules', () => {
+  it.each([
+    ['settings without a tab', undefined, 'firma'],
+    ['a word that names no tab', 'xyz', 'firma'],
+    ['the calculation alias', 'kalkulation', 'basispreis'],
+    ['the invoice alias', 'rechnung', 'firma'],
+    ['the documents alias', 'dokumente', 'vorlagen'],
+    ['a tab by its key', 'sicherung', 'sicherung'],
+  ])('%s opens %j as %s', (_name, query, tab) => {
+    expect(settingsTabOf(query)).toBe(tab);
+  });
+
+  it.each([
+    [['19,5', '7'], ['19.5', '7']],
+    [['0'], ['0']],
+    [['19,555'], null],
+    [[''], null],
+    [['19 %'], null],
+  ])('reads the rates %j as %j', (typed, parsed) => {
+    expect(parseRates(typed.map(taxCode))).toEqual(parsed);
+  });
+
+  it.each([
+    ['shared', 'belege', 'belege', true, 'belege'],
+    ['shared, the cancellation name ignored', 'belege', 'storno', true, 'belege'],
+    ['apart under one name', 'belege', 'belege', false, 'belege-storno'],
+    ['apart under their own names', 'belege', 'storno', false, 'storno'],
+  ])('names the cancellation series %s', (_name, invoice, cancellation, shared, expected) => {
+    expect(cancellationSeriesName(invoice, cancellation, shared)).toBe(expected);
+  });
+
+  it.each<[Partial<NumberSeries>, string]>([
+    [{ prefix: 'RE-', width: 5, yearly_reset: true }, 'RE-2026-00001'],
+    [{ prefix: 'RE-', width: 5, yearly_reset: false }, 'RE-00001'],
+    [{ prefix: 'ST-', width: 0, yearly_reset: false }, 'ST-1'],
+    [{ prefix: 'ST-', width: '' as unknown as number, yearly_reset: false }, 'ST-1'],
+  ])('shows the first number of %j as %s', (series, example) => {
+    expect(seriesExample({ series: 'belege', prefix: '', width: 1, yearly_reset: false, ...series }, 2026)).toBe(example);
+  });
+});
+
+async function openSettings(tab = '') {
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [
+      { path: '/einstellungen', component: SettingsView },
+      { path: '/:rest(.*)*', component: { render: () => null } },
+    ],
+  });
+  await router.push(`/einstellungen${tab ? `?tab=${tab}` : ''}`);
+  await router.isReady();
+  const wrapper = mount(RouterView, { global: { plugins: [router] }, attachTo: document.body });
+  await flushPromises();
+  return { wrapper, router };
+}
+
+const chooseTab = async (wrapper: Wrapper, label: string) => {
+  await wrapper.findAll('[role=tab]').find((tab) => tab.text() === label)!.trigger('click');
+  await flushPromises();
+};
+const sentConfig = (): InvoicingConfig => mock.updateInvoicingConfig.mock.calls.at(-1)![2];
+
+function answerBusinessSettings(config = invoicingConfig()) {
+  mock.getInvoicingConfig.mockResolvedValue(config);
+  mock.getDocumentSettings.mockResolvedValue({ settings: { logo: null, repair_order_terms: null, estimate_note: null }, version: null });
+  mock.getReminderSettings.mockResolvedValue({
+    settings: {
+      reminder: { text: 'Eigene Erinnerung', fee: 0, deadline_days: 7 },
+      first: { text: 'Eigene Mahnung', fee: 500, deadline_days: 10 },
+      second: { text: 'Letzte Mahnung', fee: 1000, deadline_days: 14 },
+    },
+    defaults: {
+      reminder: { text: 'Standard Erinnerung', fee: 0, deadline_days: 14 },
+      first: { text: 'Standard Mahnung', fee: 0, deadline_days: 14 },
+      second: { text: 'Standard zweite', fee: 0, deadline_days: 14 },
+    },
+    placeholders: [['{{rechnungsnummer}}', 'Nummer der Rechnung']],
+    version: 2,
+  });
+  mock.getLineTemplates.mockResolvedValue({ templates: { items: [] }, version: null });
+  mock.updateInvoicingConfig.mockResolvedValue(4);
+}
+
+describe('SettingsView', () => {
+  it('switches tabs by replacing the query, and a typed company name is saved from "Allgemein"', async () => {
+    answerBusinessSettings();
+    const { wrapper, router } = await openSettings();
+    expect(wrapper.get('[role=tab][aria-selected=true]').text()).toBe('Firma');
+    await wrapper.get('input[name=issuer_name]').setValue('Dellen Müller');
+    await chooseTab(wrapper, 'Allgemein');
+    expect(router.currentRoute.value.fullPath).toBe('/einstellungen?tab=allgemein');
+    // The form held an edit: switching did not read the configuration over it.
+    expect(mock.getInvoicingConfig).toHaveBeenCalledTimes(1);
+    await buttonNamed(wrapper, 'Speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updateInvoicingConfig).toHaveBeenCalledWith(expect.stringMatching(OP_ID), 3, expect.anything());
+    expect(sentConfig().issuer.name).toBe('Dellen Müller');
+    expect(toastTexts()).toEqual([['Steuer und Zahlungsziel gespeichert', 'success']]);
+    // Saved, the form is clean again and the next showing reads the configuration anew.
+    await chooseTab(wrapper, 'Firma');
+    expect(mock.getInvoicingConfig).toHaveBeenCalledTimes(2);
+  });
+
+  it('sends a rate typed with a comma as a decimal text, and refuses an unreadable one at every rate field', async () => {
+    answerBusinessSettings();
+    const { wrapper } = await openSettings('allgemein');
+    const rates = () => wrapper.findAll('input[name=tax_rate]');
+    await rates()[0]!.setValue('19,555');
+    await buttonNamed(wrapper, 'Speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updateInvoicingConfig).not.toHaveBeenCalled();
+    expect(wrapper.findAll('[data-test=tax-code] .field-error').map((error) => error.text())).toEqual([
+      'Ungültiger Steuersatz',
+      'Ungültiger Steuersatz',
+    ]);
+    expect(toastTexts()).toEqual([]);
+    await rates()[0]!.setValue('19,5');
+    await buttonNamed(wrapper, 'Speichern').trigger('click');
+    await flushPromises();
+    expect(sentConfig().tax_codes.map((code) => code.rate_percent)).toEqual(['19.5', '7']);
+  });
+
+  it('offers the usual rates only while there is no tax code, and a new code with an empty rate stops the save', async () => {
+    answerBusinessSettings(invoicingConfig({ tax_codes: [] }));
+    const { wrapper } = await openSettings('allgemein');
+    await buttonNamed(wrapper, 'Übliche Sätze 19 % / 7 % einfügen (bitte prüfen)').trigger('click');
+    expect(wrapper.findAll('input[name=tax_code]').map((input) => (input.element as HTMLInputElement).value)).toEqual(['ust19', 'ust7']);
+    expect(() => buttonNamed(wrapper, 'Übliche Sätze 19 % / 7 % einfügen (bitte prüfen)')).toThrow();
+    await buttonNamed(wrapper, 'Steuerschlüssel').trigger('click');
+    await buttonNamed(wrapper, 'Speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updateInvoicingConfig).not.toHaveBeenCalled();
+  });
+
+  it('sends no bank while its box is off but keeps what was typed, and words a bad IBAN', async () => {
+    answerBusinessSettings();
+    const { wrapper } = await openSettings('firma');
+    await wrapper.get('input[name=with_bank]').setValue(true);
+    await wrapper.get('input[name=bank_account_holder]').setValue('Anna Muster');
+    await wrapper.get('input[name=bank_iban]').setValue('DE00 1234');
+    await wrapper.get('input[name=bank_bic]').setValue('  ');
+    mock.updateInvoicingConfig.mockRejectedValueOnce(validationError([{ field: 'issuer.bank.iban', code: 'invalid' }]));
+    await buttonNamed(wrapper, 'Firmendaten speichern').trigger('click');
+    await flushPromises();
+    expect(sentConfig().issuer.bank).toEqual({ account_holder: 'Anna Muster', iban: 'DE00 1234', bic: null, bank_name: null });
+    expect(wrapper.get('input[name=bank_iban]').element.closest('label')!.querySelector('.field-error')!.textContent).toBe(
+      'IBAN ungültig (Prüfziffer stimmt nicht)',
+    );
+    expect(toastTexts()).toEqual([['Nicht gespeichert – bitte die markierten Angaben prüfen', 'error']]);
+
+    await wrapper.get('input[name=with_bank]').setValue(false);
+    await buttonNamed(wrapper, 'Firmendaten speichern').trigger('click');
+    await flushPromises();
+    expect(sentConfig().issuer.bank).toBeNull();
+    await wrapper.get('input[name=with_bank]').setValue(true);
+    expect((wrapper.get('input[name=bank_iban]').element as HTMLInputElement).value).toBe('DE00 1234');
+  });
+
+  it('saves the series apart under a "-storno" name, and together again under one', async () => {
+    answerBusinessSettings(
+      invoicingConfig({
+        invoice_series: { series: 'belege', prefix: 'RE-', width: 5, yearly_reset: false },
+        cancellation_series: { series: 'belege', prefix: 'ST-', width: 5, yearly_reset: false },
+      }),
+    );
+    const { wrapper } = await openSettings('vorlagen');
+    expect(wrapper.get('[data-test=series-example]').text()).toBe('Beispiel: RE-00001 / ST-00001');
+    await wrapper.get('input[name=shared_counter]').setValue(false);
+    await wrapper.get('input[name=invoice_width]').setValue('');
+    await buttonNamed(wrapper, 'Nummernkreise speichern').trigger('click');
+    await flushPromises();
+    expect([sentConfig().cancellation_series.series, sentConfig().invoice_series.width]).toEqual(['belege-storno', 0]);
+    expect(toastTexts()).toEqual([['Nummernkreise gespeichert', 'success']]);
+    await wrapper.get('input[name=shared_counter]').setValue(true);
+    await buttonNamed(wrapper, 'Nummernkreise speichern').trigger('click');
+    await flushPromises();
+    expect(sentConfig().cancellation_series.series).toBe('belege');
+  });
+
+  it('saves the invoice text with the configuration and the other texts with the document settings', async () => {
+    answerBusinessSettings();
+    mock.updateDocumentSettings.mockResolvedValue(1);
+    const { wrapper } = await openSettings('vorlagen');
+    await wrapper.get('textarea[name=estimate_note]').setValue('  Gültig 4 Wochen ');
+    await buttonNamed(wrapper, 'Text speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updateDocumentSettings).toHaveBeenCalledWith(expect.stringMatching(OP_ID), null, {
+      logo: null,
+      repair_order_terms: null,
+      estimate_note: 'Gültig 4 Wochen',
+    });
+    await chooseTab(wrapper.get('[data-test=document-texts]') as unknown as Wrapper, 'Rechnung');
+    await wrapper.get('textarea[name=invoice_text]').setValue('Vielen Dank!');
+    await buttonNamed(wrapper, 'Text speichern').trigger('click');
+    await flushPromises();
+    expect(sentConfig().invoice_text).toBe('Vielen Dank!');
+    expect(toastTexts().map(([text]) => text)).toEqual(['Dokumenttext gespeichert', 'Rechnungstext gespeichert']);
+  });
+
+  it('resets only the text of the chosen reminder level, and saves all three', async () => {
+    answerBusinessSettings();
+    mock.updateReminderSettings.mockResolvedValue(3);
+    const { wrapper } = await openSettings('vorlagen');
+    const section = wrapper.get('[data-test=reminder-settings]');
+    await chooseTab(section as unknown as Wrapper, '1. Mahnung');
+    await buttonNamed(section, 'Standard').trigger('click');
+    await buttonNamed(section, 'Mahnwesen speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updateReminderSettings).toHaveBeenCalledWith(expect.stringMatching(OP_ID), 2, {
+      reminder: { text: 'Eigene Erinnerung', fee: 0, deadline_days: 7 },
+      first: { text: 'Standard Mahnung', fee: 500, deadline_days: 10 },
+      second: { text: 'Letzte Mahnung', fee: 1000, deadline_days: 14 },
+    });
+    expect(toastTexts()).toEqual([['Mahnwesen gespeichert', 'success']]);
+  });
+
+  it('adds a line template with the draft default tax when no tax code exists, and an emptied unit as none', async () => {
+    answerBusinessSettings(invoicingConfig({ tax_codes: [] }));
+    mock.updateLineTemplates.mockResolvedValue(1);
+    const { wrapper } = await openSettings('vorlagen');
+    const section = wrapper.get('[data-test=line-templates]');
+    expect(section.text()).toContain('Noch keine Zeilenvorlagen.');
+    await buttonNamed(section, 'Vorlage').trigger('click');
+    const row = wrapper.get('[data-test=line-template]');
+    const tax = row.get('select[name=template_tax]').element as HTMLSelectElement;
+    expect(tax.options[tax.selectedIndex]!.text).toBe('Standard des Entwurfs');
+    await row.get('input[name=template_description]').setValue('Anfahrt');
+    await row.get('input[name=template_unit]').setValue('km');
+    await row.get('input[name=template_unit]').setValue('');
+    await buttonNamed(wrapper.get('[data-test=line-templates]'), 'Zeilenvorlagen speichern').trigger('click');
+    await flushPromises();
+    const [, expectedVersion, items] = mock.updateLineTemplates.mock.calls[0]!;
+    expect([expectedVersion, items.map(({ key: _key, ...rest }) => rest)]).toEqual([
+      null,
+      [{ description: 'Anfahrt', unit: null, unit_price: 0, tax_code: null }],
+    ]);
+  });
+
+  it('switches the language at once and keeps the choice', async () => {
+    answerBusinessSettings();
+    const { wrapper } = await openSettings('allgemein');
+    await wrapper.get('select[name=language]').setValue('en');
+    expect(locale.value).toBe('en');
+    expect(localStorage.getItem('korvanta.locale')).toBe('en');
+    expect(wrapper.get('[role=tab][aria-selected=true]').text()).toBe('General');
+    setLocale('de');
+  });
+
+  it('exports all data with a toast naming the file, nothing when cancelled, an error toast on failure', async () => {
+    answerBusinessSettings();
+    const { wrapper } = await openSettings('allgemein');
+    mock.exportAllData
+      .mockResolvedValueOnce(null)
+      .mockResolvedValueOnce('/home/anna/korvanta-daten-2026-03-01.json')
+      .mockRejectedValueOnce(new CommandError({ kind: 'io', code: 'write_failed', message: 'disk full' }));
+    for (let i = 0; i < 3; i++) {
+      await buttonNamed(wrapper, 'Alle Daten exportieren …').trigger('click');
+      await flushPromises();
+    }
+    expect(toastTexts()).toEqual([
+      ['Daten exportiert: /home/anna/korvanta-daten-2026-03-01.json', 'success'],
+      ['Datei konnte nicht geöffnet oder gespeichert werden (disk full).', 'error'],
+    ]);
+  });
+
+  it('shows the program and database facts and updates as not set up', async () => {
+    mock.appStatus.mockResolvedValue({
+      state: 'ready',
+      workspace: { id: 'w', organization_id: 'o', organization_name: 'Muster Dellentechnik', device_id: 'd', created_at: '2026-01-05T08:00:00Z' },
+      error: null,
+      database_path: '/home/anna/.local/share/korvanta/korvanta.db',
+      schema_version: 9,
+      supported_schema_version: 9,
+      pending_sync_events: 12,
+      app_version: '0.4.0',
+    });
+    mock.updateStatus.mockResolvedValue({ configured: false, current_version: '0.4.0' });
+    mock.openThirdPartyNotices.mockRejectedValue(new CommandError({ kind: 'io', code: 'notices_missing', message: 'gone' }));
+    const { wrapper } = await openSettings('info');
+    const facts = wrapper.get('[data-test=app-facts]').findAll('dd').map((cell) => cell.text());
+    expect([facts[0], facts[1], facts[4]]).toEqual(['0.4.0', 'Muster Dellentechnik', '9 (unterstützt: 9)']);
+    expect(facts[5]).toContain('12 Änderungen sind lokal für eine spätere Synchronisierung vorgemerkt.');
+    expect(wrapper.get('[data-test=updates]').text()).toBe(
+      'UpdatesIn dieser Version sind keine automatischen Updates eingerichtet (Version 0.4.0).',
+    );
+    await buttonNamed(wrapper, 'Lizenzen verwendeter Bibliotheken').trigger('click');
+    await flushPromises();
+    expect(toastTexts()).toEqual([['Die Lizenzhinweise sind in dieser Entwicklungsversion nicht enthalten.', 'error']]);
+  });
+});
