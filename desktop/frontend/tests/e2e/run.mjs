@@ -17,6 +17,7 @@ import { customerFlow } from './flows/customers.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
 import { lookFlow } from './flows/look.mjs';
+import { settingsFlow } from './flows/settings.mjs';
 import { shellFlow } from './flows/shell.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
 
@@ -145,6 +146,7 @@ async function main() {
     await lookFlow(flow);
     await shellFlow(flow);
     await caseViewFlow(flow);
+    await settingsFlow(flow);
     await languageFlow(flow);
 
     await check('the chosen language is kept across a reload', async () => {

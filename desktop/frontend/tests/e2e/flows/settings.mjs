@@ -1,0 +1,106 @@
+// The business settings: company and bank on "Firma", the tax codes on "Allgemein", the number
+// series and line templates on "Vorlagen", the facts on "Info"; then what the back end holds, read
+// through /ipc/, against what was typed.
+import { goTo, ipc, toast, waitForRoute } from './support.mjs';
+
+const tab = (page, name) => page.getByRole('tab', { name, exact: true });
+
+export async function settingsFlow({ page, origin, check, expectEqual }) {
+  await check('settings: an alias opens its tab, and an unknown word opens "Firma"', async () => {
+    await goTo(page, origin, '/einstellungen?tab=dokumente');
+    await page.getByRole('tab', { name: 'Vorlagen', selected: true }).waitFor();
+    await goTo(page, origin, '/einstellungen?tab=nirgends');
+    await page.getByRole('tab', { name: 'Firma', selected: true }).waitFor();
+  });
+
+  await check('settings: a wrong IBAN is named at its field, and nothing is stored', async () => {
+    await page.fill('input[name=issuer_name]', 'Muster Dellentechnik');
+    await page.fill('input[name=issuer_street]', 'Werkstraße 5');
+    await page.fill('input[name=issuer_postal_code]', '80331');
+    await page.fill('input[name=issuer_city]', 'München');
+    await page.fill('input[name=issuer_tax_number]', '143/123/45678');
+    await page.locator('input[name=with_bank]').check();
+    await page.fill('input[name=bank_account_holder]', 'Anna Muster');
+    await page.fill('input[name=bank_iban]', 'DE88 3704 0044 0532 0130 00');
+    await page.getByRole('button', { name: 'Firmendaten speichern' }).click();
+    await page.locator('.field-error', { hasText: 'IBAN ungültig (Prüfziffer stimmt nicht)' }).waitFor();
+    await toast(page, 'Nicht gespeichert – bitte die markierten Angaben prüfen');
+    expectEqual(await ipc(page, 'get_invoicing_config'), null, 'configuration after the refusal');
+  });
+
+  await check('settings: the company is saved from "Allgemein" with the tax codes typed there', async () => {
+    await page.fill('input[name=bank_iban]', 'DE89 3704 0044 0532 0130 00');
+    await tab(page, 'Allgemein').click();
+    await waitForRoute(page, /^\/einstellungen\?tab=allgemein$/);
+    await page.getByRole('button', { name: 'Übliche Sätze 19 % / 7 % einfügen (bitte prüfen)' }).click();
+    await page.locator('input[name=tax_rate]').first().fill('19,5');
+    await page.getByRole('button', { name: 'Speichern', exact: true }).click();
+    await toast(page, 'Steuer und Zahlungsziel gespeichert');
+  });
+
+  await check('settings: the number series apart and a line template on "Vorlagen"', async () => {
+    await tab(page, 'Vorlagen').click();
+    await page.locator('input[name=shared_counter]').uncheck();
+    await page.locator('input[name=invoice_yearly]').check();
+    const year = new Date().getFullYear();
+    await page.getByText(`Beispiel: RE-${year}-00001 / ST-00001`).waitFor();
+    await page.getByRole('button', { name: 'Nummernkreise speichern' }).click();
+    await toast(page, 'Nummernkreise gespeichert');
+    const templates = page.locator('[data-test=line-templates]');
+    await templates.getByRole('button', { name: 'Vorlage', exact: true }).click();
+    await templates.locator('input[name=template_description]').fill('Anfahrt');
+    await templates.locator('input[name=template_unit]').fill('km');
+    await templates.locator('input[name=template_price]').fill('0,80');
+    await templates.getByRole('button', { name: 'Zeilenvorlagen speichern' }).click();
+    await toast(page, 'Zeilenvorlagen gespeichert');
+  });
+
+  await check('settings: the back end holds what was typed', async () => {
+    const { config, version } = await ipc(page, 'get_invoicing_config');
+    expectEqual(version, 2, 'configuration version');
+    const { issuer } = config;
+    expectEqual(
+      [issuer.name, issuer.street, issuer.postal_code, issuer.city, issuer.tax_number, issuer.email],
+      ['Muster Dellentechnik', 'Werkstraße 5', '80331', 'München', '143/123/45678', null],
+      'issuer',
+    );
+    expectEqual(issuer.bank, { account_holder: 'Anna Muster', iban: 'DE89370400440532013000', bic: null, bank_name: null }, 'bank');
+    expectEqual(
+      config.tax_codes.map((code) => [code.code, code.rate_percent, code.treatment]),
+      [
+        ['ust19', '19.5', 'taxable'],
+        ['ust7', '7', 'taxable'],
+      ],
+      'tax codes',
+    );
+    expectEqual(
+      [config.invoice_series.yearly_reset, config.invoice_series.series, config.cancellation_series.series],
+      [true, 'belege', 'belege-storno'],
+      'series',
+    );
+    const { templates } = await ipc(page, 'get_line_templates');
+    expectEqual(
+      templates.items.map((item) => [item.description, item.unit, item.unit_price, item.tax_code]),
+      [['Anfahrt', 'km', 80, 'ust19']],
+      'line templates',
+    );
+  });
+
+  await check('settings: the language switches at once and is kept on this computer', async () => {
+    await tab(page, 'Allgemein').click();
+    await page.getByRole('combobox', { name: 'Sprache' }).selectOption('en');
+    await page.getByRole('tab', { name: 'General', selected: true }).waitFor();
+    expectEqual(await page.evaluate(() => localStorage.getItem('korvanta.locale')), 'en', 'stored language');
+    await page.getByRole('combobox', { name: 'Language' }).selectOption('de');
+    await page.getByRole('tab', { name: 'Allgemein', selected: true }).waitFor();
+  });
+
+  await check('settings: "Info" names the program and its database', async () => {
+    await tab(page, 'Info').click();
+    const facts = page.locator('[data-test=app-facts]');
+    await facts.getByText('Muster Dellentechnik').waitFor();
+    const status = await ipc(page, 'app_status');
+    await facts.getByText(`${status.schema_version} (unterstützt: ${status.supported_schema_version})`).waitFor();
+    await page.locator('[data-test=updates]').getByText(/In dieser Version sind keine automatischen Updates eingerichtet/).waitFor();
+  });
+}
