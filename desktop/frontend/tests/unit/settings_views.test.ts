@@ -2,15 +2,18 @@ import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createMemoryHistory, createRouter, RouterView } from 'vue-router';
 import { api } from '@/api/api';
-import type { InvoicingConfig, NumberSeries } from '@/api/types';
+import type { EmailSetup, Employee, InvoicingConfig, NumberSeries } from '@/api/types';
 import { CommandError } from '@/api/command_error';
 import { locale, setLocale } from '@/i18n';
 import { toasts } from '@/shell/toasts';
+import { countsLine } from '@/views/settings/backup_counts';
+import { portFor } from '@/views/settings/email_settings';
 import { settingsTabOf } from '@/views/settings/settings_tabs';
 import SettingsView from '@/views/settings/SettingsView.vue';
 import { cancellationSeriesName, forgetSharedForms, parseRates, seriesExample } from '@/views/settings/shared_forms';
+import { employee } from './fixtures';
 import { invoicingConfig } from './invoice_fixtures';
-import { buttonNamed, setUpViewTests, validationError, type Wrapper } from './view_support';
+import { buttonNamed, deferred, setUpViewTests, validationError, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 const mock = setUpViewTests(api);
@@ -309,5 +312,222 @@ describe('SettingsView', () => {
     await buttonNamed(wrapper, 'Lizenzen verwendeter Bibliotheken').trigger('click');
     await flushPromises();
     expect(toastTexts()).toEqual([['Die Lizenzhinweise sind in dieser Entwicklungsversion nicht enthalten.', 'error']]);
+  });
+});
+
+describe('e-mail and backup rules', () => {
+  it.each([
+    ['tls', 587, 465],
+    ['start_tls', 465, 587],
+    ['tls', 2525, 2525],
+    ['start_tls', 2525, 2525],
+    ['tls', 465, 465],
+  ] as const)('switching to %s from port %i gives %i', (security, port, expected) => {
+    expect(portFor(security, port)).toBe(expected);
+  });
+
+  it('lists every counted table in order, a missing one as 0, with the separator after the last', () => {
+    expect(countsLine({ customer: 1, vehicle: 2, job: 3, issued_document: 4, payment: 5, accounting_export: 6 })).toBe(
+      'Kunden: 1 · Fahrzeuge: 2 · Aufträge: 3 · Belege: 4 · Zahlungen: 5 · Exporte: 6 · Fotos: 0 ·',
+    );
+  });
+});
+
+describe('SettingsView: staff', () => {
+  it('searches once 200 ms after the last key, shows only the latest answer, and lists only the left with that filter', async () => {
+    vi.useFakeTimers();
+    const older = deferred<Employee[]>();
+    mock.listEmployees.mockResolvedValueOnce([employee()]);
+    const { wrapper } = await openSettings('personal');
+    expect(mock.listEmployees.mock.calls).toEqual([['', false]]);
+    mock.listEmployees.mockReturnValueOnce(older.promise).mockResolvedValueOnce([employee({ id: 'e2', last_name: 'Neu' })]);
+    for (const text of ['K', 'Kr', 'Kra']) {
+      await wrapper.get('input[type=search]').setValue(text);
+      vi.advanceTimersByTime(50);
+    }
+    vi.advanceTimersByTime(150);
+    expect(mock.listEmployees.mock.calls).toEqual([['', false], ['Kra', false]]);
+    await wrapper.get('select[name=staff_filter]').setValue('all');
+    await flushPromises();
+    older.resolve([employee({ id: 'old', last_name: 'Alt' })]);
+    await flushPromises();
+    expect(wrapper.get('[data-test=employees]').text()).toContain('Ben Neu');
+    expect(wrapper.get('[data-test=employees]').text()).not.toContain('Alt');
+
+    mock.listEmployees.mockResolvedValueOnce([employee(), employee({ id: 'e3', last_name: 'Weg', archived_at: '2026-01-01T00:00:00Z' })]);
+    await wrapper.get('select[name=staff_filter]').setValue('left');
+    await flushPromises();
+    expect(mock.listEmployees).toHaveBeenLastCalledWith('Kra', true);
+    expect(wrapper.findAll('[data-test=employees] tbody tr').map((row) => row.text())).toEqual(['Ben Weg Ausgeschieden']);
+  });
+
+  it('creates with one operation id per opening, also on a retry, and shows a left employee read-only', async () => {
+    mock.listEmployees.mockResolvedValue([employee({ archived_at: '2026-01-01T00:00:00Z' })]);
+    const { wrapper } = await openSettings('personal');
+    await buttonNamed(wrapper, 'Mitarbeiter').trigger('click');
+    const dialog = () => wrapper.findAll('dialog').find((d) => d.text() !== '')!;
+    await dialog().get('input[name=last_name]').setValue('  Kraft ');
+    await dialog().get('input[name=role]').setValue('Lackierer');
+    mock.createEmployee.mockRejectedValueOnce(validationError([{ field: 'email', code: 'invalid' }])).mockResolvedValueOnce(employee());
+    await buttonNamed(dialog(), 'Speichern').trigger('click');
+    await flushPromises();
+    await buttonNamed(dialog(), 'Speichern').trigger('click');
+    await flushPromises();
+    const [firstId, data] = mock.createEmployee.mock.calls[0]!;
+    const [secondId] = mock.createEmployee.mock.calls[1]!;
+    expect(secondId).toBe(firstId);
+    expect(data).toEqual({ first_name: null, last_name: 'Kraft', role: 'Lackierer', email: null, phone: null, notes: null });
+    expect(toastTexts()).toEqual([['Mitarbeiter angelegt', 'success']]);
+
+    await wrapper.get('[data-test=employees] tbody tr').trigger('click');
+    expect(dialog().text()).toContain('Ausgeschieden – kann keinen neuen Aufträgen zugewiesen werden.');
+    expect(dialog().get('fieldset').attributes('disabled')).toBeDefined();
+    expect(() => buttonNamed(dialog(), 'Speichern')).toThrow();
+    mock.setEmployeeArchived.mockResolvedValue(employee());
+    await buttonNamed(dialog(), 'Wieder aktiv setzen').trigger('click');
+    await flushPromises();
+    expect(mock.setEmployeeArchived).toHaveBeenCalledWith(expect.stringMatching(OP_ID), 'e1', 1, false);
+  });
+});
+
+describe('SettingsView: calculation defaults and catalog', () => {
+  it('fills missing rates with 0, offers the starter catalog only without groups, and saves blank codes as none', async () => {
+    mock.getPdrSettings.mockResolvedValue({
+      value: { hourly_rate: 9000, labour_unit: 'aw10', aluminium_surcharge_percent: '25', adhesive_surcharge_percent: '0', consumables_percent: '0' },
+      version: 4,
+    });
+    mock.getWorkCatalog.mockResolvedValue({ value: { groups: [] }, version: null });
+    mock.updatePdrSettings.mockResolvedValue(5);
+    const { wrapper } = await openSettings('kalkulation');
+    await buttonNamed(wrapper, 'Standardwerte speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updatePdrSettings.mock.calls[0]![1]).toBe(4);
+    expect(mock.updatePdrSettings.mock.calls[0]![2].rates).toEqual({
+      general_pdr: 0,
+      labour: 0,
+      paint: 0,
+      extra_work: 0,
+      incidentals: 0,
+      rental_car_per_day: 0,
+      paint_material_percent: '0',
+    });
+    mock.installStarterCatalog.mockResolvedValue({
+      value: { groups: [{ name: 'Motorhaube', section: 'labour', panel: 'motorhaube', items: [{ key: 'k1', code: 'M1', description: 'Aus-/einbauen', unit_price: 0 }] }] },
+      version: 1,
+    });
+    await buttonNamed(wrapper, 'Standardkatalog übernehmen (ohne Preise)').trigger('click');
+    await flushPromises();
+    expect(() => buttonNamed(wrapper, 'Standardkatalog übernehmen (ohne Preise)')).toThrow();
+    await wrapper.get('input[name=item_code]').setValue('   ');
+    mock.updateWorkCatalog.mockResolvedValue(2);
+    await buttonNamed(wrapper, 'Katalog speichern').trigger('click');
+    await flushPromises();
+    const [, version, sent] = mock.updateWorkCatalog.mock.calls[0]!;
+    expect([version, sent.groups[0]!.items[0]!.code]).toEqual([1, null]);
+    expect(toastTexts().map(([text]) => text)).toEqual(['Kalkulationseinstellungen gespeichert', 'Standardkatalog übernommen', 'Katalog gespeichert']);
+  });
+});
+
+describe('SettingsView: e-mail', () => {
+  const setup = (overrides: Partial<EmailSetup> = {}): EmailSetup => ({
+    settings: null,
+    version: null,
+    password_set: false,
+    templates: null,
+    templates_version: null,
+    effective: [['invoice', { subject: 'Rechnung {{rechnungsnummer}}', body: 'Guten Tag' }]],
+    placeholders: [['{{rechnungsnummer}}', 'Nummer der Rechnung']],
+    ...overrides,
+  });
+  const stored = { host: 'smtp.example.com', port: 587, security: 'start_tls' as const, username: 'anna', from_address: 'anna@example.com', from_name: null, reply_to: null, bcc_self: true };
+
+  it('moves the port only between the usual ones, and offers no test mail before an account is stored', async () => {
+    mock.getEmailSetup.mockResolvedValue(setup());
+    const { wrapper } = await openSettings('email');
+    const port = () => (wrapper.get('input[name=port]').element as HTMLInputElement).value;
+    await chooseTab(wrapper.get('[data-test=smtp]') as unknown as Wrapper, 'SSL/TLS (meist Port 465)');
+    expect(port()).toBe('465');
+    await chooseTab(wrapper.get('[data-test=smtp]') as unknown as Wrapper, 'STARTTLS (meist Port 587)');
+    expect(port()).toBe('587');
+    await wrapper.get('input[name=test_to]').setValue('anna@example.com');
+    expect(buttonNamed(wrapper, 'Testmail senden').attributes('disabled')).toBeDefined();
+  });
+
+  it('keeps the stored password when the field is empty, and brings the stored templates back after saving the account', async () => {
+    mock.getEmailSetup.mockResolvedValue(setup({ settings: stored, version: 2, password_set: true }));
+    mock.updateEmailSettings.mockResolvedValue(3);
+    const { wrapper } = await openSettings('email');
+    expect(wrapper.get('[data-test=smtp]').text()).toContain('Gespeichert. Leer lassen, um es beizubehalten.');
+    await chooseTab(wrapper.get('[data-test=email-templates]') as unknown as Wrapper, 'RN');
+    await wrapper.get('input[name=template_subject]').setValue('Geändert');
+    await buttonNamed(wrapper, 'Konto speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updateEmailSettings).toHaveBeenCalledWith(expect.stringMatching(OP_ID), 2, stored, null);
+    expect((wrapper.get('input[name=template_subject]').element as HTMLInputElement).value).toBe('Rechnung {{rechnungsnummer}}');
+    expect(wrapper.get('[data-test=smtp]').text()).toContain('Gespeichert. Leer lassen, um es beizubehalten.');
+    expect(toastTexts()).toEqual([['E-Mail-Konto gespeichert', 'success']]);
+  });
+});
+
+describe('SettingsView: backup', () => {
+  const info = (counts: Record<string, number>) => ({
+    directory: '/media/usb/korvanta-backup-20260301-100000-000',
+    manifest: {
+      format_version: 1,
+      app_version: '0.4.0',
+      created_at: '2026-03-01T10:00:00Z',
+      workspace_id: 'w',
+      organization_id: 'o',
+      organization_name: 'Muster Dellentechnik',
+      schema_version: 9,
+      files: [],
+      record_counts: counts,
+    },
+  });
+
+  it('shows the backup made, and keeps it when the next folder choice is cancelled', async () => {
+    mock.createBackup.mockResolvedValueOnce(info({ customer: 1 })).mockResolvedValueOnce(null);
+    const { wrapper } = await openSettings('sicherung');
+    await buttonNamed(wrapper, 'Sicherung erstellen …').trigger('click');
+    await flushPromises();
+    await buttonNamed(wrapper, 'Sicherung erstellen …').trigger('click');
+    await flushPromises();
+    expect(toastTexts()).toEqual([['Datensicherung erstellt und geprüft', 'success']]);
+    expect(wrapper.get('[data-test=backup-counts]').text()).toBe(
+      'Kunden: 1 · Fahrzeuge: 0 · Aufträge: 0 · Belege: 0 · Zahlungen: 0 · Exporte: 0 · Fotos: 0 ·',
+    );
+  });
+
+  it('forgets a dismissed restore on both sides, and reloads the page 1,200 ms after a restore', async () => {
+    const reload = vi.fn();
+    vi.stubGlobal('location', { ...window.location, reload });
+    mock.chooseBackupForRestore.mockResolvedValue(info({ customer: 3 }));
+    mock.cancelRestore.mockResolvedValue(null);
+    const { wrapper } = await openSettings('sicherung');
+    const dialog = () => wrapper.findAll('dialog').find((d) => d.text() !== '');
+    await buttonNamed(wrapper, 'Sicherung auswählen …').trigger('click');
+    await flushPromises();
+    expect(dialog()!.get('[data-test=restore-facts]').text()).toContain('Muster Dellentechnik');
+    await buttonNamed(dialog()!, 'Abbrechen').trigger('click');
+    await flushPromises();
+    expect(mock.cancelRestore).toHaveBeenCalledTimes(1);
+    expect(dialog()).toBeUndefined();
+
+    vi.useFakeTimers();
+    mock.confirmRestore.mockResolvedValue({ previous_database: '/data/korvanta.db.pre-restore-20260301' });
+    await buttonNamed(wrapper, 'Sicherung auswählen …').trigger('click');
+    await flushPromises();
+    await buttonNamed(dialog()!, 'Wiederherstellen').trigger('click');
+    await flushPromises();
+    expect(mock.cancelRestore).toHaveBeenCalledTimes(1);
+    expect(toastTexts()).toEqual([
+      ['Datensicherung wiederhergestellt', 'success'],
+      ['Bisherige Datenbank aufbewahrt: /data/korvanta.db.pre-restore-20260301', 'info'],
+    ]);
+    vi.advanceTimersByTime(1199);
+    expect(reload).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    expect(reload).toHaveBeenCalledTimes(1);
+    vi.unstubAllGlobals();
   });
 });

@@ -9,6 +9,7 @@ import type { BankAccount, DocumentSettings, InvoicingConfig, NumberSeries, TaxC
 import { decimalToDisplay, emptyToNull, parseDecimal } from '@/format';
 import { errorMessage, fieldErrors, translate } from '@/i18n';
 import { showToast } from '@/shell/toasts';
+import { cloneJson } from '../case/calculation';
 
 export function defaultInvoicingConfig(): InvoicingConfig {
   const series = (prefix: string): NumberSeries => ({ series: 'belege', prefix, width: 5, yearly_reset: false });
@@ -138,7 +139,7 @@ function createInvoicingConfigForm() {
         state.snapshot ??= serialised();
         return;
       }
-      const config = structuredClone(answer.config);
+      const config = cloneJson(answer.config);
       config.invoice_text ??= '';
       config.issuer.phone2 ??= '';
       config.issuer.website ??= '';
