@@ -86,6 +86,63 @@ export async function settingsFlow({ page, origin, check, expectEqual }) {
     );
   });
 
+  await check('settings: an employee is added, leaves, and is listed only among those who left', async () => {
+    await tab(page, 'Personal').click();
+    await page.getByRole('button', { name: 'Mitarbeiter', exact: true }).click();
+    const dialog = page.locator('dialog[open]');
+    await dialog.locator('input[name=first_name]').fill('Jonas');
+    await dialog.locator('input[name=last_name]').fill('Weber');
+    await dialog.locator('input[name=role]').fill('Lackierer');
+    await dialog.getByRole('button', { name: 'Speichern' }).click();
+    await toast(page, 'Mitarbeiter angelegt');
+    await page.locator('[data-test=employees]').getByText('Jonas Weber').click();
+    await page.locator('dialog[open]').getByRole('button', { name: 'Ausgeschieden' }).click();
+    await toast(page, 'Als ausgeschieden markiert');
+    await page.getByRole('combobox', { name: 'Filter' }).selectOption('left');
+    await page.locator('[data-test=employees] tbody tr', { hasText: 'Jonas Weber' }).getByText('Ausgeschieden').waitFor();
+    const everyone = await ipc(page, 'list_employees', { search: 'Weber', includeArchived: true });
+    expectEqual(everyone.map((employee) => [employee.last_name, employee.role, employee.archived_at !== null]), [['Weber', 'Lackierer', true]], 'employees');
+  });
+
+  await check('settings: the defaults of new calculations and a catalog item are stored', async () => {
+    await tab(page, 'Basispreis & Katalog').click();
+    const defaults = page.locator('[data-test=calc-defaults]');
+    await defaults.locator('input[name=rate_rental_car_per_day]').fill('45');
+    await defaults.getByRole('button', { name: 'Standardwerte speichern' }).click();
+    await toast(page, 'Kalkulationseinstellungen gespeichert');
+    const item = page.locator('[data-test=catalog-item]').first();
+    await item.getByRole('textbox', { name: 'Nummer' }).fill('   ');
+    await item.getByRole('textbox', { name: 'Preis' }).fill('12,50');
+    await page.getByRole('button', { name: 'Katalog speichern' }).click();
+    await toast(page, 'Katalog gespeichert');
+    const settings = await ipc(page, 'get_pdr_settings');
+    expectEqual([settings.value.hourly_rate, settings.value.rates.rental_car_per_day], [8000, 4500], 'stored defaults');
+    const catalog = await ipc(page, 'get_work_catalog');
+    const first = catalog.value.groups[0].items[0];
+    expectEqual([first.code, first.unit_price], [null, 1250], 'first catalog item');
+  });
+
+  await check('settings: the e-mail account is stored without a password, and the test mail is offered then', async () => {
+    await tab(page, 'E-Mail').click();
+    const form = page.locator('[data-test=smtp]');
+    expectEqual(await form.getByRole('button', { name: 'Testmail senden' }).isDisabled(), true, 'test mail before an account');
+    await form.locator('input[name=host]').fill('smtp.example.com');
+    await form.getByRole('tab', { name: 'SSL/TLS (meist Port 465)' }).click();
+    expectEqual(await form.locator('input[name=port]').inputValue(), '465', 'port after SSL/TLS');
+    await form.locator('input[name=username]').fill('werkstatt');
+    await form.locator('input[name=from_address]').fill('werkstatt@example.com');
+    await form.getByRole('button', { name: 'Konto speichern' }).click();
+    await toast(page, 'E-Mail-Konto gespeichert');
+    expectEqual(await form.locator('input[name=test_to]').inputValue(), 'werkstatt@example.com', 'test recipient');
+    expectEqual(await form.getByRole('button', { name: 'Testmail senden' }).isDisabled(), false, 'test mail with an account');
+    const setup = await ipc(page, 'get_email_setup');
+    expectEqual(
+      [setup.settings.host, setup.settings.port, setup.settings.security, setup.settings.from_name, setup.password_set],
+      ['smtp.example.com', 465, 'tls', null, false],
+      'stored account',
+    );
+  });
+
   await check('settings: the language switches at once and is kept on this computer', async () => {
     await tab(page, 'Allgemein').click();
     await page.getByRole('combobox', { name: 'Sprache' }).selectOption('en');
