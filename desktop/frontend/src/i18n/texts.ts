@@ -26,6 +26,7 @@ const GROUPS = [
   'caseview',
   'calc',
   'invoices',
+  'exports',
   'settings',
   'email',
   'updates',

@@ -531,3 +531,47 @@ describe('SettingsView: backup', () => {
     vi.unstubAllGlobals();
   });
 });
+
+describe('SettingsView: accounting', () => {
+  it('links the export menu, drops cleared accounts, and sends back the entries of removed tax codes', async () => {
+    mock.getAccountMapping.mockResolvedValue({
+      mapping: {
+        receivables_account: '1400',
+        revenue_account_by_tax_code: { DE19: '8400', OLD: '8300' },
+        payment_account_by_method: { bank_transfer: '1200', cash: '1000' },
+      },
+      version: 2,
+    });
+    mock.getInvoicingConfig.mockResolvedValue(invoicingConfig());
+    mock.updateAccountMapping.mockResolvedValue(3);
+    const { wrapper } = await openSettings('buchhaltung');
+    expect(wrapper.get('[data-test=accounting-notice] a').attributes('href')).toBe('/buchhaltung');
+    const form = wrapper.get('[data-test=account-mapping]');
+    expect(form.findAll('input').map((input) => input.attributes('name'))).toEqual([
+      'receivables_account',
+      'revenue_DE19',
+      'revenue_DE7',
+      'payment_cash',
+      'payment_bank_transfer',
+      'payment_card_external',
+      'payment_other',
+    ]);
+    await form.get('input[name=payment_cash]').setValue('  ');
+    await form.get('input[name=revenue_DE7]').setValue('8300 ');
+    await buttonNamed(form, 'Kontenzuordnung speichern').trigger('click');
+    await flushPromises();
+    expect(mock.updateAccountMapping).toHaveBeenCalledWith(expect.stringMatching(OP_ID), 2, {
+      receivables_account: '1400',
+      revenue_account_by_tax_code: { DE19: '8400', OLD: '8300', DE7: '8300 ' },
+      payment_account_by_method: { bank_transfer: '1200' },
+    });
+    expect(toastTexts()).toEqual([['Kontenzuordnung gespeichert', 'success']]);
+  });
+
+  it('offers only the receivables and the four payment accounts without an invoicing configuration', async () => {
+    mock.getAccountMapping.mockResolvedValue(null);
+    mock.getInvoicingConfig.mockResolvedValue(null);
+    const { wrapper } = await openSettings('buchhaltung');
+    expect(wrapper.get('[data-test=account-mapping]').findAll('input')).toHaveLength(5);
+  });
+});
