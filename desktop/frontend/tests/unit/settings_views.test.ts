@@ -575,3 +575,31 @@ describe('SettingsView: accounting', () => {
     expect(wrapper.get('[data-test=account-mapping]').findAll('input')).toHaveLength(5);
   });
 });
+
+describe('SettingsView: the logo', () => {
+  it('stores a chosen logo with the document settings, previews it, and releases the preview when the tab goes', async () => {
+    vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:logo/1');
+    const revoke = vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
+    answerBusinessSettings();
+    mock.getDocumentSettings.mockResolvedValue({ settings: { logo: null, repair_order_terms: 'AGB', estimate_note: null }, version: 1 });
+    const logo = { sha256: 'ab'.repeat(32), media_type: 'image/png' as const };
+    mock.chooseLogo.mockResolvedValueOnce(null).mockResolvedValueOnce(logo);
+    mock.updateDocumentSettings.mockResolvedValue(2);
+    mock.storedImage.mockResolvedValue(new ArrayBuffer(8));
+    const { wrapper } = await openSettings('firma');
+    const section = () => wrapper.get('[data-test=logo]');
+    expect(section().text()).toContain('Kein Logo');
+    await buttonNamed(section(), 'Logo auswählen …').trigger('click');
+    await flushPromises();
+    expect(mock.updateDocumentSettings).not.toHaveBeenCalled();
+    await buttonNamed(section(), 'Logo auswählen …').trigger('click');
+    await flushPromises();
+    expect(mock.updateDocumentSettings).toHaveBeenCalledWith(expect.stringMatching(OP_ID), 1, { logo, repair_order_terms: 'AGB', estimate_note: null });
+    expect(mock.storedImage).toHaveBeenCalledWith(logo.sha256);
+    expect(section().get('img').attributes('src')).toBe('blob:logo/1');
+    expect(toastTexts()).toEqual([['Logo gespeichert', 'success']]);
+    await chooseTab(wrapper, 'Allgemein');
+    expect(revoke).toHaveBeenCalledWith('blob:logo/1');
+    vi.restoreAllMocks();
+  });
+});
