@@ -55,6 +55,28 @@ export async function settingsFlow({ page, origin, check, expectEqual }) {
     await toast(page, 'Zeilenvorlagen gespeichert');
   });
 
+  await check('settings: a reminder level keeps its fee and deadline when only its text goes back to the default', async () => {
+    const section = page.locator('[data-test=reminder-settings]');
+    await section.getByRole('tab', { name: '1. Mahnung' }).click();
+    await section.locator('input[name=reminder_fee]').fill('5,00');
+    await section.locator('input[name=reminder_deadline_days]').fill('0');
+    await section.locator('textarea[name=reminder_text]').fill('Eigener Text');
+    await section.getByRole('button', { name: 'Mahnwesen speichern' }).click();
+    await section.locator('[role=alert] li', { hasText: '1. Mahnung: Zahlungsziel (Tage)' }).waitFor();
+    await section.locator('input[name=reminder_deadline_days]').fill('10');
+    await section.getByRole('button', { name: 'Standard', exact: true }).click();
+    await section.getByRole('button', { name: 'Mahnwesen speichern' }).click();
+    await toast(page, 'Mahnwesen gespeichert');
+    const stored = await ipc(page, 'get_reminder_settings');
+    expectEqual(stored.version, 1, 'reminder settings version');
+    expectEqual(
+      [stored.settings.first.fee, stored.settings.first.deadline_days, stored.settings.first.text === stored.defaults.first.text],
+      [500, 10, true],
+      'first level',
+    );
+    expectEqual(stored.settings.reminder, stored.defaults.reminder, 'the other levels untouched');
+  });
+
   await check('settings: the back end holds what was typed', async () => {
     const { config, version } = await ipc(page, 'get_invoicing_config');
     expectEqual(version, 2, 'configuration version');
