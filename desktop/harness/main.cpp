@@ -1,11 +1,14 @@
 // korvanta-harness --data-dir DIR [--http PORT] [--now INSTANT] [--update-endpoint URL
 //                  --update-public-key KEY [--update-ca-file PEM] [--update-target FILE]]
+//                  [--secret-service] [--smtp-ca-file PEM]
 // Runs the real start-up on DIR without a window and serves the dispatcher: on standard input and
 // output (see protocol.hpp), or with --http on 127.0.0.1:PORT (see http_server.hpp). The update
 // options stand in for the build's update settings and the system's certificate store; only with
 // --update-target does an update replace a program file (FILE) and start it again with the
-// harness's own arguments, so the harness never replaces itself. Test-only: never part of what
-// the program starts. The options are told in README.md beside this file.
+// harness's own arguments, so the harness never replaces itself. Secrets stay in memory unless
+// --secret-service asks for the desktop's Secret Service, as the window uses it; --smtp-ca-file
+// trusts PEM's certificates for SMTP over TLS in place of the system's roots. Test-only: never
+// part of what the program starts. The options are told in README.md beside this file.
 #include <cstdint>
 #include <expected>
 #include <iostream>
@@ -21,7 +24,9 @@
 #include "desktop/harness/harness_app.hpp"
 #include "desktop/harness/http_server.hpp"
 #include "desktop/harness/stdin_mode.hpp"
+#include "desktop/mail/smtp_transport.hpp"
 #include "desktop/secret_store.hpp"
+#include "desktop/secrets/libsecret_store.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/updates.hpp"
 #include "desktop/worker_pool.hpp"
@@ -39,6 +44,8 @@ struct HarnessOptions {
   std::optional<Timestamp> now;
   updater::UpdateSettings updates;
   std::optional<std::filesystem::path> update_target;
+  bool secret_service = false;
+  std::optional<std::filesystem::path> smtp_ca_file;
 };
 
 // One row per option: its name, the name of its value in the usage line (none for a flag), and
@@ -86,6 +93,16 @@ constexpr Option options_table[] = {
        o.update_target = std::filesystem::path(v);
        return {};
      }},
+    {"--secret-service", "",
+     [](HarnessOptions& o, std::string_view) -> std::expected<void, std::string> {
+       o.secret_service = true;
+       return {};
+     }},
+    {"--smtp-ca-file", "PEM",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       o.smtp_ca_file = std::filesystem::path(v);
+       return {};
+     }},
 };
 
 std::string usage() {
@@ -129,8 +146,16 @@ int main(int argc, char** argv) {
   }
   // Before the start-up, so that even the migrations' records carry the given time.
   if (options->now) set_clock(*options->now);
-  // The same start-up as the window; secrets stay in memory so tests never touch a keyring.
-  auto state = setup_app(StartupOptions{options->data_dir}, std::make_unique<MemorySecretStore>());
+  // The same start-up as the window; secrets stay in memory unless asked, so tests never touch
+  // the user's keyring by accident.
+  std::unique_ptr<SecretStore> secrets;
+  if (options->secret_service) {
+    secrets = std::make_unique<LibsecretStore>();
+  } else {
+    secrets = std::make_unique<MemorySecretStore>();
+  }
+  auto transport = std::make_unique<mail::SmtpMailTransport>(mail::SmtpOptions{options->smtp_ca_file});
+  auto state = setup_app(StartupOptions{options->data_dir}, std::move(secrets), std::move(transport));
   if (!state) {
     std::cerr << "korvanta-harness: " << state.error() << '\n';
     return 1;

@@ -219,7 +219,7 @@ TEST(HarnessProcess, NowSetsTheClockThatOperationsReadButNotTheLogs) {
 TEST(HarnessProcess, OptionsThatDoNotReadEndItWithTheReasonAndTheUsage) {
   const std::string usage =
       "usage: korvanta-harness --data-dir DIR [--http PORT] [--now INSTANT] [--update-endpoint URL] "
-      "[--update-public-key KEY] [--update-ca-file PEM] [--update-target FILE]";
+      "[--update-public-key KEY] [--update-ca-file PEM] [--update-target FILE] [--secret-service] [--smtp-ca-file PEM]";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--now", "2031-12-31T22:00:00"}, "korvanta-harness: --now 2031-12-31T22:00:00: premature end of input"},
       {{"--now", "2031-02-30T00:00:00Z"}, "korvanta-harness: --now 2031-02-30T00:00:00Z: input is out of range"},

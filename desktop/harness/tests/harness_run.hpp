@@ -77,9 +77,10 @@ inline Json line_value(const std::string& line) {
   return value ? *value : Json();
 }
 
-// The harness must end with status 0 and answer every line.
+// The harness must end with status 0 and answer every line. `more` are arguments after --data-dir.
 inline std::vector<std::string> run_harness(const std::filesystem::path& folder,
-                                            const std::vector<std::string>& requests) {
+                                            const std::vector<std::string>& requests,
+                                            std::vector<std::string> more = {}) {
   const auto input = folder / "requests.txt";
   const auto output = folder / "answers.txt";
   {
@@ -90,7 +91,7 @@ inline std::vector<std::string> run_harness(const std::filesystem::path& folder,
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t pid = start_harness(folder / "data", actions);
+  const pid_t pid = start_harness(folder / "data", actions, std::move(more));
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(wait_for_harness(pid), 0);
   std::vector<std::string> answers;
