@@ -1,11 +1,17 @@
 // The accounting and statistics commands: the dashboard, statistics and their report, the
 // accounting export and its account mapping.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
+#include "core/accounting/export_build.hpp"
+#include "core/accounting/export_services.hpp"
+#include "core/accounting/export_store.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
+
+namespace accounting = core::accounting;
 
 Outcome dashboard(Call& c) {
   TRY(c.state());
@@ -26,35 +32,69 @@ Outcome statistics_report(Call& c) {
   return unwired(c);
 }
 
+// Built in a read transaction that is always rolled back: the preview leaves nothing behind.
 Outcome preview_export(Call& c) {
-  TRY(c.state());
-  TRY(c.args.payload("request", record_form("ExportRequest")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto request = TRY(c.args.payload("request", accounting::read_export_request));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return store::read_transaction(store, [&](store::Transaction& tx) {
+                                  return accounting::build_export_preview(tx, context, request);
+                                });
+                              }),
+                accounting::export_preview_text);
 }
 
 Outcome execute_export(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("request", record_form("ExportRequest")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto request = TRY(c.args.payload("request", accounting::read_export_request));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return accounting::accounting_export_csv(tx, context, op, request);
+                               }),
+                accounting::write_export_manifest_json);
 }
 
 Outcome export_history(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return accounting::list_export_manifests(store.connection, context.organization_id);
+                              }),
+                [](const std::vector<accounting::ExportManifest>& manifests) {
+                  std::string text = "[";
+                  for (const auto& manifest : manifests) {
+                    if (text.size() > 1) text += ',';
+                    text += accounting::write_export_manifest_json(manifest);
+                  }
+                  return text + "]";
+                });
 }
 
 Outcome get_account_mapping(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return store::read_transaction(store, [&](store::Transaction& tx) {
+                                  return accounting::load_account_mapping(tx, context.organization_id);
+                                });
+                              }),
+                accounting::versioned_account_mapping_text);
 }
 
 Outcome update_account_mapping(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.optional_version("expectedVersion"));
-  TRY(c.args.payload("mapping", record_form("AccountMapping")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto expected_version = TRY(c.args.optional_version("expectedVersion"));
+  auto mapping = TRY(c.args.payload("mapping", accounting::read_account_mapping));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return accounting::account_mapping_update(tx, context, op, expected_version, mapping);
+                               }),
+                setting_version_text);
 }
 
 Outcome save_export(Call& c) {

@@ -1,0 +1,113 @@
+#include "core/accounting/account_mapping.hpp"
+
+#include <algorithm>
+
+namespace korvanta::core::accounting {
+
+namespace {
+
+constexpr std::size_t max_account_chars = 20;
+
+JsonResult<std::map<std::string, std::string>> read_account_map(JsonReader& in) {
+  std::map<std::string, std::string> accounts;
+  auto done = in.read_map("a map", [&accounts](std::string_view key, JsonReader& value) -> JsonResult<void> {
+    auto account = value.read_string();
+    if (!account) return std::unexpected(std::move(account).error());
+    accounts.insert_or_assign(std::string(key), std::move(*account));
+    return {};
+  });
+  if (!done) return std::unexpected(std::move(done).error());
+  return accounts;
+}
+
+OrderedJson write_account_map(const std::map<std::string, std::string>& accounts) {
+  OrderedJson json = OrderedJson::object();
+  for (const auto& [key, account] : accounts) json[key] = account;
+  return json;
+}
+
+// The map iterates by untrimmed key, so assigning in that order lets the last of several equal
+// trimmed keys win.
+std::map<std::string, std::string> trimmed_map(const std::map<std::string, std::string>& accounts) {
+  std::map<std::string, std::string> trimmed;
+  for (const auto& [key, account] : accounts) {
+    trimmed.insert_or_assign(std::string(trim_unicode(key)), std::string(trim_unicode(account)));
+  }
+  return trimmed;
+}
+
+bool all_accounts_valid(const std::map<std::string, std::string>& accounts) {
+  return std::ranges::all_of(accounts, [](const auto& entry) { return is_valid_account(entry.second); });
+}
+
+bool is_payment_method_key(std::string_view key) {
+  return std::ranges::find(kPaymentMethodKeys, key) != kPaymentMethodKeys.end();
+}
+
+}  // namespace
+
+JsonResult<AccountMapping> read_account_mapping(JsonReader& in) {
+  AccountMapping m;
+  auto done = in.read_record({"AccountMapping"},
+                             {
+                                 json_field_with("revenue_account_by_tax_code", JsonPresence::required,
+                                                 [&m](JsonReader& value) -> JsonResult<void> {
+                                                   m.revenue_account_by_tax_code = TRY(read_account_map(value));
+                                                   return {};
+                                                 }),
+                                 json_field("receivables_account", m.receivables_account),
+                                 json_field_with("payment_account_by_method", JsonPresence::required,
+                                                 [&m](JsonReader& value) -> JsonResult<void> {
+                                                   m.payment_account_by_method = TRY(read_account_map(value));
+                                                   return {};
+                                                 }),
+                             });
+  if (!done) return std::unexpected(std::move(done).error());
+  return m;
+}
+
+OrderedJson write_account_mapping(const AccountMapping& mapping) {
+  OrderedJson json = OrderedJson::object();
+  json["revenue_account_by_tax_code"] = write_account_map(mapping.revenue_account_by_tax_code);
+  json["receivables_account"] = mapping.receivables_account;
+  json["payment_account_by_method"] = write_account_map(mapping.payment_account_by_method);
+  return json;
+}
+
+bool is_valid_account(std::string_view account) {
+  if (account.empty() || account.size() > max_account_chars) return false;
+  return std::ranges::all_of(account, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  });
+}
+
+Result<AccountMapping> validate_account_mapping(const AccountMapping& mapping) {
+  AccountMapping m;
+  m.revenue_account_by_tax_code = trimmed_map(mapping.revenue_account_by_tax_code);
+  m.receivables_account = std::string(trim_unicode(mapping.receivables_account));
+  m.payment_account_by_method = trimmed_map(mapping.payment_account_by_method);
+
+  FieldErrors errors;
+  if (!is_valid_account(m.receivables_account)) push_field_error(errors, "receivables_account", "invalid");
+  if (!all_accounts_valid(m.revenue_account_by_tax_code)) {
+    push_field_error(errors, "revenue_account_by_tax_code", "invalid");
+  }
+  if (!all_accounts_valid(m.payment_account_by_method)) {
+    push_field_error(errors, "payment_account_by_method", "invalid");
+  }
+  if (!std::ranges::all_of(m.payment_account_by_method, [](const auto& e) { return is_payment_method_key(e.first); })) {
+    push_field_error(errors, "payment_account_by_method", "unknown_method");
+  }
+  TRY(into_validation_result(std::move(errors)));
+  return m;
+}
+
+std::string versioned_account_mapping_text(const std::optional<VersionedValue<AccountMapping>>& stored) {
+  if (!stored) return "null";
+  OrderedJson json = OrderedJson::object();
+  json["mapping"] = write_account_mapping(stored->value);
+  json["version"] = stored->version;
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core::accounting

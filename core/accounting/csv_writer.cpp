@@ -1,0 +1,161 @@
+#include "core/accounting/csv_writer.hpp"
+
+#include <fmt/format.h>
+
+namespace korvanta::core::accounting {
+
+namespace {
+
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+constexpr std::string_view line_end = "\r\n";
+
+std::string with_separator(std::string text, const CsvFormat& format) {
+  if (format.decimal_separator == ".") return text;
+  std::string out;
+  out.reserve(text.size() + 4);
+  for (char c : text) {
+    if (c == '.') {
+      out += format.decimal_separator;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Cents as a decimal with two places; the sign handled apart so the most negative amount works.
+std::string amount_text(Money cents, const CsvFormat& format) {
+  const bool negative = cents < 0;
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
+  return with_separator(fmt::format("{}{}.{:02}", negative ? "-" : "", magnitude / 100, magnitude % 100), format);
+}
+
+std::string date_text(const std::optional<Date>& date, const CsvFormat& format) {
+  if (!date) return {};
+  if (format.date_format == DateFormat::iso) return fmt_date(*date);
+  return fmt::format("{:02}.{:02}.{:04}", date->day, date->month, date->year);
+}
+
+std::string text_or_empty(const std::optional<std::string>& text) { return text.value_or(std::string()); }
+
+std::string_view record_type_label(CsvRecordType type) {
+  switch (type) {
+    case CsvRecordType::invoice: return "Rechnung";
+    case CsvRecordType::cancellation: return "Stornorechnung";
+    case CsvRecordType::payment: return "Zahlung";
+  }
+  return {};
+}
+
+std::string payment_method_label(const std::optional<std::string>& method) {
+  if (!method) return {};
+  if (*method == "cash") return "Bar";
+  if (*method == "bank_transfer") return "Überweisung";
+  if (*method == "card_external") return "Karte";
+  if (*method == "other") return "Sonstige";
+  return *method;
+}
+
+bool starts_formula(std::string_view text) {
+  if (text.empty()) return false;
+  switch (text.front()) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r': return true;
+    default: return false;
+  }
+}
+
+void append_line(std::string& out, const std::vector<std::string>& cells, const CsvFormat& format) {
+  bool first = true;
+  for (const auto& cell : cells) {
+    if (!first) out += format.delimiter;
+    out += cell;
+    first = false;
+  }
+  out += line_end;
+}
+
+}  // namespace
+
+bool csv_column_guarded(CsvColumn column) {
+  using C = CsvColumn;
+  switch (column) {
+    case C::document_number: case C::customer_name: case C::customer_vat_id: case C::job_number:
+    case C::description: case C::tax_code: case C::revenue_account: case C::receivables_account:
+    case C::payment_reference: case C::payment_account: case C::corrects_document_number:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& format) {
+  using C = CsvColumn;
+  switch (column) {
+    case C::record_type: return std::string(record_type_label(row.record_type));
+    case C::document_number: return row.document_number;
+    case C::document_date: return date_text(row.document_date, format);
+    case C::service_date: return date_text(row.service_date, format);
+    case C::due_date: return date_text(row.due_date, format);
+    case C::customer_id: return row.customer_id;
+    case C::customer_name: return row.customer_name;
+    case C::customer_vat_id: return text_or_empty(row.customer_vat_id);
+    case C::job_number: return text_or_empty(row.job_number);
+    case C::description: return row.description;
+    case C::tax_code: return text_or_empty(row.tax_code);
+    case C::tax_rate: return row.tax_rate ? with_separator(row.tax_rate->normalized().to_string(), format) : "";
+    case C::net: return row.net ? amount_text(*row.net, format) : "";
+    case C::tax: return row.tax ? amount_text(*row.tax, format) : "";
+    case C::gross: return amount_text(row.gross, format);
+    case C::currency: return row.currency;
+    case C::revenue_account: return text_or_empty(row.revenue_account);
+    case C::receivables_account: return text_or_empty(row.receivables_account);
+    case C::payment_date: return date_text(row.payment_date, format);
+    case C::payment_method: return payment_method_label(row.payment_method);
+    case C::payment_reference: return text_or_empty(row.payment_reference);
+    case C::payment_account: return text_or_empty(row.payment_account);
+    case C::corrects_document_number: return text_or_empty(row.corrects_document_number);
+    case C::source_id: return row.source_id;
+  }
+  return {};
+}
+
+std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard) {
+  std::string cell;
+  if (guard && starts_formula(text)) cell += '\'';
+  cell += text;
+  const bool needs_quotes = cell.find(format.delimiter) != std::string::npos ||
+                            cell.find_first_of("\"\r\n") != std::string::npos ||
+                            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
+  if (!needs_quotes) return cell;
+  std::string quoted = "\"";
+  for (char c : cell) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::vector<std::string> csv_header_labels(const CsvFormat& format) {
+  std::vector<std::string> labels;
+  labels.reserve(format.columns.size());
+  for (auto column : format.columns) labels.push_back(csv_quote(csv_column_label(column), format, false));
+  return labels;
+}
+
+std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRecord> rows) {
+  std::string out;
+  if (format.encoding == CsvEncoding::utf8_bom) out += byte_order_mark;
+  append_line(out, csv_header_labels(format), format);
+  std::vector<std::string> cells;
+  for (const auto& row : rows) {
+    cells.clear();
+    for (auto column : format.columns) {
+      cells.push_back(csv_quote(csv_cell(row, column, format), format, csv_column_guarded(column)));
+    }
+    append_line(out, cells, format);
+  }
+  return out;
+}
+
+}  // namespace korvanta::core::accounting

@@ -1,0 +1,138 @@
+#include "core/accounting/export_build.hpp"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <memory>
+
+#include "base/sha256.hpp"
+#include "core/accounting/csv_writer.hpp"
+#include "core/services/helpers.hpp"
+
+namespace korvanta::core::accounting {
+
+namespace {
+
+Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Identifier& organization_id) {
+  ExportConfiguration configuration;
+  auto format = TRY(load_setting<CsvFormat>(tx, organization_id, kCsvFormatKey, read_csv_format));
+  if (format) {
+    configuration.csv_format = std::move(format->value);
+    configuration.csv_format_version = format->version;
+  } else {
+    configuration.csv_format = default_csv_format();
+  }
+  // Used as stored: a mapping is validated when it is saved, never again here.
+  auto mapping = TRY(load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey, read_account_mapping));
+  if (mapping) {
+    configuration.account_mapping = std::move(mapping->value);
+    configuration.account_mapping_version = mapping->version;
+  }
+  return configuration;
+}
+
+// Each payment with its document, loaded once per document.
+Result<std::vector<PaymentWithDocument>> payments_with_documents(store::Transaction& tx,
+                                                                 const Identifier& organization_id,
+                                                                 std::vector<ExportPayment> payments) {
+  std::map<Identifier, std::shared_ptr<const ExportDocument>> documents;
+  std::vector<PaymentWithDocument> paired;
+  paired.reserve(payments.size());
+  for (auto& payment : payments) {
+    auto& document = documents[payment.document_id];
+    if (!document) {
+      auto found = TRY(find_issued_document(tx, organization_id, payment.document_id));
+      if (!found) return std::unexpected(not_found_error("issued_document", payment.document_id));
+      document = std::make_shared<const ExportDocument>(std::move(*found));
+    }
+    paired.push_back({std::move(payment), document});
+  }
+  return paired;
+}
+
+void add_earlier_period_warnings(ValidationReport& report, std::span<const ExportDocument> documents,
+                                 const ExportRequest& request) {
+  for (const auto& document : documents) {
+    const auto& corrects = document.snapshot.corrects;
+    if (document.kind != invoice::DocumentKind::cancellation || !corrects) continue;
+    if (corrects->issue_date < request.period_from) {
+      push_missing_mapping_issue(report, "cancels_document_from_earlier_period",
+                                 SourceRef{SourceType::issued_document, uuid_string(document.id),
+                                           document.document_number},
+                                 corrects->document_number);
+    }
+  }
+}
+
+std::string export_file_name(const ExportRequest& request) {
+  return fmt::format("korvanta-buchungen_{}_{}.csv", request.period_from, request.period_to);
+}
+
+}  // namespace
+
+Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store::OperationContext& context,
+                                            const ExportRequest& request) {
+  TRY(into_validation_result(validate_export_period(request)));
+  const Identifier& organization = context.organization_id;
+  BuiltExport built;
+  built.configuration = TRY(read_configuration(tx, organization));
+  built.configuration_sha256 = configuration_sha256(built.configuration);
+
+  const auto documents = TRY(list_issued_documents_in_period(tx, organization, request.period_from, request.period_to));
+  std::vector<PaymentWithDocument> payments;
+  if (request.include_payments) {
+    auto received = TRY(list_payments_in_period(tx, organization, request.period_from, request.period_to));
+    payments = TRY(payments_with_documents(tx, organization, std::move(received)));
+  }
+
+  AccountingRowSet set = TRY(accounting_rows(documents, payments, built.configuration.account_mapping));
+  built.totals = TRY(compute_source_totals(documents, payments));
+  TRY(reconcile_export(built.totals, set.rows));
+
+  built.validation = std::move(set.report);
+  add_earlier_period_warnings(built.validation, documents, request);
+
+  std::vector<std::string> source_ids;
+  source_ids.reserve(set.sources.size());
+  for (const auto& source : set.sources) source_ids.push_back(source.source_id);
+  built.previous_exports = TRY(find_previous_exports(tx, organization, kGenericCsvProvider, source_ids));
+  if (!built.previous_exports.empty()) {
+    push_missing_mapping_issue(built.validation, "records_already_exported", std::nullopt,
+                               fmt::format("{} earlier export(s)", built.previous_exports.size()));
+  }
+
+  built.content = write_accounting_csv(built.configuration.csv_format, set.rows);
+  built.file_name = export_file_name(request);
+  built.row_count = set.rows.size();
+  built.sources = std::move(set.sources);
+  return built;
+}
+
+Result<ExportPreview> build_export_preview(store::Transaction& tx, const store::OperationContext& context,
+                                           const ExportRequest& request) {
+  ExportPreview preview{request, TRY(build_accounting_export(tx, context, request)), {}};
+  preview.content_sha256 = sha256_hex(preview.built.content);
+  return preview;
+}
+
+std::string export_preview_text(const ExportPreview& preview) {
+  OrderedJson previous = OrderedJson::array();
+  for (const auto& earlier : preview.built.previous_exports) {
+    OrderedJson json = OrderedJson::object();
+    json["id"] = uuid_string(earlier.id);
+    json["created_at"] = fmt_timestamp(earlier.created_at);
+    json["file_name"] = earlier.file_name;
+    previous.push_back(std::move(json));
+  }
+  OrderedJson json = OrderedJson::object();
+  json["request"] = write_export_request(preview.request);
+  json["row_count"] = preview.built.row_count;
+  json["totals"] = write_reconciliation_totals(preview.built.totals);
+  json["validation"] = write_validation_report(preview.built.validation);
+  json["previous_exports"] = std::move(previous);
+  json["file_name"] = preview.built.file_name;
+  json["content_sha256"] = preview.content_sha256;
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core::accounting

@@ -1,0 +1,249 @@
+#include "core/accounting/export_rows.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+#include "base/decimal_json.hpp"
+#include "base/utf8.hpp"
+#include "core/text_rules.hpp"
+
+namespace korvanta::core::accounting {
+
+namespace {
+
+constexpr std::size_t max_description_chars = 500;
+constexpr std::string_view description_separator = " | ";
+constexpr std::string_view ellipsis = "…";
+
+std::string joined_description(const invoice::DocumentSnapshot& snapshot, std::string_view tax_code) {
+  std::string text;
+  bool first = true;
+  for (const auto& line : snapshot.lines) {
+    if (line.tax_code != tax_code) continue;
+    if (!first) text += description_separator;
+    text += line.description;
+    first = false;
+  }
+  if (char_count(text) <= max_description_chars) return text;
+  std::string cut(first_characters(text, max_description_chars - 1));
+  cut += ellipsis;
+  return cut;
+}
+
+SourceRef document_source(const ExportDocument& document) {
+  return {SourceType::issued_document, uuid_string(document.id), document.document_number};
+}
+
+CsvRecordType record_type_of(invoice::DocumentKind kind) {
+  return kind == invoice::DocumentKind::invoice ? CsvRecordType::invoice : CsvRecordType::cancellation;
+}
+
+// What a document row and a payment row both take from the document.
+CsvRecord document_fields(const ExportDocument& document) {
+  const auto& snapshot = document.snapshot;
+  CsvRecord row;
+  row.document_number = document.document_number;
+  row.document_date = snapshot.issue_date;
+  row.customer_id = uuid_string(snapshot.recipient.customer_id);
+  row.customer_name = snapshot.recipient.name;
+  row.customer_vat_id = snapshot.recipient.vat_id;
+  row.job_number = snapshot.job_number;
+  row.currency = snapshot.currency;
+  return row;
+}
+
+std::optional<std::string> account_of(const std::map<std::string, std::string>& accounts, const std::string& key) {
+  auto found = accounts.find(key);
+  if (found == accounts.end()) return std::nullopt;
+  return found->second;
+}
+
+Result<void> add_document_rows(AccountingRowSet& set, const ExportDocument& document,
+                               const std::optional<AccountMapping>& mapping) {
+  const SourceRef source = document_source(document);
+  const auto& snapshot = document.snapshot;
+  if (snapshot.schema_version != invoice::kSnapshotSchemaVersion) {
+    push_export_issue(set.report, "unsupported_snapshot_version", source, std::nullopt);
+    return {};
+  }
+  for (const auto& group : snapshot.tax_groups) {
+    CsvRecord row = document_fields(document);
+    if (mapping) {
+      row.revenue_account = account_of(mapping->revenue_account_by_tax_code, group.code);
+      if (!row.revenue_account) push_export_issue(set.report, "unmapped_tax_code", source, group.code);
+      row.receivables_account = mapping->receivables_account;
+    }
+    row.description = joined_description(snapshot, group.code);
+    row.gross = TRY(add_amounts(group.net, group.tax));
+    row.record_type = record_type_of(document.kind);
+    row.service_date = snapshot.service_date;
+    row.due_date = snapshot.due_date;
+    row.tax_code = group.code;
+    row.tax_rate = group.rate_percent;
+    row.net = group.net;
+    row.tax = group.tax;
+    if (snapshot.corrects) row.corrects_document_number = snapshot.corrects->document_number;
+    row.source_id = source.source_id;
+    set.rows.push_back(std::move(row));
+  }
+  return {};
+}
+
+void add_payment_row(AccountingRowSet& set, const PaymentWithDocument& entry,
+                     const std::optional<AccountMapping>& mapping) {
+  const ExportPayment& payment = entry.payment;
+  const ExportDocument& document = *entry.document;
+  SourceRef source{SourceType::payment, uuid_string(payment.id), document.document_number};
+  CsvRecord row = document_fields(document);
+  row.record_type = CsvRecordType::payment;
+  if (mapping) {
+    row.receivables_account = mapping->receivables_account;
+    row.payment_account = account_of(mapping->payment_account_by_method, payment.method);
+    if (!row.payment_account) push_export_issue(set.report, "unmapped_payment_method", source, payment.method);
+  }
+  row.description = (payment.reverses_payment_id ? "Storno Zahlung " : "Zahlung ") + document.document_number;
+  row.gross = payment.amount;
+  row.payment_date = payment.received_on;
+  row.payment_method = payment.method;
+  row.payment_reference = payment.reference;
+  row.source_id = source.source_id;
+  set.rows.push_back(std::move(row));
+  set.sources.push_back(std::move(source));
+}
+
+// The positions of `items` in the order `less` gives.
+template <class T, class Less>
+std::vector<std::size_t> sorted_positions(std::span<const T> items, Less&& less) {
+  std::vector<std::size_t> order(items.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return less(items[a], items[b]); });
+  return order;
+}
+
+}  // namespace
+
+JsonResult<ExportRequest> read_export_request(JsonReader& in) {
+  ExportRequest r;
+  auto done = in.read_record({"ExportRequest"}, {
+                                                    json_field("period_from", r.period_from),
+                                                    json_field("period_to", r.period_to),
+                                                    json_field("include_payments", r.include_payments),
+                                                    json_field("confirm_reexport", r.confirm_reexport),
+                                                });
+  if (!done) return std::unexpected(std::move(done).error());
+  return r;
+}
+
+OrderedJson write_export_request(const ExportRequest& request) {
+  OrderedJson json = OrderedJson::object();
+  json["period_from"] = fmt_date(request.period_from);
+  json["period_to"] = fmt_date(request.period_to);
+  json["include_payments"] = request.include_payments;
+  json["confirm_reexport"] = request.confirm_reexport;
+  return json;
+}
+
+FieldErrors validate_export_period(const ExportRequest& request) {
+  if (request.period_to < request.period_from) return {{"period_to", "before_period_from"}};
+  return {};
+}
+
+JsonResult<SourceRef> read_source_ref(JsonReader& in) {
+  SourceRef s;
+  auto done = in.read_record({"SourceRef"}, {
+                                                json_field("source_type", s.source_type),
+                                                json_field("source_id", s.source_id),
+                                                json_field("reference", s.reference),
+                                            });
+  if (!done) return std::unexpected(std::move(done).error());
+  return s;
+}
+
+OrderedJson write_source_ref(const SourceRef& source) {
+  OrderedJson json = OrderedJson::object();
+  json["source_type"] = kSourceTypeKeys[static_cast<std::size_t>(source.source_type)];
+  json["source_id"] = source.source_id;
+  json["reference"] = source.reference;
+  return json;
+}
+
+JsonResult<ValidationReport> read_validation_report(JsonReader& in) {
+  ValidationReport r;
+  auto done = in.read_record({"ValidationReport"}, {
+                                                       json_field("errors", r.errors),
+                                                       json_field("warnings", r.warnings),
+                                                   });
+  if (!done) return std::unexpected(std::move(done).error());
+  return r;
+}
+
+OrderedJson write_validation_report(const ValidationReport& report) {
+  auto issues = [](const std::vector<ExportIssue>& list) {
+    OrderedJson array = OrderedJson::array();
+    for (const auto& issue : list) {
+      OrderedJson json = OrderedJson::object();
+      json["code"] = issue.code;
+      json["source"] = issue.source ? write_source_ref(*issue.source) : OrderedJson(nullptr);
+      json["detail"] = issue.detail;
+      array.push_back(std::move(json));
+    }
+    return array;
+  };
+  OrderedJson json = OrderedJson::object();
+  json["errors"] = issues(report.errors);
+  json["warnings"] = issues(report.warnings);
+  return json;
+}
+
+void push_export_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
+                       std::optional<std::string> detail) {
+  report.errors.push_back({std::string(code), std::move(source), std::move(detail)});
+}
+
+void push_missing_mapping_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
+                                std::optional<std::string> detail) {
+  report.warnings.push_back({std::string(code), std::move(source), std::move(detail)});
+}
+
+Result<AccountingRowSet> accounting_rows(std::span<const ExportDocument> documents,
+                                         std::span<const PaymentWithDocument> payments,
+                                         const std::optional<AccountMapping>& mapping) {
+  AccountingRowSet set;
+  if (!mapping) push_missing_mapping_issue(set.report, "no_account_mapping", std::nullopt, std::nullopt);
+
+  // std::string orders by unsigned bytes, so "RE-10" comes before "RE-9".
+  const auto document_order = sorted_positions(documents, [](const ExportDocument& a, const ExportDocument& b) {
+    if (a.snapshot.issue_date != b.snapshot.issue_date) return a.snapshot.issue_date < b.snapshot.issue_date;
+    return a.document_number < b.document_number;
+  });
+  for (std::size_t i : document_order) {
+    TRY(add_document_rows(set, documents[i], mapping));
+    set.sources.push_back(document_source(documents[i]));
+  }
+
+  const auto payment_order =
+      sorted_positions(payments, [](const PaymentWithDocument& a, const PaymentWithDocument& b) {
+        const auto& x = a.payment;
+        const auto& y = b.payment;
+        if (x.received_on != y.received_on) return x.received_on < y.received_on;
+        if (x.recorded_at != y.recorded_at) return x.recorded_at < y.recorded_at;
+        return x.id < y.id;
+      });
+  for (std::size_t i : payment_order) add_payment_row(set, payments[i], mapping);
+  return set;
+}
+
+}  // namespace korvanta::core::accounting
+
+namespace korvanta {
+JsonResult<core::accounting::ExportIssue> JsonRead<core::accounting::ExportIssue>::read(JsonReader& in) {
+  core::accounting::ExportIssue issue;
+  auto done = in.read_record({"ExportIssue"}, {
+                                                  json_field("code", issue.code),
+                                                  json_field("source", issue.source),
+                                                  json_field("detail", issue.detail),
+                                              });
+  if (!done) return std::unexpected(std::move(done).error());
+  return issue;
+}
+}  // namespace korvanta

@@ -1,0 +1,93 @@
+#include "core/accounting/export_services.hpp"
+
+#include "base/sha256.hpp"
+#include "core/accounting/export_build.hpp"
+#include "core/accounting/export_store.hpp"
+#include "core/services/helpers.hpp"
+
+namespace korvanta::core::accounting {
+
+namespace {
+
+ExportManifest manifest_of(const store::OperationContext& context, const ExportRequest& request, BuiltExport built) {
+  ExportManifest m;
+  m.id = new_id();
+  m.organization_id = context.organization_id;
+  m.provider = std::string(kGenericCsvProvider);
+  m.request = request;
+  m.configuration = std::move(built.configuration);
+  m.configuration_sha256 = std::move(built.configuration_sha256);
+  m.validation = std::move(built.validation);
+  m.totals = std::move(built.totals);
+  m.row_count = built.row_count;
+  m.sources = std::move(built.sources);
+  m.file_name = std::move(built.file_name);
+  m.content_sha256 = sha256_hex(built.content);
+  for (const auto& earlier : built.previous_exports) m.reexport_of.push_back(earlier.id);
+  m.created_at = context.at;
+  m.created_by = context.actor_id;
+  m.device_id = context.device_id;
+  return m;
+}
+
+ChangeRecord export_change(const ExportManifest& manifest) {
+  Json reexport_of = Json::array();
+  for (const auto& id : manifest.reexport_of) reexport_of.push_back(uuid_string(id));
+  Json details = Json::object();
+  details["file_name"] = manifest.file_name;
+  details["rows"] = manifest.row_count;
+  details["reexport_of"] = std::move(reexport_of);
+  return ChangeRecord{
+      .entity_type = EntityType::accounting_export,
+      .entity_id = uuid_string(manifest.id),
+      .entity_version = 1,
+      .operation = ChangeOperation::upsert,
+      .action = ChangeAction::exported,
+      .payload = Json(write_export_manifest(manifest)),
+      .details = std::move(details),
+  };
+}
+
+}  // namespace
+
+Result<std::optional<VersionedValue<AccountMapping>>> load_account_mapping(store::Transaction& tx,
+                                                                           const Identifier& organization_id) {
+  return load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey, read_account_mapping);
+}
+
+Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store::OperationContext& context,
+                                             const Identifier& operation_id,
+                                             std::optional<std::uint64_t> expected_version,
+                                             const AccountMapping& mapping) {
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request["mapping"] = Json(write_account_mapping(mapping));
+  return run_action(tx, context, operation_id, kUpdateAccountMappingAction, request,
+                    [&](ActionScope& scope) -> Result<std::uint64_t> {
+                      const AccountMapping valid = TRY(validate_account_mapping(mapping));
+                      return save_setting(scope, kAccountMappingKey, Json(write_account_mapping(valid)),
+                                          expected_version);
+                    });
+}
+
+Result<ExportManifest> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
+                                             const Identifier& operation_id, const ExportRequest& request) {
+  Json canonical = Json::object();
+  canonical["request"] = Json(write_export_request(request));
+  return run_action(tx, context, operation_id, kExportCsvAction, canonical,
+                    [&](ActionScope& scope) -> Result<ExportManifest> {
+                      BuiltExport built = TRY(build_accounting_export(scope.tx(), context, request));
+                      if (!built.validation.errors.empty()) return std::unexpected(CoreError::rule("export_has_errors"));
+                      if (built.row_count == 0) return std::unexpected(CoreError::rule("nothing_to_export"));
+                      if (!built.previous_exports.empty() && !request.confirm_reexport) {
+                        return std::unexpected(CoreError::rule("records_already_exported"));
+                      }
+                      std::string content = built.content;
+                      ExportManifest manifest = manifest_of(context, request, std::move(built));
+                      TRY(insert_accounting_export(scope.tx(), manifest, content));
+                      TRY(scope.record(export_change(manifest)));
+                      return manifest;
+                    });
+}
+
+}  // namespace korvanta::core::accounting

@@ -1,0 +1,56 @@
+// The accounting write actions under the operation frame, and the reads of the account mapping:
+// "account_mapping.update" replaces the mapping as a whole; "accounting_export.csv" builds the
+// export again inside its write transaction, refuses what cannot be booked, and stores it for
+// good with its manifest, its bytes and one item per source.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "core/accounting/account_mapping.hpp"
+#include "core/accounting/export_manifest.hpp"
+#include "core/accounting/export_rows.hpp"
+#include "core/services/operation_frame.hpp"
+#include "core/services/versioned_value.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core::accounting {
+
+inline constexpr std::string_view kExportCsvAction = "accounting_export.csv";
+
+// None until the first save; the stored value read as it is.
+Result<std::optional<VersionedValue<AccountMapping>>> load_account_mapping(store::Transaction& tx,
+                                                                           const Identifier& organization_id);
+
+// The request holds the mapping as received; the setting the normalised one. Answers the new
+// version; a replay the version it answered then, even after later saves.
+Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store::OperationContext& context,
+                                             const Identifier& operation_id,
+                                             std::optional<std::uint64_t> expected_version,
+                                             const AccountMapping& mapping);
+
+// After the build, in this order: "export_has_errors", "nothing_to_export", then
+// "records_already_exported" unless the request confirms the re-export. A replay answers the
+// stored manifest without building.
+Result<ExportManifest> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
+                                             const Identifier& operation_id, const ExportRequest& request);
+
+}  // namespace korvanta::core::accounting
+
+namespace korvanta::core {
+// The recorded result of an export is its manifest's own text, so a replay answers it byte for byte.
+template <>
+struct ActionResultText<accounting::ExportManifest> {
+  static Result<std::string> write(const accounting::ExportManifest& manifest) {
+    return accounting::write_export_manifest_json(manifest);
+  }
+  static Result<accounting::ExportManifest> read(std::string_view text) {
+    auto manifest = accounting::read_export_manifest_json(text);
+    if (!manifest) return std::unexpected(serialization_error(manifest.error()));
+    return std::move(*manifest);
+  }
+};
+}  // namespace korvanta::core
