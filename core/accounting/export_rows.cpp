@@ -209,6 +209,10 @@ Result<AccountingRowSet> accounting_rows(std::span<const ExportDocument> documen
                                          std::span<const PaymentWithDocument> payments,
                                          const std::optional<AccountMapping>& mapping) {
   AccountingRowSet set;
+  std::size_t groups = 0;
+  for (const auto& document : documents) groups += document.snapshot.tax_groups.size();
+  set.rows.reserve(groups + payments.size());
+  set.sources.reserve(documents.size() + payments.size());
   if (!mapping) push_missing_mapping_issue(set.report, "no_account_mapping", std::nullopt, std::nullopt);
 
   // std::string orders by unsigned bytes, so "RE-10" comes before "RE-9".

@@ -30,7 +30,7 @@ ExportManifest manifest_of(const store::OperationContext& context, const ExportR
   return m;
 }
 
-ChangeRecord export_change(const ExportManifest& manifest) {
+ChangeRecord export_change(const ExportManifest& manifest, const OrderedJson& written) {
   Json reexport_of = Json::array();
   for (const auto& id : manifest.reexport_of) reexport_of.push_back(uuid_string(id));
   Json details = Json::object();
@@ -43,7 +43,7 @@ ChangeRecord export_change(const ExportManifest& manifest) {
       .entity_version = 1,
       .operation = ChangeOperation::upsert,
       .action = ChangeAction::exported,
-      .payload = Json(write_export_manifest(manifest)),
+      .payload = Json(written),
       .details = std::move(details),
   };
 }
@@ -84,8 +84,9 @@ Result<ExportManifest> accounting_export_csv(store::Transaction& tx, const store
                       }
                       std::string content = built.content;
                       ExportManifest manifest = manifest_of(context, request, std::move(built));
-                      TRY(insert_accounting_export(scope.tx(), manifest, content));
-                      TRY(scope.record(export_change(manifest)));
+                      const OrderedJson written = write_export_manifest(manifest);
+                      TRY(insert_accounting_export(scope.tx(), manifest, to_compact_text(written), content));
+                      TRY(scope.record(export_change(manifest, written)));
                       return manifest;
                     });
 }

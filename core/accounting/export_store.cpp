@@ -1,5 +1,6 @@
 #include "core/accounting/export_store.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "core/services/helpers.hpp"
@@ -43,9 +44,12 @@ store::ColumnResult<ExportPayment> read_payment_row(const store::Row& row) {
 }
 
 // Every row of the statement read by `read`; a row that does not read is the storage error.
+// `expected` rows are made room for at once: a period's documents are large, and moving them on
+// every growth of the list costs more than reading them.
 template <class T, class Read>
-Result<std::vector<T>> all_rows(store::Statement& stmt, Read&& read) {
+Result<std::vector<T>> all_rows(store::Statement& stmt, Read&& read, std::size_t expected = 0) {
   std::vector<T> rows;
+  rows.reserve(expected);
   while (TRY(stmt.step())) {
     store::Row row(stmt);
     auto value = read(row);
@@ -60,13 +64,21 @@ Result<std::vector<T>> all_rows(store::Statement& stmt, Read&& read) {
 Result<std::vector<ExportDocument>> list_issued_documents_in_period(store::Connection connection,
                                                                     const Identifier& organization_id, Date from,
                                                                     Date to) {
-  auto stmt = TRY(connection.prepare(std::string(document_columns) +
-                                     "WHERE organization_id = ?1 AND issue_date BETWEEN ?2 AND ?3 "
+  constexpr std::string_view in_period = "WHERE organization_id = ?1 AND issue_date BETWEEN ?2 AND ?3 ";
+  auto bind_period = [&](store::Statement& stmt) -> Result<void> {
+    TRY(stmt.bind(1, uuid_string(organization_id)));
+    TRY(stmt.bind(2, fmt_date(from)));
+    return stmt.bind(3, fmt_date(to));
+  };
+  auto count = TRY(connection.prepare("SELECT count(*) FROM issued_document " + std::string(in_period)));
+  TRY(bind_period(count));
+  TRY(count.step());
+  const auto expected = static_cast<std::size_t>(std::max<std::int64_t>(0, count.column_int64(0)));
+
+  auto stmt = TRY(connection.prepare(std::string(document_columns) + std::string(in_period) +
                                      "ORDER BY issue_date, document_number"));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, fmt_date(from)));
-  TRY(stmt.bind(3, fmt_date(to)));
-  return all_rows<ExportDocument>(stmt, read_document_row);
+  TRY(bind_period(stmt));
+  return all_rows<ExportDocument>(stmt, read_document_row, expected);
 }
 
 Result<std::vector<ExportPayment>> list_payments_in_period(store::Connection connection,
@@ -112,7 +124,7 @@ Result<std::vector<PreviousExport>> find_previous_exports(store::Connection conn
 }
 
 Result<void> insert_accounting_export(store::Connection connection, const ExportManifest& manifest,
-                                      std::string_view content) {
+                                      std::string_view manifest_text, std::string_view content) {
   auto stmt = TRY(connection.prepare(
       "INSERT INTO accounting_export (id, organization_id, provider, period_from, period_to, manifest, file_name, "
       "content, content_sha256, created_at, created_by, device_id) "
@@ -123,7 +135,7 @@ Result<void> insert_accounting_export(store::Connection connection, const Export
   TRY(stmt.bind(3, manifest.provider));
   TRY(stmt.bind(4, fmt_date(manifest.request.period_from)));
   TRY(stmt.bind(5, fmt_date(manifest.request.period_to)));
-  TRY(stmt.bind(6, write_export_manifest_json(manifest)));
+  TRY(stmt.bind(6, manifest_text));
   TRY(stmt.bind(7, manifest.file_name));
   TRY(stmt.bind_blob(8, std::as_bytes(std::span(content.data(), content.size()))));
   TRY(stmt.bind(9, manifest.content_sha256));
