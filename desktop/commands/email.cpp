@@ -8,6 +8,7 @@
 
 #include "core/email/email_message.hpp"
 #include "core/email/email_services.hpp"
+#include "core/email/sent_email.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/mail/mail_message.hpp"
@@ -119,9 +120,14 @@ Outcome prepare_email(Call& c) {
 }
 
 Outcome list_sent_emails(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("jobId"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto job_id = TRY(c.args.text("jobId"));
+  const Identifier job = TRY(parse_id(job_id));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return core::list_sent_emails(store.connection, context.organization_id, job);
+                              }),
+                core::email_message_list_text);
 }
 
 Outcome send_email(Call& c) {

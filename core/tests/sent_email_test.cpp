@@ -1,0 +1,121 @@
+// The sent-mail log: recording a sent message with its checks and replays, and the job's list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/email/sent_email.hpp"
+#include "core/tests/accounting_support.hpp"
+#include "core/tests/frame_fixture.hpp"
+#include "core/tests/master_data_support.hpp"
+
+namespace korvanta::core {
+namespace {
+
+class SentEmails : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Identifier customer = accounting::testing::insert_customer(db.store().connection, db.context());
+    testing::insert_job(db, db.context(), {.customer_id = customer, .job_number = "A-1"});
+    testing::insert_job(db, db.context(), {.customer_id = customer, .job_number = "A-2"});
+    job = *parse_identifier(db.text("SELECT id FROM job WHERE job_number = 'A-1'"));
+    other_job = *parse_identifier(db.text("SELECT id FROM job WHERE job_number = 'A-2'"));
+    document = add_document(job);
+    other_document = add_document(other_job);
+  }
+
+  Identifier add_document(const Identifier& of_job) {
+    const Identifier id = new_id();
+    db.exec(fmt::format("INSERT INTO case_document (id, organization_id, job_id, kind, title, file_name, media_type, "
+                        "size_bytes, sha256, source, version, created_at, updated_at, created_by, updated_by) VALUES "
+                        "('{}', '{}', '{}', 'estimate', 'KV', 'kv.pdf', 'application/pdf', 3, '{}', '{{}}', 1, '{}', "
+                        "'{}', '{}', '{}')",
+                        uuid_string(id), uuid_string(db.context().organization_id), uuid_string(of_job),
+                        std::string(64, 'a'), fmt_timestamp(db.context().at), fmt_timestamp(db.context().at),
+                        uuid_string(db.context().actor_id), uuid_string(db.context().actor_id)));
+    return id;
+  }
+
+  static EmailMessageData data(std::vector<SentAttachment> attachments = {}) {
+    EmailMessageData d;
+    d.to = {" kunde@example.de ", ""};
+    d.subject = " Kostenvoranschlag ";
+    d.body = "Guten Tag";
+    d.attachments = std::move(attachments);
+    d.message_id = "<x@example.de>";
+    return d;
+  }
+
+  Result<EmailMessage> record(const Identifier& op, std::optional<Identifier> for_job, const EmailMessageData& d) {
+    return store::write_transaction(
+        db.store(), [&](store::Transaction& tx) { return email_record_sent(tx, db.context(), op, for_job, d); });
+  }
+  std::vector<EmailMessage> listed(const Identifier& of_job) {
+    return list_sent_emails(db.store().connection, db.context().organization_id, of_job).value();
+  }
+
+  testing::FrameDatabase db;
+  Identifier job{}, other_job{}, document{}, other_document{};
+};
+
+TEST_F(SentEmails, RecordsTheNormalisedMessageOnceAndListsItForItsJob) {
+  const Identifier op = new_id();
+  const auto recorded = record(op, job, data({{document, "kv.pdf"}, {document, "kv.pdf"}}));
+  ASSERT_TRUE(recorded.has_value()) << recorded.error().message();
+  EXPECT_EQ(recorded->data.to, std::vector<std::string>{"kunde@example.de"});
+  EXPECT_EQ(recorded->data.subject, "Kostenvoranschlag");
+  EXPECT_EQ(db.text("SELECT data FROM email_message"),
+            R"({"to":["kunde@example.de"],"cc":[],"bcc":[],"subject":"Kostenvoranschlag","body":"Guten Tag",)"
+            R"("attachments":[{"document_id":")" + uuid_string(document) + R"(","file_name":"kv.pdf"},{"document_id":")" +
+                uuid_string(document) + R"(","file_name":"kv.pdf"}],"message_id":"<x@example.de>"})");
+  EXPECT_EQ(db.text("SELECT details FROM audit_log WHERE action = 'sent'"),
+            R"({"attachments":["kv.pdf","kv.pdf"],"subject":"Kostenvoranschlag","to":["kunde@example.de"]})");
+
+  // The same raw data under the same id answers the entry; other data is a mismatch.
+  EXPECT_EQ(record(op, job, data({{document, "kv.pdf"}, {document, "kv.pdf"}})), recorded);
+  auto changed = data({{document, "kv.pdf"}, {document, "kv.pdf"}});
+  changed.subject = "Anders";
+  EXPECT_EQ(record(op, job, changed).error().kind(), ErrorKind::IdempotencyMismatch);
+  EXPECT_EQ(db.count("email_message"), 1);
+
+  const auto later = record(new_id(), job, data()).value();
+  record(new_id(), std::nullopt, data()).value();
+  const auto list = listed(job);
+  ASSERT_EQ(list.size(), 2U);
+  EXPECT_EQ(email_message_list_text(list),
+            "[" + email_message_text(list[0]) + "," + email_message_text(list[1]) + "]");
+  // Same instant: ascending ids, so the first recorded comes first.
+  EXPECT_EQ(list[0].id, recorded->id);
+  EXPECT_EQ(list[1].id, later.id);
+  EXPECT_TRUE(listed(other_job).empty());
+  EXPECT_EQ(from_json_text<EmailMessage>(email_message_text(*recorded)), recorded);
+}
+
+TEST_F(SentEmails, RefusalsWriteNothing) {
+  struct Case {
+    const char* name;
+    std::optional<Identifier> job;
+    EmailMessageData data;
+    std::string message;
+  };
+  const Identifier unknown = new_id();
+  auto no_recipient = data();
+  no_recipient.to = {"  "};
+  const std::vector<Case> cases = {
+      {"compose rules", job, no_recipient, "validation failed: to: required"},
+      {"unknown job", unknown, data(), "job " + uuid_string(unknown) + " not found"},
+      {"a document of another job", job, data({{other_document, "kv.pdf"}}), "validation failed: attachments: invalid"},
+      {"a job's document without a job", std::nullopt, data({{document, "kv.pdf"}}),
+       "validation failed: attachments: invalid"},
+      {"unknown document", job, data({{unknown, "x.pdf"}}), "case_document " + uuid_string(unknown) + " not found"},
+      {"the first failing attachment counts", job, data({{other_document, "kv.pdf"}, {unknown, "x.pdf"}}),
+       "validation failed: attachments: invalid"},
+  };
+  for (const auto& c : cases) {
+    const auto recorded = record(new_id(), c.job, c.data);
+    EXPECT_EQ(recorded ? std::string("recorded") : recorded.error().message(), c.message) << c.name;
+  }
+  EXPECT_EQ(db.frame_rows(), 0);
+}
+
+}  // namespace
+}  // namespace korvanta::core
