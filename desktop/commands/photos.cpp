@@ -1,11 +1,17 @@
 // The photo commands: a job's photos, their thumbnails and images, their details and archive
 // state, importing and saving them.
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "base/utf8.hpp"
 #include "core/photos.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "store/files/attachment_files.hpp"
+#include "store/files/user_copy.hpp"
 #include "store/queries/photo_list.hpp"
 
 namespace korvanta::desktop {
@@ -74,17 +80,99 @@ Outcome set_photo_archived(Call& c) {
                 store::record_text<store::Attachment>);
 }
 
-Outcome import_photos(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("jobId"));
-  TRY(c.args.optional_payload("panel", read_json<store::Panel>));
-  return unwired(c);
+// ---- Import ---------------------------------------------------------------------------------
+
+struct PhotoImportRejection {
+  std::string name;
+  std::string code;  // the code of the command error the failure maps to
+};
+
+struct PhotoImportResult {
+  std::vector<store::Attachment> added;
+  std::vector<PhotoImportRejection> rejected;
+};
+
+std::string photo_import_text(const PhotoImportResult& result) {
+  OrderedJson added = OrderedJson::array();
+  for (const auto& photo : result.added) added.push_back(OrderedJson(photo));
+  OrderedJson rejected = OrderedJson::array();
+  for (const auto& file : result.rejected) {
+    OrderedJson one;
+    one["name"] = file.name;
+    one["code"] = file.code;
+    rejected.push_back(std::move(one));
+  }
+  OrderedJson out;
+  out["added"] = std::move(added);
+  out["rejected"] = std::move(rejected);
+  return to_compact_text(out);
 }
 
+// The file name as text, for the record and for a rejection; a file system name need not be UTF-8.
+std::string chosen_name(const std::filesystem::path& path) { return repair_utf8(path.filename().native()); }
+
+// Under one hold of the store and one operation context, so the photos of one import share their
+// instant; each file is stored, then registered in a transaction of its own, so a file that fails
+// is reported and undoes none of the others. A stored file whose registration fails stays stored.
+CommandResult<PhotoImportResult> import_chosen_photos(AppState& state, const Identifier& job,
+                                                      std::optional<store::Panel> panel,
+                                                      const std::vector<std::filesystem::path>& chosen) {
+  return state.with_store([&](store::Store& store) -> Result<PhotoImportResult> {
+    const store::OperationContext context = TRY(store::operation_context(store));
+    PhotoImportResult result;
+    for (const auto& path : chosen) {
+      std::string name = chosen_name(path);
+      auto photo = [&]() -> Result<store::Attachment> {
+        store::StoredFile file = TRY(store::store_import_photo(store, path));
+        return store::write_transaction(store, [&](store::Transaction& tx) {
+          return core::attachment_register_photo(tx, context, new_id(), job, name, std::move(file),
+                                                 {panel, std::nullopt});
+        });
+      }();
+      if (photo) {
+        result.added.push_back(std::move(*photo));
+      } else {
+        result.rejected.push_back(
+            PhotoImportRejection{std::move(name), command_error_from_core(std::move(photo).error()).code});
+      }
+    }
+    return result;
+  });
+}
+
+Outcome import_photos(Call& c) {
+  AppState* state = TRY(c.state());
+  auto job_id = TRY(c.args.text("jobId"));
+  auto panel = TRY(c.args.optional_payload("panel", read_json<store::Panel>));
+  const Identifier job = TRY(parse_id(job_id));
+  // The dialog waits for the user without the store: a cancel answers even while none is open.
+  auto chosen = c.app().choose_files("Fotos hinzufügen",
+                                     {{"Bilder", {"jpg", "jpeg", "png", "webp", "heic", "heif"}}});
+  if (!chosen) return JsonAnswer{photo_import_text({})};
+  return answer(import_chosen_photos(*state, job, panel, *chosen), photo_import_text);
+}
+
+// ---- Save -----------------------------------------------------------------------------------
+
 Outcome save_photo(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier photo = TRY(parse_id(id));
+  // The photo is read before the dialog and the store released while the user chooses.
+  auto found = found_or_not_found(run_read_body(*state,
+                                                [&](store::Store& store, const store::OperationContext& context) {
+                                                  return store::store_find_attachment_with_file(
+                                                      store, context.organization_id, photo);
+                                                }),
+                                  "attachment");
+  if (!found) return std::unexpected(Rejection(found.error()));
+  auto path = c.app().choose_save_path(std::nullopt, found->attachment.original_name, {});
+  if (!path) return JsonAnswer{"null"};
+  if (auto written = store::write_user_copy(*path, found->bytes); !written) {
+    return std::unexpected(
+        Rejection(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error())));
+  }
+  return JsonAnswer{json_string_text(repair_utf8(path->native()))};
 }
 
 constexpr CommandRow kRows[] = {

@@ -7,8 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/identifier.hpp"
 #include "core/photos.hpp"
@@ -31,6 +37,13 @@ std::string jpeg(std::uint32_t width, std::uint32_t height) {
   store::images::Image image{width, height, store::images::PixelLayout::rgb, {}};
   image.pixels.assign(std::size_t{width} * height * 3, 200);
   return store::images::encode_jpeg(image, 90).value();
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
@@ -216,6 +229,125 @@ TEST_F(PhotoCommands, DetailsAndArchiveStateChangeByVersionAndKeepTheRest) {
                     .starts_with(R"(error "invalid args `details` for command `update_photo`)"))
         << details.dump();
   }
+}
+
+// ---- Import and save, through the dialogs ---------------------------------------------------
+
+class PhotoDialogs : public PhotoCommands {
+ protected:
+  fs::path file(const std::string& name, std::string_view bytes) {
+    const fs::path path = dir_.path() / "chosen" / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // The answer of import_photos with these files chosen, on the worker pool as the page calls it.
+  Json import(std::vector<fs::path> chosen, const Json& panel = nullptr) {
+    app_.dialog_answers.push_back(std::move(chosen));
+    return ok("import_photos", {{"jobId", job}, {"panel", panel}});
+  }
+};
+
+TEST_F(PhotoDialogs, AnImportAddsTheFilesThatPassAndNamesTheRestInDialogOrder) {
+  const std::string picture = jpeg(12, 8);
+  const fs::path big = file("gross.jpg", picture);
+  fs::resize_file(big, 41'943'041);
+  const fs::path gone = file("weg.jpg", picture);
+  fs::remove(gone);
+  const fs::path pipe = dir_.path() / "chosen" / "pipe.jpg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const std::string heic = std::string("\0\0\0\x18", 4) + "ftypheic" + std::string(8, '\0');
+
+  // The FIFO must not hang the import: a guard opens a writer after a while so a failing test ends.
+  auto answered = std::async(std::launch::async, [&] {
+    return import({file("IMG_1.jpg", picture), file("IMG_2.HEIC", heic), big, file("leer.jpg", ""), gone, pipe,
+                   file("IMG_1 Kopie.jpg", picture), file("text.jpg", "GIF89a")},
+                  "tuer_vl");
+  });
+  if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the FIFO blocked the import";
+    ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+  }
+  const Json result = answered.get();
+  ASSERT_EQ(result["added"].size(), 2u) << result.dump();
+  EXPECT_EQ(result["added"][0]["original_name"], "IMG_1.jpg");
+  EXPECT_EQ(result["added"][1]["original_name"], "IMG_1 Kopie.jpg");
+  EXPECT_EQ(result["added"][0]["sha256"], result["added"][1]["sha256"]);
+  for (const Json& photo : result["added"]) {
+    EXPECT_EQ(photo["panel"], "tuer_vl");
+    EXPECT_EQ(photo["caption"], nullptr);
+    EXPECT_EQ(photo["created_at"], result["added"][0]["created_at"]);
+  }
+  EXPECT_EQ(result["rejected"], parsed(R"([{"name":"IMG_2.HEIC","code":"heic_not_supported"},
+      {"name":"gross.jpg","code":"file_too_large"},{"name":"leer.jpg","code":"file_empty"},
+      {"name":"weg.jpg","code":"internal"},{"name":"pipe.jpg","code":"internal"},
+      {"name":"text.jpg","code":"unsupported_file_type"}])"));
+  EXPECT_EQ(last_log_message(), "ERROR storage error: read file: not a regular file");
+  EXPECT_EQ(ok("list_photos", {{"jobId", job}, {"includeArchived", false}}), result["added"]);
+
+  ASSERT_EQ(app_.dialogs.size(), 1u);
+  const FileDialog& dialog = app_.dialogs[0];
+  EXPECT_EQ(dialog.kind, FileDialogKind::Open);
+  EXPECT_TRUE(dialog.multiple);
+  EXPECT_EQ(dialog.title, "Fotos hinzufügen");
+  ASSERT_EQ(dialog.filters.size(), 1u);
+  EXPECT_EQ(dialog.filters[0].name, "Bilder");
+  EXPECT_EQ(dialog.filters[0].extensions, (std::vector<std::string>{"jpg", "jpeg", "png", "webp", "heic", "heif"}));
+}
+
+TEST_F(PhotoDialogs, AnImportIntoAnUnknownJobStoresEveryFileAndRejectsEach) {
+  job = op();
+  const Json result = import({file("a.jpg", jpeg(5, 5)), file("b.jpg", jpeg(6, 6))});
+  EXPECT_EQ(result, parsed(R"({"added":[],"rejected":[{"name":"a.jpg","code":"job"},{"name":"b.jpg","code":"job"}]})"));
+  std::size_t stored = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_.path() / "attachments")) stored += entry.is_regular_file();
+  EXPECT_EQ(stored, 2u) << "a stored file stays when its registration fails";
+  EXPECT_EQ(count("attachment"), 0);
+}
+
+TEST_F(PhotoDialogs, ACancelOrABadArgumentAnswersWithoutTheStore) {
+  const std::string empty = R"(ok {"added":[],"rejected":[]})";
+  EXPECT_EQ(call("import_photos", {{"jobId", job}}), empty);
+  EXPECT_EQ(call("import_photos", {{"jobId", "abc"}}), error_of("validation", "invalid_id", "invalid id abc"));
+  EXPECT_TRUE(call("import_photos", {{"jobId", job}, {"panel", "Motorhaube"}})
+                  .starts_with(R"(error "invalid args `panel` for command `import_photos`: unknown variant `Motorhaube`)"));
+  EXPECT_EQ(app_.dialogs.size(), 1u) << "only the valid call opened a dialog";
+
+  state_->lock_store().close();
+  EXPECT_EQ(call("import_photos", {{"jobId", job}}), empty);
+  app_.dialog_answers.push_back(std::vector<fs::path>{file("a.jpg", jpeg(5, 5))});
+  EXPECT_EQ(call("import_photos", {{"jobId", job}}),
+            error_of("unavailable", "database_unavailable", "database is not open"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "attachments")) << "no file is read without a store";
+}
+
+TEST_F(PhotoDialogs, SaveWritesTheStoredBytesOverTheChosenFile) {
+  const std::string picture = jpeg(7, 7);
+  const Json photo = import({file("Schaden vorne.jpg", picture)})["added"][0];
+  const fs::path target = file("Kopie.jpg", std::string(5000, 'x'));
+
+  EXPECT_EQ(call("save_photo", {{"id", photo["id"]}}), "ok null") << "cancelled";
+  app_.dialog_answers.push_back(std::vector<fs::path>{target});
+  EXPECT_EQ(ok("save_photo", {{"id", photo["id"]}}), target.string());
+  EXPECT_EQ(file_text(target), picture) << "the old content is replaced whole";
+  ASSERT_EQ(app_.dialogs.size(), 3u);
+  EXPECT_EQ(app_.dialogs[2].kind, FileDialogKind::Save);
+  EXPECT_EQ(app_.dialogs[2].title, std::nullopt);
+  EXPECT_EQ(app_.dialogs[2].proposed_name, "Schaden vorne.jpg");
+  EXPECT_TRUE(app_.dialogs[2].filters.empty());
+
+  app_.dialog_answers.push_back(std::vector<fs::path>{dir_.path() / "kein Ordner" / "a.jpg"});
+  EXPECT_EQ(call("save_photo", {{"id", photo["id"]}}),
+            error_of("io", "write_failed", "No such file or directory"));
+
+  // The photo and its file are checked before any dialog opens.
+  const std::size_t dialogs = app_.dialogs.size();
+  EXPECT_EQ(call("save_photo", {{"id", op()}}), error_of("not_found", "attachment", "attachment not found"));
+  fs::remove(stored_path(photo));
+  EXPECT_EQ(call("save_photo", {{"id", photo["id"]}}),
+            error_of("rule", "attachment_file_missing", "business rule violated: attachment_file_missing"));
+  EXPECT_EQ(call("save_photo", {{"id", "abc"}}), error_of("validation", "invalid_id", "invalid id abc"));
+  EXPECT_EQ(app_.dialogs.size(), dialogs);
 }
 
 }  // namespace

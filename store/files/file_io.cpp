@@ -45,6 +45,18 @@ std::expected<std::string, int> read_at_most(const UniqueFd& fd, std::size_t lim
   return bytes;
 }
 
+std::expected<void, int> write_all(const UniqueFd& fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno);
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
 Result<void> sync_folder(const std::filesystem::path& folder) {
   if (auto error = sync_to_disk(folder)) return std::unexpected(io_error_context("sync directory", error.value()));
   return {};

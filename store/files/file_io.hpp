@@ -37,6 +37,9 @@ class UniqueFd {
 // errno on failure.
 std::expected<std::string, int> read_at_most(const UniqueFd& fd, std::size_t limit);
 
+// Writes all the bytes at the descriptor's position; answers errno on failure.
+std::expected<void, int> write_all(const UniqueFd& fd, std::string_view bytes);
+
 // Flushes a folder's entries (a file just renamed into it, a folder just created in it).
 Result<void> sync_folder(const std::filesystem::path& folder);
 

@@ -39,18 +39,6 @@ Result<void> create_folders(const fs::path& folder) {
   return {};
 }
 
-Result<void> write_all(const UniqueFd& fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(io_error_context("write file", errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 }  // namespace
 
 bool is_stored_file_name(std::string_view name) {
@@ -81,7 +69,9 @@ Result<void> write_stored_file(const fs::path& path, std::string_view bytes) {
   {
     UniqueFd fd(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.is_open()) return std::unexpected(io_error_context("write file", errno));
-    TRY(write_all(fd, bytes));
+    if (auto written = write_all(fd, bytes); !written) {
+      return std::unexpected(io_error_context("write file", written.error()));
+    }
     if (::fsync(fd.get()) != 0) return std::unexpected(io_error_context("sync file", errno));
     if (const int error = fd.close(); error != 0) return std::unexpected(io_error_context("sync file", error));
   }
