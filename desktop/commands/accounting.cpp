@@ -1,11 +1,21 @@
 // The accounting and statistics commands: the dashboard, statistics and their report, the
 // accounting export and its account mapping.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "base/utf8.hpp"
 #include "core/accounting/export_build.hpp"
 #include "core/accounting/export_services.hpp"
 #include "core/accounting/export_store.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/files/file_io.hpp"
 
 namespace korvanta::desktop {
 
@@ -97,10 +107,55 @@ Outcome update_account_mapping(Call& c) {
                 setting_version_text);
 }
 
+// Saved in place, as any program saves to a path the user picked: created or emptied, every byte
+// written (an interrupted write goes on), closed; no temporary file and no rename, so what was
+// written before a failure stays. The failure is the system's text.
+std::expected<void, std::string> write_chosen_file(const std::filesystem::path& path, std::string_view bytes) {
+  store::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!fd.is_open()) return std::unexpected(std::string(std::strerror(errno)));
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return std::unexpected(std::string(std::strerror(errno)));
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (const int error = fd.close(); error != 0) return std::unexpected(std::string(std::strerror(error)));
+  return {};
+}
+
+// The stored file's name and bytes, found through the history as export_history lists it.
+struct StoredExportFile {
+  std::string file_name;
+  std::string content;
+};
+
+// The file is read before the dialog and the store released while the user chooses; the bytes
+// are written as stored, over any file of that name.
 Outcome save_export(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier export_id = TRY(parse_id(id));
+  auto found = found_or_not_found(
+      run_read_body(*state,
+                    [&](store::Store& store, const store::OperationContext& context)
+                        -> Result<std::optional<StoredExportFile>> {
+                      const auto manifests =
+                          TRY(accounting::list_export_manifests(store.connection, context.organization_id));
+                      auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
+                      if (manifest == manifests.end()) return std::nullopt;
+                      auto content =
+                          TRY(accounting::load_export_content(store.connection, context.organization_id, export_id));
+                      return StoredExportFile{manifest->file_name, std::move(content)};
+                    }),
+      "accounting_export");
+  if (!found) return std::unexpected(Rejection(found.error()));
+  auto path = c.app().choose_save_path(std::nullopt, found->file_name, {{"CSV", {"csv"}}});
+  if (!path) return JsonAnswer{"null"};
+  if (auto written = write_chosen_file(*path, found->content); !written) {
+    return std::unexpected(
+        Rejection(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error())));
+  }
+  return JsonAnswer{json_string_text(repair_utf8(path->native()))};
 }
 
 constexpr CommandRow kRows[] = {

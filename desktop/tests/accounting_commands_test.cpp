@@ -3,7 +3,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/sha256.hpp"
 #include "core/tests/accounting_support.hpp"
@@ -99,6 +103,50 @@ TEST_F(AccountingCommands, PreviewExecuteReplayAndHistory) {
   EXPECT_EQ(call_text("export_history"), "ok [" + again.substr(3) + "," + stored.substr(3) + "]");
   EXPECT_EQ(call_text("execute_export", R"({"opId":"nope","request":{"period_from":"2026-01-01","period_to":"2026-01-31","include_payments":true,"confirm_reexport":true}})"),
             error_of("validation", "invalid_id", "invalid id nope"));
+}
+
+TEST_F(AccountingCommands, SaveWritesTheStoredBytesWhereTheUserChose) {
+  EXPECT_EQ(call_text("save_export", R"({"id":"nope"})"), error_of("validation", "invalid_id", "invalid id nope"));
+  const std::string unknown = uuid_string(new_id());
+  EXPECT_EQ(call_text("save_export", fmt::format(R"({{"id":"{}"}})", unknown)),
+            error_of("not_found", "accounting_export", "accounting_export not found"));
+  EXPECT_TRUE(app_.dialogs.empty());
+
+  const Json manifest = parsed(execute(op(), kJanuary).substr(3));
+  const std::string id = manifest["id"];
+  std::string upper = id;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+
+  // Cancelled: null, nothing written.
+  EXPECT_EQ(call_text("save_export", fmt::format(R"({{"id":"{}"}})", upper)), "ok null");
+  ASSERT_EQ(app_.dialogs.size(), 1U);
+  EXPECT_EQ(app_.dialogs[0].kind, FileDialogKind::Save);
+  EXPECT_EQ(app_.dialogs[0].title, std::nullopt);
+  EXPECT_EQ(app_.dialogs[0].proposed_name, "korvanta-buchungen_2026-01-01_2026-01-31.csv");
+  ASSERT_EQ(app_.dialogs[0].filters.size(), 1U);
+  EXPECT_EQ(app_.dialogs[0].filters[0].name, "CSV");
+  EXPECT_EQ(app_.dialogs[0].filters[0].extensions, std::vector<std::string>{"csv"});
+
+  // Over an existing, longer file: exactly the stored bytes, whole.
+  const auto target = dir_.path() / "buchungen.csv";
+  { std::ofstream(target) << std::string(5000, 'x'); }
+  app_.dialog_answers.push_back(std::vector{target});
+  EXPECT_EQ(call_text("save_export", fmt::format(R"({{"id":"{}"}})", id)), "ok " + json_string_text(target.string()));
+  std::ostringstream read;
+  read << std::ifstream(target, std::ios::binary).rdbuf();
+  const std::string saved = read.str();
+  EXPECT_EQ(saved,
+            "\xEF\xBB\xBF"
+            "Belegart;Belegnummer;Belegdatum;Leistungsdatum;Kunde;USt-IdNr. Kunde;Beschreibung;Steuerschlüssel;"
+            "Steuersatz %;Netto;Steuer;Brutto;Währung;Erlöskonto;Forderungskonto;Zahlungsdatum;Zahlungsart;"
+            "Zahlungsreferenz;Zahlungskonto;Storniert Beleg;Auftragsnummer\r\n"
+            "Rechnung;RE-1;10.01.2026;10.01.2026;Autohaus Berg;;Dach 19;19;19;100,00;19,00;119,00;EUR;;;;;;;;\r\n"
+            "Zahlung;RE-1;10.01.2026;;Autohaus Berg;;Zahlung RE-1;;;;;119,00;EUR;;;20.01.2026;Bar;;;;\r\n");
+  EXPECT_EQ(sha256_hex(saved), manifest["content_sha256"]);
+
+  app_.dialog_answers.push_back(std::vector{dir_.path() / "no-such-folder" / "x.csv"});
+  EXPECT_EQ(call_text("save_export", fmt::format(R"({{"id":"{}"}})", id)),
+            error_of("io", "write_failed", "No such file or directory"));
 }
 
 }  // namespace
