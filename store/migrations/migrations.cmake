@@ -70,10 +70,13 @@ endif()
 
 file(GLOB korvanta_migration_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.sql)
 set(korvanta_migrations_source ${CMAKE_CURRENT_BINARY_DIR}/migrations_embedded.cpp)
+# The script names ride on the command line: a removed script (a branch switched back) leaves every
+# remaining dependency older than the output, and only a changed command makes ninja run it again.
+string(REPLACE ";" "," korvanta_migration_names "${korvanta_migration_scripts}")
 add_custom_command(
   OUTPUT ${korvanta_migrations_source}
   COMMAND ${CMAKE_COMMAND} -DMIGRATIONS_DIR=${CMAKE_CURRENT_LIST_DIR} -DOUTPUT=${korvanta_migrations_source}
-          -P ${CMAKE_CURRENT_LIST_FILE}
+          -DSCRIPTS=${korvanta_migration_names} -P ${CMAKE_CURRENT_LIST_FILE}
   DEPENDS ${korvanta_migration_scripts} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Embedding the migration scripts"
   VERBATIM)
