@@ -3,7 +3,8 @@
 #include "core/customer_record.hpp"
 #include "core/master_record.hpp"
 #include "core/services/helpers.hpp"
-#include "store/rows/open_jobs.hpp"
+#include "core/job_status.hpp"
+#include "store/rows/job_counts.hpp"
 
 namespace korvanta::core {
 
@@ -37,7 +38,8 @@ Result<store::Customer> customer_set_archived(store::Transaction& tx, const stor
                                               const Identifier& operation_id, const Identifier& customer_id,
                                               std::uint64_t expected_version, bool archived) {
   auto no_open_jobs = [](ActionScope& scope, const store::Customer& stored) -> Result<void> {
-    const auto open = TRY(store::count_open_jobs_of_customer(scope.tx(), scope.context().organization_id, stored.id));
+    const auto open = TRY(store::count_jobs_of_customer(scope.tx(), scope.context().organization_id, stored.id,
+                                                        kClosedJobStatuses));
     if (open > 0) return std::unexpected(CoreError::rule("customer_has_open_jobs"));
     return {};
   };

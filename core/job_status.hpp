@@ -10,6 +10,7 @@
 //      only one is to `storniert`.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,10 @@ std::vector<store::JobStatus> allowed_transitions(store::JobStatus from);
 
 // The statuses in which a job's details (and its calculation) may no longer be changed.
 bool job_status_frozen(store::JobStatus status);
+
+// A job is open until it is paid or cancelled, archived or not. While a customer or a vehicle has
+// an open job, it cannot be archived.
+inline constexpr std::array kClosedJobStatuses{store::JobStatus::bezahlt, store::JobStatus::storniert};
 
 // The completion time after a move to `to`: set by a move to `abgeschlossen`, cleared by a move
 // back to `in_bearbeitung`, kept by every other move.

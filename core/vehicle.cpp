@@ -3,7 +3,8 @@
 #include "core/master_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/vehicle_record.hpp"
-#include "store/rows/open_jobs.hpp"
+#include "core/job_status.hpp"
+#include "store/rows/job_counts.hpp"
 
 namespace korvanta::core {
 
@@ -54,7 +55,8 @@ Result<store::Vehicle> vehicle_set_archived(store::Transaction& tx, const store:
                                             const Identifier& operation_id, const Identifier& vehicle_id,
                                             std::uint64_t expected_version, bool archived) {
   auto no_open_jobs = [](ActionScope& scope, const store::Vehicle& stored) -> Result<void> {
-    const auto open = TRY(store::count_open_jobs_of_vehicle(scope.tx(), scope.context().organization_id, stored.id));
+    const auto open = TRY(store::count_jobs_of_vehicle(scope.tx(), scope.context().organization_id, stored.id,
+                                                        kClosedJobStatuses));
     if (open > 0) return std::unexpected(CoreError::rule("vehicle_has_open_jobs"));
     return {};
   };

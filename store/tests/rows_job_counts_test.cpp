@@ -1,4 +1,4 @@
-#include "store/rows/open_jobs.hpp"
+#include "store/rows/job_counts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@ namespace {
 using testing::RowsFixture;
 using testing::Tenant;
 
-class OpenJobsTest : public RowsFixture {
+constexpr JobStatus kClosed[] = {JobStatus::bezahlt, JobStatus::storniert};
+
+class JobCountsTest : public RowsFixture {
  protected:
   void add_job(const Tenant& tenant, JobStatus status, bool with_vehicle, bool archived = false) {
     Job job;
@@ -30,8 +32,8 @@ class OpenJobsTest : public RowsFixture {
 
   std::pair<std::uint64_t, std::uint64_t> counts(const Tenant& tenant) {
     auto result = read([&](Transaction& tx) -> Result<std::pair<std::uint64_t, std::uint64_t>> {
-      return std::pair{TRY(count_open_jobs_of_customer(tx, home.organization, tenant.customer)),
-                       TRY(count_open_jobs_of_vehicle(tx, home.organization, tenant.vehicle))};
+      return std::pair{TRY(count_jobs_of_customer(tx, home.organization, tenant.customer, kClosed)),
+                       TRY(count_jobs_of_vehicle(tx, home.organization, tenant.vehicle, kClosed))};
     });
     EXPECT_TRUE(result) << result.error().message();
     return result.value_or(std::pair{99, 99});
@@ -40,7 +42,7 @@ class OpenJobsTest : public RowsFixture {
   int number_ = 0;
 };
 
-TEST_F(OpenJobsTest, PaidAndCancelledJobsAreClosedEveryOtherStatusIsOpen) {
+TEST_F(JobCountsTest, JobsInTheLeftOutStatusesDoNotCountArchivedOnesDo) {
   add_job(home, JobStatus::bezahlt, true);
   add_job(home, JobStatus::storniert, true);
   EXPECT_EQ(counts(home), (std::pair<std::uint64_t, std::uint64_t>{0, 0}));
@@ -49,12 +51,17 @@ TEST_F(OpenJobsTest, PaidAndCancelledJobsAreClosedEveryOtherStatusIsOpen) {
   add_job(home, JobStatus::abgerechnet, true, true);
   add_job(home, JobStatus::anfrage, false);
   EXPECT_EQ(counts(home), (std::pair<std::uint64_t, std::uint64_t>{2, 1}));
+
+  // Leaving nothing out counts every job.
+  auto all = read([&](Transaction& tx) { return count_jobs_of_customer(tx, home.organization, home.customer, {}); });
+  EXPECT_EQ(all.value_or(0), 4u);
 }
 
-TEST_F(OpenJobsTest, JobsOfAnotherOrganizationNeverCount) {
+TEST_F(JobCountsTest, JobsOfAnotherOrganizationNeverCount) {
   add_job(other, JobStatus::in_bearbeitung, true);
   EXPECT_EQ(counts(other), (std::pair<std::uint64_t, std::uint64_t>{0, 0})) << "asked in the home organization";
-  auto theirs = read([&](Transaction& tx) { return count_open_jobs_of_customer(tx, other.organization, other.customer); });
+  auto theirs =
+      read([&](Transaction& tx) { return count_jobs_of_customer(tx, other.organization, other.customer, kClosed); });
   EXPECT_EQ(theirs.value_or(0), 1u);
 }
 
