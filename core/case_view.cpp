@@ -4,6 +4,7 @@
 
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
+#include "store/queries/job_items.hpp"
 #include "store/queries/photo_count.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -23,7 +24,7 @@ pdr::CalculationData fresh_calculation_data(const pdr::PdrSettings& settings) {
 
 Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifier& organization_id,
                                              const Identifier& job_id) {
-  auto job = TRY(store::find_record<store::Job>(store.connection, organization_id, job_id));
+  auto job = TRY(store::find_job_with_names(store.connection, organization_id, job_id));
   if (!job) return std::optional<CaseView>();
 
   CaseView view;
@@ -42,7 +43,7 @@ Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifi
     view.data = fresh_calculation_data(settings.value);
   }
 
-  view.job = TRY(job_list_item(store, organization_id, std::move(*job)));
+  view.job = job_list_item(std::move(*job));
   view.totals = TRY(pdr::calculate_totals(view.data));
   view.photo_count = TRY(store::count_active_photos(store.connection, organization_id, job_id));
   return std::optional<CaseView>(std::move(view));

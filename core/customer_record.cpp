@@ -90,14 +90,4 @@ Result<store::Customer> new_customer(const store::OperationContext& context, sto
   };
 }
 
-std::string customer_display_name(const store::CustomerData& data) {
-  if (data.kind == store::CustomerKind::business) return data.company_name.value_or("");
-  std::string name = data.first_name.value_or("");
-  if (data.last_name) {
-    if (!name.empty()) name.push_back(' ');
-    name += *data.last_name;
-  }
-  return name;
-}
-
 }  // namespace korvanta::core

@@ -18,7 +18,17 @@ Result<store::CustomerData> validate_customer_data(store::CustomerData data);
 // A live record at version 1, made at the context's instant by its actor.
 Result<store::Customer> new_customer(const store::OperationContext& context, store::CustomerData data);
 
-// The one line that names a customer in lists, documents and e-mails.
-std::string customer_display_name(const store::CustomerData& data);
+// The one line that names a customer in lists, documents and e-mails: of a customer's data, or of
+// the name columns a list joins (store::CustomerName), which carry the same four members.
+template <class Name>
+std::string customer_display_name(const Name& data) {
+  if (data.kind == store::CustomerKind::business) return data.company_name.value_or("");
+  std::string name = data.first_name.value_or("");
+  if (data.last_name) {
+    if (!name.empty()) name.push_back(' ');
+    name += *data.last_name;
+  }
+  return name;
+}
 
 }  // namespace korvanta::core

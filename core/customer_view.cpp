@@ -13,8 +13,7 @@ Result<std::optional<CustomerView>> customer_view(store::Store& store, const Ide
   auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, customer_id));
   if (!customer) return std::nullopt;
   auto vehicles = TRY(store::store_list_vehicles(store, organization_id, customer_id, std::nullopt));
-  auto jobs = TRY(store::store_list_jobs(store, organization_id, std::nullopt));
-  std::erase_if(jobs, [&](const store::Job& job) { return job.data.customer_id != customer_id; });
+  auto jobs = TRY(store::store_list_customer_jobs(store, organization_id, customer_id));
   return CustomerView{std::move(*customer), std::move(vehicles), std::move(jobs)};
 }
 

@@ -50,9 +50,4 @@ Result<store::Employee> new_employee(const store::OperationContext& context, sto
   };
 }
 
-std::string employee_display_name(const store::EmployeeData& data) {
-  if (!data.first_name) return data.last_name;
-  return *data.first_name + " " + data.last_name;
-}
-
 }  // namespace korvanta::core

@@ -16,6 +16,11 @@ Result<store::EmployeeData> validate_employee_data(store::EmployeeData data);
 Result<store::Employee> new_employee(const store::OperationContext& context, store::EmployeeData data);
 
 // First name, one blank and last name; the last name alone without a first name. Taken as stored.
-std::string employee_display_name(const store::EmployeeData& data);
+// Of an employee's data or of the joined name columns (store::EmployeeName).
+template <class Name>
+std::string employee_display_name(const Name& data) {
+  if (!data.first_name) return data.last_name;
+  return *data.first_name + " " + data.last_name;
+}
 
 }  // namespace korvanta::core

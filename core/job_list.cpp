@@ -6,49 +6,25 @@
 #include "core/employee_record.hpp"
 #include "core/job_calendar.hpp"
 #include "core/job_status.hpp"
-#include "store/queries/master_data_lists.hpp"
-#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
-std::string vehicle_label(const store::VehicleData& vehicle) {
-  std::string label = vehicle.make;
-  for (const auto* part : {&vehicle.model, &vehicle.registration_number}) {
-    if (!*part) continue;
-    if (!label.empty()) label += " \u00B7 ";
-    label += **part;
-  }
-  return label;
-}
-
-Result<JobListItem> job_list_item(store::Store& store, const Identifier& organization_id, store::Job job) {
+JobListItem job_list_item(store::JobWithNames row) {
   JobListItem item;
-  auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, job.data.customer_id));
-  if (customer) item.customer_name = customer_display_name(customer->data);
-  if (job.data.vehicle_id) {
-    auto vehicle = TRY(store::find_record<store::Vehicle>(store.connection, organization_id, *job.data.vehicle_id));
-    if (vehicle) item.vehicle_label = vehicle_label(vehicle->data);
-  }
-  if (job.data.assigned_employee_id) {
-    auto employee = TRY(store::find_record<store::Employee>(store.connection, organization_id, *job.data.assigned_employee_id));
-    if (employee) item.employee_name = employee_display_name(employee->data);
-  }
-  item.allowed_transitions = allowed_transitions(job.status);
-  item.job = std::move(job);
+  if (row.customer) item.customer_name = customer_display_name(*row.customer);
+  if (row.vehicle) item.vehicle_label = vehicle_label(*row.vehicle);
+  if (row.employee) item.employee_name = employee_display_name(*row.employee);
+  item.allowed_transitions = allowed_transitions(row.job.status);
+  item.job = std::move(row.job);
   return item;
 }
 
 namespace {
 
-// The first item that fails ends the read: no partial list is answered.
-template <class Keep>
-Result<std::vector<JobListItem>> items_of(store::Store& store, const Identifier& organization_id,
-                                          std::vector<store::Job> jobs, Keep&& keep) {
+std::vector<JobListItem> items_of(std::vector<store::JobWithNames> rows) {
   std::vector<JobListItem> items;
-  for (auto& job : jobs) {
-    if (!keep(job)) continue;
-    items.push_back(TRY(job_list_item(store, organization_id, std::move(job))));
-  }
+  items.reserve(rows.size());
+  for (auto& row : rows) items.push_back(job_list_item(std::move(row)));
   return items;
 }
 
@@ -56,23 +32,21 @@ Result<std::vector<JobListItem>> items_of(store::Store& store, const Identifier&
 
 Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Identifier& organization_id,
                                                 std::optional<store::JobStatus> status) {
-  auto jobs = TRY(store::store_list_jobs(store, organization_id, status));
-  return items_of(store, organization_id, std::move(jobs), [](const store::Job&) { return true; });
+  return items_of(TRY(store::list_jobs_with_names(store.connection, organization_id, status)));
 }
 
 Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,
                                                  const Identifier& job_id) {
-  auto job = TRY(store::find_record<store::Job>(store.connection, organization_id, job_id));
-  if (!job) return std::optional<JobListItem>();
-  return std::optional<JobListItem>(TRY(job_list_item(store, organization_id, std::move(*job))));
+  auto row = TRY(store::find_job_with_names(store.connection, organization_id, job_id));
+  if (!row) return std::optional<JobListItem>();
+  return std::optional<JobListItem>(job_list_item(std::move(*row)));
 }
 
 Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const Identifier& organization_id, Date from,
                                                     Date to) {
-  auto jobs = TRY(store::store_list_jobs(store, organization_id, std::nullopt));
-  return items_of(store, organization_id, std::move(jobs), [from, to](const store::Job& job) {
-    return job.status != store::JobStatus::storniert && job_in_calendar_range(job, from, to);
-  });
+  auto rows = TRY(store::calendar_jobs_with_names(store.connection, organization_id, from, to));
+  std::erase_if(rows, [&](const store::JobWithNames& row) { return !job_in_calendar_range(row.job, from, to); });
+  return items_of(std::move(rows));
 }
 
 OrderedJson job_list_item_json(const JobListItem& item) {

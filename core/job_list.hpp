@@ -1,7 +1,8 @@
 // How jobs are shown: the list item (a job with the names of its customer, vehicle and employee and
 // the statuses it may move to next) and the three reads that answer such items: the job list, one
-// job, and the calendar. They read on the store's connection directly, without a transaction; the
-// caller holds the store for the whole read.
+// job, and the calendar. Each is one statement with its joins (store/queries/job_items.hpp), on
+// the store's connection directly, without a transaction; the caller holds the store for the
+// whole read.
 #pragma once
 
 #include <optional>
@@ -13,6 +14,7 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "store/records/job.hpp"
+#include "store/queries/job_items.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/store.hpp"
 
@@ -29,11 +31,20 @@ struct JobListItem {
   std::vector<store::JobStatus> allowed_transitions;
 };
 
-// Make, model and registration number, those present, joined by " · ".
-std::string vehicle_label(const store::VehicleData& vehicle);
+// Make, model and registration number, those present, joined by " · ". Of a vehicle's data or of
+// the joined name columns (store::VehicleName).
+template <class Name>
+std::string vehicle_label(const Name& vehicle) {
+  std::string label = vehicle.make;
+  for (const auto* part : {&vehicle.model, &vehicle.registration_number}) {
+    if (!*part) continue;
+    if (!label.empty()) label += " \u00B7 ";
+    label += **part;
+  }
+  return label;
+}
 
-// Each item is built from its own keyed reads of the customer, vehicle and employee.
-Result<JobListItem> job_list_item(store::Store& store, const Identifier& organization_id, store::Job job);
+JobListItem job_list_item(store::JobWithNames row);
 
 // Every job of the organization (of one status when given), highest job number first.
 Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Identifier& organization_id,

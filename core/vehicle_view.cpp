@@ -3,34 +3,21 @@
 #include <utility>
 
 #include "core/customer_record.hpp"
-#include "core/vehicle_record.hpp"
-#include "store/queries/master_data_lists.hpp"
+#include "store/queries/job_items.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
-namespace {
-
-// The display name of the customer, none without a customer id or without its row.
-Result<std::optional<std::string>> customer_name_of(store::Store& store, const Identifier& organization_id,
-                                                    const std::optional<Identifier>& customer_id) {
-  if (!customer_id) return std::nullopt;
-  auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, *customer_id));
-  if (!customer) return std::nullopt;
-  return customer_display_name(customer->data);
-}
-
-}  // namespace
-
 Result<std::vector<VehicleListItem>> list_vehicle_items(store::Store& store, const Identifier& organization_id,
                                                         const std::optional<Identifier>& customer_id,
                                                         std::optional<std::string_view> search) {
-  auto vehicles = TRY(store::store_list_vehicles(store, organization_id, customer_id, search));
+  auto rows = TRY(store::list_vehicles_with_names(store.connection, organization_id, customer_id, search));
   std::vector<VehicleListItem> items;
-  items.reserve(vehicles.size());
-  for (auto& vehicle : vehicles) {
-    auto name = TRY(customer_name_of(store, organization_id, vehicle.data.customer_id));
-    items.push_back({std::move(vehicle), std::move(name)});
+  items.reserve(rows.size());
+  for (auto& row : rows) {
+    std::optional<std::string> name;
+    if (row.customer) name = customer_display_name(*row.customer);
+    items.push_back({std::move(row.vehicle), std::move(name)});
   }
   return items;
 }
@@ -39,13 +26,15 @@ Result<std::optional<VehicleView>> vehicle_view(store::Store& store, const Ident
                                                 const Identifier& vehicle_id) {
   auto vehicle = TRY(store::find_record<store::Vehicle>(store.connection, organization_id, vehicle_id));
   if (!vehicle) return std::nullopt;
-  auto name = TRY(customer_name_of(store, organization_id, vehicle->data.customer_id));
-  auto jobs = TRY(store::store_list_jobs(store, organization_id, std::nullopt));
-  std::vector<JobListItem> items;
-  for (auto& job : jobs) {
-    if (job.data.vehicle_id != vehicle_id) continue;
-    items.push_back(TRY(job_list_item(store, organization_id, std::move(job))));
+  std::optional<std::string> name;
+  if (vehicle->data.customer_id) {
+    auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, *vehicle->data.customer_id));
+    if (customer) name = customer_display_name(customer->data);
   }
+  auto rows = TRY(store::vehicle_jobs_with_names(store.connection, organization_id, vehicle_id));
+  std::vector<JobListItem> items;
+  items.reserve(rows.size());
+  for (auto& row : rows) items.push_back(job_list_item(std::move(row)));
   return VehicleView{std::move(*vehicle), std::move(name), std::move(items)};
 }
 

@@ -1,5 +1,8 @@
 #include "store/sqlite.hpp"
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace korvanta::store {
@@ -8,19 +11,99 @@ namespace {
 CoreError storage_error(sqlite3* db) { return CoreError::storage(db ? sqlite3_errmsg(db) : "out of memory"); }
 }  // namespace
 
+class StatementCache {
+ public:
+  static constexpr std::size_t kCapacity = 128;
+
+  StatementCache() = default;
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+  ~StatementCache() { clear(); }
+
+  // The statement of this text, lent out; null when there is none or it is lent already.
+  sqlite3_stmt* borrow(const std::string& sql) {
+    auto found = entries_.find(sql);
+    if (found == entries_.end() || found->second.lent) return nullptr;
+    found->second.lent = true;
+    found->second.last_used = ++clock_;
+    return found->second.stmt;
+  }
+
+  // Takes a statement just prepared for this text, lent out; false when the cache has no room
+  // (every entry lent), and the caller then owns the statement alone.
+  bool adopt(std::string sql, sqlite3_stmt* stmt) {
+    if (entries_.contains(sql)) return false;
+    if (entries_.size() >= kCapacity && !evict_one()) return false;
+    entries_.emplace(std::move(sql), Entry{stmt, true, ++clock_});
+    return true;
+  }
+
+  void give_back(sqlite3_stmt* stmt) noexcept {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (auto& [sql, entry] : entries_) {
+      if (entry.stmt == stmt) {
+        entry.lent = false;
+        return;
+      }
+    }
+  }
+
+  std::size_t size() const { return entries_.size(); }
+
+  void clear() noexcept {
+    for (auto& [sql, entry] : entries_) sqlite3_finalize(entry.stmt);
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    sqlite3_stmt* stmt;
+    bool lent;
+    std::uint64_t last_used;
+  };
+
+  bool evict_one() {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (!it->second.lent && (oldest == entries_.end() || it->second.last_used < oldest->second.last_used)) oldest = it;
+    }
+    if (oldest == entries_.end()) return false;
+    sqlite3_finalize(oldest->second.stmt);
+    entries_.erase(oldest);
+    return true;
+  }
+
+  std::unordered_map<std::string, Entry> entries_;
+  std::uint64_t clock_ = 0;
+};
+
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      lender_(std::exchange(other.lender_, nullptr)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
-    sqlite3_finalize(stmt_);
+    drop();
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
+    lender_ = std::exchange(other.lender_, nullptr);
   }
   return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() { drop(); }
+
+void Statement::drop() noexcept {
+  if (stmt_ == nullptr) return;
+  if (lender_) {
+    lender_->give_back(stmt_);
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
+}
 
 Result<void> Statement::check(int rc) const {
   if (rc == SQLITE_OK) return {};
@@ -95,17 +178,27 @@ Result<Database> Database::open(const std::filesystem::path& path, int flags) {
   return Database(db);
 }
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Database::Database(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
+
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
-    sqlite3_close_v2(db_);
+    close();
     db_ = std::exchange(other.db_, nullptr);
+    cache_ = std::move(other.cache_);
   }
   return *this;
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() { close(); }
+
+void Database::close() noexcept {
+  if (cache_) cache_->clear();
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
 
 Result<void> Database::exec(std::string_view sql) {
   std::string script(sql);
@@ -118,15 +211,21 @@ Result<void> Database::exec(std::string_view sql) {
 }
 
 Result<Statement> Database::prepare(std::string_view sql) {
+  std::string key(sql);
+  if (sqlite3_stmt* cached = cache_->borrow(key)) return Statement(db_, cached, cache_.get());
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                              nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(stmt);
     return std::unexpected(storage_error(db_));
   }
   if (stmt == nullptr) return std::unexpected(CoreError::storage("empty statement"));
-  return Statement(db_, stmt);
+  if (cache_->adopt(std::move(key), stmt)) return Statement(db_, stmt, cache_.get());
+  return Statement(db_, stmt, nullptr);
 }
+
+std::size_t Database::cached_statements() const { return cache_ ? cache_->size() : 0; }
 
 std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }

@@ -1,6 +1,15 @@
 // A thin owning layer over SQLite's C API. It binds every value (no SQL is ever formatted from
-// data), prepares statements afresh each time, and turns every failure into CoreError::Storage
-// carrying SQLite's own message.
+// data) and turns every failure into CoreError::Storage carrying SQLite's own message.
+//
+// A connection keeps the statements it prepared, keyed by their SQL text, so that a command run
+// again does not parse its SQL again. Since every statement text is a constant of the code, the
+// cache holds a small, fixed set; it is bounded all the same, the least recently used unborrowed
+// statement giving way. Invariants:
+//   1. A cached statement is lent to one Statement at a time; a second prepare of the same text
+//      while it is lent gets a statement of its own, finalized when dropped.
+//   2. A lent statement comes back reset and with its bindings cleared, so it holds no read lock
+//      and no value of its last use.
+//   3. The cache finalizes every statement before its connection closes.
 #pragma once
 
 #include <sqlite3.h>
@@ -8,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +28,8 @@
 namespace korvanta::store {
 
 class Database;
+
+class StatementCache;
 
 // One prepared statement. It borrows its connection: it must not outlive the Database.
 class Statement {
@@ -69,12 +81,15 @@ class Statement {
 
  private:
   friend class Database;
-  Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  Statement(sqlite3* db, sqlite3_stmt* stmt, StatementCache* lender) : db_(db), stmt_(stmt), lender_(lender) {}
   Result<int> parameter_index(std::string_view name) const;
   Result<void> check(int rc) const;
+  // Finalizes the statement, or hands it back to the cache it was lent from.
+  void drop() noexcept;
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
+  StatementCache* lender_ = nullptr;
 };
 
 // An open connection, closed when dropped.
@@ -91,7 +106,10 @@ class Database {
 
   // Runs a script of one or more statements without results.
   Result<void> exec(std::string_view sql);
+  // The cached statement of this text when there is one not lent out, else a fresh one.
   Result<Statement> prepare(std::string_view sql);
+  // How many statements the cache holds; for the tests of the cache.
+  std::size_t cached_statements() const;
 
   std::int64_t changes() const;
   std::int64_t last_insert_rowid() const;
@@ -99,8 +117,12 @@ class Database {
   sqlite3* handle() const { return db_; }
 
  private:
-  explicit Database(sqlite3* db) : db_(db) {}
+  explicit Database(sqlite3* db);
+  void close() noexcept;
+
   sqlite3* db_ = nullptr;
+  // On the heap, so that the statements it lent keep its address when the Database moves.
+  std::unique_ptr<StatementCache> cache_;
 };
 
 }  // namespace korvanta::store

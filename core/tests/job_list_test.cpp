@@ -58,18 +58,22 @@ class JobLists : public ::testing::Test {
     return ok(in_tx([&](store::Transaction& tx) { return customer_create(tx, context, new_id(), data); }));
   }
 
-  // A row written straight into the table, so that numbers and statuses can be anything.
-  Job job(std::string number, JobStatus status = JobStatus::anfrage, const Identifier* customer = nullptr) {
+  // A row written straight into the table, so that numbers, statuses and dates can be anything.
+  template <class Fill = void (*)(Job&)>
+  Job job(std::string number, JobStatus status = JobStatus::anfrage, Fill&& fill = [](Job&) {}) {
     Job job;
     job.id = new_id();
     job.organization_id = ctx.organization_id;
     job.job_number = std::move(number);
     job.status = status;
-    job.data.customer_id = customer ? *customer : owner.id;
+    job.data.customer_id = owner.id;
     job.meta = new_record_meta(ctx.at, ctx.actor_id);
+    fill(job);
     ok(in_tx([&](store::Transaction& tx) { return store::insert_row(tx, job); }));
     return job;
   }
+
+  JobListItem item_of(const Job& job) { return ok(find_job_item(db.store(), ctx.organization_id, job.id)).value(); }
 
   std::vector<std::string> numbers(const std::vector<JobListItem>& items) {
     std::vector<std::string> out;
@@ -91,10 +95,11 @@ TEST_F(JobLists, ItemCarriesNamesLabelAndNextStatusesAfterTheRecordKeys) {
   staff.last_name = "Kovač";
   const auto employee = ok(in_tx([&](store::Transaction& tx) { return employee_create(tx, ctx, new_id(), staff); }));
 
-  Job with_all = job("A-00001");
-  with_all.data.vehicle_id = vehicle.id;
-  with_all.data.assigned_employee_id = employee.id;
-  const auto item = ok(job_list_item(db.store(), ctx.organization_id, with_all));
+  const Job with_all = job("A-00001", JobStatus::anfrage, [&](Job& j) {
+    j.data.vehicle_id = vehicle.id;
+    j.data.assigned_employee_id = employee.id;
+  });
+  const auto item = item_of(with_all);
   EXPECT_EQ(item.customer_name, "Anna Maier");
   EXPECT_EQ(item.vehicle_label, "VW \u00B7 Golf \u00B7 B-AB 123");
   EXPECT_EQ(item.employee_name, "Ivo Kovač");
@@ -107,12 +112,22 @@ TEST_F(JobLists, ItemCarriesNamesLabelAndNextStatusesAfterTheRecordKeys) {
   EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
   EXPECT_EQ(text.rfind(R"({"id":")", 0), 0U);
 
-  // Nothing assigned, or the rows not found: null label and name; a missing customer is "".
-  const auto stranger = make_customer(db.add_organization("Zweitbetrieb"), "Fremd", "Kunde");
-  Job bare = job("A-00002", JobStatus::storniert, &stranger.id);
-  bare.data.vehicle_id = new_id();
-  bare.data.assigned_employee_id = new_id();
-  const auto lonely = ok(job_list_item(db.store(), ctx.organization_id, bare));
+  // Rows of another organization are not found: null label and name; a missing customer is "".
+  const auto elsewhere = db.add_organization("Zweitbetrieb");
+  const auto stranger = make_customer(elsewhere, "Fremd", "Kunde");
+  store::VehicleData their_car;
+  their_car.make = "Opel";
+  const auto their_vehicle =
+      ok(in_tx([&](store::Transaction& tx) { return vehicle_create(tx, elsewhere, new_id(), their_car); }));
+  const auto their_employee =
+      ok(in_tx([&](store::Transaction& tx) { return employee_create(tx, elsewhere, new_id(), staff); }));
+  const Job bare = job("A-00002", JobStatus::storniert, [&](Job& j) {
+    j.data.customer_id = stranger.id;
+    j.data.vehicle_id = their_vehicle.id;
+    j.data.assigned_employee_id = their_employee.id;
+  });
+  const auto lonely = item_of(bare);
+  EXPECT_EQ(ok(list_job_items(db.store(), ctx.organization_id, std::nullopt)).front().job, bare);
   EXPECT_EQ(lonely.customer_name, "");
   EXPECT_EQ(lonely.vehicle_label, std::nullopt);
   EXPECT_EQ(lonely.employee_name, std::nullopt);
@@ -120,6 +135,12 @@ TEST_F(JobLists, ItemCarriesNamesLabelAndNextStatusesAfterTheRecordKeys) {
   const std::string bare_text = job_list_item_text(lonely);
   EXPECT_NE(bare_text.find(R"("customer_name":"","vehicle_label":null,"employee_name":null,"allowed_transitions":[]})"),
             std::string::npos);
+
+  // Nothing assigned at all.
+  const auto unassigned = item_of(job("A-00003"));
+  EXPECT_EQ(unassigned.customer_name, "Anna Maier");
+  EXPECT_EQ(unassigned.vehicle_label, std::nullopt);
+  EXPECT_EQ(unassigned.employee_name, std::nullopt);
 }
 
 TEST_F(JobLists, ListIsNewestFirstAlsoPastFiveDigitsAndFiltersByStatus) {
@@ -143,20 +164,52 @@ TEST_F(JobLists, OneJobOnlyWithinItsOrganization) {
   EXPECT_EQ(ok(find_job_item(db.store(), ctx.organization_id, new_id())), std::nullopt);
 }
 
-TEST_F(JobLists, CalendarLeavesCancelledJobsOutAndKeepsTheListOrder) {
+// The period is 10 to 12 May; planned starts count from the 9th to the 13th (UTC), repair days
+// from the 10th to the 12th, also when they span the period.
+TEST_F(JobLists, CalendarTakesEachWayAJobMeetsThePeriodAndLeavesCancelledJobsOut) {
   const Date from = make_date(2024, 5, 10).value();
   const Date to = make_date(2024, 5, 12).value();
-  auto plan = [&](const Job& job, const char* start) {
-    db.exec(fmt::format("UPDATE job SET scheduled_start = '{}', version = version + 1 WHERE id = '{}'", start,
-                        uuid_string(job.id)));
+  auto instant = [](const char* text) { return parse_timestamp(text).value(); };
+  auto day = [](int d) { return make_date(2024, 5, d).value(); };
+  struct Case {
+    const char* number;
+    std::optional<Timestamp> start;
+    std::optional<Date> repair_start;
+    std::optional<Date> repair_end;
+    bool shown;
   };
-  plan(job("A-00001"), "2024-05-09T23:30:00.000Z");
-  plan(job("A-00002", JobStatus::storniert), "2024-05-11T08:00:00.000Z");
-  plan(job("A-00003", JobStatus::bezahlt), "2024-05-13T08:00:00.000Z");
-  plan(job("A-00004"), "2024-05-14T00:00:00.000Z");
-  job("A-00005");
-  EXPECT_EQ(numbers(ok(calendar_job_items(db.store(), ctx.organization_id, from, to))),
-            (std::vector<std::string>{"A-00003", "A-00001"}));
+  const Case cases[] = {
+      {"A-00001", instant("2024-05-09T00:00:00.000Z"), {}, {}, true},
+      {"A-00002", instant("2024-05-08T23:59:59.999Z"), {}, {}, false},
+      {"A-00003", instant("2024-05-13T23:59:59.999Z"), {}, {}, true},
+      {"A-00004", instant("2024-05-14T00:00:00.000Z"), {}, {}, false},
+      {"A-00005", {}, day(12), {}, true},
+      {"A-00006", {}, day(13), {}, false},
+      {"A-00007", {}, {}, day(10), true},
+      {"A-00008", {}, {}, day(9), false},
+      {"A-00009", {}, day(1), day(30), true},
+      {"A-00010", {}, day(1), day(9), false},
+      {"A-00011", {}, day(11), day(20), true},
+      {"A-00012", {}, day(2), day(10), true},
+      {"A-00013", {}, day(13), day(20), false},
+      {"A-00014", instant("2024-04-01T08:00:00.000Z"), day(12), day(14), true},
+      {"A-00015", {}, {}, {}, false},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    job(c.number, JobStatus::eingeplant, [&](Job& j) {
+      j.data.scheduled_start = c.start;
+      j.data.case_details.repair_start = c.repair_start;
+      j.data.case_details.repair_end = c.repair_end;
+    });
+    if (c.shown) expected.insert(expected.begin(), c.number);
+  }
+  job("A-00016", JobStatus::storniert, [&](Job& j) { j.data.scheduled_start = instant("2024-05-11T08:00:00.000Z"); });
+  job("A-00017", JobStatus::bezahlt, [&](Job& j) { j.data.case_details.repair_start = day(11); });
+  expected.insert(expected.begin(), "A-00017");
+
+  EXPECT_EQ(numbers(ok(calendar_job_items(db.store(), ctx.organization_id, from, to))), expected);
+  EXPECT_TRUE(ok(calendar_job_items(db.store(), db.add_organization("Leer").organization_id, from, to)).empty());
 }
 
 }  // namespace

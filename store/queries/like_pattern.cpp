@@ -16,4 +16,9 @@ std::string escape_like_pattern(std::string_view text) {
   return pattern;
 }
 
+std::optional<std::string> search_pattern(std::optional<std::string_view> search) {
+  if (!search) return std::nullopt;
+  return escape_like_pattern(*search);
+}
+
 }  // namespace korvanta::store

@@ -13,9 +13,53 @@ namespace korvanta::store {
 
 namespace {
 
+// "t.a AS a, t.b AS b, ...": the record's columns under their own names in a join, where the
+// joined tables have columns of the same names.
+template <class R>
+std::string qualified_columns() {
+  const std::string_view table = record_sql<R>().table;
+  std::string_view rest = record_sql<R>().columns;
+  std::string out;
+  while (!rest.empty()) {
+    const auto comma = rest.find(", ");
+    const std::string_view column = rest.substr(0, comma);
+    if (!out.empty()) out += ", ";
+    out += std::string(table) + "." + std::string(column) + " AS " + std::string(column);
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+  }
+  return out;
+}
+
 template <class R>
 std::string select_of() {
   return "SELECT " + record_sql<R>().columns + " FROM " + std::string(record_sql<R>().table);
+}
+
+// The name columns a list item shows. A row not found in the job's (or vehicle's) organization
+// joins as NULLs, which the reader tells by the NOT NULL column of each (kind, make, last_name).
+constexpr std::string_view kCustomerNames =
+    "customer.kind AS customer_kind, customer.company_name AS customer_company_name, "
+    "customer.first_name AS customer_first_name, customer.last_name AS customer_last_name";
+constexpr std::string_view kVehicleNames =
+    "vehicle.make AS vehicle_make, vehicle.model AS vehicle_model, "
+    "vehicle.registration_number AS vehicle_registration_number";
+constexpr std::string_view kEmployeeNames =
+    "employee.first_name AS employee_first_name, employee.last_name AS employee_last_name";
+
+std::string select_vehicles_with_names() {
+  return "SELECT " + qualified_columns<Vehicle>() + ", " + std::string(kCustomerNames) +
+         " FROM vehicle LEFT JOIN customer"
+         " ON customer.id = vehicle.customer_id AND customer.organization_id = vehicle.organization_id";
+}
+
+std::string select_job_items() {
+  return "SELECT " + qualified_columns<Job>() + ", " + std::string(kCustomerNames) + ", " + std::string(kVehicleNames) +
+         ", " + std::string(kEmployeeNames) +
+         " FROM job"
+         " LEFT JOIN customer ON customer.id = job.customer_id AND customer.organization_id = job.organization_id"
+         " LEFT JOIN vehicle ON vehicle.id = job.vehicle_id AND vehicle.organization_id = job.organization_id"
+         " LEFT JOIN employee ON employee.id = job.assigned_employee_id"
+         " AND employee.organization_id = job.organization_id";
 }
 
 // The drafts' table has no record type yet; its list names the columns its reader will read, in the
@@ -28,40 +72,69 @@ std::string select_of_drafts() {
 
 struct ListShape {
   std::string (*select)();
-  // Everything after "SELECT {columns} FROM table ".
-  std::string_view rest;
+  // What follows "SELECT {columns} FROM {tables} ": the filter, then the shared rest of its family.
+  std::string_view filter;
+  std::string_view rest = "";
 };
 
-constexpr std::array<ListShape, 5> kLists{
+constexpr std::string_view kVehicleSearch =
+    " AND (?3 IS NULL OR vehicle.registration_number LIKE ?3 ESCAPE '\\' OR vehicle.vin LIKE ?3 ESCAPE '\\'"
+    " OR vehicle.make LIKE ?3 ESCAPE '\\' OR vehicle.model LIKE ?3 ESCAPE '\\')"
+    " ORDER BY vehicle.registration_number, vehicle.make";
+
+// Highest number first. Job numbers are a prefix and a zero-padded number that grows past five
+// digits, so the longer number is the higher one; plain text order alone would put A-99999 above
+// A-100000.
+constexpr std::string_view kJobOrder = " ORDER BY length(job.job_number) DESC, job.job_number DESC";
+
+constexpr std::array kLists{
     ListShape{select_of<Customer>,
               "WHERE organization_id = ?1 AND (?2 OR archived_at IS NULL) AND (?3 IS NULL"
               " OR company_name LIKE ?3 ESCAPE '\\' OR first_name LIKE ?3 ESCAPE '\\'"
               " OR last_name LIKE ?3 ESCAPE '\\' OR city LIKE ?3 ESCAPE '\\'"
               " OR email LIKE ?3 ESCAPE '\\' OR phone LIKE ?3 ESCAPE '\\')"
               " ORDER BY COALESCE(company_name, last_name) COLLATE NOCASE, first_name COLLATE NOCASE"},
+    ListShape{select_of<Vehicle>, "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL", kVehicleSearch},
     ListShape{select_of<Vehicle>,
-              "WHERE organization_id = ?1 AND archived_at IS NULL AND (?2 IS NULL OR customer_id = ?2)"
-              " AND (?3 IS NULL OR registration_number LIKE ?3 ESCAPE '\\' OR vin LIKE ?3 ESCAPE '\\'"
-              " OR make LIKE ?3 ESCAPE '\\' OR model LIKE ?3 ESCAPE '\\')"
-              " ORDER BY registration_number, make"},
+              "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL AND vehicle.customer_id = ?2",
+              kVehicleSearch},
+    ListShape{select_vehicles_with_names, "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL",
+              kVehicleSearch},
+    ListShape{select_vehicles_with_names,
+              "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL AND vehicle.customer_id = ?2",
+              kVehicleSearch},
     ListShape{select_of<Employee>,
               "WHERE organization_id = ?1 AND (?2 OR archived_at IS NULL) AND (?3 IS NULL"
               " OR first_name LIKE ?3 ESCAPE '\\' OR last_name LIKE ?3 ESCAPE '\\'"
               " OR role LIKE ?3 ESCAPE '\\' OR email LIKE ?3 ESCAPE '\\' OR phone LIKE ?3 ESCAPE '\\')"
               " ORDER BY last_name COLLATE NOCASE, first_name COLLATE NOCASE"},
-    // Highest number first. Job numbers are a prefix and a zero-padded number that grows past
-    // five digits, so the longer number is the higher one; plain text order alone would put
-    // A-99999 above A-100000.
-    ListShape{select_of<Job>,
-              "WHERE organization_id = ?1 AND (?2 IS NULL OR status = ?2)"
-              " ORDER BY length(job_number) DESC, job_number DESC"},
+    ListShape{select_of<Job>, "WHERE job.organization_id = ?1", kJobOrder},
+    ListShape{select_of<Job>, "WHERE job.organization_id = ?1 AND job.status = ?2", kJobOrder},
+    ListShape{select_of<Job>, "WHERE job.organization_id = ?1 AND job.customer_id = ?2", kJobOrder},
+    ListShape{select_job_items, "WHERE job.organization_id = ?1", kJobOrder},
+    ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.status = ?2", kJobOrder},
+    ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.vehicle_id = ?2", kJobOrder},
+    ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.id = ?2"},
+    // One index range per way a job meets the period (its planned start, its first or last repair
+    // day within it, repair days spanning it), so the read stays small however many jobs lie
+    // elsewhere. The rule itself stays with the caller, which narrows these rows.
+    ListShape{select_job_items,
+              "WHERE job.rowid IN ("
+              "SELECT rowid FROM job WHERE organization_id = ?1 AND scheduled_start BETWEEN ?2 AND ?3"
+              " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_start BETWEEN ?4 AND ?5"
+              " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_end BETWEEN ?4 AND ?5"
+              " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_end > ?5 AND repair_start < ?4)"
+              " AND job.status <> 'storniert'",
+              kJobOrder},
     ListShape{select_of_drafts, "WHERE organization_id = ?1 AND status = 'open' ORDER BY updated_at DESC"},
 };
+
+static_assert(kLists.size() == static_cast<std::size_t>(ListQuery::open_drafts) + 1);
 
 std::array<std::string, kLists.size()> build_all() {
   std::array<std::string, kLists.size()> all;
   for (std::size_t i = 0; i < kLists.size(); ++i) {
-    all[i] = kLists[i].select() + " " + std::string(kLists[i].rest);
+    all[i] = kLists[i].select() + " " + std::string(kLists[i].filter) + std::string(kLists[i].rest);
   }
   return all;
 }

@@ -1,6 +1,7 @@
-// The statements behind the lists of master data, jobs and open drafts. Each is one fixed text,
-// picked by this enum and built from the table's column list, so every list returns whole records
-// in the reader's column order.
+// The statements behind the lists and the detail reads. Each is one fixed text, picked by this enum
+// and built from the tables' column lists, so every list returns whole records in the reader's
+// column order; the lists that show names beside their records join them in the same statement
+// (never a statement per item). Each text is prepared once per connection (the statement cache).
 #pragma once
 
 #include <cstdint>
@@ -11,12 +12,27 @@ namespace korvanta::store {
 enum class ListQuery : std::uint8_t {
   // ?1 organization, ?2 include archived (1 or 0), ?3 search pattern or NULL.
   customers,
-  // ?1 organization, ?2 customer or NULL, ?3 search pattern or NULL; archived vehicles never.
+  // ?1 organization, ?3 search pattern or NULL; archived vehicles never. `_of_customer`: ?2 the
+  // customer. `_with_names`: the customer's name columns joined.
   vehicles,
+  vehicles_of_customer,
+  vehicles_with_names,
+  vehicles_of_customer_with_names,
   // As customers.
   employees,
-  // ?1 organization, ?2 status key or NULL; archived jobs too.
+  // ?1 organization; archived jobs too. `_of_status`: ?2 status key. `_of_customer`: ?2 customer.
   jobs,
+  jobs_of_status,
+  jobs_of_customer,
+  // The job with the name columns of its customer, vehicle and employee joined. ?1 organization;
+  // `_of_status` ?2 status key; `_of_vehicle` ?2 vehicle; `_by_id` ?2 job.
+  job_items,
+  job_items_of_status,
+  job_items_of_vehicle,
+  job_item_by_id,
+  // ?1 organization, ?2 and ?3 the first and the last planned-start text of the widened period,
+  // ?4 and ?5 its first and last day; cancelled jobs never.
+  calendar_job_items,
   // ?1 organization.
   open_drafts,
 };

@@ -9,11 +9,6 @@ namespace korvanta::store {
 
 namespace {
 
-std::optional<std::string> search_pattern(std::optional<std::string_view> search) {
-  if (!search) return std::nullopt;
-  return escape_like_pattern(*search);
-}
-
 std::int64_t flag(bool value) { return value ? 1 : 0; }
 
 // The lists shaped like the customer list: organization, include-archived flag, search pattern.
@@ -21,11 +16,10 @@ template <class Record>
 Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const Identifier& organization_id,
                                             std::optional<std::string_view> search, bool include_archived,
                                             RowReader<Record> reader) {
-  auto pattern = search_pattern(search);
   auto stmt = TRY(store.connection.prepare(list_statement(query)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, flag(include_archived)));
-  TRY(stmt.bind(3, pattern));
+  TRY(stmt.bind(3, search_pattern(search)));
   return read_all_records(stmt, reader);
 }
 
@@ -46,25 +40,27 @@ Result<std::vector<Employee>> store_list_employees(Store& store, const Identifie
 Result<std::vector<Vehicle>> store_list_vehicles(Store& store, const Identifier& organization_id,
                                                  const std::optional<Identifier>& customer_id,
                                                  std::optional<std::string_view> search) {
-  auto pattern = search_pattern(search);
-  std::optional<std::string> customer;
-  if (customer_id) customer = uuid_string(*customer_id);
-  auto stmt = TRY(store.connection.prepare(list_statement(ListQuery::vehicles)));
+  auto stmt = TRY(
+      store.connection.prepare(list_statement(customer_id ? ListQuery::vehicles_of_customer : ListQuery::vehicles)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, customer));
-  TRY(stmt.bind(3, pattern));
+  if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
+  TRY(stmt.bind(3, search_pattern(search)));
   return read_all_records<Vehicle>(stmt, record_from_row<Vehicle>);
 }
 
 Result<std::vector<Job>> store_list_jobs(Store& store, const Identifier& organization_id,
                                          std::optional<JobStatus> status) {
-  auto stmt = TRY(store.connection.prepare(list_statement(ListQuery::jobs)));
+  auto stmt = TRY(store.connection.prepare(list_statement(status ? ListQuery::jobs_of_status : ListQuery::jobs)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
-  if (status) {
-    TRY(stmt.bind(2, job_status_key(*status)));
-  } else {
-    TRY(stmt.bind(2, std::nullopt));
-  }
+  if (status) TRY(stmt.bind(2, job_status_key(*status)));
+  return read_all_records<Job>(stmt, record_from_row<Job>);
+}
+
+Result<std::vector<Job>> store_list_customer_jobs(Store& store, const Identifier& organization_id,
+                                                  const Identifier& customer_id) {
+  auto stmt = TRY(store.connection.prepare(list_statement(ListQuery::jobs_of_customer)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, uuid_string(customer_id)));
   return read_all_records<Job>(stmt, record_from_row<Job>);
 }
 

@@ -35,5 +35,8 @@ Result<std::vector<Employee>> store_list_employees(Store& store, const Identifie
 // Every job (archived ones too), of one status when given; highest job number first.
 Result<std::vector<Job>> store_list_jobs(Store& store, const Identifier& organization_id,
                                          std::optional<JobStatus> status);
+// The jobs of one customer (archived ones too), in the same order.
+Result<std::vector<Job>> store_list_customer_jobs(Store& store, const Identifier& organization_id,
+                                                  const Identifier& customer_id);
 
 }  // namespace korvanta::store

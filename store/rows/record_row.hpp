@@ -153,10 +153,9 @@ struct ColumnCodec<std::uint64_t> {
   static RowValues::Value value(std::uint64_t size) { return static_cast<std::int64_t>(size); }
 };
 
-namespace record_row_detail {
-
+// One column by the codec of its C++ type: the readers of joined columns beside a record take theirs so.
 template <class T>
-ColumnResult<T> decode(const Row& row, std::string_view column) {
+ColumnResult<T> read_column(const Row& row, std::string_view column) {
   using Codec = ColumnCodec<T>;
   if constexpr (requires { Codec::convert(*Codec::take(row, column)); }) {
     auto raw = Codec::take(row, column);
@@ -166,8 +165,6 @@ ColumnResult<T> decode(const Row& row, std::string_view column) {
     return Codec::take(row, column);
   }
 }
-
-}  // namespace record_row_detail
 
 // The statements of the record's table, built on first use.
 template <FieldRecord R>
@@ -221,7 +218,7 @@ ColumnResult<R> record_from_row(const Row& row) {
   for_each_field<R>([&](const auto& field) {
     if (failed) return;
     auto& target = field_of(record, field);
-    auto value = record_row_detail::decode<std::remove_cvref_t<decltype(target)>>(row, field.name);
+    auto value = read_column<std::remove_cvref_t<decltype(target)>>(row, field.name);
     if (!value) {
       failed = std::move(value).error();
     } else {

@@ -142,8 +142,8 @@ TEST_F(VerifyBackup, EachDamageIsRefusedWithItsMessage) {
        },
        "backup error: korvanta.db does not match its checksum"},
       {"a newer schema", [](const fs::path& b) {
-         change_database(b, "INSERT INTO schema_migration SELECT 10, 'future', checksum, applied_at FROM "
-                            "schema_migration WHERE version = 9");
+         change_database(b, "INSERT INTO schema_migration SELECT 11, 'future', checksum, applied_at FROM "
+                            "schema_migration WHERE version = 10");
        },
        "incompatible database: backup schema version 10 is newer than this application supports (9); please update "
        "Korvanta"},

@@ -637,7 +637,10 @@ TEST_F(SchemaGuards, EveryTableIndexAndTriggerExistsUnderItsName) {
                                          "email_message_by_job",
                                          "employee_by_org",
                                          "job_by_employee",
-                                         "payment_reminder_by_invoice"};
+                                         "payment_reminder_by_invoice",
+                                         "job_by_scheduled_start",
+                                         "job_by_repair_start",
+                                         "job_by_repair_end"};
   const std::set<std::string> triggers = {"customer_guard_update",
                                           "customer_guard_delete",
                                           "vehicle_guard_update",

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "store/tests/store_fixture.hpp"
+
 namespace korvanta::store {
 namespace {
 
@@ -53,6 +57,68 @@ TEST(Sqlite, FailuresCarrySqlitesMessage) {
       "INSERT INTO t VALUES (1); DELETE FROM t;");
   ASSERT_FALSE(trigger);
   EXPECT_EQ(trigger.error().message(), "storage error: t is append-only");
+}
+
+TEST(Sqlite, ARepeatedStatementIsTheCachedOneComingBackResetAndUnbound) {
+  auto db = memory_db();
+  ASSERT_TRUE(db.exec("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2)"));
+  const std::string sql = "SELECT a, ?1 FROM t ORDER BY a";
+  sqlite3_stmt* first_handle = nullptr;
+  {
+    auto first = db.prepare(sql);
+    ASSERT_TRUE(first);
+    first_handle = first->handle();
+    ASSERT_TRUE(first->bind(1, std::int64_t{7}));
+    ASSERT_TRUE(*first->step());
+    // Left on its first row, bound: both must be gone at the next use.
+  }
+  auto again = db.prepare(sql);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->handle(), first_handle);
+  ASSERT_TRUE(*again->step());
+  EXPECT_EQ(again->column_int64(0), 1) << "stepping starts over";
+  EXPECT_EQ(again->column_type(1), SQLITE_NULL) << "no value of the last use";
+
+  // While it is lent, the same text gets a statement of its own, and the cache keeps one entry.
+  auto nested = db.prepare(sql);
+  ASSERT_TRUE(nested);
+  EXPECT_NE(nested->handle(), first_handle);
+  ASSERT_TRUE(*nested->step());
+  EXPECT_EQ(nested->column_int64(0), 1);
+  EXPECT_EQ(db.cached_statements(), 1u);
+}
+
+TEST(Sqlite, AStatementLeftOnARowHoldsNoLockOnceDropped) {
+  const auto folder = testing::fresh_folder("sqlite-lock");
+  const auto path = folder / "locks.db";
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  auto reader = Database::open(path, flags);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(reader->exec("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1), (2)"));
+  {
+    auto select = reader->prepare("SELECT a FROM t");
+    ASSERT_TRUE(select);
+    ASSERT_TRUE(*select->step());
+  }
+  // Without WAL, a pending read would keep the writer out with SQLITE_BUSY.
+  auto writer = Database::open(path, flags);
+  ASSERT_TRUE(writer);
+  EXPECT_TRUE(writer->exec("INSERT INTO t VALUES (3)"));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Sqlite, TheCacheStaysBoundedAndSurvivesAMove) {
+  auto db = memory_db();
+  for (int i = 0; i < 300; ++i) {
+    auto stmt = db.prepare("SELECT " + std::to_string(i));
+    ASSERT_TRUE(stmt);
+  }
+  EXPECT_LE(db.cached_statements(), 128u);
+  Database moved = std::move(db);
+  auto stmt = moved.prepare("SELECT 299");
+  ASSERT_TRUE(stmt);
+  ASSERT_TRUE(*stmt->step());
+  EXPECT_EQ(stmt->column_int64(0), 299);
 }
 
 }  // namespace

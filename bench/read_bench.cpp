@@ -1,0 +1,336 @@
+// The reads of the lists and detail pages on a workshop of 1,000 customers (one vehicle each) with
+// 1,000 and with 10,000 jobs, each command through the real dispatcher beside its floor: SQLite
+// alone running the equivalent query on the same file, with the same joins, building the same
+// records as JSON text in SQL. The goals: list_jobs within 1.5 times its floor; get_customer,
+// get_vehicle and calendar_jobs under 5 ms and flat from 1,000 to 10,000 jobs.
+//
+// Run: build/bin/read_bench (the data sets are built once per run, in a temporary folder).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "base/timestamp.hpp"
+#include "core/customer.hpp"
+#include "core/job.hpp"
+#include "core/vehicle.hpp"
+#include "desktop/app_handle.hpp"
+#include "desktop/app_state.hpp"
+#include "desktop/dispatcher.hpp"
+#include "desktop/secret_store.hpp"
+#include "desktop/worker_pool.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/rows/record_row.hpp"
+#include "store/transaction.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvanta;
+
+constexpr int kCustomers = 1000;
+
+template <class T>
+T must(std::expected<T, CoreError> result) {
+  if (!result) throw std::runtime_error(result.error().message());
+  return std::move(*result);
+}
+
+class NoDesktop final : public desktop::AppHandle {
+ public:
+  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
+  std::optional<std::vector<fs::path>> show_file_dialog(const desktop::FileDialog&) override { return std::nullopt; }
+  void emit(std::string_view, std::string_view) override {}
+};
+
+// One workshop's database with its state and dispatcher, and a connection of its own for the floor.
+struct Workshop {
+  fs::path folder;
+  std::unique_ptr<desktop::AppState> state;
+  NoDesktop app;
+  desktop::WorkerPool pool{1};
+  std::unique_ptr<desktop::Dispatcher> dispatcher;
+  sqlite3* floor = nullptr;
+  std::string organization_id;
+  std::string customer_id;  // one in the middle, with its vehicle and its share of the jobs
+  std::string vehicle_id;
+
+  explicit Workshop(int jobs) {
+    folder = fs::temp_directory_path() /
+             ("korvanta-read-bench-" + std::to_string(::getpid()) + "-" + std::to_string(jobs));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    state = desktop::open_app_state(folder / "korvanta.db", std::make_unique<desktop::MemorySecretStore>());
+    dispatcher = std::make_unique<desktop::Dispatcher>(state.get(), app, pool);
+    call("initialize_workspace", R"({"input": ["Dellen-Werkstatt", "PC", "Ina Ober"]})");
+    fill(jobs);
+    if (sqlite3_open_v2((folder / "korvanta.db").c_str(), &floor, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      throw std::runtime_error("floor connection");
+    }
+  }
+  ~Workshop() {
+    sqlite3_close_v2(floor);
+    dispatcher.reset();
+    state.reset();
+    fs::remove_all(folder);
+  }
+
+  // Customers, vehicles and jobs through the core services, in one transaction.
+  void fill(int jobs) {
+    auto guard = state->lock_store();
+    auto& store = guard.store();
+    const auto context = must(store::operation_context(store));
+    organization_id = uuid_string(context.organization_id);
+    must(store::write_transaction(store, [&](store::Transaction& tx) -> Result<int> {
+      std::vector<store::Vehicle> vehicles;
+      for (int i = 0; i < kCustomers; ++i) {
+        store::CustomerData person;
+        if (i % 4 == 0) {
+          person.kind = store::CustomerKind::business;
+          person.company_name = "Autohaus " + std::to_string(i);
+        } else {
+          person.first_name = "Vorname" + std::to_string(i);
+        }
+        person.last_name = "Nachname" + std::to_string(i);
+        person.city = "Bremen";
+        person.country_code = "DE";
+        const auto customer = TRY(core::customer_create(tx, context, new_id(), person));
+        store::VehicleData car;
+        car.customer_id = customer.id;
+        car.make = "VW";
+        car.model = "Golf";
+        car.registration_number = "HB-K " + std::to_string(1000 + i);
+        vehicles.push_back(TRY(core::vehicle_create(tx, context, new_id(), car)));
+      }
+      const Date first_day = make_date(2024, 1, 1).value();
+      for (int j = 0; j < jobs; ++j) {
+        const auto& vehicle = vehicles[static_cast<std::size_t>(j % kCustomers)];
+        store::JobData job;
+        job.customer_id = *vehicle.data.customer_id;
+        job.vehicle_id = vehicle.id;
+        job.damage_description = "Hagelschaden, Dach und Motorhaube";
+        const Date day = add_days(first_day, (j * 73) % 730);
+        job.scheduled_start = Timestamp::from_millis(date_start(day).millis + 8 * 3600 * 1000);
+        if (j % 3 != 0) {
+          job.case_details.repair_start = add_days(day, 1);
+          job.case_details.repair_end = add_days(day, 3);
+        }
+        TRY(core::job_create(tx, context, new_id(), std::move(job)));
+      }
+      const auto& middle = vehicles[kCustomers / 2];
+      customer_id = uuid_string(*middle.data.customer_id);
+      vehicle_id = uuid_string(middle.id);
+      return 0;
+    }));
+  }
+
+  std::string call(std::string_view name, std::string_view args) {
+    std::string text;
+    dispatcher->dispatch(name, parse_json(args).value(), [&](desktop::Answer answer) {
+      if (auto* json = std::get_if<desktop::JsonAnswer>(&answer)) text = std::move(json->text);
+    });
+    if (text.empty()) throw std::runtime_error(std::string(name) + " failed");
+    return text;
+  }
+
+  // Steps every row of the floor query, keeping the text of its one column as the command would.
+  std::size_t floor_query(const std::string& sql, const std::vector<std::string>& parameters) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(floor, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(floor));
+    }
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      sqlite3_bind_text(stmt, static_cast<int>(i + 1), parameters[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    std::size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+      bytes += text.size();
+      benchmark::DoNotOptimize(text);
+    }
+    sqlite3_finalize(stmt);
+    return bytes;
+  }
+};
+
+Workshop& workshop(int jobs) {
+  static std::map<int, std::unique_ptr<Workshop>> all;
+  auto& slot = all[jobs];
+  if (!slot) slot = std::make_unique<Workshop>(jobs);
+  return *slot;
+}
+
+// json_object('id', t.id, ...) over a record's columns.
+template <class R>
+std::string json_of(std::string_view alias) {
+  std::string out = "json_object(";
+  std::string_view rest = store::record_sql<R>().columns;
+  bool first = true;
+  while (!rest.empty()) {
+    const auto comma = rest.find(", ");
+    const std::string column(rest.substr(0, comma));
+    out += (first ? "'" : ", '") + column + "', " + std::string(alias) + "." + column;
+    first = false;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
+  }
+  return out + ")";
+}
+
+// The list item's names, built in SQL as the command builds them.
+const std::string kItemNames =
+    ", 'customer_name', CASE WHEN c.kind = 'business' THEN coalesce(c.company_name, '')"
+    " ELSE trim(coalesce(c.first_name, '') || ' ' || coalesce(c.last_name, '')) END"
+    ", 'vehicle_label', v.make || coalesce(' · ' || v.model, '') || coalesce(' · ' || v.registration_number, '')"
+    ", 'employee_name', coalesce(e.first_name || ' ', '') || e.last_name)";
+
+std::string job_items_sql(std::string_view where) {
+  std::string object = json_of<store::Job>("j");
+  object.pop_back();  // the names go inside the same object
+  return "SELECT " + object + kItemNames +
+         " FROM job j LEFT JOIN customer c ON c.id = j.customer_id AND c.organization_id = j.organization_id"
+         " LEFT JOIN vehicle v ON v.id = j.vehicle_id AND v.organization_id = j.organization_id"
+         " LEFT JOIN employee e ON e.id = j.assigned_employee_id AND e.organization_id = j.organization_id " +
+         std::string(where) + " ORDER BY length(j.job_number) DESC, j.job_number DESC";
+}
+
+const std::string kCalendarWhere =
+    "WHERE j.rowid IN (SELECT rowid FROM job WHERE organization_id = ?1 AND scheduled_start BETWEEN ?2 AND ?3"
+    " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_start BETWEEN ?4 AND ?5"
+    " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_end BETWEEN ?4 AND ?5"
+    " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_end > ?5 AND repair_start < ?4)"
+    " AND j.status <> 'storniert'";
+
+struct Period {
+  const char* from;
+  const char* to;
+};
+// A week of the data, and a week after all of it.
+constexpr Period kBusyWeek{"2025-03-03", "2025-03-09"};
+constexpr Period kEmptyWeek{"2027-03-01", "2027-03-07"};
+
+std::vector<std::string> calendar_parameters(const Workshop& w, Period p) {
+  const Date from = parse_date(p.from).value();
+  const Date to = parse_date(p.to).value();
+  return {w.organization_id, fmt_date(add_days(from, -1)) + "T00:00:00.000Z",
+          fmt_date(add_days(to, 1)) + "T23:59:59.999Z", p.from, p.to};
+}
+
+void report(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void list_jobs(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = w.call("list_jobs", "{}").size();
+  report(state, bytes);
+}
+
+void list_jobs_floor(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string sql = job_items_sql("WHERE j.organization_id = ?1");
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = w.floor_query(sql, {w.organization_id});
+  report(state, bytes);
+}
+
+void get_customer(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string args = R"({"id": ")" + w.customer_id + R"("})";
+  for (auto _ : state) benchmark::DoNotOptimize(w.call("get_customer", args));
+}
+
+void get_customer_floor(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string sql =
+      "SELECT json_object('customer', (SELECT " + json_of<store::Customer>("c") +
+      " FROM customer c WHERE c.id = ?2 AND c.organization_id = ?1), 'vehicles', (SELECT json_group_array(" +
+      json_of<store::Vehicle>("v") +
+      ") FROM (SELECT * FROM vehicle WHERE organization_id = ?1 AND archived_at IS NULL AND customer_id = ?2"
+      " ORDER BY registration_number, make) v), 'jobs', (SELECT json_group_array(" +
+      json_of<store::Job>("j") +
+      ") FROM (SELECT * FROM job WHERE organization_id = ?1 AND customer_id = ?2"
+      " ORDER BY length(job_number) DESC, job_number DESC) j))";
+  for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id, w.customer_id}));
+}
+
+void get_vehicle(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string args = R"({"id": ")" + w.vehicle_id + R"("})";
+  for (auto _ : state) benchmark::DoNotOptimize(w.call("get_vehicle", args));
+}
+
+void get_vehicle_floor(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string vehicle_sql = "SELECT " + json_of<store::Vehicle>("v") +
+                                  " FROM vehicle v WHERE v.id = ?2 AND v.organization_id = ?1";
+  const std::string jobs_sql = job_items_sql("WHERE j.organization_id = ?1 AND j.vehicle_id = ?2");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.floor_query(vehicle_sql, {w.organization_id, w.vehicle_id}));
+    benchmark::DoNotOptimize(w.floor_query(jobs_sql, {w.organization_id, w.vehicle_id}));
+  }
+}
+
+void calendar_jobs(benchmark::State& state, Period period) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string args = std::string(R"({"from": ")") + period.from + R"(", "to": ")" + period.to + R"("})";
+  for (auto _ : state) benchmark::DoNotOptimize(w.call("calendar_jobs", args));
+}
+
+void calendar_jobs_floor(benchmark::State& state, Period period) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string sql = job_items_sql(kCalendarWhere);
+  const auto parameters = calendar_parameters(w, period);
+  for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, parameters));
+}
+
+void list_vehicles(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(w.call("list_vehicles", "{}"));
+}
+
+void list_vehicles_floor(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  std::string object = json_of<store::Vehicle>("v");
+  object.pop_back();
+  const std::string sql =
+      "SELECT " + object +
+      ", 'customer_name', CASE WHEN c.kind = 'business' THEN coalesce(c.company_name, '')"
+      " ELSE trim(coalesce(c.first_name, '') || ' ' || coalesce(c.last_name, '')) END)"
+      " FROM vehicle v LEFT JOIN customer c ON c.id = v.customer_id AND c.organization_id = v.organization_id"
+      " WHERE v.organization_id = ?1 AND v.archived_at IS NULL ORDER BY v.registration_number, v.make";
+  for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id}));
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(list_jobs)->Apply(sizes);
+BENCHMARK(list_jobs_floor)->Apply(sizes);
+BENCHMARK(get_customer)->Apply(sizes);
+BENCHMARK(get_customer_floor)->Apply(sizes);
+BENCHMARK(get_vehicle)->Apply(sizes);
+BENCHMARK(get_vehicle_floor)->Apply(sizes);
+BENCHMARK_CAPTURE(calendar_jobs, busy_week, kBusyWeek)->Apply(sizes);
+BENCHMARK_CAPTURE(calendar_jobs_floor, busy_week, kBusyWeek)->Apply(sizes);
+BENCHMARK_CAPTURE(calendar_jobs, empty_week, kEmptyWeek)->Apply(sizes);
+BENCHMARK_CAPTURE(calendar_jobs_floor, empty_week, kEmptyWeek)->Apply(sizes);
+BENCHMARK(list_vehicles)->Apply(sizes);
+BENCHMARK(list_vehicles_floor)->Apply(sizes);
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include "store/queries/job_items.hpp"
+
+#include <utility>
+
+#include "store/queries/like_pattern.hpp"
+#include "store/queries/list_statements.hpp"
+#include "store/rows/record_query.hpp"
+#include "store/rows/record_row.hpp"
+
+namespace korvanta::store {
+
+namespace {
+
+using OptionalText = std::optional<std::string>;
+
+// Each part is none when the NOT NULL column of its table (kind, make, last_name) is NULL: the
+// join found no row.
+ColumnResult<std::optional<CustomerName>> customer_name_columns(const Row& row) {
+  if (!TRY(read_column<OptionalText>(row, "customer_kind"))) return std::nullopt;
+  return CustomerName{TRY(read_column<CustomerKind>(row, "customer_kind")),
+                      TRY(read_column<OptionalText>(row, "customer_company_name")),
+                      TRY(read_column<OptionalText>(row, "customer_first_name")),
+                      TRY(read_column<OptionalText>(row, "customer_last_name"))};
+}
+
+ColumnResult<std::optional<VehicleName>> vehicle_name_columns(const Row& row) {
+  auto make = TRY(read_column<OptionalText>(row, "vehicle_make"));
+  if (!make) return std::nullopt;
+  return VehicleName{std::move(*make), TRY(read_column<OptionalText>(row, "vehicle_model")),
+                     TRY(read_column<OptionalText>(row, "vehicle_registration_number"))};
+}
+
+ColumnResult<std::optional<EmployeeName>> employee_name_columns(const Row& row) {
+  auto last_name = TRY(read_column<OptionalText>(row, "employee_last_name"));
+  if (!last_name) return std::nullopt;
+  return EmployeeName{TRY(read_column<OptionalText>(row, "employee_first_name")), std::move(*last_name)};
+}
+
+ColumnResult<JobWithNames> job_with_names(const Row& row) {
+  JobWithNames item{TRY(record_from_row<Job>(row)), {}, {}, {}};
+  item.customer = TRY(customer_name_columns(row));
+  item.vehicle = TRY(vehicle_name_columns(row));
+  item.employee = TRY(employee_name_columns(row));
+  return item;
+}
+
+ColumnResult<VehicleWithName> vehicle_with_name(const Row& row) {
+  VehicleWithName item{TRY(record_from_row<Vehicle>(row)), {}};
+  item.customer = TRY(customer_name_columns(row));
+  return item;
+}
+
+}  // namespace
+
+Result<std::vector<JobWithNames>> list_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                                       std::optional<JobStatus> status) {
+  auto stmt = TRY(connection.prepare(list_statement(status ? ListQuery::job_items_of_status : ListQuery::job_items)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  if (status) TRY(stmt.bind(2, job_status_key(*status)));
+  return read_all_records<JobWithNames>(stmt, job_with_names);
+}
+
+Result<std::vector<JobWithNames>> vehicle_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                                          const Identifier& vehicle_id) {
+  auto stmt = TRY(connection.prepare(list_statement(ListQuery::job_items_of_vehicle)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, uuid_string(vehicle_id)));
+  return read_all_records<JobWithNames>(stmt, job_with_names);
+}
+
+Result<std::optional<JobWithNames>> find_job_with_names(Connection connection, const Identifier& organization_id,
+                                                        const Identifier& job_id) {
+  auto stmt = TRY(connection.prepare(list_statement(ListQuery::job_item_by_id)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, uuid_string(job_id)));
+  return read_first_record<JobWithNames>(stmt, job_with_names);
+}
+
+Result<std::vector<JobWithNames>> calendar_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                                           Date from, Date to) {
+  // Planned starts are stored in the fixed-width UTC form, so the widened period is one text range.
+  const std::string first_start = fmt_date(add_days(from, -1)) + "T00:00:00.000Z";
+  const std::string last_start = fmt_date(add_days(to, 1)) + "T23:59:59.999Z";
+  auto stmt = TRY(connection.prepare(list_statement(ListQuery::calendar_job_items)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, first_start));
+  TRY(stmt.bind(3, last_start));
+  TRY(stmt.bind(4, fmt_date(from)));
+  TRY(stmt.bind(5, fmt_date(to)));
+  return read_all_records<JobWithNames>(stmt, job_with_names);
+}
+
+Result<std::vector<VehicleWithName>> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
+                                                              const std::optional<Identifier>& customer_id,
+                                                              std::optional<std::string_view> search) {
+  auto stmt = TRY(connection.prepare(
+      list_statement(customer_id ? ListQuery::vehicles_of_customer_with_names : ListQuery::vehicles_with_names)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
+  TRY(stmt.bind(3, search_pattern(search)));
+  return read_all_records<VehicleWithName>(stmt, vehicle_with_name);
+}
+
+}  // namespace korvanta::store

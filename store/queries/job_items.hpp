@@ -1,0 +1,77 @@
+// The reads behind the job list, the calendar, a job's detail and the vehicle list: each record
+// with the name columns of the records it points to, joined in the one statement of the read.
+// The names themselves are built in core from these parts. A pointed-to row that is missing, or
+// that belongs to another organization, gives no parts (none), never an error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/rows/connection.hpp"
+
+namespace korvanta::store {
+
+// The columns a customer's, a vehicle's and an employee's name are made of.
+struct CustomerName {
+  CustomerKind kind = CustomerKind::individual;
+  std::optional<std::string> company_name;
+  std::optional<std::string> first_name;
+  std::optional<std::string> last_name;
+  friend bool operator==(const CustomerName&, const CustomerName&) = default;
+};
+
+struct VehicleName {
+  std::string make;
+  std::optional<std::string> model;
+  std::optional<std::string> registration_number;
+  friend bool operator==(const VehicleName&, const VehicleName&) = default;
+};
+
+struct EmployeeName {
+  std::optional<std::string> first_name;
+  std::string last_name;
+  friend bool operator==(const EmployeeName&, const EmployeeName&) = default;
+};
+
+struct JobWithNames {
+  Job job;
+  std::optional<CustomerName> customer;
+  std::optional<VehicleName> vehicle;
+  std::optional<EmployeeName> employee;
+};
+
+struct VehicleWithName {
+  Vehicle vehicle;
+  std::optional<CustomerName> customer;
+};
+
+// Every job of the organization (archived ones too), of one status when given; highest job
+// number first.
+Result<std::vector<JobWithNames>> list_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                                       std::optional<JobStatus> status);
+// The jobs of one vehicle, in the same order.
+Result<std::vector<JobWithNames>> vehicle_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                                          const Identifier& vehicle_id);
+// None when the organization has no job of this id.
+Result<std::optional<JobWithNames>> find_job_with_names(Connection connection, const Identifier& organization_id,
+                                                        const Identifier& job_id);
+// The jobs that are not cancelled and may meet the days `from` to `to`: those planned to start
+// from the day before to the day after, and those with repair days from, to or across them. A
+// superset of what the calendar shows (the caller applies the calendar's rule), in job list order.
+Result<std::vector<JobWithNames>> calendar_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                                           Date from, Date to);
+
+// As store_list_vehicles, with the customer's name columns.
+Result<std::vector<VehicleWithName>> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
+                                                              const std::optional<Identifier>& customer_id,
+                                                              std::optional<std::string_view> search);
+
+}  // namespace korvanta::store
