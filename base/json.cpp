@@ -343,6 +343,12 @@ std::string to_pretty_text(const OrderedJson& value) {
   return out;
 }
 
+std::string to_pretty_text(const Json& value) {
+  std::string out;
+  write_value(out, value, 2);
+  return out;
+}
+
 Result<Json> parse_json(std::string_view text) {
   auto value = from_json_text<Json>(text);
   if (!value) return std::unexpected(serialization_error(value.error()));

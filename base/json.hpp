@@ -131,6 +131,7 @@ std::string to_compact_text(const OrderedJson& value);
 // indented by two blanks per level, ": " after a member's name, empty containers as "{}" and "[]",
 // and no line break after the last closing bracket.
 std::string to_pretty_text(const OrderedJson& value);
+std::string to_pretty_text(const Json& value);
 // A JSON string literal for one text.
 std::string json_string_text(std::string_view text);
 

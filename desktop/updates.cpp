@@ -1,6 +1,7 @@
 #include "desktop/updates.hpp"
 
 #include <memory>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -8,7 +9,9 @@
 #include "desktop/log.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/updater/installer.hpp"
+#include "desktop/updater/package.hpp"
 #include "desktop/updater/release.hpp"
+#include "store/backup/backup_dirs.hpp"
 
 namespace korvanta::desktop {
 
@@ -28,6 +31,15 @@ std::expected<std::optional<updater::UpdateOffer>, CommandError> ask_update_serv
   auto offer = updater::check_release(updater::HttpsClient(config->service.ca_file), config->service, this_platform);
   if (!offer) return std::unexpected(update_failed(std::move(offer).error()));
   return std::move(*offer);
+}
+
+// A page that misses an event only misses a progress display.
+void emit_progress(AppHandle& app, std::string_view phase, std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+  OrderedJson payload = OrderedJson::object();
+  payload["phase"] = std::string(phase);
+  payload["downloaded"] = downloaded;
+  payload["total"] = total;
+  app.emit("update-progress", to_compact_text(payload));
 }
 
 }  // namespace
@@ -58,6 +70,47 @@ std::expected<std::optional<UpdateInfo>, CommandError> update_check(const AppSta
   auto offer = TRY(ask_update_service(state));
   if (!offer) return std::nullopt;
   return UpdateInfo{std::move(offer->version), offer->date, std::move(offer->notes)};
+}
+
+std::filesystem::path update_backup_folder(const AppState& state) {
+  return state.database_path().parent_path() / "backups" / "vor-update";
+}
+
+std::expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
+  auto offer = TRY(ask_update_service(state));
+  if (!offer) return std::unexpected(command_error_new(CommandErrorKind::Update, "no_update", "no update available"));
+  const UpdateServiceConfig& config = *state.update_service();
+  // Before any backup: a process that cannot replace its program file has nothing to install.
+  if (!config.install) return std::unexpected(update_failed("this program cannot install updates"));
+  const updater::InstallTarget& target = *config.install;
+
+  emit_progress(app, "backup", 0, std::nullopt);
+  const std::filesystem::path backup = TRY(state.with_store(
+      [&](store::Store& store) { return store::backup_and_prune(store, update_backup_folder(state)); }));
+  write_log("INFO", fmt::format("update {} -> {}: backup {}", app_version, offer->version, backup.string()));
+
+  const std::filesystem::path package = updater::package_path_for(target.program_file);
+  auto size = updater::fetch_package(updater::HttpsClient(config.service.ca_file), *offer, config.service.public_key,
+                                     package, [&app](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+                                       emit_progress(app, "download", downloaded, total);
+                                     });
+  if (!size) return std::unexpected(update_failed(std::move(size).error()));
+  emit_progress(app, "install", *size, *size);
+
+  close_database(state);
+  if (auto replaced = target.installer->replace(package, target.program_file); !replaced) {
+    std::error_code ignored;
+    std::filesystem::remove(package, ignored);
+    reopen_database(state);
+    return std::unexpected(update_failed(std::move(replaced).error()));
+  }
+  write_log("INFO", "update installed, restarting");
+  if (auto restarted = target.installer->restart(target.program_file, target.arguments); !restarted) {
+    // The new program is in place but did not start; this one goes on with its database.
+    reopen_database(state);
+    return std::unexpected(update_failed(std::move(restarted).error()));
+  }
+  return {};
 }
 
 }  // namespace korvanta::desktop

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_error.hpp"
 
@@ -35,5 +36,16 @@ std::string update_info_text(const std::optional<UpdateInfo>& info);
 
 // None when nothing newer is offered.
 std::expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state);
+
+// The pre-update backups, in the data folder beside the database.
+std::filesystem::path update_backup_folder(const AppState& state);
+
+// Checks again, takes a verified backup into update_backup_folder (the three newest kept),
+// downloads and verifies the package, closes the database and puts the package in place of the
+// program file, then starts the program again. The page hears "update-progress" {phase,
+// downloaded, total} for the backup, every chunk and the install. Comes back only with the reason
+// it could not (the database reopened when it was already closed), or from an installer that only
+// stands in for one.
+std::expected<void, CommandError> update_install(AppState& state, AppHandle& app);
 
 }  // namespace korvanta::desktop

@@ -1,40 +1,119 @@
 // The backup commands: backups, restoring one and recovering from an interrupted restore, and the
 // export of all data.
-// Rows whose service is not built yet take their arguments and answer "not_implemented".
+#include <filesystem>
+
+#include "base/date.hpp"
+#include "base/timestamp.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/backup/backup_dirs.hpp"
+#include "store/backup/recover_restore.hpp"
+#include "store/backup/restore_backup.hpp"
+#include "store/backup/verify_backup.hpp"
+#include "store/export/export_all.hpp"
+#include "store/files/file_store.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
 
-Outcome recover_restore(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+// {directory, manifest}: the manifest compact, in its written order.
+std::string backup_info_text(const store::WrittenBackup& backup) {
+  OrderedJson value = OrderedJson::object();
+  value["directory"] = backup.directory.string();
+  value["manifest"] = store::manifest_value(backup.manifest);
+  return to_compact_text(value);
 }
 
+// Restore and recovery move the database file itself. Only the process holding its lock may: in
+// another window the database is open and in use.
+std::expected<void, CommandError> holds_database(const AppState& state) {
+  if (!state.holds_lock()) {
+    return std::unexpected(command_error_new(CommandErrorKind::Database, "database_in_use", database_in_use_message));
+  }
+  return {};
+}
+
+template <class T>
+std::expected<T, CommandError> mapped(Result<T> result) {
+  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
+  return std::move(*result);
+}
+
+// The outcome's name as a JSON string. The store is reopened only after a recovery that succeeded.
+Outcome recover_restore(Call& c) {
+  AppState* state = TRY(c.state());
+  TRY(holds_database(*state));
+  const auto outcome = TRY(mapped(store::recover_interrupted_restore(state->database_path())));
+  reopen_database(*state);
+  return JsonAnswer{json_string_text(store::recovery_outcome_name(outcome))};
+}
+
+// {previous_database}. The pending choice is used up whatever happens, and the store is reopened
+// on whatever the restore left.
 Outcome confirm_restore(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  TRY(holds_database(*state));
+  const auto pending = state->take_pending_restore();
+  if (!pending) return std::unexpected(command_error_new(CommandErrorKind::Rule, "no_backup_selected", "no backup selected"));
+  close_database(*state);
+  auto restored = store::restore_backup(pending->directory, state->database_path());
+  reopen_database(*state);
+  const store::RestoredBackup done = TRY(mapped(std::move(restored)));
+  OrderedJson value = OrderedJson::object();
+  value["previous_database"] = done.previous_database ? OrderedJson(done.previous_database->string()) : OrderedJson();
+  return JsonAnswer{to_compact_text(value)};
 }
 
 Outcome cancel_restore(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  state->clear_pending_restore();
+  return JsonAnswer{"null"};
 }
 
+// The store is held from before the copy until the verification is done, so nothing writes in
+// between; the dialog is shown before, when nothing is held.
 Outcome create_backup(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  const auto folder = c.app().choose_folder("Zielordner für die Datensicherung");
+  if (!folder) return JsonAnswer{"null"};
+  return answer(state->with_store([&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
+                backup_info_text);
 }
 
+// The folder is checked without holding the store; only its path is kept, and the restore checks
+// it again. A cancelled or refused choice leaves an earlier one pending.
 Outcome choose_backup_for_restore(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  const auto folder = c.app().choose_folder("Datensicherung auswählen");
+  if (!folder) return JsonAnswer{"null"};
+  store::BackupManifest manifest = TRY(mapped(store::verify_backup(*folder)));
+  state->set_pending_restore(PendingRestore{*folder});
+  return JsonAnswer{backup_info_text(store::WrittenBackup{*folder, std::move(manifest)})};
 }
 
+// The file is written under a temporary name and renamed: a write that fails half-way must not
+// destroy the file the user chose to replace.
+std::expected<void, CommandError> write_export(const std::filesystem::path& path, std::string_view text) {
+  auto written = store::write_stored_file(path, text);
+  if (!written) {
+    const auto* storage = written.error().get_if<CoreError::Storage>();
+    return std::unexpected(command_error_with_message(CommandErrorKind::Io, "write_failed",
+                                                      storage != nullptr ? storage->text : written.error().message()));
+  }
+  return {};
+}
+
+// The path of the written file, or null. All tables are read under one hold of the store, which
+// is released before the dialog opens.
 Outcome export_all_data(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  const Json data = TRY(state->with_store([](store::Store& store) { return store::export_all_tables(store); }));
+  const std::string text = to_pretty_text(data);
+  const std::string proposed = "korvanta-daten-" + fmt_date(local_date(now_millis())) + ".json";
+  const auto path = c.app().choose_save_path("Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}});
+  if (!path) return JsonAnswer{"null"};
+  TRY(write_export(*path, text));
+  return JsonAnswer{json_string_text(path->string())};
 }
 
 constexpr CommandRow kRows[] = {

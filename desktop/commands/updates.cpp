@@ -1,5 +1,4 @@
 // The update commands: whether updates are configured, looking for one and installing it.
-// Rows whose service is not built yet take their arguments and answer "not_implemented".
 #include "desktop/commands/command_row.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/updates.hpp"
@@ -22,9 +21,11 @@ Outcome check_for_update(Call& c) {
   return answer(update_check(*state), update_info_text);
 }
 
+// Answers only when the update did not go through, or null from an installer standing in for
+// the real one: a real installation ends this process.
 Outcome install_update(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return answer(update_install(*state, c.app()));
 }
 
 constexpr CommandRow kRows[] = {

@@ -1,13 +1,9 @@
 #include "store/backup/verify_backup.hpp"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <limits>
 #include <set>
 
 #include "store/backup/backup_database.hpp"
-#include "store/files/file_io.hpp"
+#include "store/backup/backup_files.hpp"
 #include "store/files/file_store.hpp"
 
 namespace korvanta::store {
@@ -15,14 +11,6 @@ namespace korvanta::store {
 namespace fs = std::filesystem;
 
 namespace {
-
-Result<std::string> read_manifest_text(const fs::path& file) {
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.is_open()) return std::unexpected(backup_step_error("read manifest", {errno, std::generic_category()}));
-  auto text = read_at_most(fd, std::numeric_limits<std::size_t>::max());
-  if (!text) return std::unexpected(backup_step_error("read manifest", {text.error(), std::generic_category()}));
-  return std::move(*text);
-}
 
 bool is_allowed_entry(const BackupFile& file) {
   if (file.role == database_role) return file.name == backup_database_name;
@@ -54,7 +42,7 @@ Result<BackupManifest> verify_backup(const fs::path& folder) {
   if (name.extension() == ".partial") {
     return std::unexpected(backup_text_error("incomplete backup (interrupted while writing)"));
   }
-  const std::string text = TRY(read_manifest_text(folder / backup_manifest_name));
+  const std::string text = TRY(read_whole_file(folder / backup_manifest_name, "read manifest"));
   BackupManifest manifest = TRY(parse_manifest(text));
   if (manifest.format_version != backup_format_version) {
     return std::unexpected(CoreError::backup("unsupported backup format " + std::to_string(manifest.format_version)));

@@ -9,6 +9,7 @@
 #include "base/file_sync.hpp"
 #include "base/utf8.hpp"
 #include "store/backup/backup_database.hpp"
+#include "store/backup/backup_files.hpp"
 #include "store/files/file_io.hpp"
 #include "store/files/file_store.hpp"
 #include "store/sqlite.hpp"
@@ -72,17 +73,9 @@ Result<BackupFile> copy_stored_file(const Store& store, const fs::path& working,
 // Writes and flushes manifest.json, then flushes the database copy; the manifest's descriptor is
 // closed last, as the copy's flush is part of finishing it.
 Result<void> write_manifest_and_sync(const fs::path& working, const BackupManifest& manifest) {
-  UniqueFd file(::open((working / backup_manifest_name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!file.is_open()) return std::unexpected(backup_step_error("write manifest", last_os_error()));
-  const std::string text = manifest_to_pretty_json(manifest);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(file.get(), rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(backup_step_error("write manifest", last_os_error()));
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::fsync(file.get()) != 0) return std::unexpected(backup_step_error("sync manifest", last_os_error()));
+  const UniqueFd file =
+      TRY(write_synced_file(working / backup_manifest_name, manifest_to_pretty_json(manifest), "write manifest",
+                            "sync manifest"));
   UniqueFd database(::open((working / backup_database_name).c_str(), O_WRONLY | O_CLOEXEC));
   if (!database.is_open() || ::fsync(database.get()) != 0) {
     return std::unexpected(backup_step_error("sync database", last_os_error()));
@@ -92,12 +85,14 @@ Result<void> write_manifest_and_sync(const fs::path& working, const BackupManife
 
 }  // namespace
 
-std::string backup_folder_name(Timestamp created_at) {
+std::string backup_stamp(Timestamp at) {
   // "2026-01-31T08:15:00.042Z" -> "20260131-081500-042"
-  const std::string t = fmt_timestamp(created_at);
-  return std::string(backup_name_prefix) + t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + "-" + t.substr(11, 2) +
-         t.substr(14, 2) + t.substr(17, 2) + "-" + t.substr(20, 3);
+  const std::string t = fmt_timestamp(at);
+  return t.substr(0, 4) + t.substr(5, 2) + t.substr(8, 2) + "-" + t.substr(11, 2) + t.substr(14, 2) + t.substr(17, 2) +
+         "-" + t.substr(20, 3);
 }
+
+std::string backup_folder_name(Timestamp created_at) { return std::string(backup_name_prefix) + backup_stamp(created_at); }
 
 Result<WrittenBackup> write_backup(Store& store, const fs::path& parent, Timestamp created_at) {
   const fs::path final_path = parent / backup_folder_name(created_at);

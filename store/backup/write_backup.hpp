@@ -32,7 +32,11 @@ struct WrittenBackup {
   BackupManifest manifest;
 };
 
-// "korvanta-backup-20260131-081500-042" for 2026-01-31T08:15:00.042Z, whatever the time zone.
+// "20260131-081500-042" for 2026-01-31T08:15:00.042Z: the UTC clock face, whatever the time zone,
+// of fixed width, so that stamped names sort in the order they were made.
+std::string backup_stamp(Timestamp at);
+
+// "korvanta-backup-" and the stamp.
 std::string backup_folder_name(Timestamp created_at);
 
 Result<WrittenBackup> write_backup(Store& store, const std::filesystem::path& parent,

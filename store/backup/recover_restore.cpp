@@ -1,0 +1,99 @@
+#include "store/backup/recover_restore.hpp"
+
+#include <cctype>
+#include <optional>
+#include <string>
+
+#include "store/backup/backup_database.hpp"
+#include "store/backup/backup_files.hpp"
+#include "store/backup/restore_backup.hpp"
+
+namespace korvanta::store {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "20260131-081500-042"
+bool is_stamp(std::string_view text) {
+  if (text.size() != 19 || text[8] != '-' || text[15] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 8 && i != 15 && std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
+  }
+  return true;
+}
+
+// The previous database the restore itself would have named: D.pre-restore-<stamp>. A damaged or
+// planted journal must not move an arbitrary file into the database's place.
+Result<void> check_previous(const fs::path& database, const std::optional<fs::path>& previous) {
+  if (!previous) return {};
+  const std::string expected = path_with_suffix(database, pre_restore_suffix).native();
+  const std::string& named = previous->native();
+  if (!named.starts_with(expected) || !is_stamp(std::string_view(named).substr(expected.size()))) {
+    return std::unexpected(
+        CoreError::backup("invalid restore journal: the previous database is not the database's own pre-restore copy"));
+  }
+  return {};
+}
+
+// Side files under D's name belong to the database moved aside, never to the one put in place.
+Result<void> clear_side_files(const fs::path& database, const std::optional<fs::path>& previous) {
+  for (std::string_view suffix : side_file_suffixes) {
+    const fs::path side = path_with_suffix(database, suffix);
+    if (!is_present(side)) continue;
+    if (previous && !is_present(path_with_suffix(*previous, suffix))) {
+      TRY(rename_in_folder(side, path_with_suffix(*previous, suffix), "move side file"));
+    } else {
+      TRY(remove_in_folder(side, "remove side file"));
+    }
+  }
+  return {};
+}
+
+Result<RecoveryOutcome> settle(const fs::path& database, const std::optional<fs::path>& previous) {
+  const fs::path staging = path_with_suffix(database, staging_suffix);
+  if (is_present(staging)) {
+    if (is_present(database)) {
+      TRY(remove_in_folder(staging, "remove staging copy"));
+      return RecoveryOutcome::RolledBack;
+    }
+    TRY(clear_side_files(database, previous));
+    TRY(rename_in_folder(staging, database, "complete restore"));
+    return RecoveryOutcome::RestoreCompleted;
+  }
+  if (is_present(database)) return RecoveryOutcome::RestoreCompleted;
+  if (previous && is_present(*previous)) {
+    TRY(clear_side_files(database, previous));
+    for (std::string_view suffix : side_file_suffixes) {
+      const fs::path side = path_with_suffix(*previous, suffix);
+      if (is_present(side)) TRY(rename_in_folder(side, path_with_suffix(database, suffix), "put previous database back"));
+    }
+    TRY(rename_in_folder(*previous, database, "put previous database back"));
+    return RecoveryOutcome::RolledBack;
+  }
+  return std::unexpected(backup_text_error("cannot recover: neither restored nor previous database found"));
+}
+
+}  // namespace
+
+std::string_view recovery_outcome_name(RecoveryOutcome outcome) {
+  switch (outcome) {
+    case RecoveryOutcome::NothingToRecover: return "NothingToRecover";
+    case RecoveryOutcome::RestoreCompleted: return "RestoreCompleted";
+    case RecoveryOutcome::RolledBack: return "RolledBack";
+  }
+  return "NothingToRecover";
+}
+
+Result<RecoveryOutcome> recover_interrupted_restore(const fs::path& database) {
+  const fs::path journal = path_with_suffix(database, journal_suffix);
+  if (!is_present(journal)) return RecoveryOutcome::NothingToRecover;
+  const std::string text = TRY(read_whole_file(journal, "read restore journal"));
+  const RestoreJournal content = TRY(parse_restore_journal(text));
+  TRY(check_previous(database, content.previous));
+  const RecoveryOutcome outcome = TRY(settle(database, content.previous));
+  TRY(remove_in_folder(journal, "remove restore journal"));
+  return outcome;
+}
+
+}  // namespace korvanta::store
