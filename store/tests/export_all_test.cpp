@@ -6,6 +6,7 @@
 
 #include "base/timestamp.hpp"
 #include "store/export/export_all.hpp"
+#include "store/migrate.hpp"
 #include "store/tests/store_fixture.hpp"
 
 namespace korvanta::store {
@@ -76,6 +77,8 @@ TEST_F(ExportAll, TheFileOfASmallWorkshop) {
   ASSERT_TRUE(data["exported_at"].is_string());
   EXPECT_TRUE(parse_timestamp(data["exported_at"].get<std::string>()).has_value());
   data["exported_at"] = "2026-03-14T10:00:00.000Z";
+  ASSERT_EQ(data["schema_version"], compiled_migrations().back().version);
+  data["schema_version"] = 9;
 
   EXPECT_EQ(to_pretty_text(data), R"({
   "exported_at": "2026-03-14T10:00:00.000Z",
