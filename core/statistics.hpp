@@ -1,0 +1,115 @@
+// The workshop's figures for a period: revenue by customer, month, customer kind and damage type,
+// the customer-by-damage matrix, vehicles taken in, and the paid, unpaid and unbilled amounts.
+//
+// The store reads gather one entry per issued document and per vehicle; everything below works
+// on those entries alone, so the rules of grouping and cutting are pure and tested as such.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "base/money.hpp"
+#include "store/records/customer.hpp"
+
+namespace korvanta::core {
+
+inline constexpr std::string_view kOtherLabel = "Sonstige";
+inline constexpr std::string_view kNoCustomerLabel = "Ohne Kunde";
+inline constexpr std::string_view kNoDamageTypeLabel = "Ohne Angabe";
+
+// The share of `amount` that `part` is of `whole`, exact, rounded once to a cent with halves away
+// from zero; 0 when either is 0 or less, the whole amount when part reaches whole. Never through
+// floating point: a share of a large amount must come out to the cent.
+Result<Money> prorate_amount(Money amount, Money whole, Money part);
+
+// One issued invoice or cancellation of the period.
+struct RevenueEntry {
+  std::string label;  // the recipient's name as printed
+  std::optional<std::string> damage_type;
+  Identifier customer_id;
+  Money net = 0;  // negative for a cancellation
+  Money paid = 0;
+  Money unpaid = 0;
+  Date issue_date;
+  store::CustomerKind kind = store::CustomerKind::business;
+};
+
+// One vehicle taken in within the period.
+struct VehicleEntry {
+  std::optional<std::string> label;  // its customer's display name
+  std::optional<Identifier> customer_id;
+};
+
+struct LabelNet {
+  std::string label;
+  Money net = 0;
+  friend bool operator==(const LabelNet&, const LabelNet&) = default;
+};
+
+struct LabelCount {
+  std::string label;
+  std::uint32_t count = 0;
+  friend bool operator==(const LabelCount&, const LabelCount&) = default;
+};
+
+struct MonthNet {
+  std::string month;  // "YYYY-MM"
+  Money net = 0;
+  friend bool operator==(const MonthNet&, const MonthNet&) = default;
+};
+
+struct CustomerKindSplit {
+  Money individual = 0;
+  Money business = 0;
+};
+
+struct CustomerDamageRow {
+  std::string customer;
+  std::vector<Money> values;  // one per matrix column
+  friend bool operator==(const CustomerDamageRow&, const CustomerDamageRow&) = default;
+};
+
+struct DamageMatrix {
+  std::vector<std::string> damage_types;
+  std::vector<CustomerDamageRow> rows;
+};
+
+struct PaymentSplit {
+  Money paid = 0;
+  Money unpaid = 0;
+  Money unbilled = 0;
+};
+
+struct StatisticsReport {
+  Date from;
+  Date to;
+  Money total_net = 0;
+  std::vector<LabelNet> by_customer;
+  std::vector<LabelCount> vehicles_by_customer;
+  std::vector<MonthNet> by_month;
+  CustomerKindSplit by_kind;
+  std::vector<LabelNet> by_damage_type;
+  DamageMatrix damage_by_customer;
+  PaymentSplit payment;
+};
+
+// The entry's damage type as stored (blanks around it kept) when it holds anything but white
+// space, else "Ohne Angabe".
+std::string damage_type_label(const RevenueEntry& entry);
+
+// The report over the entries, which come in issue-date and document-number order. Every sum is
+// checked ("amount_out_of_range").
+Result<StatisticsReport> aggregate_statistics(Date from, Date to, const std::vector<RevenueEntry>& revenue,
+                                              const std::vector<VehicleEntry>& vehicles, Money unbilled);
+
+// The report's JSON text, keys in its declared order.
+std::string write_statistics_report(const StatisticsReport& report);
+
+}  // namespace korvanta::core
