@@ -113,3 +113,16 @@ Result<StatisticsReport> aggregate_statistics(Date from, Date to, const std::vec
 std::string write_statistics_report(const StatisticsReport& report);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+struct Store;
+}
+
+namespace korvanta::core {
+
+// The entries of the period read from the store, then aggregate_statistics. Each customer is read
+// once per call; reads run one after another on the connection, under the caller's hold of the store.
+Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id, Date from,
+                                            Date to);
+
+}  // namespace korvanta::core

@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "base/utf8.hpp"
 #include "core/accounting/export_build.hpp"
 #include "core/accounting/export_services.hpp"
 #include "core/accounting/export_store.hpp"
+#include "core/statistics.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "store/files/file_io.hpp"
@@ -28,11 +30,33 @@ Outcome dashboard(Call& c) {
   return unwired(c);
 }
 
+// A period's bound as sent; the message of its refusal is the text itself.
+std::expected<Date, CommandError> period_bound(std::string_view text) {
+  auto date = parse_date(text);
+  if (!date) {
+    return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
+  }
+  return *date;
+}
+
 Outcome statistics(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("from"));
-  TRY(c.args.text("to"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto from_text = TRY(c.args.text("from"));
+  auto to_text = TRY(c.args.text("to"));
+  // The store frame comes first, so without a store or a workspace the dates are not judged.
+  auto guard = state->lock_store();
+  if (!guard.is_open()) return std::unexpected(Rejection(database_unavailable_error()));
+  auto context = store::operation_context(guard.store());
+  if (!context) return std::unexpected(Rejection(command_error_from_core(std::move(context).error())));
+  const Date from = TRY(period_bound(from_text));
+  const Date to = TRY(period_bound(to_text));
+  if (to < from) {
+    return std::unexpected(
+        Rejection(command_error_new(CommandErrorKind::Validation, "invalid_period", "from is after to")));
+  }
+  auto report = core::compute_statistics(guard.store(), context->organization_id, from, to);
+  if (!report) return std::unexpected(Rejection(command_error_from_core(std::move(report).error())));
+  return JsonAnswer{core::write_statistics_report(*report)};
 }
 
 Outcome statistics_report(Call& c) {
