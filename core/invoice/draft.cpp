@@ -52,32 +52,17 @@ Result<InvoiceDraftData> validate_draft(InvoiceDraftData data) {
   return data;
 }
 
-void write_invoice_draft_data(const InvoiceDraftData& data, OrderedJson& object) {
-  object["customer_id"] = data.customer_id;
-  object["job_id"] = data.job_id;
-  object["service_date"] = data.service_date;
-  object["lines"] = write_draft_lines(data.lines);
-  object["customer_notes"] = data.customer_notes;
-  object["payment_terms_days"] = data.payment_terms_days;
+Result<InvoiceDraft> new_invoice_draft(const store::OperationContext& context, InvoiceDraftData data) {
+  InvoiceDraft draft;
+  draft.id = new_id();
+  draft.data = TRY(validate_draft(std::move(data)));
+  draft.organization_id = context.organization_id;
+  draft.meta = new_record_meta(context.at, context.actor_id);
+  return draft;
 }
 
-OrderedJson write_invoice_draft_data(const InvoiceDraftData& data) {
-  OrderedJson json = OrderedJson::object();
-  write_invoice_draft_data(data, json);
-  return json;
-}
+void to_json(OrderedJson& json, const InvoiceDraft& draft) { store::to_json(json, draft); }
 
-JsonResult<InvoiceDraftData> read_invoice_draft_data(JsonReader& in) {
-  InvoiceDraftData data;
-  TRY(in.read_record({"InvoiceDraftData"}, {
-                                               json_field("customer_id", data.customer_id),
-                                               json_field("job_id", data.job_id),
-                                               json_field("service_date", data.service_date),
-                                               json_field("lines", data.lines),
-                                               json_field("customer_notes", data.customer_notes),
-                                               json_field("payment_terms_days", data.payment_terms_days),
-                                           }));
-  return data;
-}
+std::string invoice_draft_text(const InvoiceDraft& draft) { return store::record_text(draft); }
 
 }  // namespace korvanta::core::invoice

@@ -30,6 +30,12 @@ OrderedJson write_draft_lines(std::span<const DraftLine> lines);
 // The array of the six values reads as well.
 JsonResult<DraftLine> read_draft_line(JsonReader& in);
 
+// Lets a draft's lines stand in any JSON value: the line form above.
+template <class BasicJson>
+void to_json(BasicJson& json, const DraftLine& line) {
+  json = BasicJson(write_draft_line(line));
+}
+
 }  // namespace korvanta::core::invoice
 
 namespace korvanta {

@@ -161,15 +161,15 @@ TEST(InvoiceDraftLineJson, ObjectOrSixValues) {
 
 TEST(InvoiceDraftDataJson, RequiredIdAndLinesTheRestMayBeMissing) {
   const auto read = [](std::string_view text) {
-    auto data = from_json_text<InvoiceDraftData>(text);
-    return data ? to_compact_text(write_invoice_draft_data(*data)) : "<" + data.error().text() + ">";
+    auto data = from_json_text<InvoiceDraftData>(text, store::read_record_data<InvoiceDraft>);
+    return data ? to_compact_text(store::data_value<InvoiceDraft>(*data)) : "<" + data.error().text() + ">";
   };
   EXPECT_EQ(read(R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","lines":[]})"),
-            R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","job_id":null,"service_date":null,"lines":[],)"
-            R"("customer_notes":null,"payment_terms_days":null})");
+            R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","customer_notes":null,"job_id":null,"lines":[],)"
+            R"("payment_terms_days":null,"service_date":null})");
   EXPECT_EQ(read(R"(["0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b",null,"2026-03-05",[],"n",365])"),
-            R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","job_id":null,"service_date":"2026-03-05","lines":[],)"
-            R"("customer_notes":"n","payment_terms_days":365})");
+            R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","customer_notes":"n","job_id":null,"lines":[],)"
+            R"("payment_terms_days":365,"service_date":"2026-03-05"})");
   EXPECT_EQ(read(R"({"lines":[]})"), "<missing field `customer_id` at line 1 column 12>");
   EXPECT_EQ(read(R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","lines":[],"payment_terms_days":65536})"),
             "<invalid value: integer `65536`, expected u16 at line 1 column 91>");

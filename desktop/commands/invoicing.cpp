@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/invoice/draft_rows.hpp"
+#include "core/invoice/drafts.hpp"
 #include "core/invoice/settings.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
@@ -16,6 +18,16 @@ namespace invoice = core::invoice;
 
 // A setting's new version, as a bare JSON integer.
 std::string version_text(const std::uint64_t& version) { return std::to_string(version); }
+
+std::string draft_item_text(const invoice::DraftListItem& item) {
+  return to_compact_text(invoice::write_draft_list_item(item));
+}
+
+std::string draft_list_text(const std::vector<invoice::DraftListItem>& items) {
+  OrderedJson list = OrderedJson::array();
+  for (const auto& item : items) list.push_back(invoice::write_draft_list_item(item));
+  return to_compact_text(list);
+}
 
 std::string preview_text(const invoice::DraftPreview& preview) {
   return to_compact_text(invoice::write_draft_preview(preview));
@@ -47,39 +59,67 @@ Outcome update_invoicing_config(Call& c) {
                 version_text);
 }
 
+// Open drafts only, the most recently updated first.
 Outcome list_drafts(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return invoice::list_open_draft_items(store.connection, context.organization_id);
+                              }),
+                draft_list_text);
 }
 
+// Shows an issued draft too.
 Outcome get_draft(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier draft = TRY(parse_id(id));
+  return answer(found_or_not_found(run_read_body(*state,
+                                                 [&](store::Store& store, const store::OperationContext& context) {
+                                                   return invoice::find_draft_item(store.connection,
+                                                                                   context.organization_id, draft);
+                                                 }),
+                                   invoice::kInvoiceDraftEntity),
+                draft_item_text);
 }
 
 Outcome create_draft(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("data", record_form("InvoiceDraftData")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto data = TRY(c.args.payload("data", store::read_record_data<invoice::InvoiceDraft>));
+  const Identifier op = TRY(parse_id(op_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return invoice::invoice_draft_create(tx, context, op, std::move(data));
+                               }),
+                invoice::invoice_draft_text);
 }
 
 Outcome update_draft(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.payload("data", record_form("InvoiceDraftData")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto data = TRY(c.args.payload("data", store::read_record_data<invoice::InvoiceDraft>));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier draft = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return invoice::invoice_draft_update(tx, context, op, draft, version, std::move(data));
+                               }),
+                invoice::invoice_draft_text);
 }
 
 Outcome discard_draft(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier draft = TRY(parse_id(id));
+  return answer(run_write_body(*state, [&](store::Transaction& tx, const store::OperationContext& context) {
+    return invoice::invoice_draft_discard(tx, context, op, draft, version);
+  }));
 }
 
 // The lines are priced as they were read: nothing is validated, normalised or written.

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "core/pdr/calculation_data.hpp"
+#include "core/pdr/draft_from_calculation.hpp"
 #include "core/pdr/preview.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
@@ -42,12 +43,19 @@ Outcome save_calculation(Call& c) {
                 pdr::saved_calculation_text);
 }
 
+// The tax code goes on as it was sent, untrimmed.
 Outcome create_draft_from_calculation(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("jobId"));
-  TRY(c.args.text("taxCode"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto job_id = TRY(c.args.text("jobId"));
+  auto tax_code = TRY(c.args.text("taxCode"));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier job = TRY(parse_id(job_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return pdr::job_calculation_to_draft(tx, context, op, job, tax_code);
+                               }),
+                core::invoice::invoice_draft_text);
 }
 
 Outcome get_pdr_settings(Call& c) {

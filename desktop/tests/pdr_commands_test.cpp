@@ -98,8 +98,10 @@ TEST_F(PdrCommands, ArgumentsAreTakenInOrderBeforeAnyBodyRuns) {
        bad_arg("data", "save_calculation", "missing field `hourly_rate`")},
       {"get_case", R"({"id":"c"})", error_of("validation", "invalid_id", "invalid id c")},
       {"get_case", R"({"id":)" + op() + "}", error_of("not_found", "job", "job not found")},
-      {"create_draft_from_calculation", R"({"opId":)" + op() + R"(,"jobId":)" + op() + R"(,"taxCode":""})",
-       error_of("internal", "not_implemented", "command create_draft_from_calculation is not implemented yet")},
+      {"create_draft_from_calculation", R"({"opId":"o","jobId":"j","taxCode":""})",
+       error_of("validation", "invalid_id", "invalid id o")},
+      {"create_draft_from_calculation", R"({"opId":)" + op() + R"(,"jobId":"j","taxCode":""})",
+       error_of("validation", "invalid_id", "invalid id j")},
   };
   for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.command << " " << c.args;
 }

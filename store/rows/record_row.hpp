@@ -122,6 +122,18 @@ struct ColumnCodec<std::optional<std::uint32_t>> {
   }
 };
 
+// Payment terms in days: an INTEGER that must fit 16 bits.
+template <>
+struct ColumnCodec<std::optional<std::uint16_t>> {
+  static ColumnResult<std::optional<std::uint16_t>> take(const Row& row, std::string_view column) {
+    return optional_u16_column(row, column);
+  }
+  static RowValues::Value value(const std::optional<std::uint16_t>& number) {
+    if (!number) return std::monostate{};
+    return static_cast<std::int64_t>(*number);
+  }
+};
+
 template <KeyedEnum E>
 struct ColumnCodec<E> {
   static ColumnResult<E> take(const Row& row, std::string_view column) { return enum_column(row, column, from_key<E>); }
