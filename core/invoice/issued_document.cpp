@@ -20,6 +20,49 @@ std::optional<DocumentKind> parse_document_kind(std::string_view text) {
 
 }  // namespace
 
+void to_json(OrderedJson& json, const IssuedDocument& document) {
+  json = OrderedJson::object();
+  json["id"] = document.id;
+  json["organization_id"] = document.organization_id;
+  json["kind"] = document_kind_key(document.kind);
+  json["document_number"] = document.document_number;
+  json["customer_id"] = document.customer_id;
+  json["job_id"] = document.job_id;
+  json["draft_id"] = document.draft_id;
+  json["corrects_document_id"] = document.corrects_document_id;
+  json["snapshot"] = write_document_snapshot(document.snapshot);
+  json["snapshot_sha256"] = document.snapshot_sha256;
+  json["issued_at"] = document.issued_at;
+  json["issued_by"] = document.issued_by;
+  json["device_id"] = document.device_id;
+}
+
+std::string serialize_issued_document(const IssuedDocument& document) { return to_compact_text(OrderedJson(document)); }
+
+JsonResult<IssuedDocument> read_issued_document(JsonReader& in) {
+  IssuedDocument d;
+  TRY(in.read_record({"IssuedDocument"}, {
+                                             json_field("id", d.id),
+                                             json_field("organization_id", d.organization_id),
+                                             json_field("kind", d.kind),
+                                             json_field("document_number", d.document_number),
+                                             json_field("customer_id", d.customer_id),
+                                             json_field("job_id", d.job_id),
+                                             json_field("draft_id", d.draft_id),
+                                             json_field("corrects_document_id", d.corrects_document_id),
+                                             json_field("snapshot", d.snapshot),
+                                             json_field("snapshot_sha256", d.snapshot_sha256),
+                                             json_field("issued_at", d.issued_at),
+                                             json_field("issued_by", d.issued_by),
+                                             json_field("device_id", d.device_id),
+                                         }));
+  return d;
+}
+
+JsonResult<IssuedDocument> parse_issued_document(std::string_view text) {
+  return from_json_text<IssuedDocument>(text, read_issued_document);
+}
+
 store::ColumnResult<IssuedDocument> read_issued_document_row(const store::Row& row) {
   IssuedDocument d;
   d.id = TRY(store::id_column(row, "id"));

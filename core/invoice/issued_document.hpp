@@ -5,10 +5,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
+#include "base/json.hpp"
 #include "base/timestamp.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "store/column.hpp"
@@ -34,6 +36,17 @@ struct IssuedDocument {
   friend bool operator==(const IssuedDocument&, const IssuedDocument&) = default;
 };
 
+// The text form: the thirteen keys in declared order, absent ids as null, the snapshot nested as
+// its canonical text byte for byte. It is the answer of issuing and cancelling, the stored result
+// of both, and the `document` of the detail. `Json(...)` of it is the value form of the change
+// payload, keys sorted at every depth.
+void to_json(OrderedJson& json, const IssuedDocument& document);
+std::string serialize_issued_document(const IssuedDocument& document);
+// Keys in any order (unknown ones skipped), or the array of the thirteen values; `job_id`,
+// `draft_id` and `corrects_document_id` may be missing or null.
+JsonResult<IssuedDocument> read_issued_document(JsonReader& in);
+JsonResult<IssuedDocument> parse_issued_document(std::string_view text);
+
 // The thirteen record columns; the copies of snapshot values beside them are the database's.
 inline constexpr std::string_view kIssuedDocumentColumns =
     "id, organization_id, kind, document_number, customer_id, job_id, draft_id, corrects_document_id, snapshot, "
@@ -54,3 +67,12 @@ Result<std::vector<Identifier>> list_open_invoices_of_job(store::Connection conn
                                                           const Identifier& organization_id, const Identifier& job_id);
 
 }  // namespace korvanta::core::invoice
+
+namespace korvanta {
+template <>
+struct JsonRead<core::invoice::IssuedDocument> {
+  static JsonResult<core::invoice::IssuedDocument> read(JsonReader& in) {
+    return core::invoice::read_issued_document(in);
+  }
+};
+}  // namespace korvanta

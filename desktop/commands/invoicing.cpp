@@ -4,8 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/invoice/document_views.hpp"
 #include "core/invoice/draft_rows.hpp"
 #include "core/invoice/drafts.hpp"
+#include "core/invoice/issuing.hpp"
 #include "core/invoice/settings.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
@@ -136,41 +138,71 @@ Outcome preview_draft(Call& c) {
 }
 
 Outcome issue_invoice(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("draftId"));
-  TRY(c.args.version("version"));
-  TRY(c.args.date("issueDate"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto draft_id = TRY(c.args.text("draftId"));
+  auto version = TRY(c.args.version("version"));
+  auto issue_date = TRY(c.args.date("issueDate"));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier draft = TRY(parse_id(draft_id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return invoice::invoice_issue(tx, context, op, draft, version, issue_date);
+                               }),
+                invoice::serialize_issued_document);
 }
 
+// Issued from `from` to `to`, both included, the latest first.
 Outcome list_documents(Call& c) {
-  TRY(c.state());
-  TRY(c.args.date("from"));
-  TRY(c.args.date("to"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto from = TRY(c.args.date("from"));
+  auto to = TRY(c.args.date("to"));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return invoice::list_documents(store.connection, context.organization_id, from, to);
+                              }),
+                invoice::document_list_text);
 }
 
 Outcome get_document(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier document = TRY(parse_id(id));
+  return answer(found_or_not_found(run_read_body(*state,
+                                                 [&](store::Store& store, const store::OperationContext& context) {
+                                                   return invoice::get_document(store.connection,
+                                                                                context.organization_id, document);
+                                                 }),
+                                   "issued_document"),
+                invoice::document_detail_text);
 }
 
 Outcome cancel_invoice(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.date("issueDate"));
-  TRY(c.args.text("reason"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto issue_date = TRY(c.args.date("issueDate"));
+  auto reason = TRY(c.args.text("reason"));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier document = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return invoice::invoice_cancel(tx, context, op, document, issue_date, std::move(reason));
+                               }),
+                invoice::serialize_issued_document);
 }
 
 Outcome copy_document_to_draft(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier document = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return invoice::invoice_copy_to_draft(tx, context, op, document);
+                               }),
+                invoice::invoice_draft_text);
 }
 
 Outcome get_line_templates(Call& c) {

@@ -1,0 +1,52 @@
+// The rows of `issued_document` beyond the lookups by id: the one insert, the period list, the
+// number check, the payments of a document, and the stored columns the integrity check compares.
+// A document is written once; the table refuses every update and delete.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/money.hpp"
+#include "core/invoice/issued_document.hpp"
+#include "store/records/payment.hpp"
+#include "store/rows/connection.hpp"
+#include "store/transaction.hpp"
+
+namespace korvanta::core::invoice {
+
+// Writes the snapshot's canonical text afresh and refuses it, before any statement, with Storage
+// "snapshot hash mismatch" when it does not hash to `snapshot_sha256`, and with Storage "version
+// overflow" when the configuration version does not fit the column. The copied columns (dates,
+// currency, totals, configuration version) come from the snapshot.
+Result<void> insert_issued_document_row(store::Transaction& tx, const IssuedDocument& document);
+
+// Whether the organization already holds a document of this number (either kind).
+Result<bool> document_number_exists(store::Connection connection, const Identifier& organization_id,
+                                    std::string_view document_number);
+
+// The documents issued from `from` to `to`, both included, by issue date, then number (as text).
+Result<std::vector<IssuedDocument>> list_issued_documents(store::Connection connection,
+                                                          const Identifier& organization_id, Date from, Date to);
+
+// Every payment row of the document, reversals included, by the day received, then recording time.
+Result<std::vector<store::Payment>> list_payments_of_document(store::Connection connection,
+                                                              const Identifier& organization_id,
+                                                              const Identifier& document_id);
+
+// The stored snapshot text exactly as written, its hash and the gross total column; none without
+// such a row.
+struct StoredSnapshot {
+  std::string text;
+  std::string sha256;
+  Money gross_total = 0;
+};
+Result<std::optional<StoredSnapshot>> find_stored_snapshot(store::Connection connection,
+                                                           const Identifier& organization_id,
+                                                           const Identifier& document_id);
+
+}  // namespace korvanta::core::invoice

@@ -1,0 +1,115 @@
+#include "core/invoice/document_views.hpp"
+
+#include <utility>
+
+#include "base/sha256.hpp"
+#include "core/invoice/document_rows.hpp"
+#include "core/services/change_record.hpp"
+#include "store/rows/payment_rows.hpp"
+
+namespace korvanta::core::invoice {
+
+namespace {
+
+// A cancellation settles itself: its (negative) gross counts as paid, nothing is open.
+Result<DocumentBalance> listed_balance(store::Connection connection, const Identifier& organization_id,
+                                       const IssuedDocument& document) {
+  if (document.kind == DocumentKind::cancellation) {
+    return document_balance(document.snapshot.totals.gross, document.snapshot.totals.gross, false);
+  }
+  return stored_document_balance(connection, organization_id, document);
+}
+
+// The stored text is judged as it lies, not as the snapshot writer would write it again: one
+// extra blank is a change to the document.
+Result<bool> snapshot_intact(store::Connection connection, const Identifier& organization_id,
+                             const Identifier& document_id) {
+  auto stored = TRY(find_stored_snapshot(connection, organization_id, document_id));
+  if (!stored) return std::unexpected(CoreError::storage("issued_document row vanished"));
+  auto snapshot = parse_document_snapshot(stored->text);
+  if (!snapshot) return std::unexpected(serialization_error(snapshot.error()));
+  if (sha256_hex(stored->text) != stored->sha256) return false;
+  return snapshot->totals.gross == stored->gross_total;
+}
+
+OrderedJson balance_json(const std::optional<DocumentBalance>& balance) {
+  if (!balance) return nullptr;
+  return write_document_balance(*balance);
+}
+
+}  // namespace
+
+Result<DocumentBalance> stored_document_balance(store::Connection connection, const Identifier& organization_id,
+                                                const IssuedDocument& document) {
+  const Money paid = TRY(store::sum_payments_of_document(connection, organization_id, document.id));
+  const bool cancelled = TRY(find_cancellation_of(connection, organization_id, document.id)).has_value();
+  return document_balance(document.snapshot.totals.gross, paid, cancelled);
+}
+
+Result<std::vector<DocumentListItem>> list_documents(store::Connection connection, const Identifier& organization_id,
+                                                     Date from, Date to) {
+  auto documents = TRY(list_issued_documents(connection, organization_id, from, to));
+  std::vector<DocumentListItem> items;
+  items.reserve(documents.size());
+  for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
+    const IssuedDocument& document = *it;
+    items.push_back(DocumentListItem{
+        .id = document.id,
+        .kind = document.kind,
+        .document_number = document.document_number,
+        .issue_date = document.snapshot.issue_date,
+        .due_date = document.snapshot.due_date,
+        .customer_name = document.snapshot.recipient.name,
+        .job_number = document.snapshot.job_number,
+        .balance = TRY(listed_balance(connection, organization_id, document)),
+        .reminder_level = std::nullopt,
+    });
+  }
+  return items;
+}
+
+Result<std::optional<DocumentDetail>> get_document(store::Connection connection, const Identifier& organization_id,
+                                                   const Identifier& document_id) {
+  auto found = TRY(find_issued_document(connection, organization_id, document_id));
+  if (!found) return std::nullopt;
+  DocumentDetail detail;
+  detail.document = std::move(*found);
+  if (detail.document.kind == DocumentKind::invoice) {
+    detail.balance = TRY(stored_document_balance(connection, organization_id, detail.document));
+  }
+  detail.payments = TRY(list_payments_of_document(connection, organization_id, document_id));
+  detail.cancelled_by = TRY(find_cancellation_of(connection, organization_id, document_id));
+  detail.integrity_ok = TRY(snapshot_intact(connection, organization_id, document_id));
+  return detail;
+}
+
+std::string document_list_text(const std::vector<DocumentListItem>& items) {
+  OrderedJson list = OrderedJson::array();
+  for (const DocumentListItem& item : items) {
+    OrderedJson json = OrderedJson::object();
+    json["id"] = item.id;
+    json["kind"] = document_kind_key(item.kind);
+    json["document_number"] = item.document_number;
+    json["issue_date"] = item.issue_date;
+    json["due_date"] = item.due_date;
+    json["customer_name"] = item.customer_name;
+    json["job_number"] = item.job_number;
+    json["balance"] = write_document_balance(item.balance);
+    json["reminder_level"] = item.reminder_level;
+    list.push_back(std::move(json));
+  }
+  return to_compact_text(list);
+}
+
+std::string document_detail_text(const DocumentDetail& detail) {
+  OrderedJson json = OrderedJson::object();
+  json["document"] = OrderedJson(detail.document);
+  json["balance"] = balance_json(detail.balance);
+  json["payments"] = OrderedJson::array();
+  for (const store::Payment& payment : detail.payments) json["payments"].push_back(OrderedJson(payment));
+  json["cancelled_by"] = detail.cancelled_by;
+  json["integrity_ok"] = detail.integrity_ok;
+  return to_compact_text(json);
+}
+
+}  // namespace korvanta::core::invoice

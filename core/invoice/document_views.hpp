@@ -1,0 +1,61 @@
+// The issued documents as the document list and the document view show them. Both are reads of
+// the store under the command's hold of it; neither writes or caches anything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "core/invoice/balance.hpp"
+#include "core/invoice/issued_document.hpp"
+#include "store/records/payment.hpp"
+#include "store/rows/connection.hpp"
+
+namespace korvanta::core::invoice {
+
+// One line of the list. Name and job number are those frozen in the snapshot.
+struct DocumentListItem {
+  Identifier id{};
+  DocumentKind kind = DocumentKind::invoice;
+  std::string document_number{};
+  Date issue_date{};
+  std::optional<Date> due_date{};
+  std::string customer_name{};
+  std::optional<std::string> job_number{};
+  DocumentBalance balance{};
+  // The highest dunning level reached; none until a reminder has been issued.
+  std::optional<std::string> reminder_level{};
+};
+
+struct DocumentDetail {
+  IssuedDocument document{};
+  // Null for a cancellation.
+  std::optional<DocumentBalance> balance{};
+  std::vector<store::Payment> payments{};
+  std::optional<Identifier> cancelled_by{};
+  // The stored snapshot text itself still hashes to the stored hash, and its gross total is the
+  // row's; the `document` above shows the snapshot rewritten, so it cannot tell.
+  bool integrity_ok = false;
+};
+
+// The balance of a stored invoice: its gross total, its payments, whether it is cancelled.
+Result<DocumentBalance> stored_document_balance(store::Connection connection, const Identifier& organization_id,
+                                                const IssuedDocument& document);
+
+// Issued from `from` to `to`, both included; the latest issue date first, and within one day the
+// higher number (as text) first. `from` after `to` lists nothing.
+Result<std::vector<DocumentListItem>> list_documents(store::Connection connection, const Identifier& organization_id,
+                                                     Date from, Date to);
+
+// None when the organization has no such document.
+Result<std::optional<DocumentDetail>> get_document(store::Connection connection, const Identifier& organization_id,
+                                                   const Identifier& document_id);
+
+std::string document_list_text(const std::vector<DocumentListItem>& items);
+std::string document_detail_text(const DocumentDetail& detail);
+
+}  // namespace korvanta::core::invoice
