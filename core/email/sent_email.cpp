@@ -4,6 +4,7 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "store/column.hpp"
+#include "store/files/file_store.hpp"
 
 namespace korvanta::core {
 
@@ -53,6 +54,15 @@ Result<std::optional<std::optional<Identifier>>> case_document_job(store::Transa
   auto job = store::optional_id_column(row, "job_id");
   if (!job) return std::unexpected(CoreError(std::move(job).error()));
   return std::optional<std::optional<Identifier>>(*job);
+}
+
+// The recording's request: the message as handed over, without its Message-ID.
+Json record_request(const std::optional<Identifier>& job_id, EmailMessageData data) {
+  data.message_id.reset();
+  Json request = Json::object();
+  request["job_id"] = job_id ? Json(uuid_string(*job_id)) : Json(nullptr);
+  request["data"] = Json(write_email_message_data(data));
+  return request;
 }
 
 Json sent_details(const EmailMessageData& data) {
@@ -119,10 +129,7 @@ Result<std::vector<EmailMessage>> list_sent_emails(store::Connection connection,
 Result<EmailMessage> email_record_sent(store::Transaction& tx, const store::OperationContext& context,
                                        const Identifier& operation_id, const std::optional<Identifier>& job_id,
                                        const EmailMessageData& data) {
-  Json request = Json::object();
-  request["job_id"] = job_id ? Json(uuid_string(*job_id)) : Json(nullptr);
-  request["data"] = Json(write_email_message_data(data));
-  return run_action(tx, context, operation_id, kRecordSentAction, request,
+  return run_action(tx, context, operation_id, kRecordSentAction, record_request(job_id, data),
                     [&](ActionScope& scope) -> Result<EmailMessage> {
                       EmailMessageData valid = TRY(validate_email_message(data));
                       if (job_id) TRY(load_or_not_found<store::Job>(tx, context, *job_id));
@@ -146,6 +153,48 @@ Result<EmailMessage> email_record_sent(store::Transaction& tx, const store::Oper
                                                      json_value_of(message), sent_details(message.data))));
                       return message;
                     });
+}
+
+JsonResult<SendEmailInput> read_send_email_input(JsonReader& in) {
+  SendEmailInput input;
+  auto done = in.read_record({"SendEmailInput"}, {
+                                                     json_field("job_id", input.job_id),
+                                                     json_field("document_ids", input.document_ids),
+                                                     json_field("to", input.to),
+                                                     json_field("cc", input.cc),
+                                                     json_field("subject", input.subject),
+                                                     json_field("body", input.body),
+                                                 });
+  if (!done) return std::unexpected(std::move(done).error());
+  return input;
+}
+
+Result<std::optional<EmailMessage>> find_recorded_send(store::Transaction& tx, const store::OperationContext& context,
+                                                       const Identifier& operation_id,
+                                                       const std::optional<Identifier>& job_id,
+                                                       const EmailMessageData& data) {
+  const std::string hash = request_hash(kRecordSentAction, record_request(job_id, data));
+  auto stored = TRY(frame_detail::replayed_result(tx, context, operation_id, kRecordSentAction, hash));
+  if (!stored) return std::nullopt;
+  return TRY(ActionResultText<EmailMessage>::read(*stored));
+}
+
+Result<MailDocument> load_mail_document(store::Store& store, const Identifier& organization_id,
+                                        const Identifier& document_id) {
+  auto stmt = TRY(store.connection.prepare(
+      "SELECT job_id, file_name, media_type, sha256 FROM case_document WHERE organization_id = ?1 AND id = ?2"));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, uuid_string(document_id)));
+  if (!TRY(stmt.step())) return std::unexpected(not_found_error("case_document", document_id));
+  const store::Row row(stmt);
+  MailDocument document;
+  document.job_id = TRY(store::optional_id_column(row, "job_id"));
+  document.file_name = TRY(row.text("file_name"));
+  document.media_type = TRY(row.text("media_type"));
+  const std::string sha256 = TRY(row.text("sha256"));
+  if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
+  document.bytes = TRY(store::read_stored_file(*store.files_root, sha256));
+  return document;
 }
 
 }  // namespace korvanta::core

@@ -14,6 +14,7 @@
 #include "base/timestamp.hpp"
 #include "core/email/email_message.hpp"
 #include "store/rows/connection.hpp"
+#include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -52,6 +53,43 @@ Result<std::vector<EmailMessage>> list_sent_emails(store::Connection connection,
 Result<EmailMessage> email_record_sent(store::Transaction& tx, const store::OperationContext& context,
                                        const Identifier& operation_id, const std::optional<Identifier>& job_id,
                                        const EmailMessageData& data);
+
+// What an earlier send under this operation id recorded for the same message (the data as it is
+// handed to email_record_sent, its Message-ID aside): a retried send answers it without
+// connecting. None when the id is unused; another message under the id is the idempotency
+// mismatch. The Message-ID is left out of the recording's request for this very look-up: a new
+// one is made for every build.
+Result<std::optional<EmailMessage>> find_recorded_send(store::Transaction& tx, const store::OperationContext& context,
+                                                       const Identifier& operation_id,
+                                                       const std::optional<Identifier>& job_id,
+                                                       const EmailMessageData& data);
+
+// What the page sends: the ids as texts, parsed by the command in their order.
+struct SendEmailInput {
+  std::optional<std::string> job_id;
+  std::vector<std::string> document_ids;  // attached in this order; an id twice is attached twice
+  std::vector<std::string> to;
+  std::vector<std::string> cc;
+  std::string subject;
+  std::string body;
+};
+
+// Every member but job_id required, also the array of the six values.
+JsonResult<SendEmailInput> read_send_email_input(JsonReader& in);
+
+// A case document as a mail attachment needs it.
+struct MailDocument {
+  std::optional<Identifier> job_id;
+  std::string file_name;
+  std::string media_type;
+  std::string bytes;  // checked against the stored hash
+};
+
+// NotFound "case_document" without such a document in the organization; the file's rules
+// ("attachments_unavailable", "attachment_file_missing", "attachment_corrupt") as the file store
+// gives them.
+Result<MailDocument> load_mail_document(store::Store& store, const Identifier& organization_id,
+                                        const Identifier& document_id);
 
 }  // namespace korvanta::core
 

@@ -1,12 +1,7 @@
 // The accounting and statistics commands: the dashboard, statistics and their report, the
 // accounting export and its account mapping.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,7 +12,7 @@
 #include "core/statistics.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
-#include "store/files/file_io.hpp"
+#include "store/files/user_copy.hpp"
 
 namespace korvanta::desktop {
 
@@ -131,22 +126,6 @@ Outcome update_account_mapping(Call& c) {
                 setting_version_text);
 }
 
-// Saved in place, as any program saves to a path the user picked: created or emptied, every byte
-// written (an interrupted write goes on), closed; no temporary file and no rename, so what was
-// written before a failure stays. The failure is the system's text.
-std::expected<void, std::string> write_chosen_file(const std::filesystem::path& path, std::string_view bytes) {
-  store::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd.is_open()) return std::unexpected(std::string(std::strerror(errno)));
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return std::unexpected(std::string(std::strerror(errno)));
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (const int error = fd.close(); error != 0) return std::unexpected(std::string(std::strerror(error)));
-  return {};
-}
-
 // The stored file's name and bytes, found through the history as export_history lists it.
 struct StoredExportFile {
   std::string file_name;
@@ -175,7 +154,7 @@ Outcome save_export(Call& c) {
   if (!found) return std::unexpected(Rejection(found.error()));
   auto path = c.app().choose_save_path(std::nullopt, found->file_name, {{"CSV", {"csv"}}});
   if (!path) return JsonAnswer{"null"};
-  if (auto written = write_chosen_file(*path, found->content); !written) {
+  if (auto written = store::write_user_copy(*path, found->content); !written) {
     return std::unexpected(
         Rejection(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error())));
   }

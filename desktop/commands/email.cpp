@@ -130,11 +130,88 @@ Outcome list_sent_emails(Call& c) {
                 core::email_message_list_text);
 }
 
+// The message as it is to be sent and recorded, and the files that go with it.
+struct PreparedMail {
+  core::EmailMessageData data;
+  std::vector<mail::MailAttachment> attachments;
+};
+
+// Under one hold of the store: each document found, of the message's job, and its file read;
+// then the message checked with the sender's blind copy among its recipients.
+CommandResult<PreparedMail> load_mail_attachments(AppState& state, const core::SendEmailInput& input,
+                                                  const std::vector<Identifier>& document_ids,
+                                                  const std::optional<Identifier>& job_id,
+                                                  const core::EmailSettings& settings) {
+  auto guard = state.lock_store();
+  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
+  auto mapped = [](CoreError error) { return std::unexpected(command_error_from_core(std::move(error))); };
+  auto context = store::operation_context(guard.store());
+  if (!context) return mapped(std::move(context).error());
+  PreparedMail prepared;
+  for (const auto& id : document_ids) {
+    auto document = core::load_mail_document(guard.store(), context->organization_id, id);
+    if (!document) return mapped(std::move(document).error());
+    if (document->job_id != job_id) {
+      return std::unexpected(
+          command_error_new(CommandErrorKind::Email, "attachment_mismatch", "document belongs to another job"));
+    }
+    prepared.data.attachments.push_back({id, document->file_name});
+    prepared.attachments.push_back({document->file_name, document->media_type,
+                                    std::vector<std::uint8_t>(document->bytes.begin(), document->bytes.end())});
+  }
+  prepared.data.to = input.to;
+  prepared.data.cc = input.cc;
+  if (settings.bcc_self) prepared.data.bcc = {settings.from_address};
+  prepared.data.subject = input.subject;
+  prepared.data.body = input.body;
+  auto valid = core::validate_email_message(std::move(prepared.data));
+  if (!valid) return mapped(std::move(valid).error());
+  prepared.data = std::move(*valid);
+  return prepared;
+}
+
+// A send retried under its operation id answers what the first one recorded and connects to no
+// server; another message under the id is refused before anything goes out.
+CommandResult<std::optional<core::EmailMessage>> recorded_send(AppState& state, const Identifier& op,
+                                                              const std::optional<Identifier>& job_id,
+                                                              const core::EmailMessageData& data) {
+  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
+    return store::read_transaction(
+        store, [&](store::Transaction& tx) { return core::find_recorded_send(tx, context, op, job_id, data); });
+  });
+}
+
 Outcome send_email(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.payload("input", record_form("SendEmailInput")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto input = TRY(c.args.payload("input", core::read_send_email_input));
+  const Identifier op = TRY(parse_id(op_id));
+  std::optional<Identifier> job_id;
+  if (input.job_id) job_id = TRY(parse_id(*input.job_id));
+  std::vector<Identifier> document_ids;
+  for (const auto& text : input.document_ids) document_ids.push_back(TRY(parse_id(text)));
+
+  const MailAccount account = TRY(load_mail_account(*state));
+  auto prepared = TRY(load_mail_attachments(*state, input, document_ids, job_id, account.settings));
+  if (auto earlier = TRY(recorded_send(*state, op, job_id, prepared.data))) {
+    return JsonAnswer{core::email_message_text(*earlier)};
+  }
+
+  mail::OutgoingMail outgoing;
+  outgoing.to = prepared.data.to;
+  outgoing.cc = prepared.data.cc;
+  outgoing.bcc = prepared.data.bcc;
+  outgoing.subject = prepared.data.subject;
+  outgoing.body = prepared.data.body;
+  outgoing.attachments = std::move(prepared.attachments);
+  const mail::BuiltMail built = TRY(build_and_send(*state, account, outgoing));
+
+  prepared.data.message_id = built.message_id;
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::email_record_sent(tx, context, op, job_id, prepared.data);
+                               }),
+                core::email_message_text);
 }
 
 // A fixed message to one address, to check the account; nothing is recorded. With bcc_self the

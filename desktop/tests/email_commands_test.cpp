@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/tests/accounting_support.hpp"
 #include "desktop/mail/mail_transport.hpp"
 #include "desktop/secret_store.hpp"
 #include "desktop/tests/test_support.hpp"
+#include "store/files/file_store.hpp"
+#include "store/records/job.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::desktop {
@@ -255,6 +259,120 @@ TEST_F(EmailCommands, TestMessageFailuresKeepTheirKindCodeAndText) {
     EXPECT_EQ(call_text("send_test_email", R"({"to":"kundin@example.de"})"),
               error_of("email", code, "535 5.7.8 Authentication credentials invalid"));
   }
+}
+
+
+// A job with a PDF case document in the file store, and one of another job.
+class SendEmailCommand : public EmailCommands {
+ protected:
+  SendEmailCommand() {
+    auto guard = state_->lock_store();
+    auto& store = guard.store();
+    const auto context = store::operation_context(store).value();
+    const Identifier customer = core::accounting::testing::insert_customer(store.connection, context);
+    job = add_job(store, context, customer, "A-1");
+    other_job = add_job(store, context, customer, "A-2");
+    const std::string sha256 = store::store_content(*store.files_root, kPdf).value();
+    document = add_document(store, context, job, sha256);
+    other_document = add_document(store, context, other_job, sha256);
+  }
+
+  static Identifier add_job(store::Store& store, const store::OperationContext& context, const Identifier& customer,
+                            std::string number) {
+    store::Job row;
+    row.id = new_id();
+    row.organization_id = context.organization_id;
+    row.job_number = std::move(number);
+    row.data.customer_id = customer;
+    row.meta = new_record_meta(context.at, context.actor_id);
+    store::write_transaction(store, [&](store::Transaction& tx) { return store::insert_row(tx, row); }).value();
+    return row.id;
+  }
+
+  static Identifier add_document(store::Store& store, const store::OperationContext& context, const Identifier& of_job,
+                                 const std::string& sha256) {
+    const Identifier id = new_id();
+    const std::string at = fmt_timestamp(context.at);
+    const std::string actor = uuid_string(context.actor_id);
+    store.connection
+        .exec(fmt::format("INSERT INTO case_document (id, organization_id, job_id, kind, title, file_name, media_type, "
+                          "size_bytes, sha256, source, version, created_at, updated_at, created_by, updated_by) VALUES "
+                          "('{}', '{}', '{}', 'estimate', 'KV', 'KV-A-1.pdf', 'application/pdf', {}, '{}', '{{}}', 1, "
+                          "'{}', '{}', '{}', '{}')",
+                          uuid_string(id), uuid_string(context.organization_id), uuid_string(of_job), kPdf.size(),
+                          sha256, at, at, actor, actor))
+        .value();
+    return id;
+  }
+
+  std::string send(std::string_view op_id, std::string_view input) {
+    return call_text("send_email", fmt::format(R"({{"opId":"{}","input":{}}})", op_id, input));
+  }
+  std::string input(std::string_view documents, std::string_view subject = "Kostenvoranschlag") const {
+    return fmt::format(R"({{"job_id":"{}","document_ids":[{}],"to":[" kunde@example.de "],"cc":[],)"
+                       R"("subject":"{}","body":"Guten Tag"}})",
+                       uuid_string(job), documents, subject);
+  }
+  static std::string quoted(const Identifier& id) { return "\"" + uuid_string(id) + "\""; }
+
+  static constexpr std::string_view kPdf = "%PDF-1.4 Kostenvoranschlag";
+  Identifier job{}, other_job{}, document{}, other_document{};
+};
+
+TEST_F(SendEmailCommand, SendsOnceRecordsAndARetryAnswersTheRecordWithoutSending) {
+  ASSERT_EQ(save_settings(op(), "null", "geheim"), "ok 1");
+  const std::string first = op();
+  const std::string sent = send(first, input(quoted(document) + "," + quoted(document)));
+  ASSERT_EQ(sent.substr(0, 3), "ok ") << sent;
+  ASSERT_EQ(transport_->handed.size(), 1U);
+  const auto& handed = transport_->handed[0];
+  EXPECT_EQ(handed.password, "geheim");
+  // The sender's blind copy once, from the account's bcc_self.
+  EXPECT_EQ(handed.mail.envelope_to, (std::vector<std::string>{"kunde@example.de", "werkstatt@dellen-doktor.de"}));
+  EXPECT_NE(handed.mail.text.find("filename=\"KV-A-1.pdf\""), std::string::npos);
+
+  const Json entry = parsed(sent.substr(3));
+  EXPECT_EQ(entry["job_id"], uuid_string(job));
+  EXPECT_EQ(entry["data"]["to"], Json::array({"kunde@example.de"}));
+  EXPECT_EQ(entry["data"]["bcc"], Json::array({"werkstatt@dellen-doktor.de"}));
+  EXPECT_EQ(entry["data"]["message_id"], handed.mail.message_id);
+  EXPECT_EQ(entry["data"]["attachments"].size(), 2U);
+  EXPECT_EQ(call_text("list_sent_emails", fmt::format(R"({{"jobId":"{}"}})", uuid_string(job))), "ok [" + sent.substr(3) + "]");
+
+  // The same send again: the stored entry, no second message.
+  EXPECT_EQ(send(first, input(quoted(document) + "," + quoted(document))), sent);
+  EXPECT_EQ(send(first, input(quoted(document), "Anders")),
+            error_of("rule", "idempotency_mismatch", fmt::format("operation {} was already applied with a different request", first)));
+  EXPECT_EQ(transport_->handed.size(), 1U);
+  EXPECT_EQ(count("email_message"), 1);
+}
+
+TEST_F(SendEmailCommand, RefusalsComeInTheirOrderAndSendNothing) {
+  EXPECT_EQ(send("x", input(quoted(document))), error_of("validation", "invalid_id", "invalid id x"));
+  EXPECT_EQ(send(op(), R"({"job_id":"j","document_ids":["d"],"to":[],"cc":[],"subject":"","body":""})"),
+            error_of("validation", "invalid_id", "invalid id j"));
+  EXPECT_EQ(send(op(), input(R"("d")")), error_of("validation", "invalid_id", "invalid id d"));
+  EXPECT_EQ(send(op(), input(quoted(document))), error_of("email", "email_not_configured", "no mail account configured"));
+  ASSERT_EQ(save_settings(op(), "null", "geheim"), "ok 1");
+
+  const Identifier unknown = new_id();
+  EXPECT_EQ(send(op(), input(quoted(unknown))),
+            error_of("not_found", "case_document", "case_document " + uuid_string(unknown) + " not found"));
+  EXPECT_EQ(send(op(), input(quoted(other_document))),
+            error_of("email", "attachment_mismatch", "document belongs to another job"));
+  EXPECT_EQ(send(op(), R"({"document_ids":[)" + quoted(document) +
+                           R"(],"to":["kunde@example.de"],"cc":[],"subject":"s","body":"b"})"),
+            error_of("email", "attachment_mismatch", "document belongs to another job"));
+
+  // Twenty recipients and the sender's own copy are one too many.
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += fmt::format(R"({}"k{}@example.de")", i ? "," : "", i);
+  EXPECT_EQ(send(op(), fmt::format(R"({{"job_id":"{}","document_ids":[],"to":[{}],"cc":[],"subject":"s","body":"b"}})",
+                                   uuid_string(job), twenty)),
+            error_of("validation", "validation_failed", "validation failed: to: too_many",
+                     R"([{"code":"too_many","field":"to"}])"));
+  EXPECT_TRUE(transport_->handed.empty());
+  EXPECT_EQ(count("email_message"), 0);
 }
 
 }  // namespace
