@@ -9,6 +9,7 @@
 #include "base/error.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "documents/case_document.hpp"
+#include "store/records/panel.hpp"
 
 namespace korvanta::documents {
 
@@ -18,6 +19,20 @@ namespace korvanta::documents {
 Result<BuiltDocument> build_repair_order(const CaseDocumentContext& context,
                                          const core::pdr::JobCalculation* calculation,
                                          const std::optional<std::string>& terms);
+
+// One photo of a photo report: what its record says of it, and the JPEG to print (the caller's
+// thumbnail, already fitted to the page; the builder neither reads nor scales images).
+struct ReportPhoto {
+  std::optional<store::Panel> panel;
+  std::optional<std::string> caption;
+  std::string original_name;  // the caption of a photo that has none
+  std::string image;
+};
+
+// "Fotobericht": the vehicle and case facts, then one photos section per panel in panel order
+// ("Allgemein", the photos without a panel, last), each photo at "/img/photo-{n}.jpg" with n its
+// place in `photos`. No photos is the rule "no_photos", before anything is built.
+Result<BuiltDocument> build_photo_report(const CaseDocumentContext& context, const std::vector<ReportPhoto>& photos);
 
 // "Abnahmebestätigung": the vehicle facts without insurance and the repair end, write-in lines for
 // the mileage and the defects, three signatures.

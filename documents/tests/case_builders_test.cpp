@@ -169,6 +169,88 @@ TEST(Certificates, CarryTheFactsWithoutInsuranceAndTheirFixedForms) {
   }
 }
 
+ReportPhoto photo(std::optional<store::Panel> panel, std::optional<std::string> caption, std::string name) {
+  return {panel, std::move(caption), std::move(name), "jpeg of " + name};
+}
+
+TEST(PhotoReport, GroupsPhotosByPanelInPanelOrderWithTheUnplacedLast) {
+  using store::Panel;
+  struct Case {
+    const char* name;
+    std::vector<ReportPhoto> photos;
+    const char* json;
+    std::vector<std::string> asset_paths;  // after the logo
+  } cases[] = {
+      {"three panels out of order, one without",
+       {photo(Panel::motorhaube, "Delle links", "a.jpg"), photo(std::nullopt, std::nullopt, "IMG_0002.jpg"),
+        photo(Panel::dach, std::nullopt, "c.jpg")},
+       R"j({"title":"Fotobericht","sender_line":null,"recipient":["Anna Muster"],
+           "info":[{"label":"Datum","value":"05.03.2025"},{"label":"Auftrag","value":"A-2025-0007"},
+                   {"label":"Kennzeichen","value":"B-DW 1"},{"label":"Fotos","value":"3"}],
+           "intro":null,
+           "sections":[{"type":"facts","title":"Fahrzeug und Schaden","rows":[
+                          {"label":"Fahrzeug","value":"Volkswagen Golf"},{"label":"Kennzeichen","value":"B-DW 1"},
+                          {"label":"Schadensart","value":"Hagel"},{"label":"Versicherung","value":"HUK"},
+                          {"label":"Versicherungsnummer","value":"P-1"},{"label":"Schadennummer","value":"S-9"},
+                          {"label":"Selbstbeteiligung","value":"150,00 €"},{"label":"Referenz","value":"R-7"}]},
+                       {"type":"photos","title":"Motorhaube","items":[{"image":"/img/photo-0.jpg","caption":"Delle links"}]},
+                       {"type":"photos","title":"Dach","items":[{"image":"/img/photo-2.jpg","caption":"c.jpg"}]},
+                       {"type":"photos","title":"Allgemein","items":[{"image":"/img/photo-1.jpg","caption":"IMG_0002.jpg"}]}]})j",
+       {"/img/photo-0.jpg", "/img/photo-2.jpg", "/img/photo-1.jpg"}},
+      {"one panel twice, apart in the list",
+       {photo(Panel::heckklappe, "hinten", "a.jpg"), photo(Panel::stossfaenger_vorne, std::nullopt, "b.jpg"),
+        photo(Panel::heckklappe, "Kante", "c.jpg")},
+       R"j({"sections":[{"type":"facts","title":"Fahrzeug und Schaden","rows":[
+                          {"label":"Fahrzeug","value":"Volkswagen Golf"},{"label":"Kennzeichen","value":"B-DW 1"},
+                          {"label":"Schadensart","value":"Hagel"},{"label":"Versicherung","value":"HUK"},
+                          {"label":"Versicherungsnummer","value":"P-1"},{"label":"Schadennummer","value":"S-9"},
+                          {"label":"Selbstbeteiligung","value":"150,00 €"},{"label":"Referenz","value":"R-7"}]},
+                       {"type":"photos","title":"Stoßfänger vorne","items":[{"image":"/img/photo-1.jpg","caption":"b.jpg"}]},
+                       {"type":"photos","title":"Heckklappe / Kofferraumdeckel","items":[
+                          {"image":"/img/photo-0.jpg","caption":"hinten"},{"image":"/img/photo-2.jpg","caption":"Kante"}]}]})j",
+       {"/img/photo-1.jpg", "/img/photo-0.jpg", "/img/photo-2.jpg"}},
+      {"twelve photos, none placed",
+       std::vector<ReportPhoto>(12, photo(std::nullopt, std::nullopt, "x.jpg")),
+       R"j({"info":[{"label":"Datum","value":"05.03.2025"},{"label":"Auftrag","value":"A-2025-0007"},
+                   {"label":"Kennzeichen","value":"B-DW 1"},{"label":"Fotos","value":"12"}]})j",
+       {"/img/photo-0.jpg", "/img/photo-1.jpg", "/img/photo-2.jpg", "/img/photo-3.jpg", "/img/photo-4.jpg",
+        "/img/photo-5.jpg", "/img/photo-6.jpg", "/img/photo-7.jpg", "/img/photo-8.jpg", "/img/photo-9.jpg",
+        "/img/photo-10.jpg", "/img/photo-11.jpg"}},
+  };
+  for (const auto& c : cases) {
+    Records records;
+    insured(records);
+    records.logo = LogoImage{"png bytes", store::images::MediaType::png};
+    auto built = build_photo_report(records.context(), c.photos);
+    ASSERT_TRUE(built) << c.name << ": " << built.error().message();
+    expect_members(built->data, c.json, c.name);
+    ASSERT_FALSE(built->assets.empty());
+    EXPECT_EQ(built->assets.front().path, "/img/logo.png") << c.name;
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i < built->assets.size(); ++i) {
+      paths.push_back(built->assets[i].path);
+      const std::size_t n = std::stoul(paths.back().substr(std::string_view("/img/photo-").size()));
+      EXPECT_EQ(built->assets[i].bytes, c.photos[n].image) << c.name << ": " << paths.back();
+    }
+    EXPECT_EQ(paths, c.asset_paths) << c.name;
+  }
+  // Every section but the facts is "Allgemein" when nothing is placed.
+  Records records;
+  auto unplaced = build_photo_report(records.context(), cases[2].photos);
+  ASSERT_TRUE(unplaced);
+  EXPECT_EQ(unplaced->data.sections.size(), 2u);
+}
+
+TEST(PhotoReport, NoPhotosIsRefusedWhateverTheRestHolds) {
+  Records records;
+  records.config.issuer.name.clear();
+  records.with_vehicle = false;
+  records.logo = LogoImage{"png bytes", store::images::MediaType::png};
+  auto built = build_photo_report(records.context(), {});
+  ASSERT_FALSE(built);
+  EXPECT_EQ(built.error(), CoreError::rule("no_photos"));
+}
+
 // The estimate's table of the one-item calculation.
 const std::string kEstimateTable = R"j({"type":"table","title":"Positionen","columns":[
     {"label":"Pos.","align":"left","width":1},{"label":"Beschreibung","align":"left","width":8},
