@@ -1,31 +1,33 @@
 // The case document commands: the documents of a job, generating, opening, archiving and storing
 // them, the document settings and the logo.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
-#include <array>
-
+#include "core/case_documents.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/queries/case_document_list.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> case_document_kinds = {
-    "estimate", "repair_order", "invoice", "cancellation", "photo_report", "acceptance", "handover", "reminder", "upload"};
-
-JsonResult<std::size_t> read_case_document_kind(JsonReader& in) { return in.read_unit_variant(case_document_kinds); }
-
 Outcome list_case_documents(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("jobId"));
-  TRY(c.args.flag("includeArchived"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto job_id = TRY(c.args.text("jobId"));
+  auto include_archived = TRY(c.args.flag("includeArchived"));
+  const Identifier job = TRY(parse_id(job_id));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return store::store_list_case_documents(store.connection, context.organization_id,
+                                                                        job, include_archived);
+                              }),
+                store::record_list_text<store::CaseDocument>);
 }
 
 Outcome generate_case_document(Call& c) {
   TRY(c.state());
   TRY(c.args.text("opId"));
   TRY(c.args.text("jobId"));
-  TRY(c.args.payload("kind", read_case_document_kind));
+  TRY(c.args.payload("kind", read_json<store::CaseDocumentKind>));
   TRY(c.args.payload("options", record_form("GenerateOptions")));
   return unwired(c);
 }
@@ -43,12 +45,19 @@ Outcome open_case_document(Call& c) {
 }
 
 Outcome set_case_document_archived(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("id"));
-  TRY(c.args.version("version"));
-  TRY(c.args.flag("archived"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto id = TRY(c.args.text("id"));
+  auto version = TRY(c.args.version("version"));
+  auto archived = TRY(c.args.flag("archived"));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier document = TRY(parse_id(id));
+  return answer(run_write_body(*state,
+                               [&](store::Transaction& tx, const store::OperationContext& context) {
+                                 return core::case_document_set_archived(tx, context, op, document, version,
+                                                                         archived);
+                               }),
+                store::record_text<store::CaseDocument>);
 }
 
 Outcome get_document_settings(Call& c) {

@@ -32,6 +32,11 @@ inline constexpr std::array<CaseDocumentKind, 9> kCaseDocumentKinds{
     CaseDocumentKind::cancellation, CaseDocumentKind::photo_report, CaseDocumentKind::acceptance,
     CaseDocumentKind::handover,   CaseDocumentKind::reminder,     CaseDocumentKind::upload};
 
+template <>
+struct EnumKeys<CaseDocumentKind> {
+  static constexpr const auto& keys = kCaseDocumentKindKeys;
+};
+
 constexpr std::string_view case_document_kind_key(CaseDocumentKind kind) {
   return enum_key(kCaseDocumentKindKeys, kind);
 }
@@ -41,12 +46,3 @@ constexpr std::optional<CaseDocumentKind> parse_case_document_kind(std::string_v
 }
 
 }  // namespace korvanta::store
-
-namespace korvanta {
-template <>
-struct JsonRead<store::CaseDocumentKind> {
-  static JsonResult<store::CaseDocumentKind> read(JsonReader& in) {
-    return read_json_enum<store::CaseDocumentKind>(in, store::kCaseDocumentKindKeys);
-  }
-};
-}  // namespace korvanta
