@@ -1,0 +1,78 @@
+// The workshop's choices that its documents print: the letterhead logo, the repair order's terms
+// and the cost estimate's note. One setting, "documents.settings", with its own version; the logo
+// is named by the file store's hash, never held as bytes.
+//
+// Forms: written (answer, stored value, request, change) every key is present, an absent value
+// null; the stored value is a sorted value, so its text keeps the logo's hash at $.logo.sha256
+// (the backup reads it there). Read (stored value and the command's argument) a key may be
+// missing or null, unknown keys are ignored, the array of the values in field order is taken too.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "core/services/versioned_value.hpp"
+#include "store/images/media_type.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core {
+
+inline constexpr std::string_view kDocumentSettingsKey = "documents.settings";
+inline constexpr std::string_view kUpdateDocumentSettingsAction = "document_settings.update";
+
+inline constexpr std::size_t max_repair_order_terms_chars = 8000;
+inline constexpr std::size_t max_estimate_note_chars = 4000;
+
+// An image in the file store: its hash and what it is.
+struct ImageRef {
+  std::string sha256;
+  store::images::MediaType media_type = store::images::MediaType::png;
+  friend bool operator==(const ImageRef&, const ImageRef&) = default;
+};
+
+struct DocumentSettings {
+  std::optional<ImageRef> logo;
+  std::optional<std::string> repair_order_terms;
+  std::optional<std::string> estimate_note;
+  friend bool operator==(const DocumentSettings&, const DocumentSettings&) = default;
+};
+
+JsonResult<ImageRef> read_image_ref(JsonReader& in);
+JsonResult<DocumentSettings> read_document_settings(JsonReader& in);
+
+// {"sha256": …, "media_type": …}, in this order.
+std::string image_ref_text(const ImageRef& image);
+// The sorted value: the stored form, the request's and the change's.
+Json document_settings_value(const DocumentSettings& settings);
+// {"settings": {"logo", "repair_order_terms", "estimate_note"}, "version": n or null}.
+std::string document_settings_answer_text(const VersionedValue<DocumentSettings>& settings);
+
+// The organization's settings; none stored: all absent and no version. A stored value that does
+// not read is a Serialization error for every document.
+Result<VersionedValue<DocumentSettings>> load_document_settings(store::Transaction& tx,
+                                                                const Identifier& organization_id);
+
+// Both texts trimmed (empty ones absent) and both limits checked, terms before note.
+Result<DocumentSettings> validate_document_settings(DocumentSettings settings);
+
+// The request holds the settings as received, before trimming. Answers the new version; a replay
+// answers the first one. The logo's file is checked by the caller before the transaction.
+Result<std::uint64_t> document_settings_update(store::Transaction& tx, const store::OperationContext& context,
+                                               const Identifier& operation_id,
+                                               std::optional<std::uint64_t> expected_version,
+                                               const DocumentSettings& settings);
+
+}  // namespace korvanta::core
+
+namespace korvanta {
+template <>
+struct JsonRead<core::ImageRef> {
+  static JsonResult<core::ImageRef> read(JsonReader& in) { return core::read_image_ref(in); }
+};
+}  // namespace korvanta

@@ -1,0 +1,71 @@
+#include "store/files/document_files.hpp"
+
+#include "store/files/chosen_file.hpp"
+#include "store/files/file_store.hpp"
+#include "store/files/photo_files.hpp"
+#include "store/rows/record_row.hpp"
+
+namespace korvanta::store {
+
+namespace {
+
+constexpr std::string_view kPdfMagic = "%PDF-";
+constexpr std::string_view kPdfEnd = "%%EOF";
+constexpr std::size_t kPdfEndWindow = 2048;
+
+Result<std::filesystem::path> document_files_root(const Store& store) {
+  if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
+  return *store.files_root;
+}
+
+// A viewer reads a PDF from its end; a file cut off before its trailer is no document.
+bool has_end_marker(std::string_view pdf) {
+  const std::string_view tail = pdf.size() > kPdfEndWindow ? pdf.substr(pdf.size() - kPdfEndWindow) : pdf;
+  return tail.find(kPdfEnd) != std::string_view::npos;
+}
+
+}  // namespace
+
+Result<DocumentFile> store_pdf_file(const std::filesystem::path& files_root, std::string_view bytes) {
+  if (!bytes.starts_with(kPdfMagic)) return std::unexpected(CoreError::rule("unsupported_file_type"));
+  std::string name = TRY(store_content(files_root, bytes));
+  return DocumentFile{std::move(name), bytes.size(), DocumentMediaType::pdf};
+}
+
+Result<DocumentFile> store_document_bytes(const std::filesystem::path& files_root, std::string_view bytes) {
+  if (bytes.size() > max_import_bytes) return std::unexpected(CoreError::rule("file_too_large"));
+  if (!bytes.starts_with(kPdfMagic)) {
+    const StoredFile image = TRY(store_photo_bytes(files_root, bytes));
+    // The three image types are the last three document types, by the same text.
+    return DocumentFile{image.sha256, image.size_bytes, *from_key<DocumentMediaType>(key_of(image.media_type))};
+  }
+  if (!has_end_marker(bytes)) return std::unexpected(CoreError::rule("pdf_unreadable"));
+  return store_pdf_file(files_root, bytes);
+}
+
+Result<DocumentFile> import_document_file(const std::filesystem::path& files_root,
+                                          const std::filesystem::path& source) {
+  const std::string bytes = TRY(read_chosen_file(source));
+  return store_document_bytes(files_root, bytes);
+}
+
+Result<DocumentFile> store_save_generated_pdf(const Store& store, std::string_view pdf) {
+  return store_pdf_file(TRY(document_files_root(store)), pdf);
+}
+
+Result<DocumentFile> store_import_document(const Store& store, const std::filesystem::path& source) {
+  return import_document_file(TRY(document_files_root(store)), source);
+}
+
+Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256) {
+  return read_stored_file(TRY(document_files_root(store)), sha256);
+}
+
+Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,
+                                                  const Identifier& case_document_id) {
+  auto document = TRY(find_record<CaseDocument>(store.connection, organization_id, case_document_id));
+  if (!document) return std::unexpected(CoreError::not_found("case_document", uuid_string(case_document_id)));
+  return store_read_stored_file(store, document->file.sha256);
+}
+
+}  // namespace korvanta::store
