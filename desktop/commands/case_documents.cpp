@@ -3,10 +3,21 @@
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
 #include "core/case_documents.hpp"
 #include "core/document_settings.hpp"
+#include "core/invoice/settings.hpp"
+#include "core/pdr/job_calculation.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "documents/case_builders.hpp"
+#include "documents/issued_builders.hpp"
+#include "documents/logo.hpp"
+#include "documents/render_pdf.hpp"
 #include "store/files/document_files.hpp"
 #include "store/queries/case_document_list.hpp"
+#include "store/queries/report_photos.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::desktop {
 
@@ -25,19 +36,198 @@ Outcome list_case_documents(Call& c) {
                 store::record_list_text<store::CaseDocument>);
 }
 
+using store::CaseDocumentKind;
+
+// The options of the cost estimate; the other kinds read none of them.
+struct GenerateOptions {
+  std::optional<std::string> tax_code;
+  std::optional<std::string> note;
+};
+
+JsonResult<GenerateOptions> read_generate_options(JsonReader& in) {
+  GenerateOptions options;
+  TRY(in.read_record({"GenerateOptions"}, {json_field("tax_code", options.tax_code), json_field("note", options.note)}));
+  return options;
+}
+
+template <class T>
+CommandResult<T> mapped(Result<T> result) {
+  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
+  return std::move(*result);
+}
+
+Result<core::VersionedValue<core::DocumentSettings>> read_document_settings(store::Store& store,
+                                                                          const store::OperationContext& context) {
+  return store::read_transaction(
+      store, [&](store::Transaction& tx) { return core::load_document_settings(tx, context.organization_id); });
+}
+
+// Renders, keeps the PDF in the file store and registers it under `op`. The PDF stays stored
+// when the registration is refused: the file store never removes anything.
+CommandResult<store::CaseDocument> render_and_register(store::Store& store, const store::OperationContext& context,
+                                                       const Identifier& op, const documents::BuiltDocument& built,
+                                                       core::NewCaseDocument input) {
+  auto pdf = documents::render_pdf(built.data, built.assets);
+  if (!pdf) return std::unexpected(pdf_render_error(pdf.error()));
+  input.file = TRY(mapped(store::store_save_generated_pdf(store, *pdf)));
+  return mapped(store::write_transaction(
+      store, [&](store::Transaction& tx) { return core::case_document_register(tx, context, op, input); }));
+}
+
+// The photos of the report with their thumbnails at 1400, in the order of the photo list; the
+// first thumbnail that cannot be made fails the report.
+CommandResult<std::vector<documents::ReportPhoto>> report_photos(store::Store& store,
+                                                                 const store::OperationContext& context,
+                                                                 const Identifier& job_id) {
+  auto files = TRY(mapped(store::list_report_photo_files(store.connection, context.organization_id, job_id)));
+  std::vector<documents::ReportPhoto> photos;
+  for (auto& file : files) {
+    std::string image = TRY(mapped(store::store_render_thumbnail(store, file.sha256, 1400)));
+    photos.push_back({file.panel, std::move(file.caption), std::move(file.original_name), std::move(image)});
+  }
+  return photos;
+}
+
+// Everything is loaded before the kind is looked at, in this order: job, customer, vehicle,
+// invoicing configuration, document settings, logo, calculation.
+CommandResult<store::CaseDocument> build_case_document(store::Store& store, const store::OperationContext& context,
+                                                       const Identifier& op, const Identifier& job_id,
+                                                       CaseDocumentKind kind, const GenerateOptions& options) {
+  const Identifier& org = context.organization_id;
+  auto job = TRY(mapped(store::find_record<store::Job>(store.connection, org, job_id)));
+  if (!job) return std::unexpected(command_not_found_error("job"));
+  auto customer = TRY(mapped(store::find_record<store::Customer>(store.connection, org, job->data.customer_id)));
+  if (!customer) return std::unexpected(command_not_found_error("customer"));
+  std::optional<store::Vehicle> vehicle;
+  if (job->data.vehicle_id) {
+    vehicle = TRY(mapped(store::find_record<store::Vehicle>(store.connection, org, *job->data.vehicle_id)));
+  }
+  const auto config = TRY(mapped(store::read_transaction(
+      store, [&](store::Transaction& tx) { return core::invoice::load_invoicing_config(tx, context); })));
+  const auto settings = TRY(mapped(read_document_settings(store, context)));
+  const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));
+  const Date date = timestamp_date(context.at);
+  const auto calculation = TRY(mapped(core::pdr::find_job_calculation(store.connection, org, job_id)));
+
+  const documents::CaseDocumentContext builder_context{config.config,           *customer, *job,
+                                                       vehicle ? &*vehicle : nullptr, logo ? &*logo : nullptr, date};
+  const std::string label(core::case_document_kind_label(kind));
+  std::string title = label + " " + job->job_number;
+  Json source = Json::object();
+  Result<documents::BuiltDocument> built = std::unexpected(CoreError::rule("document_source_mismatch"));
+  switch (kind) {
+    case CaseDocumentKind::estimate: {
+      if (!calculation) return std::unexpected(command_error_from_core(CoreError::rule("calculation_missing")));
+      if (!options.tax_code) {
+        return std::unexpected(
+            command_error_new(CommandErrorKind::Validation, "tax_code_required", "tax code required"));
+      }
+      std::optional<std::string> note = settings.value.estimate_note;
+      if (options.note && !trim_unicode(*options.note).empty()) note = options.note;
+      source["calculation_version"] = calculation->meta.version;
+      source["tax_code"] = *options.tax_code;
+      title += fmt::format(" (Kalkulation V{})", calculation->meta.version);
+      built = documents::build_cost_estimate(builder_context, *calculation, *options.tax_code, note);
+      break;
+    }
+    case CaseDocumentKind::repair_order:
+      if (calculation) source["calculation_version"] = calculation->meta.version;
+      built = documents::build_repair_order(builder_context, calculation ? &*calculation : nullptr,
+                                            settings.value.repair_order_terms);
+      break;
+    case CaseDocumentKind::photo_report: {
+      const auto photos = TRY(report_photos(store, context, job_id));
+      source["photos"] = photos.size();
+      built = documents::build_photo_report(builder_context, photos);
+      break;
+    }
+    case CaseDocumentKind::acceptance:
+      built = documents::build_acceptance_document(builder_context);
+      break;
+    case CaseDocumentKind::handover:
+      built = documents::build_handover_protocol(builder_context);
+      break;
+    case CaseDocumentKind::invoice:
+    case CaseDocumentKind::cancellation:
+    case CaseDocumentKind::reminder:
+    case CaseDocumentKind::upload:
+      return std::unexpected(
+          command_error_new(CommandErrorKind::Rule, "document_source_mismatch", "not generated here"));
+  }
+  const auto document = TRY(mapped(std::move(built)));
+  return render_and_register(store, context, op, document,
+                             {.job_id = job_id,
+                              .issued_document_id = std::nullopt,
+                              .kind = kind,
+                              .title = std::move(title),
+                              .file_name = core::document_file_name(label, job->job_number, date),
+                              .file = {},
+                              .source = std::move(source)});
+}
+
+// Holds the store from the context to the answer, rendering included.
+template <class Body>
+CommandResult<store::CaseDocument> under_store(AppState& state, Body&& body) {
+  auto guard = state.lock_store();
+  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
+  const auto context = TRY(mapped(store::operation_context(guard.store())));
+  return std::forward<Body>(body)(guard.store(), context);
+}
+
 Outcome generate_case_document(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("opId"));
-  TRY(c.args.text("jobId"));
-  TRY(c.args.payload("kind", read_json<store::CaseDocumentKind>));
-  TRY(c.args.payload("options", record_form("GenerateOptions")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto op_id = TRY(c.args.text("opId"));
+  auto job_id = TRY(c.args.text("jobId"));
+  auto kind = TRY(c.args.payload("kind", read_json<CaseDocumentKind>));
+  auto options = TRY(c.args.payload("options", read_generate_options));
+  const Identifier op = TRY(parse_id(op_id));
+  const Identifier job = TRY(parse_id(job_id));
+  return answer(under_store(*state,
+                            [&](store::Store& store, const store::OperationContext& context) {
+                              return build_case_document(store, context, op, job, kind, options);
+                            }),
+                store::record_text<store::CaseDocument>);
+}
+
+// The PDF is made once, from the frozen snapshot and the logo of now; every later call answers
+// the registered record, found before the issued document is even read.
+CommandResult<store::CaseDocument> run_issued_document_pdf(store::Store& store, const store::OperationContext& context,
+                                                           const Identifier& id) {
+  const Identifier& org = context.organization_id;
+  if (auto existing = TRY(mapped(store::store_find_issued_document_pdf(store.connection, org, id)))) {
+    return std::move(*existing);
+  }
+  auto issued = TRY(mapped(core::find_issued_document_source(store.connection, org, id)));
+  if (!issued) return std::unexpected(command_not_found_error("issued_document"));
+  auto snapshot = core::invoice::parse_document_snapshot(issued->snapshot_text);
+  if (!snapshot) return std::unexpected(command_error_from_core(serialization_error(snapshot.error())));
+  const auto settings = TRY(mapped(read_document_settings(store, context)));
+  const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));
+  const auto built = documents::build_invoice_document(*snapshot, logo ? &*logo : nullptr);
+
+  const bool invoice = issued->kind == core::invoice::DocumentKind::invoice;
+  const CaseDocumentKind kind = invoice ? CaseDocumentKind::invoice : CaseDocumentKind::cancellation;
+  const std::string label(core::case_document_kind_label(kind));
+  return render_and_register(store, context, new_id(), built,
+                             {.job_id = issued->job_id,
+                              .issued_document_id = id,
+                              .kind = kind,
+                              .title = label + " " + issued->document_number,
+                              .file_name = core::document_file_name(label, issued->document_number,
+                                                                    snapshot->issue_date),
+                              .file = {},
+                              .source = Json{{"snapshot_sha256", issued->snapshot_sha256}}});
 }
 
 Outcome issued_document_pdf(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier issued = TRY(parse_id(id));
+  return answer(under_store(*state,
+                            [&](store::Store& store, const store::OperationContext& context) {
+                              return run_issued_document_pdf(store, context, issued);
+                            }),
+                store::record_text<store::CaseDocument>);
 }
 
 Outcome open_case_document(Call& c) {
@@ -60,12 +250,6 @@ Outcome set_case_document_archived(Call& c) {
                                                                          archived);
                                }),
                 store::record_text<store::CaseDocument>);
-}
-
-Result<core::VersionedValue<core::DocumentSettings>> read_document_settings(store::Store& store,
-                                                                          const store::OperationContext& context) {
-  return store::read_transaction(
-      store, [&](store::Transaction& tx) { return core::load_document_settings(tx, context.organization_id); });
 }
 
 Outcome get_document_settings(Call& c) {

@@ -1,8 +1,11 @@
 #include "store/files/document_files.hpp"
 
+#include <algorithm>
+
 #include "store/files/chosen_file.hpp"
 #include "store/files/file_store.hpp"
 #include "store/files/photo_files.hpp"
+#include "store/files/thumbnails.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
@@ -59,6 +62,10 @@ Result<DocumentFile> store_import_document(const Store& store, const std::filesy
 
 Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256) {
   return read_stored_file(TRY(document_files_root(store)), sha256);
+}
+
+Result<std::string> store_render_thumbnail(const Store& store, std::string_view sha256, std::uint32_t size) {
+  return render_thumbnail(TRY(document_files_root(store)), sha256, std::clamp<std::uint32_t>(size, 64, 2400));
 }
 
 Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,

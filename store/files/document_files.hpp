@@ -3,6 +3,7 @@
 // that the open store has a files root ("attachments_unavailable" when not, nothing touched).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ Result<DocumentFile> store_save_generated_pdf(const Store& store, std::string_vi
 Result<DocumentFile> store_import_document(const Store& store, const std::filesystem::path& source);
 // The hash-checked bytes of a stored file by its name.
 Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256);
+// The JPEG thumbnail of a stored image, its side brought into 64 ..= 2400 (the photo report
+// prints them at 1400).
+Result<std::string> store_render_thumbnail(const Store& store, std::string_view sha256, std::uint32_t size);
 // The document is looked up first (NotFound "case_document"), then its file is read hash-checked;
 // archived documents are served like the others.
 Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,
