@@ -1,6 +1,16 @@
 // The case document commands: the documents of a job, generating, opening, archiving and storing
 // them, the document settings and the logo.
 // Rows whose service is not built yet take their arguments and answer "not_implemented".
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "base/app_folders.hpp"
 #include "core/case_documents.hpp"
 #include "core/document_settings.hpp"
 #include "core/invoice/settings.hpp"
@@ -23,6 +33,9 @@ namespace korvanta::desktop {
 
 namespace {
 
+namespace fs = std::filesystem;
+using store::CaseDocumentKind;
+
 Outcome list_case_documents(Call& c) {
   AppState* state = TRY(c.state());
   auto job_id = TRY(c.args.text("jobId"));
@@ -35,8 +48,6 @@ Outcome list_case_documents(Call& c) {
                               }),
                 store::record_list_text<store::CaseDocument>);
 }
-
-using store::CaseDocumentKind;
 
 // The options of the cost estimate; the other kinds read none of them.
 struct GenerateOptions {
@@ -230,10 +241,83 @@ Outcome issued_document_pdf(Call& c) {
                 store::record_text<store::CaseDocument>);
 }
 
+// The document and its bytes, proved against their hash before anything leaves the file store.
+struct LoadedDocument {
+  store::CaseDocument document;
+  std::string bytes;
+};
+
+CommandResult<LoadedDocument> load_case_document_file(AppState& state, const Identifier& id) {
+  return found_or_not_found(
+      run_read_body(state,
+                    [&](store::Store& store,
+                        const store::OperationContext& context) -> Result<std::optional<LoadedDocument>> {
+                      auto document =
+                          TRY(store::find_record<store::CaseDocument>(store.connection, context.organization_id, id));
+                      if (!document) return std::nullopt;
+                      std::string bytes = TRY(store::store_read_stored_file(store, document->file.sha256));
+                      return LoadedDocument{std::move(*document), std::move(bytes)};
+                    }),
+      "case_document");
+}
+
+CommandError io_error(std::string_view code, std::string message) {
+  return command_error_with_message(CommandErrorKind::Io, code, std::move(message));
+}
+
+// Written in place, created or truncated: the copies a user opens or saves are theirs, not the
+// file store's. The error is the system's own text.
+std::expected<void, std::string> write_user_file(const fs::path& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const std::string error = std::strerror(errno);
+      ::close(fd);
+      return std::unexpected(error);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return std::unexpected(std::string(std::strerror(errno)));
+  return {};
+}
+
+// The viewer copy is named by the document's id and its media type, never by the stored file
+// name: a name the user gave must not choose which program the desktop starts.
+std::string_view viewer_extension(store::DocumentMediaType type) {
+  switch (type) {
+    case store::DocumentMediaType::pdf: return "pdf";
+    case store::DocumentMediaType::jpeg: return "jpg";
+    case store::DocumentMediaType::png: return "png";
+    case store::DocumentMediaType::webp: return "webp";
+  }
+  return "pdf";
+}
+
 Outcome open_case_document(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier document_id = TRY(parse_id(id));
+  auto loaded = load_case_document_file(*state, document_id);
+  if (!loaded) return std::unexpected(Rejection(loaded.error()));
+  auto cache = application_cache_folder();
+  if (!cache) return std::unexpected(Rejection(io_error("cache_unavailable", cache.error())));
+  const fs::path folder = *cache / "documents";
+  std::error_code made;
+  fs::create_directories(folder, made);
+  if (made) return std::unexpected(Rejection(io_error("write_failed", made.message())));
+  const fs::path copy =
+      folder / fmt::format("{}.{}", uuid_string(loaded->document.id), viewer_extension(loaded->document.file.media_type));
+  if (auto written = write_user_file(copy, loaded->bytes); !written) {
+    return std::unexpected(Rejection(io_error("write_failed", written.error())));
+  }
+  if (auto opened = c.app().open_path(copy); !opened) {
+    return std::unexpected(Rejection(io_error("open_failed", opened.error())));
+  }
+  return answer({});
 }
 
 Outcome set_case_document_archived(Call& c) {

@@ -278,3 +278,64 @@ TEST_F(IssuedDocumentPdf, IsRenderedOnceFromTheSnapshotAndAnsweredFromThenOn) {
 
 }  // namespace
 }  // namespace korvanta::desktop
+
+namespace korvanta::desktop {
+namespace {
+
+class OpenCaseDocument : public CaseDocumentGeneration {
+ protected:
+  void SetUp() override {
+    CaseDocumentGeneration::SetUp();
+    setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("XDG_CACHE_HOME"); }
+
+  std::string open(const std::string& id) { return call_text("open_case_document", fmt::format(R"({{"id":"{}"}})", id)); }
+  fs::path copies() const { return cache.path() / "app.korvanta.desktop" / "documents"; }
+
+  TempDir cache;
+};
+
+TEST_F(OpenCaseDocument, TheViewerCopyIsNamedByIdAndMediaTypeAndStartedWithTheDefaultHandler) {
+  configure_invoicing();
+  const Json pdf = generated("acceptance");
+  const std::string photo = fixtures::jpeg_file(fixtures::solid(4, 4, fixtures::blue, store::images::PixelLayout::rgb));
+  const std::string sha = store::store_content(dir_.path(), photo).value();
+  const std::string upload = op();
+  exec(fmt::format(
+      "INSERT INTO case_document (id, organization_id, job_id, kind, title, file_name, media_type, size_bytes, sha256, "
+      "source, version, created_at, updated_at, created_by, updated_by, archived_at) SELECT '{}', organization_id, "
+      "'{}', 'upload', 'Schaden', 'Schaden.desktop', 'image/jpeg', {}, '{}', '{{}}', 2, '2025-03-01T00:00:00.000Z', "
+      "'2025-03-01T00:00:00.000Z', local_actor_id, local_actor_id, '2025-03-02T00:00:00.000Z' FROM workspace",
+      upload, job, photo.size(), sha));
+
+  struct Case {
+    std::string id;
+    std::string file;
+  } cases[] = {{pdf["id"], pdf["id"].get<std::string>() + ".pdf"}, {upload, upload + ".jpg"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(open(c.id), "ok null") << c.file;
+    ASSERT_FALSE(app_.opened.empty());
+    EXPECT_EQ(app_.opened.back(), copies() / c.file);
+    EXPECT_TRUE(fs::is_regular_file(copies() / c.file)) << c.file;
+  }
+  EXPECT_EQ(fs::file_size(copies() / (upload + ".jpg")), photo.size());
+  // Opening again rewrites the copy; one that cannot be written starts no viewer.
+  EXPECT_EQ(open(upload), "ok null");
+  fs::remove(copies() / (upload + ".jpg"));
+  fs::create_directory(copies() / (upload + ".jpg"));
+  const auto opened = app_.opened.size();
+  const std::string refused = open(upload);
+  EXPECT_TRUE(refused.starts_with(R"(error {"code":"write_failed","fields":[],"kind":"io","message":")")) << refused;
+  EXPECT_EQ(app_.opened.size(), opened);
+
+  fs::remove(store::stored_file_path(dir_.path(), sha).value());
+  fs::remove(copies() / (upload + ".jpg"));
+  EXPECT_EQ(open(upload), error_of("rule", "attachment_file_missing", "business rule violated: attachment_file_missing"));
+  EXPECT_EQ(open(op()), error_of("not_found", "case_document", "case_document not found"));
+  EXPECT_EQ(open("x"), error_of("validation", "invalid_id", "invalid id x"));
+  EXPECT_EQ(app_.opened.size(), opened);
+}
+
+}  // namespace
+}  // namespace korvanta::desktop
