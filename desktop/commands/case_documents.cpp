@@ -1,6 +1,5 @@
 // The case document commands: the documents of a job, generating, opening, archiving and storing
 // them, the document settings and the logo.
-// Rows whose service is not built yet take their arguments and answer "not_implemented".
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/app_folders.hpp"
+#include "base/utf8.hpp"
 #include "core/case_documents.hpp"
 #include "core/document_settings.hpp"
 #include "core/invoice/settings.hpp"
@@ -22,6 +22,7 @@
 #include "documents/logo.hpp"
 #include "documents/render_pdf.hpp"
 #include "store/files/document_files.hpp"
+#include "store/files/photo_files.hpp"
 #include "store/queries/case_document_list.hpp"
 #include "store/queries/report_photos.hpp"
 #include "store/records/customer.hpp"
@@ -377,21 +378,66 @@ Outcome stored_image(Call& c) {
   return BytesAnswer{std::vector<std::uint8_t>(image->begin(), image->end())};
 }
 
+// The title of an upload: its name up to the last ".", the whole name without one.
+std::string upload_title(std::string_view name) {
+  const auto dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+// The store is taken only after the dialog has closed, for the import and the registration.
 Outcome upload_case_document(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("jobId"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto job_id = TRY(c.args.text("jobId"));
+  const Identifier job = TRY(parse_id(job_id));
+  const auto chosen = c.app().choose_file("Datei zum Auftrag hinzufügen",
+                                          {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}});
+  if (!chosen) return JsonAnswer{"null"};
+  const std::string name = repair_utf8(chosen->filename().native());
+  return answer(under_store(*state,
+                            [&](store::Store& store, const store::OperationContext& context)
+                                -> CommandResult<store::CaseDocument> {
+                              const auto file = TRY(mapped(store::store_import_document(store, *chosen)));
+                              const core::NewCaseDocument input{.job_id = job,
+                                                                .issued_document_id = std::nullopt,
+                                                                .kind = CaseDocumentKind::upload,
+                                                                .title = upload_title(name),
+                                                                .file_name = name,
+                                                                .file = file,
+                                                                .source = Json::object()};
+                              return mapped(store::write_transaction(store, [&](store::Transaction& tx) {
+                                return core::case_document_register(tx, context, new_id(), input);
+                              }));
+                            }),
+                store::record_text<store::CaseDocument>);
 }
 
+// The document is read and checked before the dialog opens, so a missing file shows no dialog.
 Outcome save_case_document(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier document_id = TRY(parse_id(id));
+  auto loaded = load_case_document_file(*state, document_id);
+  if (!loaded) return std::unexpected(Rejection(loaded.error()));
+  const auto chosen = c.app().choose_save_path(std::nullopt, loaded->document.file_name, {});
+  if (!chosen) return JsonAnswer{"null"};
+  if (auto written = write_user_file(*chosen, loaded->bytes); !written) {
+    return std::unexpected(Rejection(io_error("write_failed", written.error())));
+  }
+  return JsonAnswer{json_string_text(chosen->string())};
 }
 
+// Stores the chosen image with a photo's checks and answers its reference; the settings stay as
+// they are until the page saves them with it.
 Outcome choose_logo(Call& c) {
-  TRY(c.state());
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  const auto chosen = c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}});
+  if (!chosen) return JsonAnswer{"null"};
+  return answer(state->with_store([&](store::Store& store) -> Result<core::ImageRef> {
+                  if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
+                  const auto file = TRY(store::import_photo_file(*store.files_root, *chosen));
+                  return core::ImageRef{file.sha256, file.media_type};
+                }),
+                core::image_ref_text);
 }
 
 constexpr CommandRow kRows[] = {

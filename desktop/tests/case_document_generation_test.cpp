@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "base/identifier.hpp"
@@ -335,6 +337,136 @@ TEST_F(OpenCaseDocument, TheViewerCopyIsNamedByIdAndMediaTypeAndStartedWithTheDe
   EXPECT_EQ(open(op()), error_of("not_found", "case_document", "case_document not found"));
   EXPECT_EQ(open("x"), error_of("validation", "invalid_id", "invalid id x"));
   EXPECT_EQ(app_.opened.size(), opened);
+}
+
+}  // namespace
+}  // namespace korvanta::desktop
+
+namespace korvanta::desktop {
+namespace {
+
+void write_file(const fs::path& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+class FileDialogCommands : public CaseDocumentGeneration {
+ protected:
+  fs::path chosen(std::string_view name, std::string_view bytes) {
+    const fs::path path = picks.path() / name;
+    write_file(path, bytes);
+    app_.dialog_answers.push_back(std::vector<fs::path>{path});
+    return path;
+  }
+  std::string upload(const std::string& for_job) {
+    return call_text("upload_case_document", fmt::format(R"({{"jobId":"{}"}})", for_job));
+  }
+
+  TempDir picks;
+  const std::string pdf = "%PDF-1.4\n1 0 obj\n%%EOF\n";
+};
+
+TEST_F(FileDialogCommands, AnUploadIsTitledByItsNameAndRegisteredAfterTheDialog) {
+  EXPECT_EQ(upload("j"), error_of("validation", "invalid_id", "invalid id j"));
+  EXPECT_TRUE(app_.dialogs.empty());
+  EXPECT_EQ(upload(job), "ok null");
+  ASSERT_EQ(app_.dialogs.size(), 1u);
+  EXPECT_EQ(app_.dialogs[0].kind, FileDialogKind::Open);
+  EXPECT_FALSE(app_.dialogs[0].multiple);
+  EXPECT_EQ(app_.dialogs[0].title, "Datei zum Auftrag hinzufügen");
+  ASSERT_EQ(app_.dialogs[0].filters.size(), 1u);
+  EXPECT_EQ(app_.dialogs[0].filters[0].name, "PDF und Bilder");
+  EXPECT_EQ(app_.dialogs[0].filters[0].extensions, (std::vector<std::string>{"pdf", "jpg", "jpeg", "png", "webp"}));
+  EXPECT_EQ(count("case_document"), 0);
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string title;
+    std::string media_type;
+  } cases[] = {
+      {"Gutachten.final.pdf", pdf, "Gutachten.final", "application/pdf"},
+      {"Scan", fixtures::jpeg_file(fixtures::solid(4, 4, fixtures::green, store::images::PixelLayout::rgb)), "Scan",
+       "image/jpeg"},
+  };
+  for (const auto& c : cases) {
+    chosen(c.name, c.bytes);
+    const std::string answer = upload(job);
+    ASSERT_TRUE(answer.starts_with("ok ")) << answer;
+    const Json document = parsed(std::string_view(answer).substr(3));
+    EXPECT_EQ(document["title"], c.title);
+    EXPECT_EQ(document["file_name"], c.name);
+    EXPECT_EQ(document["kind"], "upload");
+    EXPECT_EQ(document["media_type"], c.media_type);
+    EXPECT_EQ(document["sha256"], sha256_hex(c.bytes));
+    EXPECT_EQ(to_compact_text(document["source"]), "{}");
+  }
+  const auto stored = store::read_stored_file(dir_.path(), sha256_hex(pdf));
+  ASSERT_TRUE(stored);
+
+  chosen(".pdf", pdf + " ");
+  EXPECT_EQ(upload(job), error_of("validation", "validation_failed", "validation failed: title: required",
+                                  R"([{"code":"required","field":"title"}])"));
+  EXPECT_TRUE(store::read_stored_file(dir_.path(), sha256_hex(pdf + " "))) << "the file stays stored";
+  chosen("Bericht.pdf", pdf);
+  const std::string unknown = op();
+  EXPECT_EQ(upload(unknown), error_of("not_found", "job", fmt::format("job {} not found", unknown)));
+  chosen("Bild.heic", std::string("\0\0\0\x18", 4) + "ftyp" + std::string("heic\0\0\0\0mif1", 12));
+  EXPECT_EQ(upload(job), error_of("rule", "heic_not_supported", "business rule violated: heic_not_supported"));
+  EXPECT_EQ(count("case_document"), 2);
+}
+
+TEST_F(FileDialogCommands, SavingWritesTheCheckedBytesWhereTheUserChose) {
+  chosen("Gutachten.pdf", pdf);
+  const Json document = parsed(std::string_view(upload(job)).substr(3));
+  const std::string id = document["id"];
+  auto save = [&](const std::string& which) {
+    return call_text("save_case_document", fmt::format(R"({{"id":"{}"}})", which));
+  };
+  const auto shown = app_.dialogs.size();
+  EXPECT_EQ(save(id), "ok null");
+  ASSERT_EQ(app_.dialogs.size(), shown + 1);
+  EXPECT_EQ(app_.dialogs.back().kind, FileDialogKind::Save);
+  EXPECT_EQ(app_.dialogs.back().proposed_name, "Gutachten.pdf");
+  EXPECT_EQ(app_.dialogs.back().title, std::nullopt);
+  EXPECT_TRUE(app_.dialogs.back().filters.empty());
+
+  const fs::path target = picks.path() / "Kopie.pdf";
+  write_file(target, "an older and much longer file than the document");
+  app_.dialog_answers.push_back(std::vector<fs::path>{target});
+  EXPECT_EQ(save(id), "ok " + json_string_text(target.string()));
+  std::ifstream in(target, std::ios::binary);
+  std::ostringstream written;
+  written << in.rdbuf();
+  EXPECT_EQ(written.str(), pdf);
+
+  app_.dialog_answers.push_back(std::vector<fs::path>{picks.path() / "no such folder" / "x.pdf"});
+  const std::string refused = save(id);
+  EXPECT_TRUE(refused.starts_with(R"(error {"code":"write_failed","fields":[],"kind":"io","message":"No such file)"))
+      << refused;
+
+  fs::remove(store::stored_file_path(dir_.path(), sha256_hex(pdf)).value());
+  const auto before = app_.dialogs.size();
+  EXPECT_EQ(save(id), error_of("rule", "attachment_file_missing", "business rule violated: attachment_file_missing"));
+  EXPECT_EQ(app_.dialogs.size(), before) << "no dialog for a file that cannot be served";
+}
+
+TEST_F(FileDialogCommands, AChosenLogoIsStoredAndAnsweredButNotConfigured) {
+  EXPECT_EQ(call_text("choose_logo"), "ok null");
+  ASSERT_EQ(app_.dialogs.size(), 1u);
+  EXPECT_EQ(app_.dialogs[0].title, "Logo auswählen");
+  ASSERT_EQ(app_.dialogs[0].filters.size(), 1u);
+  EXPECT_EQ(app_.dialogs[0].filters[0].name, "Bilder");
+  EXPECT_EQ(app_.dialogs[0].filters[0].extensions, (std::vector<std::string>{"png", "jpg", "jpeg", "webp"}));
+
+  const std::string png = fixtures::png_file(fixtures::solid(8, 4, fixtures::red, store::images::PixelLayout::rgba));
+  const std::string expected = fmt::format(R"(ok {{"sha256":"{}","media_type":"image/png"}})", sha256_hex(png));
+  chosen("logo.png", png);
+  EXPECT_EQ(call_text("choose_logo"), expected);
+  chosen("again.png", png);
+  EXPECT_EQ(call_text("choose_logo"), expected);
+  EXPECT_EQ(call_text("get_document_settings"),
+            R"(ok {"settings":{"logo":null,"repair_order_terms":null,"estimate_note":null},"version":null})");
+  chosen("logo.pdf", pdf);
+  EXPECT_EQ(call_text("choose_logo"),
+            error_of("rule", "unsupported_file_type", "business rule violated: unsupported_file_type"));
 }
 
 }  // namespace
