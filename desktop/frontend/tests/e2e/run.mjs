@@ -17,6 +17,7 @@ import { customerFlow } from './flows/customers.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
 import { lookFlow } from './flows/look.mjs';
+import { photoFlow } from './flows/photos.mjs';
 import { settingsFlow } from './flows/settings.mjs';
 import { shellFlow } from './flows/shell.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
@@ -146,6 +147,7 @@ async function main() {
     await lookFlow(flow);
     await shellFlow(flow);
     await caseViewFlow(flow);
+    await photoFlow(flow);
     await settingsFlow(flow);
     await languageFlow(flow);
 
