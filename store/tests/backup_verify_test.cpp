@@ -9,6 +9,7 @@
 #include "store/backup/manifest.hpp"
 #include "store/backup/verify_backup.hpp"
 #include "store/backup/write_backup.hpp"
+#include "store/migrate.hpp"
 #include "store/tests/backup_fixture.hpp"
 
 namespace korvanta::store {
@@ -100,6 +101,7 @@ TEST_F(VerifyBackup, EachDamageIsRefusedWithItsMessage) {
     Tamper tamper;
     std::string error;
   };
+  const int newest = static_cast<int>(compiled_migrations().back().version);
   const std::vector<Case> cases = {
       {"no manifest", [](const fs::path& b) { fs::remove(b / "manifest.json"); },
        "backup error: read manifest: No such file or directory"},
@@ -141,12 +143,14 @@ TEST_F(VerifyBackup, EachDamageIsRefusedWithItsMessage) {
          ASSERT_TRUE(db->exec("UPDATE organization SET name = 'Andere Werkstatt'"));
        },
        "backup error: korvanta.db does not match its checksum"},
-      {"a newer schema", [](const fs::path& b) {
-         change_database(b, "INSERT INTO schema_migration SELECT 11, 'future', checksum, applied_at FROM "
-                            "schema_migration WHERE version = 10");
+      // One version past the newest compiled one, so a further migration keeps the case meaningful.
+      {"a newer schema", [&](const fs::path& b) {
+         change_database(b, "INSERT INTO schema_migration SELECT " + std::to_string(newest + 1) +
+                                ", 'future', checksum, applied_at FROM schema_migration WHERE version = " +
+                                std::to_string(newest));
        },
-       "incompatible database: backup schema version 10 is newer than this application supports (9); please update "
-       "Korvanta"},
+       "incompatible database: backup schema version " + std::to_string(newest + 1) +
+           " is newer than this application supports (" + std::to_string(newest) + "); please update Korvanta"},
       {"a count that differs", edit_manifest([](BackupManifest& m) { m.record_counts["attachment"] = 3; }),
        "backup error: database content does not match the manifest"},
       {"a count of a table the copy lacks", edit_manifest([](BackupManifest& m) { m.record_counts["employee"] = 0; }),
