@@ -5,6 +5,7 @@
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/search_text.hpp"
+#include "desktop/commands/update_row.hpp"
 #include "store/queries/master_data_lists.hpp"
 
 namespace korvanta::desktop {
@@ -36,18 +37,7 @@ Outcome create_employee(Call& c) {
 }
 
 Outcome update_employee(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<store::Employee>));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier employee = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::employee_update(tx, context, op, employee, version, std::move(data));
-                               }),
-                store::record_text<store::Employee>);
+  return update_record_row<store::Employee>(c, "data", core::employee_update);
 }
 
 Outcome set_employee_archived(Call& c) {

@@ -10,6 +10,7 @@
 #include "core/photos.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "desktop/commands/update_row.hpp"
 #include "store/files/attachment_files.hpp"
 #include "store/files/user_copy.hpp"
 #include "store/queries/photo_list.hpp"
@@ -51,18 +52,7 @@ Outcome photo_image(Call& c) {
 }
 
 Outcome update_photo(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto details = TRY(c.args.payload("details", store::read_record_data<store::Attachment>));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier photo = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::attachment_update(tx, context, op, photo, version, std::move(details));
-                               }),
-                store::record_text<store::Attachment>);
+  return update_record_row<store::Attachment>(c, "details", core::attachment_update);
 }
 
 Outcome set_photo_archived(Call& c) {

@@ -6,6 +6,7 @@
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/search_text.hpp"
+#include "desktop/commands/update_row.hpp"
 
 namespace korvanta::desktop {
 
@@ -50,18 +51,7 @@ Outcome create_vehicle(Call& c) {
 }
 
 Outcome update_vehicle(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<store::Vehicle>));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier vehicle = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::vehicle_update(tx, context, op, vehicle, version, std::move(data));
-                               }),
-                store::record_text<store::Vehicle>);
+  return update_record_row<store::Vehicle>(c, "data", core::vehicle_update);
 }
 
 Outcome set_vehicle_archived(Call& c) {
