@@ -21,6 +21,7 @@ import { photoFlow } from './flows/photos.mjs';
 import { settingsFlow } from './flows/settings.mjs';
 import { shellFlow } from './flows/shell.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
+import { startSmtpPeer } from './smtp_peer.mjs';
 
 const CHROMIUM = process.env.KORVANTA_CHROMIUM ?? '/usr/bin/chromium';
 const START_TIMEOUT_MS = 30_000;
@@ -42,9 +43,9 @@ function option(name) {
 }
 
 // Starts the harness on a fresh data folder and answers the address it prints first.
-async function startHarness(binary) {
+async function startHarness(binary, smtpCaFile) {
   const dataDir = mkdtempSync(join(tmpdir(), 'korvanta-e2e-'));
-  const child = spawn(binary, ['--data-dir', dataDir, '--http', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn(binary, ['--data-dir', dataDir, '--http', '0', '--smtp-ca-file', smtpCaFile], { stdio: ['ignore', 'pipe', 'inherit'] });
   const firstLine = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('the harness printed no address')), START_TIMEOUT_MS);
     createInterface({ input: child.stdout }).once('line', (line) => {
@@ -84,7 +85,8 @@ function expectEqual(actual, expected, what) {
 
 async function main() {
   const given = option('--url');
-  const harness = given ? null : await startHarness(option('--harness') ?? 'build/bin/korvanta-harness');
+  const smtp = await startSmtpPeer();
+  const harness = given ? null : await startHarness(option('--harness') ?? 'build/bin/korvanta-harness', smtp.caFile);
   const url = given ?? harness.url;
   const profile = mkdtempSync(join(tmpdir(), 'korvanta-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -140,7 +142,7 @@ async function main() {
     });
 
     // The view families, in order: each builds on the records the one before created.
-    const flow = { page, origin, check, expectEqual, state: {}, record: process.argv.includes('--record-look') };
+    const flow = { page, origin, check, expectEqual, smtp, state: {}, record: process.argv.includes('--record-look') };
     await customerFlow(flow);
     await vehicleFlow(flow);
     await jobFlow(flow);
@@ -165,6 +167,7 @@ async function main() {
     await context.close();
     rmSync(profile, { recursive: true, force: true });
     harness?.stop();
+    smtp.stop();
   }
   const failed = results.filter((result) => !result.ok).length;
   console.log(`${results.length - failed} passed, ${failed} failed`);

@@ -1,11 +1,12 @@
 // The business settings: company and bank on "Firma", the tax codes on "Allgemein", the number
 // series and line templates on "Vorlagen", the facts on "Info"; then what the back end holds, read
 // through /ipc/, against what was typed.
+import { PEER_PASSWORD } from '../smtp_peer.mjs';
 import { goTo, ipc, toast, waitForRoute } from './support.mjs';
 
 const tab = (page, name) => page.getByRole('tab', { name, exact: true });
 
-export async function settingsFlow({ page, origin, check, expectEqual }) {
+export async function settingsFlow({ page, origin, check, expectEqual, smtp }) {
   await check('settings: an alias opens its tab, and an unknown word opens "Firma"', async () => {
     await goTo(page, origin, '/einstellungen?tab=dokumente');
     await page.getByRole('tab', { name: 'Vorlagen', selected: true }).waitFor();
@@ -161,6 +162,35 @@ export async function settingsFlow({ page, origin, check, expectEqual }) {
     expectEqual(
       [setup.settings.host, setup.settings.port, setup.settings.security, setup.settings.from_name, setup.password_set],
       ['smtp.example.com', 465, 'tls', null, false],
+      'stored account',
+    );
+  });
+
+  await check('settings: a test mail goes over STARTTLS to the server with the password typed', async () => {
+    const form = page.locator('[data-test=smtp]');
+    await form.locator('input[name=host]').fill('localhost');
+    await form.getByRole('tab', { name: 'STARTTLS (meist Port 587)' }).click();
+    expectEqual(await form.locator('input[name=port]').inputValue(), '587', 'port after STARTTLS');
+    await form.locator('input[name=port]').fill(String(smtp.port));
+    await form.locator('input[name=password]').fill(PEER_PASSWORD);
+    await form.getByRole('button', { name: 'Konto speichern' }).click();
+    await toast(page, 'E-Mail-Konto gespeichert');
+    expectEqual(await form.locator('input[name=password]').inputValue(), '', 'password field after saving');
+    await form.locator('input[name=test_to]').fill('kundin@example.de');
+    await form.getByRole('button', { name: 'Testmail senden' }).click();
+    await toast(page, 'Testnachricht an kundin@example.de gesendet');
+    const mails = smtp.accepted();
+    expectEqual(mails.length, 1, 'messages the server accepted');
+    // The account's own address gets its blind copy, as by default.
+    expectEqual(
+      [mails[0].envelope.mail_from, mails[0].envelope.rcpt_tos, mails[0].envelope.user, mails[0].envelope.password],
+      ['werkstatt@example.com', ['kundin@example.de', 'werkstatt@example.com'], 'werkstatt', PEER_PASSWORD],
+      'envelope and login',
+    );
+    const setup = await ipc(page, 'get_email_setup');
+    expectEqual(
+      [setup.settings.host, setup.settings.port, setup.settings.security, setup.password_set],
+      ['localhost', smtp.port, 'start_tls', true],
       'stored account',
     );
   });
