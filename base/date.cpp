@@ -81,6 +81,8 @@ Date add_days(Date date, std::int64_t days) {
 
 std::string fmt_date(Date date) { return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day); }
 
+std::string fmt_date_de(Date date) { return fmt::format("{:02}.{:02}.{:04}", date.day, date.month, date.year); }
+
 std::expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
   std::string_view s = skip_space(text);
   std::int64_t year = 0;

@@ -49,6 +49,8 @@ unsigned days_in_month(std::int32_t year, unsigned month);
 
 // "YYYY-MM-DD".
 std::string fmt_date(Date date);
+// "DD.MM.YYYY", as letters print a date.
+std::string fmt_date_de(Date date);
 // Year, "-", month, "-", day, each a number (month and day of one or two digits; blanks around the
 // parts are skipped); the date must exist. The error is one of the texts above.
 std::expected<Date, std::string> parse_date(std::string_view text);

@@ -44,7 +44,7 @@ void add_present(std::vector<LabeledValue>& rows, std::string_view label, const 
 
 }  // namespace
 
-std::string date_text(Date date) { return fmt::format("{:02}.{:02}.{:04}", date.day, date.month, date.year); }
+std::string date_text(Date date) { return fmt_date_de(date); }
 
 std::vector<std::string> customer_recipient_lines(const store::CustomerData& customer) {
   std::vector<std::string> lines;

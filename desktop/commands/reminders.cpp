@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/payments/reminder_settings.hpp"
+#include "core/payments/reminders.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 
@@ -12,6 +13,8 @@ namespace korvanta::desktop {
 namespace {
 
 namespace payments = core::payments;
+
+std::string reminder_data_text(const payments::ReminderData& data) { return to_compact_text(OrderedJson(data)); }
 
 Outcome get_reminder_settings(Call& c) {
   AppState* state = TRY(c.state());
@@ -39,15 +42,29 @@ Outcome update_reminder_settings(Call& c) {
 }
 
 Outcome invoice_reminders(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("id"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto id = TRY(c.args.text("id"));
+  const Identifier invoice = TRY(parse_id(id));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return store::read_transaction(store, [&](store::Transaction& tx) {
+                                  return payments::invoice_reminder_overview(tx, context, invoice);
+                                });
+                              }),
+                payments::reminder_overview_answer);
 }
 
+// Computes the letter as issuing would, and writes nothing.
 Outcome preview_payment_reminder(Call& c) {
-  TRY(c.state());
-  TRY(c.args.payload("request", record_form("ReminderRequest")));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto request = TRY(c.args.payload("request", payments::read_reminder_request));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return store::read_transaction(store, [&](store::Transaction& tx) {
+                                  return payments::compute_reminder(tx, context, request);
+                                });
+                              }),
+                reminder_data_text);
 }
 
 Outcome issue_payment_reminder(Call& c) {

@@ -136,5 +136,34 @@ TEST_F(PaymentCommands, ReminderSettingsAreAnsweredAndSavedUnderTheirVersions) {
   EXPECT_EQ(saved["settings"]["second"], parsed(R"({"text":"Hallo {{kunde}}","fee":250,"deadline_days":14})"));
 }
 
+TEST_F(PaymentCommands, APreviewAnswersTheLetterDataAndWritesNothing) {
+  const std::string id = uuid_string(invoice_);
+  const auto preview = [&](std::string_view request) {
+    return call_text("preview_payment_reminder", fmt::format(R"({{"request":{}}})", request));
+  };
+  EXPECT_EQ(preview(fmt::format(R"({{"invoice_id":"{}","level":"erste","reminder_date":"2026-03-11","deadline":"2026-03-18","fee":0,"text":"x"}})", id)),
+            bad_arg("request", "preview_payment_reminder",
+                    "unknown variant `erste`, expected one of `reminder`, `first`, `second`"));
+  const std::string request = fmt::format(
+      R"(["{}","reminder","2026-03-11","2026-03-18",150,"  Offen: {{{{betrag}}}}, bis {{{{zahlungsziel}}}} "])", id);
+  const auto before = count("applied_operation") + count("audit_log");
+  const std::string answer = preview(request);
+  EXPECT_EQ(answer,
+            R"(ok {"level":"reminder","reminder_date":"2026-03-11","deadline":"2026-03-18","invoice_number":"RE-2026-0001",)"
+            R"("invoice_date":"2026-01-20","invoice_due_date":"2026-03-10","recipient_name":"Anna Blech",)"
+            R"("invoice_gross":30000,"paid":0,"outstanding":30000,"previous_fees":0,"fee":150,"total":30150,)"
+            R"("text":"Offen: 300,00 €, bis 18.03.2026"})");
+  EXPECT_EQ(preview(request), answer);
+  EXPECT_EQ(count("applied_operation") + count("audit_log"), before);
+  EXPECT_EQ(preview(fmt::format(R"(["{}","first","2026-03-11","2026-03-18",0,"x"])", id)),
+            error_of("rule", "reminder_level_order", "business rule violated: reminder_level_order"));
+
+  EXPECT_EQ(call_text("invoice_reminders", fmt::format(R"({{"id":"{}"}})", id)),
+            R"(ok {"reminders":[],"next_level":"reminder"})");
+  EXPECT_EQ(call_text("invoice_reminders", fmt::format(R"({{"id":"{}"}})", uuid_string(new_id()))),
+            R"(ok {"reminders":[],"next_level":"reminder"})");
+  EXPECT_EQ(call_text("invoice_reminders", R"({"id":"i-1"})"), error_of("validation", "invalid_id", "invalid id i-1"));
+}
+
 }  // namespace
 }  // namespace korvanta::desktop

@@ -1,0 +1,124 @@
+// The stored payment reminder and the JSON forms of the letter data and of a reminder request.
+//
+//   form                              written by                     keys
+//   ReminderData text (the `data`     OrderedJson(data)              written order
+//   column, the preview's answer)
+//   PaymentReminder text (answers,    OrderedJson(reminder)          the fields, then the metadata
+//   the stored operation result)
+//   value forms (request, payload)    Json(OrderedJson(...))         sorted
+//
+// A sent reminder is a fact: one per invoice and level, version 1 for good; the table refuses
+// every update and delete. Its row's `level` column copies the level of its letter data for the
+// database's own uniqueness check and is never read back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "base/money.hpp"
+#include "base/record_meta.hpp"
+#include "core/payments/reminder_data.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
+#include "store/rows/connection.hpp"
+#include "store/rows/record_row.hpp"
+#include "store/transaction.hpp"
+
+namespace korvanta::store {
+template <>
+struct EnumKeys<core::payments::ReminderLevel> {
+  static constexpr const auto& keys = core::payments::kReminderLevelKeys;
+};
+}  // namespace korvanta::store
+
+namespace korvanta::core::payments {
+
+void to_json(OrderedJson& json, const ReminderData& data);
+JsonResult<ReminderData> read_reminder_data(JsonReader& in);
+
+// What the caller asks to be dunned, with the letter's own text, fee and deadline.
+struct ReminderRequest {
+  Identifier invoice_id{};
+  ReminderLevel level = ReminderLevel::reminder;
+  Date reminder_date{};
+  Date deadline{};
+  Money fee = 0;
+  std::string text{};
+  friend bool operator==(const ReminderRequest&, const ReminderRequest&) = default;
+};
+
+void to_json(OrderedJson& json, const ReminderRequest& request);
+JsonResult<ReminderRequest> read_reminder_request(JsonReader& in);
+
+struct PaymentReminder {
+  Identifier id{};
+  Identifier organization_id{};
+  Identifier invoice_id{};
+  std::optional<Identifier> job_id{};
+  Identifier case_document_id{};
+  ReminderData data{};
+  RecordMeta meta{};
+  friend bool operator==(const PaymentReminder&, const PaymentReminder&) = default;
+};
+
+// Insert only: the level column beside the record's own.
+Result<void> insert_payment_reminder_row(store::Transaction& tx, const PaymentReminder& reminder);
+// The invoice's reminders, oldest first (then in the order they were written).
+Result<std::vector<PaymentReminder>> list_payment_reminders(store::Connection connection,
+                                                            const Identifier& organization_id,
+                                                            const Identifier& invoice_id);
+
+}  // namespace korvanta::core::payments
+
+namespace korvanta {
+template <>
+struct JsonRead<core::payments::ReminderData> {
+  static JsonResult<core::payments::ReminderData> read(JsonReader& in) { return core::payments::read_reminder_data(in); }
+};
+template <>
+struct JsonRead<core::payments::ReminderRequest> {
+  static JsonResult<core::payments::ReminderRequest> read(JsonReader& in) {
+    return core::payments::read_reminder_request(in);
+  }
+};
+}  // namespace korvanta
+
+namespace korvanta::store {
+
+// The letter data as its JSON text; a text that does not read fails the row.
+template <>
+struct ColumnCodec<core::payments::ReminderData> {
+  static ColumnResult<core::payments::ReminderData> take(const Row& row, std::string_view column) {
+    return json_document_column<core::payments::ReminderData>(row, column, core::payments::read_reminder_data);
+  }
+  static RowValues::Value value(const core::payments::ReminderData& data) { return to_compact_text(OrderedJson(data)); }
+};
+
+template <>
+struct RecordFields<core::payments::PaymentReminder> {
+  using R = core::payments::PaymentReminder;
+  static constexpr std::string_view table = "payment_reminder";
+  static constexpr std::string_view name = "PaymentReminder";
+  static constexpr std::tuple fields{
+      key_field<&R::id>("id"),
+      key_field<&R::organization_id>("organization_id"),
+      fixed_field<&R::invoice_id>("invoice_id"),
+      fixed_field<&R::job_id>("job_id"),
+      fixed_field<&R::case_document_id>("case_document_id"),
+      fixed_field<&R::data>("data"),
+  };
+};
+
+}  // namespace korvanta::store
+
+namespace korvanta::core::payments {
+// The record text of the field list, found from the record's own namespace.
+inline void to_json(OrderedJson& json, const PaymentReminder& reminder) { store::to_json(json, reminder); }
+}  // namespace korvanta::core::payments

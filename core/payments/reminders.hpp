@@ -1,0 +1,59 @@
+// Computing, issuing and listing payment reminders. An overdue invoice is dunned in three levels,
+// one after the other; each letter's data is computed from the frozen invoice, its payments and the
+// reminders before it, and the request's own text, fee and deadline. Nothing here reads a clock or
+// a setting.
+//
+// `compute_reminder`, in the order that decides which failure is reported:
+//   1. the request: text "required", text "too_long" (counted before trimming), fee
+//      "must_not_be_negative", deadline "invalid" (not after the reminder date)
+//   2. the invoice: NotFound "issued_document", "reminder_needs_invoice", "invoice_cancelled"
+//   3. "invoice_settled" when nothing is open
+//   4. "reminder_levels_exhausted" after the second letter, "reminder_level_order" for any level
+//      but the next
+//   5. "invoice_not_overdue" on or before the due date (the issue date without one)
+//   6. fees and total, checked additions ("amount_out_of_range")
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "core/invoice/issued_document.hpp"
+#include "core/payments/payment_reminder.hpp"
+#include "store/transaction.hpp"
+#include "store/workspace.hpp"
+
+namespace korvanta::core::payments {
+
+inline constexpr std::size_t kReminderLevelCount = 3;
+
+FieldErrors validate_reminder_request(const ReminderRequest& request);
+// The invoice, when it may be dunned at all.
+Result<invoice::IssuedDocument> check_reminder_invoice(store::Transaction& tx, const store::OperationContext& context,
+                                                      const Identifier& invoice_id);
+// 0 to 2: the level due next; 3 once the second letter was sent.
+Result<std::size_t> next_reminder_level(store::Transaction& tx, const store::OperationContext& context,
+                                        const Identifier& invoice_id);
+// Each placeholder in turn, every occurrence from the left: a replacement holding a later
+// placeholder is filled by that later step.
+std::string fill_reminder_text(std::string_view text, const std::array<std::string, 13>& replacements);
+
+Result<ReminderData> compute_reminder(store::Transaction& tx, const store::OperationContext& context,
+                                      const ReminderRequest& request);
+
+// An invoice's reminders, oldest first, and the level due next (3: none). The id is not checked
+// to name an invoice: an unknown one has no reminders.
+struct ReminderOverview {
+  std::vector<PaymentReminder> reminders;
+  std::size_t next_level = 0;
+};
+Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const store::OperationContext& context,
+                                                   const Identifier& invoice_id);
+// {"reminders": [...], "next_level": the level's key or null}.
+std::string reminder_overview_answer(const ReminderOverview& overview);
+
+}  // namespace korvanta::core::payments
