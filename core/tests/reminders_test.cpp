@@ -205,7 +205,7 @@ TEST_F(Reminders, FeesChainOverTheThreeLettersAndPaymentsCountWithTheirReversals
   // The data column holds the same bytes as the record text's data member.
   const std::string column = db.text("SELECT data FROM payment_reminder WHERE level = 'first'");
   EXPECT_NE(overview.find(R"("data":)" + column + R"(,"version":1)"), std::string::npos) << overview;
-  EXPECT_EQ(db.text("SELECT group_concat(level) FROM payment_reminder"), "reminder,first,second");
+  EXPECT_EQ(db.text("SELECT group_concat(level) FROM (SELECT level FROM payment_reminder ORDER BY rowid)"), "reminder,first,second");
 }
 
 TEST(ReminderForms, TheLetterDataAndTheRecordReadBackAsTheyWereWritten) {
