@@ -987,15 +987,37 @@ export interface LabelNet {
   net: Cents;
 }
 
+export interface LabelCount {
+  label: string;
+  count: number;
+}
+
+export interface MonthNet {
+  // "YYYY-MM"
+  month: string;
+  net: Cents;
+}
+
+export interface CustomerDamageRow {
+  customer: string;
+  // One amount per damage type of the matrix, in its order.
+  values: Cents[];
+}
+
+export interface DamageMatrix {
+  damage_types: string[];
+  rows: CustomerDamageRow[];
+}
+
 export interface StatisticsReport {
   from: IsoDate;
   to: IsoDate;
   total_net: Cents;
   by_customer: LabelNet[];
-  vehicles_by_customer: { label: string; count: number }[];
-  by_month: { month: string; net: Cents }[];
+  vehicles_by_customer: LabelCount[];
+  by_month: MonthNet[];
   by_kind: { individual: Cents; business: Cents };
   by_damage_type: LabelNet[];
-  damage_by_customer: { damage_types: string[]; rows: { customer: string; values: Cents[] }[] };
+  damage_by_customer: DamageMatrix;
   payment: { paid: Cents; unpaid: Cents; unbilled: Cents };
 }

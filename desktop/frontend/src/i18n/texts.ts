@@ -19,6 +19,7 @@ const GROUPS = [
   'errors',
   'fields',
   'setup',
+  'dashboard',
   'customers',
   'vehicles',
   'jobs',

@@ -265,3 +265,20 @@ export const IconFileDown = defineIcon('file-down', [
   ['path', { d: 'M12 12v6' }],
   ['path', { d: 'm9 15 3 3 3-3' }],
 ]);
+export const IconFileChart = defineIcon('file-chart', [
+  ['path', { d: 'M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z' }],
+  ['path', { d: 'M14 2v6h6' }],
+  ['path', { d: 'M8 18v-2M12 18v-5M16 18v-3' }],
+]);
+export const IconFileSpreadsheet = defineIcon('file-spreadsheet', [
+  ['path', { d: 'M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2V8z' }],
+  ['path', { d: 'M14 2v6h6' }],
+  ['path', { d: 'M8 13h8M8 17h8M12 13v4' }],
+]);
+export const IconFileSearch = defineIcon('file-search', [
+  ['path', { d: 'M14 2H6a2 2 0 0 0-2 2v16a2 2 0 0 0 2 2h4' }],
+  ['path', { d: 'M14 2v6h6v2' }],
+  ['circle', { cx: 16.5, cy: 16.5, r: 2.5 }],
+  ['path', { d: 'm18.3 18.3 2.2 2.2' }],
+]);
+export const IconCircle = defineIcon('circle', [['circle', { cx: 12, cy: 12, r: 10 }]]);

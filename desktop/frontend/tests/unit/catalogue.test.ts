@@ -47,10 +47,12 @@ describe('the message catalogue', () => {
       errors: 102,
       fields: 137,
       setup: 13,
+      dashboard: 37,
       updates: 19,
       language: 7,
       ui: 2,
       invoices: 129,
+      exports: 43,
       email: 11,
     });
   });
