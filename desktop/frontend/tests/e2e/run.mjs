@@ -12,8 +12,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
+import { caseDocumentFlow } from './flows/case_documents.mjs';
 import { caseViewFlow } from './flows/caseview.mjs';
 import { customerFlow } from './flows/customers.mjs';
+import { invoiceFlow } from './flows/invoices.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
 import { lookFlow } from './flows/look.mjs';
@@ -42,10 +44,54 @@ function option(name) {
   return index >= 0 ? process.argv[index + 1] : undefined;
 }
 
+// What the harness reports on its standard error (the dialogs it answers, the events to the page,
+// the files it would open): passed on as it comes, and kept, so that a flow waits for the report
+// itself rather than for a while.
+function keepReports(stream) {
+  const lines = [];
+  const waiting = new Set();
+  createInterface({ input: stream }).on('line', (line) => {
+    process.stderr.write(`${line}\n`);
+    lines.push(line);
+    for (const waiter of waiting) waiter();
+  });
+  return {
+    // A mark to wait from: only lines reported after it count.
+    mark: () => lines.length,
+    // The match of the first line after the mark that matches, e.g. /^korvanta-harness: open (.*)$/.
+    next(pattern, mark, timeoutMs = 30_000) {
+      return new Promise((resolve, reject) => {
+        const look = () => {
+          for (let index = mark; index < lines.length; index += 1) {
+            const match = pattern.exec(lines[index]);
+            if (!match) continue;
+            clearTimeout(timer);
+            waiting.delete(look);
+            resolve(match);
+            return;
+          }
+        };
+        const timer = setTimeout(() => {
+          waiting.delete(look);
+          reject(new Error(`the harness reported no line like ${pattern}`));
+        }, timeoutMs);
+        waiting.add(look);
+        look();
+      });
+    },
+  };
+}
+
 // Starts the harness on a fresh data folder and answers the address it prints first.
 async function startHarness(binary, smtpCaFile) {
   const dataDir = mkdtempSync(join(tmpdir(), 'korvanta-e2e-'));
-  const child = spawn(binary, ['--data-dir', dataDir, '--http', '0', '--smtp-ca-file', smtpCaFile], { stdio: ['ignore', 'pipe', 'inherit'] });
+  // Files it opens go to a cache folder of the run's own, never the user's.
+  const env = { ...process.env, XDG_CACHE_HOME: join(dataDir, 'cache') };
+  const child = spawn(binary, ['--data-dir', join(dataDir, 'data'), '--http', '0', '--smtp-ca-file', smtpCaFile], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env,
+  });
+  const reports = keepReports(child.stderr);
   const firstLine = new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error('the harness printed no address')), START_TIMEOUT_MS);
     createInterface({ input: child.stdout }).once('line', (line) => {
@@ -57,6 +103,7 @@ async function startHarness(binary, smtpCaFile) {
   const url = await firstLine;
   return {
     url,
+    reports,
     stop() {
       child.kill('SIGTERM');
       rmSync(dataDir, { recursive: true, force: true });
@@ -142,7 +189,9 @@ async function main() {
     });
 
     // The view families, in order: each builds on the records the one before created.
-    const flow = { page, origin, check, expectEqual, smtp, state: {}, record: process.argv.includes('--record-look') };
+    // Without a harness of its own the run sees no reports: the flows that wait for one fail.
+    const reports = harness?.reports ?? { mark: () => 0, next: async (pattern) => { throw new Error(`no harness reports to find ${pattern} in`); } };
+    const flow = { page, origin, check, expectEqual, smtp, reports, state: {}, record: process.argv.includes('--record-look') };
     await customerFlow(flow);
     await vehicleFlow(flow);
     await jobFlow(flow);
@@ -151,6 +200,8 @@ async function main() {
     await caseViewFlow(flow);
     await photoFlow(flow);
     await settingsFlow(flow);
+    await invoiceFlow(flow);
+    await caseDocumentFlow(flow);
     await languageFlow(flow);
 
     await check('the chosen language is kept across a reload', async () => {

@@ -6,7 +6,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { crc32, deflateSync } from 'node:zlib';
-import { goTo, ipc, openDialog, toast } from './support.mjs';
+import { answerDialog, goTo, ipc, openDialog, toast } from './support.mjs';
 
 // A PNG of one colour, so that the two imports differ in content and each decodes to a thumbnail.
 function png(width, height, [r, g, b]) {
@@ -34,14 +34,6 @@ function png(width, height, [r, g, b]) {
 
 // What an iPhone writes: an ISO media box naming the HEIC brand.
 const HEIC = Buffer.concat([Buffer.from([0, 0, 0, 0x18]), Buffer.from('ftypheic\0\0\0\0mif1heic', 'latin1')]);
-
-// The answer the next file dialog gets, queued from the page so that it carries the page's token.
-function answerDialog(page, answer) {
-  return page.evaluate(async (body) => {
-    const response = await fetch('/harness/dialog', { method: 'POST', body: JSON.stringify(body) });
-    if (response.status !== 200) throw new Error(`dialog answer: ${response.status} ${await response.text()}`);
-  }, answer);
-}
 
 const tiles = (page) => page.locator('[data-test=photo-tile]');
 const photoTab = (page) => page.getByRole('tab', { name: /^Fotos/ });

@@ -3,8 +3,14 @@
 // The dialog that is showing (closed dialogs stay in the page, empty).
 export const openDialog = (page) => page.locator('dialog[open]');
 
+// Waits for a toast not waited for before, so that a second save showing the same text as the
+// first is not taken as done while the first one's toast still stands.
 export async function toast(page, text) {
-  await page.locator('.toast').filter({ hasText: text }).first().waitFor();
+  const fresh = page.locator('.toast:not([data-seen])').filter({ hasText: text }).first();
+  await fresh.waitFor();
+  await fresh.evaluate((element) => {
+    element.dataset.seen = '';
+  });
 }
 
 // The local date key of a date, as the page computes it (the browser runs in the same zone).
@@ -43,4 +49,13 @@ export function ipc(page, command, args = {}) {
     },
     [command, args],
   );
+}
+
+// The answer the next file dialog gets (see the harness's dialog queue), queued from the page so
+// that it carries the page's token: a path, an array of paths, or null for a cancel.
+export function answerDialog(page, answer) {
+  return page.evaluate(async (body) => {
+    const response = await fetch('/harness/dialog', { method: 'POST', body: JSON.stringify(body) });
+    if (response.status !== 200) throw new Error(`dialog answer: ${response.status} ${await response.text()}`);
+  }, answer);
 }
