@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
+#include "base/utf8.hpp"
+
 namespace korvanta {
 
 namespace {
@@ -11,27 +15,12 @@ struct Overloaded : F... {
   using F::operator()...;
 };
 
-// Decodes one UTF-8 code point at `i`; answers the code point and its length, or length 0 when the
-// bytes are not valid UTF-8 (then the text is left as it is from there).
-std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return {b, 1};
-  std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-  if (len == 0 || i + len > s.size()) return {0, 0};
-  char32_t cp = b & (0x3F >> (len - 1));
-  for (std::size_t k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  return {cp, len};
-}
-
-// Unicode White_Space property.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+// A white-space character at `i`, and its length; none at anything else, also at bytes that are no
+// valid UTF-8 (the text is then left as it is from there).
+std::optional<std::size_t> white_space_at(std::string_view text, std::size_t i) {
+  const auto cp = decode_utf8_at(text, i);
+  if (!cp || !is_unicode_white_space(cp->value)) return std::nullopt;
+  return cp->length;
 }
 
 }  // namespace
@@ -76,17 +65,16 @@ Result<void> into_validation_result(FieldErrors errors) {
 std::string_view trim_unicode(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    auto [cp, len] = decode_at(text, begin);
-    if (len == 0 || !is_unicode_space(cp)) break;
-    begin += len;
+    const auto length = white_space_at(text, begin);
+    if (!length) break;
+    begin += *length;
   }
   std::size_t end = text.size();
   while (end > begin) {
     // Step back to the start of the last code point.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    auto [cp, len] = decode_at(text, start);
-    if (len == 0 || start + len != end || !is_unicode_space(cp)) break;
+    const std::size_t start = std::max(begin, character_start(text, end - 1));
+    const auto length = white_space_at(text, start);
+    if (!length || start + *length != end) break;
     end = start;
   }
   return text.substr(begin, end - begin);

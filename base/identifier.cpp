@@ -63,7 +63,7 @@ std::string refusal_reason(std::string_view input) {
   for (std::size_t i = 0; i < body.size();) {
     auto byte = static_cast<unsigned char>(body[i]);
     if (byte >= 0x80) {
-      std::size_t len = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+      const std::size_t len = decode_utf8_at(body, i).value_or(CodePoint{0, 1}).length;
       return fmt::format(
           "invalid character: expected an optional prefix of `urn:uuid:` followed by [0-9a-fA-F-], found `{}` at {}",
           body.substr(i, len), i + offset + 1);

@@ -57,14 +57,11 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes the valid UTF-8 text `s` into code points, one at a time.
+// The next code point of repaired (valid) UTF-8 text.
 char32_t decode_next(std::string_view s, std::size_t& i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  char32_t cp = len == 1 ? b : b & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += len;
-  return cp;
+  const auto cp = decode_utf8_at(s, i).value_or(CodePoint{0xFFFD, 1});
+  i += cp.length;
+  return cp.value;
 }
 
 // Characters a debug text shows as an escape: controls, format characters and combining marks
@@ -180,7 +177,7 @@ std::string floating(double value) {
   return fmt::format("floating point `{}`", json_number_text(value));
 }
 std::string string(std::string_view value) {
-  std::string text = repair_utf8(value);
+  std::string text = quoted_input(value);
   std::string out = "string \"";
   std::size_t i = 0;
   while (i < text.size()) {
@@ -237,12 +234,12 @@ JsonError invalid_length(std::size_t length, std::string_view expected) {
 JsonError missing_field(std::string_view name) { return custom(fmt::format("missing field `{}`", name)); }
 JsonError duplicate_field(std::string_view name) { return custom(fmt::format("duplicate field `{}`", name)); }
 JsonError unknown_field(std::string_view name, std::span<const std::string_view> expected) {
-  if (expected.empty()) return custom(fmt::format("unknown field `{}`, there are no fields", name));
-  return custom(fmt::format("unknown field `{}`, expected {}", name, one_of(expected)));
+  if (expected.empty()) return custom(fmt::format("unknown field `{}`, there are no fields", quoted_input(name)));
+  return custom(fmt::format("unknown field `{}`, expected {}", quoted_input(name), one_of(expected)));
 }
 JsonError unknown_variant(std::string_view name, std::span<const std::string_view> expected) {
-  if (expected.empty()) return custom(fmt::format("unknown variant `{}`, there are no variants", name));
-  return custom(fmt::format("unknown variant `{}`, expected {}", name, one_of(expected)));
+  if (expected.empty()) return custom(fmt::format("unknown variant `{}`, there are no variants", quoted_input(name)));
+  return custom(fmt::format("unknown variant `{}`, expected {}", quoted_input(name), one_of(expected)));
 }
 }  // namespace json_error
 

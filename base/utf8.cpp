@@ -81,6 +81,38 @@ std::string repair_utf8(std::string_view text) {
   return out;
 }
 
+std::optional<CodePoint> decode_utf8_at(std::string_view text, std::size_t i) {
+  const Step step = step_at(text, i);
+  if (!step.valid) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(text[i]);
+  char32_t value = step.length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> step.length));
+  for (std::size_t k = 1; k < step.length; ++k) value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  return CodePoint{value, step.length};
+}
+
+std::size_t character_start(std::string_view text, std::size_t i) {
+  while (i > 0 && i < text.size() && continuation(static_cast<unsigned char>(text[i]))) --i;
+  return i;
+}
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (char byte : text) count += continuation(static_cast<unsigned char>(byte)) ? 0 : 1;
+  return count;
+}
+
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::string quoted_input(std::string_view text) {
+  // No character takes more than four bytes, so the repair never looks at more than this.
+  const std::string repaired = repair_utf8(text.substr(0, kQuotedInputChars * 4));
+  return std::string(first_characters(repaired, kQuotedInputChars));
+}
+
 std::string_view first_characters(std::string_view text, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,30 +1,21 @@
 #include "core/text_rules.hpp"
 
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <utility>
+
+#include "base/utf8.hpp"
 
 namespace korvanta::core {
 
 namespace {
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 // The code point at `i` of valid UTF-8, and the index after it.
 std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t cp = length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length));
-  std::size_t end = i + 1;
-  for (; end < i + length && end < text.size(); ++end) {
-    cp = (cp << 6) | (static_cast<unsigned char>(text[end]) & 0x3F);
-  }
-  return {cp, end};
+  const auto cp = decode_utf8_at(text, i).value_or(CodePoint{0xFFFD, 1});
+  return {cp.value, i + cp.length};
 }
-
-bool is_white_space(char32_t cp) { return u_isUWhiteSpace(static_cast<UChar32>(cp)) != 0; }
 
 bool is_control(char32_t cp) { return cp <= 0x1F || (cp >= 0x7F && cp <= 0x9F); }
 
@@ -39,16 +30,10 @@ std::string map_case(std::string_view text, Map&& map) {
 
 }  // namespace
 
-std::size_t char_count(std::string_view text) {
-  std::size_t count = 0;
-  for (char byte : text) count += is_continuation(byte) ? 0 : 1;
-  return count;
-}
-
 bool contains_white_space(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     auto [cp, next] = next_code_point(text, i);
-    if (is_white_space(cp)) return true;
+    if (is_unicode_white_space(cp)) return true;
     i = next;
   }
   return false;
@@ -107,7 +92,7 @@ std::string collapse_white_space(std::string_view text) {
   bool in_space = false;
   for (std::size_t i = 0; i < text.size();) {
     auto [cp, next] = next_code_point(text, i);
-    if (is_white_space(cp)) {
+    if (is_unicode_white_space(cp)) {
       in_space = true;
     } else {
       if (in_space && !out.empty()) out.push_back(' ');

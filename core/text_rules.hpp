@@ -9,11 +9,9 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "base/utf8.hpp"
 
 namespace korvanta::core {
-
-// The number of Unicode scalar values.
-std::size_t char_count(std::string_view text);
 
 bool contains_white_space(std::string_view text);
 

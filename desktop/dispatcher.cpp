@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf8.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/panic_hook.hpp"
 #include "desktop/worker_pool.hpp"
@@ -104,7 +105,7 @@ bool Dispatcher::invoke_handler(std::string_view name, Body& body, Responder& re
 }
 
 void Dispatcher::dispatch(std::string_view name, Body body, Responder respond) {
-  if (!invoke_handler(name, body, respond)) respond(Rejection::text(fmt::format("Command {} not found", name)));
+  if (!invoke_handler(name, body, respond)) respond(Rejection::text(fmt::format("Command {} not found", quoted_input(name))));
 }
 
 std::vector<CommandInfo> command_list() {

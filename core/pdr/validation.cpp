@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/utf8.hpp"
+
 namespace korvanta::core::pdr {
 
 namespace {
@@ -11,12 +13,6 @@ namespace {
 constexpr std::size_t kMaxItems = 500;
 constexpr std::size_t kMaxTextChars = 500;
 constexpr std::size_t kMaxCodeChars = 50;
-
-// Characters are Unicode scalar values: count every byte that does not continue a sequence.
-std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 bool is_percentage(const Decimal& value) {
   static const Decimal hundred = Decimal::from_i64(100);

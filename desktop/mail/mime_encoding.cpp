@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/base64.hpp"
+#include "base/utf8.hpp"
 
 namespace korvanta::desktop::mail {
 
@@ -19,8 +20,6 @@ constexpr std::size_t qp_line_limit = 76;
 constexpr std::size_t word_bytes = 36;
 
 constexpr char hex_digits[] = "0123456789ABCDEF";
-
-bool is_utf8_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -47,8 +46,8 @@ std::string encoded_words(std::string_view text) {
   std::string out;
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t end = std::min(text.size(), at + word_bytes);
-    while (end < text.size() && end > at + 1 && is_utf8_continuation(text[end])) --end;
+    // A word ends between characters, and holds at least one byte however long its character.
+    const std::size_t end = std::max(at + 1, character_start(text, std::min(text.size(), at + word_bytes)));
     if (!out.empty()) out.push_back(' ');
     out.append("=?utf-8?B?").append(encode_base64(as_bytes(text.substr(at, end - at)))).append("?=");
     at = end;

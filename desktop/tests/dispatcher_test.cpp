@@ -30,6 +30,15 @@ TEST_F(DispatcherTest, NamesMatchByteForByte) {
   EXPECT_EQ(call_text("get_customer"), bad_arg("id", "get_customer", "command get_customer missing required key id"));
 }
 
+TEST_F(DispatcherTest, ARefusalQuotesAtMostTwoHundredCharactersOfTheCallersText) {
+  const std::string huge(1'000'000, 'x');
+  const std::string quoted(200, 'x');
+  EXPECT_EQ(call_text(huge, "{}"), "error " + json_string_text(fmt::format("Command {} not found", quoted)));
+  const std::string answer = call("get_customer", Json{{"id", huge}});
+  EXPECT_NE(answer.find("invalid id " + quoted + "\""), std::string::npos) << answer.substr(0, 300);
+  EXPECT_LT(answer.size(), 1000u);
+}
+
 TEST_F(DispatcherTest, AnUnknownNameIsNotHandledAndNotAnswered) {
   Dispatcher dispatcher(state_.get(), app_, pool_);
   Body body = Json::object();
