@@ -20,7 +20,9 @@ import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
 import { lookFlow } from './flows/look.mjs';
 import { photoFlow } from './flows/photos.mjs';
+import { reminderFlow } from './flows/reminders.mjs';
 import { settingsFlow } from './flows/settings.mjs';
+import { settingsDataFlow } from './flows/settings_data.mjs';
 import { shellFlow } from './flows/shell.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
 import { startSmtpPeer } from './smtp_peer.mjs';
@@ -202,7 +204,10 @@ async function main() {
     await settingsFlow(flow);
     await invoiceFlow(flow);
     await caseDocumentFlow(flow);
+    await settingsDataFlow(flow);
     await languageFlow(flow);
+    // Sets the browser's clock a day on for good: it comes after every flow that reads today.
+    await reminderFlow(flow);
 
     await check('the chosen language is kept across a reload', async () => {
       await page.evaluate(() => localStorage.setItem('korvanta.locale', 'hr'));

@@ -1,0 +1,55 @@
+// The invoice due today, seen from the next day: the browser's clock is set a day on (it stays
+// there for the rest of the run, so this flow comes last), and the reminder offered then is
+// previewed with the figures the back end computes for the same request.
+import { dateKey, goTo, ipc, openDialog } from './support.mjs';
+
+// The calendar date a number of days after a date key, counted in UTC as the page counts it.
+function addDays(key, days) {
+  const [year, month, day] = key.split('-').map(Number);
+  return new Date(Date.UTC(year, month - 1, day + days)).toISOString().slice(0, 10);
+}
+
+const euros = (cents) => `${(cents / 100).toFixed(2).replace('.', ',').replace(/\B(?=(\d{3})+(?!\d))/g, '.')} €`;
+
+export async function reminderFlow({ page, origin, check, expectEqual, state }) {
+  await check('reminders: the day after the due date the first reminder is previewed as the back end computes it', async () => {
+    const { document: invoice, balance } = await ipc(page, 'get_document', { id: state.invoiceId });
+    const tomorrow = addDays(invoice.snapshot.due_date, 1);
+    const [year, month, day] = tomorrow.split('-').map(Number);
+    await page.clock.setFixedTime(new Date(year, month - 1, day, 12));
+    await goTo(page, origin, `/rechnungen/beleg/${state.invoiceId}`);
+    expectEqual(await page.evaluate(() => new Date().getDate()), day, 'the page\'s day');
+    expectEqual(dateKey(new Date(year, month - 1, day)), tomorrow, 'the day set');
+    const panel = page.locator('[data-test=reminders]');
+    const create = panel.getByRole('button', { name: 'Zahlungserinnerung erstellen' });
+    await create.waitFor();
+    expectEqual(await create.isDisabled(), false, 'reminder the day after');
+    await create.click();
+    const dialog = openDialog(page);
+    await dialog.getByRole('heading', { name: 'Zahlungserinnerung erstellen' }).waitFor();
+    const { settings } = await ipc(page, 'get_reminder_settings');
+    const level = settings.reminder;
+    expectEqual(
+      [await dialog.locator('input[name=reminder_date]').inputValue(), await dialog.locator('input[name=deadline]').inputValue()],
+      [tomorrow, addDays(tomorrow, level.deadline_days)],
+      'date and deadline',
+    );
+    const preview = dialog.locator('[data-test=reminder-preview]');
+    await preview.waitFor();
+    const computed = await ipc(page, 'preview_payment_reminder', {
+      request: {
+        invoice_id: state.invoiceId,
+        level: 'reminder',
+        reminder_date: tomorrow,
+        deadline: addDays(tomorrow, level.deadline_days),
+        fee: level.fee,
+        text: level.text,
+      },
+    });
+    expectEqual(computed.outstanding, balance.outstanding, 'outstanding computed');
+    await preview.locator('dd').first().getByText(euros(computed.outstanding), { exact: true }).waitFor();
+    await preview.locator('dd').last().getByText(euros(computed.total), { exact: true }).waitFor();
+    await dialog.getByRole('button', { name: 'Abbrechen' }).click();
+    await dialog.waitFor({ state: 'detached' });
+  });
+}
