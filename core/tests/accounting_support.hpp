@@ -121,15 +121,16 @@ inline Identifier insert_customer(store::Database& db, const store::OperationCon
 // The document as the customer's, its snapshot stored as its canonical text.
 inline ExportDocument insert_issued_document(store::Database& db, const store::OperationContext& context,
                                              const Identifier& customer, ExportDocument d,
-                                             std::optional<Identifier> corrects = std::nullopt) {
+                                             std::optional<Identifier> corrects = std::nullopt,
+                                             std::optional<Identifier> job = std::nullopt) {
   d.snapshot.recipient.customer_id = customer;
   const std::string snapshot = invoice::serialize_document_snapshot(d.snapshot);
   const auto& totals = d.snapshot.totals;
   auto stmt = seeded(db.prepare(
       "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, "
       "customer_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, snapshot_sha256, "
-      "config_version, issued_at, issued_by, device_id) VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7, 'EUR', ?8, ?9, ?10, "
-      "?11, ?12, 1, ?13, ?14, ?15)"));
+      "config_version, issued_at, issued_by, device_id, job_id) VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7, 'EUR', ?8, "
+      "?9, ?10, ?11, ?12, 1, ?13, ?14, ?15, ?16)"));
   seeded(stmt.bind(1, uuid_string(d.id)));
   seeded(stmt.bind(2, uuid_string(context.organization_id)));
   seeded(stmt.bind(3, invoice::document_kind_key(d.kind)));
@@ -145,6 +146,7 @@ inline ExportDocument insert_issued_document(store::Database& db, const store::O
   seeded(stmt.bind(13, fmt_timestamp(context.at)));
   seeded(stmt.bind(14, uuid_string(context.actor_id)));
   seeded(stmt.bind(15, uuid_string(context.device_id)));
+  seeded(stmt.bind(16, job ? std::optional(uuid_string(*job)) : std::nullopt));
   seeded(stmt.run());
   return d;
 }

@@ -1,4 +1,5 @@
 #include "core/email/email_templates.hpp"
+#include "core/email/prepared_email.hpp"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,33 @@ TEST(EmailPlaceholders, AreReplacedInOrderThenBlankRunsShrink) {
       {"  vorne und hinten  ", " vorne und hinten "},
   };
   for (const auto& [text, filled] : cases) EXPECT_EQ(fill_email_placeholders(text, values), filled) << text;
+}
+
+// A reminder letter has no label of its own: its title names it, without the number it ends with.
+TEST(EmailDocumentLabel, IsTheKindsLabelOrTheReminderTitleWithoutItsTrailingNumbers) {
+  struct Case {
+    CaseDocumentKind kind;
+    std::string_view title;
+    std::string_view number;
+    std::string_view label;
+  };
+  const Case cases[] = {
+      {CaseDocumentKind::invoice, "Rechnung RE-7", "RE-7", "Rechnung"},
+      {CaseDocumentKind::upload, "Foto.pdf", "A-1", "Datei"},
+      {CaseDocumentKind::handover, "x", "", "Übergabeprotokoll"},
+      {CaseDocumentKind::reminder, " 2. Mahnung RE-7", "RE-7", "2. Mahnung"},
+      {CaseDocumentKind::reminder, "Mahnung RE-7RE-7 ", "RE-7", "Mahnung RE-7RE-7"},
+      {CaseDocumentKind::reminder, "Mahnung RE-7RE-7", "RE-7", "Mahnung"},
+      {CaseDocumentKind::reminder, "Mahnung RE-7 zu RE-8", "RE-7", "Mahnung RE-7 zu RE-8"},
+      {CaseDocumentKind::reminder, " RE-7", "RE-7", ""},
+      {CaseDocumentKind::reminder, "\u00a0Mahnung\u2003", "", "Mahnung"},
+  };
+  for (const auto& c : cases) {
+    store::CaseDocument document;
+    document.kind = c.kind;
+    document.title = c.title;
+    EXPECT_EQ(email_document_label(document, c.number), c.label) << c.title;
+  }
 }
 
 }  // namespace

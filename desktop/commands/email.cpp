@@ -1,6 +1,4 @@
 // The e-mail commands: the e-mail set-up and templates, preparing, sending and listing messages.
-// Rows whose service is not built yet take their arguments and answer "not_implemented".
-//
 // The credential store and the mail server are never asked while the store mutex is held: a slow
 // or prompting keyring, or a slow server, holds up no other command's database work.
 #include <string>
@@ -8,6 +6,7 @@
 
 #include "core/email/email_message.hpp"
 #include "core/email/email_services.hpp"
+#include "core/email/prepared_email.hpp"
 #include "core/email/sent_email.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
@@ -113,10 +112,17 @@ Outcome update_email_templates(Call& c) {
                 setting_version_text);
 }
 
+// Holds the store for all its reads, so the proposal is of one moment.
 Outcome prepare_email(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("documentId"));
-  return unwired(c);
+  AppState* state = TRY(c.state());
+  auto document_id = TRY(c.args.text("documentId"));
+  const Identifier document = TRY(parse_id(document_id));
+  return answer(found_or_not_found(run_read_body(*state,
+                                                 [&](store::Store& store, const store::OperationContext& context) {
+                                                   return core::prepare_email(store, context, document);
+                                                 }),
+                                   "case_document"),
+                core::prepared_email_text);
 }
 
 Outcome list_sent_emails(Call& c) {

@@ -375,5 +375,137 @@ TEST_F(SendEmailCommand, RefusalsComeInTheirOrderAndSendNothing) {
   EXPECT_EQ(count("email_message"), 0);
 }
 
+// A job of Anna Berg's VW with an issued invoice; its case documents are written as generation and
+// uploads leave them, each a second apart.
+class PrepareEmailCommand : public EmailCommands {
+ protected:
+  PrepareEmailCommand() {
+    customer = ok("create_customer", Json{{"opId", op()},
+                                          {"data",
+                                           {{"kind", "individual"},
+                                            {"first_name", "Anna"},
+                                            {"last_name", "Berg"},
+                                            {"email", "anna.berg@example.de"},
+                                            {"country_code", "DE"}}}})["id"];
+    const std::string vehicle = ok("create_vehicle", Json{{"opId", op()},
+                                                          {"data",
+                                                           {{"customer_id", customer},
+                                                            {"make", "VW"},
+                                                            {"registration_number", "M-AB 1"}}}})["id"];
+    const Json job_record =
+        ok("create_job", Json{{"opId", op()}, {"data", {{"customer_id", customer}, {"vehicle_id", vehicle}}}});
+    job = job_record["id"];
+    job_number = job_record["job_number"];
+  }
+
+  // An invoice RE-2026-0007 of the customer, of the job when given.
+  std::string issue_invoice(std::optional<std::string> of_job, const std::string& for_customer) {
+    namespace seed = core::accounting::testing;
+    auto guard = state_->lock_store();
+    auto& db = guard.store().connection;
+    const auto context = store::operation_context(guard.store()).value();
+    auto d = seed::document("RE-2026-0007", "2026-03-02", {{"19", "19.00", 10000, 1900}});
+    std::optional<Identifier> job_id;
+    if (of_job) job_id = parse_identifier(*of_job).value();
+    return uuid_string(
+        seed::insert_issued_document(db, context, parse_identifier(for_customer).value(), std::move(d), std::nullopt, job_id)
+            .id);
+  }
+
+  std::string add_document(std::string_view kind, std::string_view title, const std::string& of_job,
+                           const std::string& issued = "", bool archived = false) {
+    const std::string id = op();
+    const std::string at = fmt::format("2026-03-02T10:00:{:02}.000Z", ++documents);
+    auto guard = state_->lock_store();
+    const auto context = store::operation_context(guard.store()).value();
+    const std::string actor = uuid_string(context.actor_id);
+    auto quoted_or_null = [](const std::string& text) { return text.empty() ? "NULL" : "'" + text + "'"; };
+    guard.store()
+        .connection
+        .exec(fmt::format(
+            "INSERT INTO case_document (id, organization_id, job_id, issued_document_id, kind, title, file_name, "
+            "media_type, size_bytes, sha256, source, version, created_at, updated_at, created_by, updated_by, "
+            "archived_at) VALUES ('{}', '{}', {}, {}, '{}', '{}', '{}.pdf', 'application/pdf', 4, '{}', '{{}}', 1, "
+            "'{}', '{}', '{}', '{}', {})",
+            id, uuid_string(context.organization_id), quoted_or_null(of_job), quoted_or_null(issued), kind, title,
+            title, std::string(64, 'a'), at, at, actor, actor, archived ? "'" + at + "'" : "NULL"))
+        .value();
+    return id;
+  }
+
+  Json prepare(const std::string& document) { return ok("prepare_email", Json{{"documentId", document}}); }
+  static Json option(const std::string& id, std::string_view title) {
+    return Json{{"id", id}, {"file_name", std::string(title) + ".pdf"}, {"title", title}};
+  }
+
+  std::string customer, job, job_number;
+  int documents = 0;
+};
+
+const std::string kInvoicingConfig =
+    R"({"issuer":{"name":"Dellen GmbH","street":"Weg 1","postal_code":"80331","city":"München","country_code":"DE",)"
+    R"("vat_id":"DE123"},"tax_codes":[{"code":"S19","label":"USt 19 %","rate_percent":"19.00","treatment":"taxable"}],)"
+    R"("tax_rounding":"per_tax_code_total","invoice_series":{"series":"inv","prefix":"RE-","width":4,)"
+    R"("yearly_reset":true},"cancellation_series":{"series":"st","prefix":"ST-","width":4,"yearly_reset":true},)"
+    R"("payment_terms_days":14})";
+
+TEST_F(PrepareEmailCommand, ProposesTheInvoiceOfAJobToItsCustomerWithTheJobsOtherLiveDocuments) {
+  ASSERT_EQ(call_text("update_invoicing_config",
+                      fmt::format(R"({{"opId":"{}","expectedVersion":null,"config":{}}})", op(), kInvoicingConfig)),
+            "ok 1");
+  const std::string invoice = issue_invoice(job, customer);
+  const std::string estimate = add_document("estimate", "Kostenvoranschlag", job);
+  const std::string invoice_pdf = add_document("invoice", "Rechnung RE-2026-0007", job, invoice);
+  add_document("repair_order", "Reparaturauftrag", job, "", true);
+  const std::string upload = add_document("upload", "Schadenfoto", job);
+
+  EXPECT_EQ(prepare(invoice_pdf),
+            (Json{{"job_id", job},
+                  {"to", {"anna.berg@example.de"}},
+                  {"subject", "Rechnung RE-2026-0007 \u2013 Dellen GmbH"},
+                  {"body",
+                   "Guten Tag Anna Berg,\n\nanbei erhalten Sie Rechnung RE-2026-0007 zu Ihrem Fahrzeug VW M-AB 1.\n\n"
+                   "Mit freundlichen Grüßen\nDellen GmbH"},
+                  {"attachment", option(invoice_pdf, "Rechnung RE-2026-0007")},
+                  {"other_documents", {option(upload, "Schadenfoto"), option(estimate, "Kostenvoranschlag")}}}));
+
+  // Without an issued document the job number stands for the number; the upload's body names no kind.
+  const Json proposed = prepare(estimate);
+  EXPECT_EQ(proposed["subject"], "Kostenvoranschlag " + job_number + " \u2013 Dellen GmbH");
+  EXPECT_EQ(proposed["other_documents"],
+            Json::array({option(upload, "Schadenfoto"), option(invoice_pdf, "Rechnung RE-2026-0007")}));
+  EXPECT_EQ(prepare(upload)["body"], "Guten Tag Anna Berg,\n\nanbei erhalten Sie das Dokument " + job_number +
+                                         " zu Ihrem Fahrzeug VW M-AB 1.\n\nMit freundlichen Grüßen\nDellen GmbH");
+}
+
+TEST_F(PrepareEmailCommand, ADocumentOfAnIssuedDocumentAloneTakesItsCustomerAndTheWorkspaceName) {
+  const std::string business = ok("create_customer", Json{{"opId", op()},
+                                                          {"data",
+                                                           {{"kind", "business"},
+                                                            {"company_name", "Autohaus {firma}"},
+                                                            {"country_code", "DE"}}}})["id"];
+  const std::string invoice = issue_invoice(std::nullopt, business);
+  const std::string reminder = add_document("reminder", "1. Mahnung RE-2026-0007", "", invoice);
+  // The stored template of the kind, with the blank runs its empty values leave.
+  ASSERT_EQ(call_text("update_email_templates",
+                      fmt::format(R"({{"opId":"{}","expectedVersion":null,"templates":{{"by_kind":{{"reminder":)"
+                                  R"({{"subject":"{{dokument}} {{nummer}}  {{auftrag}}","body":"{{kunde}}, {{fahrzeug}} ."}}}}}}}})",
+                                  op())),
+            "ok 1");
+
+  EXPECT_EQ(prepare(reminder), (Json{{"job_id", nullptr},
+                                     {"to", Json::array()},
+                                     {"subject", "1. Mahnung RE-2026-0007 "},
+                                     {"body", "Autohaus Dellen-Doktor, ."},
+                                     {"attachment", option(reminder, "1. Mahnung RE-2026-0007")},
+                                     {"other_documents", Json::array()}}));
+}
+
+TEST_F(PrepareEmailCommand, RefusesABadOrUnknownDocumentId) {
+  EXPECT_EQ(call_text("prepare_email", R"({"documentId":"x"})"), error_of("validation", "invalid_id", "invalid id x"));
+  EXPECT_EQ(call_text("prepare_email", fmt::format(R"({{"documentId":"{}"}})", op())),
+            error_of("not_found", "case_document", "case_document not found"));
+}
+
 }  // namespace
 }  // namespace korvanta::desktop
