@@ -4,6 +4,7 @@
 
 #include "base/sha256.hpp"
 #include "core/invoice/document_rows.hpp"
+#include "core/payments/payment_reminder.hpp"
 #include "core/services/change_record.hpp"
 #include "store/rows/payment_rows.hpp"
 
@@ -30,6 +31,18 @@ Result<bool> snapshot_intact(store::Connection connection, const Identifier& org
   if (!snapshot) return std::unexpected(serialization_error(snapshot.error()));
   if (sha256_hex(stored->text) != stored->sha256) return false;
   return snapshot->totals.gross == stored->gross_total;
+}
+
+// The levels follow one another, but the highest is taken rather than the latest so that the list
+// never shows less than was sent.
+Result<std::optional<payments::ReminderLevel>> highest_reminder_level(store::Connection connection,
+                                                                      const Identifier& organization_id,
+                                                                      const Identifier& document_id) {
+  std::optional<payments::ReminderLevel> highest;
+  for (const auto& reminder : TRY(payments::list_payment_reminders(connection, organization_id, document_id))) {
+    if (!highest || reminder.data.level > *highest) highest = reminder.data.level;
+  }
+  return highest;
 }
 
 OrderedJson balance_json(const std::optional<DocumentBalance>& balance) {
@@ -62,7 +75,7 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
         .customer_name = document.snapshot.recipient.name,
         .job_number = document.snapshot.job_number,
         .balance = TRY(listed_balance(connection, organization_id, document)),
-        .reminder_level = std::nullopt,
+        .reminder_level = TRY(highest_reminder_level(connection, organization_id, document.id)),
     });
   }
   return items;
@@ -95,7 +108,7 @@ std::string document_list_text(const std::vector<DocumentListItem>& items) {
     json["customer_name"] = item.customer_name;
     json["job_number"] = item.job_number;
     json["balance"] = write_document_balance(item.balance);
-    json["reminder_level"] = item.reminder_level;
+    json["reminder_level"] = item.reminder_level ? OrderedJson(*item.reminder_level) : OrderedJson(nullptr);
     list.push_back(std::move(json));
   }
   return to_compact_text(list);

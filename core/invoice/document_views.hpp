@@ -12,6 +12,7 @@
 #include "base/json.hpp"
 #include "core/invoice/balance.hpp"
 #include "core/invoice/issued_document.hpp"
+#include "core/payments/reminder_data.hpp"
 #include "store/records/payment.hpp"
 #include "store/rows/connection.hpp"
 
@@ -28,7 +29,7 @@ struct DocumentListItem {
   std::optional<std::string> job_number{};
   DocumentBalance balance{};
   // The highest dunning level reached; none until a reminder has been issued.
-  std::optional<std::string> reminder_level{};
+  std::optional<payments::ReminderLevel> reminder_level{};
 };
 
 struct DocumentDetail {

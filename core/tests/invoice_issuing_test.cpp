@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "base/sha256.hpp"
@@ -14,6 +15,7 @@
 #include "core/invoice/drafts.hpp"
 #include "core/invoice/issuing.hpp"
 #include "core/invoice/settings.hpp"
+#include "core/payments/payment_reminder.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
 #include "store/records/job.hpp"
@@ -422,6 +424,43 @@ TEST_F(Issuing, TheListShowsTheFrozenNamesLatestFirstWithTheirBalances) {
             "RE-2026-0002 Anna Maier cancelled 0;RE-2026-0001 Anna Maier open 23800;");
   EXPECT_EQ(listed(Date{2026, 1, 30}, Date{2026, 1, 30}), "RE-2026-0001 Anna Maier open 23800;");
   EXPECT_EQ(listed(kToday, Date{2026, 1, 30}), "");
+}
+
+TEST_F(Issuing, TheListShowsTheHighestReminderLevelSent) {
+  const IssuedDocument dunned = issue(draft(data())).value();
+  const IssuedDocument quiet = issue(draft(data())).value();
+  const IssuedDocument cancelled = issue(draft(data())).value();
+  const IssuedDocument cancellation = cancel(cancelled.id).value();
+  // Stored as issuing a reminder stores it: the letter's case document first. The first letter is
+  // written before the reminder, so the latest row is not the highest level.
+  const auto send = [&](const IssuedDocument& invoice, payments::ReminderLevel level) {
+    const Identifier letter = new_id();
+    db.exec(fmt::format(
+        "INSERT INTO case_document (id, organization_id, job_id, issued_document_id, kind, title, file_name, media_type, "
+        "size_bytes, sha256, source, version, created_at, updated_at, created_by, updated_by, archived_at) VALUES "
+        "('{0}', '{1}', NULL, '{2}', 'reminder', 'Mahnung', 'm.pdf', 'application/pdf', 1, '{3}', '{{}}', 1, "
+        "'2026-03-11T00:00:00.000Z', '2026-03-11T00:00:00.000Z', '{4}', '{4}', NULL)",
+        uuid_string(letter), uuid_string(context().organization_id), uuid_string(invoice.id), std::string(64, 'a'),
+        uuid_string(context().actor_id)));
+    payments::ReminderData letter_data;
+    letter_data.level = level;
+    letter_data.invoice_number = invoice.document_number;
+    const payments::PaymentReminder reminder{new_id(), context().organization_id, invoice.id, std::nullopt, letter,
+                                             letter_data, new_record_meta(context().at, context().actor_id)};
+    write([&](store::Transaction& tx) { return payments::insert_payment_reminder_row(tx, reminder); }).value();
+  };
+  send(dunned, payments::ReminderLevel::first);
+  send(dunned, payments::ReminderLevel::reminder);
+
+  std::map<std::string, Json> levels;
+  const auto items = list_documents(db.store().connection, context().organization_id, kToday, kToday).value();
+  const Json listed = parse_json(document_list_text(items)).value();
+  for (const Json& item : listed) levels[item["id"]] = item["reminder_level"];
+  EXPECT_EQ(levels.size(), 4u);
+  EXPECT_EQ(levels[uuid_string(dunned.id)], "first");
+  EXPECT_EQ(levels[uuid_string(quiet.id)], nullptr);
+  EXPECT_EQ(levels[uuid_string(cancelled.id)], nullptr);
+  EXPECT_EQ(levels[uuid_string(cancellation.id)], nullptr);
 }
 
 TEST_F(Issuing, TheViewJudgesTheStoredTextItself) {
