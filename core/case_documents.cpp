@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
+#include "core/invoice/issued_document.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
-#include "store/column.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
@@ -48,7 +48,7 @@ Result<void> check_source(store::Transaction& tx, const store::OperationContext&
   if (input.job_id) TRY(load_or_not_found<store::Job>(tx, context, *input.job_id));
   const auto kind = input.kind;
   if (input.issued_document_id) {
-    auto issued = TRY(find_issued_document_source(tx, context.organization_id, *input.issued_document_id));
+    auto issued = TRY(invoice::find_issued_document(tx, context.organization_id, *input.issued_document_id));
     if (!issued) return std::unexpected(not_found_error("issued_document", *input.issued_document_id));
     const bool same_kind = (issued->kind == invoice::DocumentKind::invoice && kind == CaseDocumentKind::invoice) ||
                            (issued->kind == invoice::DocumentKind::cancellation &&
@@ -64,29 +64,6 @@ Result<void> check_source(store::Transaction& tx, const store::OperationContext&
 }
 
 }  // namespace
-
-Result<std::optional<IssuedDocumentSource>> find_issued_document_source(store::Connection connection,
-                                                                        const Identifier& organization_id,
-                                                                        const Identifier& id) {
-  auto stmt = TRY(connection.prepare(
-      "SELECT kind, document_number, job_id, snapshot, snapshot_sha256 FROM issued_document "
-      "WHERE organization_id = ?1 AND id = ?2"));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, uuid_string(id)));
-  if (!TRY(stmt.step())) return std::nullopt;
-  const store::Row row(stmt);
-  IssuedDocumentSource source;
-  source.kind = TRY(store::enum_column(row, "kind", [](std::string_view text) -> std::optional<invoice::DocumentKind> {
-    if (text == "invoice") return invoice::DocumentKind::invoice;
-    if (text == "cancellation") return invoice::DocumentKind::cancellation;
-    return std::nullopt;
-  }));
-  source.document_number = TRY(row.text("document_number"));
-  source.job_id = TRY(store::optional_id_column(row, "job_id"));
-  source.snapshot_text = TRY(row.text("snapshot"));
-  source.snapshot_sha256 = TRY(row.text("snapshot_sha256"));
-  return source;
-}
 
 std::string_view case_document_kind_label(CaseDocumentKind kind) {
   return kKindLabels[static_cast<std::size_t>(kind)];

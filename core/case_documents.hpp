@@ -20,7 +20,6 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
-#include "core/invoice/snapshot.hpp"
 #include "core/services/change_record.hpp"
 #include "store/records/case_document.hpp"
 #include "store/transaction.hpp"
@@ -45,22 +44,6 @@ struct NewCaseDocument {
   store::DocumentFile file;
   Json source = Json::object();
 };
-
-// What a case document needs of an issued invoice or cancellation: what it is, whose job it
-// belongs to, and the frozen content its PDF is printed from (as stored; read it with
-// parse_document_snapshot where it is printed).
-struct IssuedDocumentSource {
-  invoice::DocumentKind kind = invoice::DocumentKind::invoice;
-  std::string document_number;
-  std::optional<Identifier> job_id;
-  std::string snapshot_text;
-  std::string snapshot_sha256;
-};
-
-// The organization's issued document of this id, or none.
-Result<std::optional<IssuedDocumentSource>> find_issued_document_source(store::Connection connection,
-                                                                        const Identifier& organization_id,
-                                                                        const Identifier& id);
 
 // The German name of a kind, in titles and file names: "Kostenvoranschlag", "Rechnung", ...
 std::string_view case_document_kind_label(store::CaseDocumentKind kind);

@@ -6,7 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "base/sha256.hpp"
 #include "core/case_documents.hpp"
+#include "core/invoice/snapshot.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
@@ -62,14 +64,20 @@ class CaseDocuments : public ::testing::Test {
     auto text_or_null = [](const std::optional<Identifier>& v) {
       return v ? fmt::format("'{}'", uuid_string(*v)) : std::string("NULL");
     };
+    invoice::DocumentSnapshot snapshot;
+    snapshot.kind = kind == "invoice" ? invoice::DocumentKind::invoice : invoice::DocumentKind::cancellation;
+    snapshot.document_number = std::string(number);
+    snapshot.issue_date = snapshot.service_date = {2026, 1, 31};
+    snapshot.totals = {gross, 0, gross};
+    const std::string text = invoice::serialize_document_snapshot(snapshot);
     db.exec(fmt::format(
         "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, customer_id, "
         "job_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, snapshot_sha256, "
         "config_version, issued_at, issued_by, device_id) VALUES ('{}', '{}', '{}', '{}', '2026-01-31', '2026-01-31', "
-        "'{}', {}, {}, 'EUR', {}, 0, {}, '{{}}', '{}', 1, '{}', '{}', '{}')",
+        "'{}', {}, {}, 'EUR', {}, 0, {}, '{}', '{}', 1, '{}', '{}', '{}')",
         uuid_string(id), uuid_string(ctx.organization_id), kind, number, uuid_string(customer), text_or_null(job),
-        text_or_null(corrects), gross, gross, kHash, fmt_timestamp(ctx.at), uuid_string(ctx.actor_id),
-        uuid_string(ctx.device_id)));
+        text_or_null(corrects), gross, gross, text, sha256_hex(text), fmt_timestamp(ctx.at),
+        uuid_string(ctx.actor_id), uuid_string(ctx.device_id)));
   }
 
   NewCaseDocument upload(std::string title = "Gutachten", std::string file_name = "Gutachten.pdf") {

@@ -13,6 +13,7 @@
 #include "base/utf8.hpp"
 #include "core/case_documents.hpp"
 #include "core/document_settings.hpp"
+#include "core/invoice/issued_document.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "desktop/commands/body_frame.hpp"
@@ -24,7 +25,7 @@
 #include "store/files/document_files.hpp"
 #include "store/files/photo_files.hpp"
 #include "store/queries/case_document_list.hpp"
-#include "store/queries/report_photos.hpp"
+#include "store/queries/photo_list.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
@@ -91,11 +92,12 @@ CommandResult<store::CaseDocument> render_and_register(store::Store& store, cons
 CommandResult<std::vector<documents::ReportPhoto>> report_photos(store::Store& store,
                                                                  const store::OperationContext& context,
                                                                  const Identifier& job_id) {
-  auto files = TRY(mapped(store::list_report_photo_files(store.connection, context.organization_id, job_id)));
+  auto listed =
+      TRY(mapped(store::store_list_attachments(store.connection, context.organization_id, job_id, false)));
   std::vector<documents::ReportPhoto> photos;
-  for (auto& file : files) {
-    std::string image = TRY(mapped(store::store_render_thumbnail(store, file.sha256, 1400)));
-    photos.push_back({file.panel, std::move(file.caption), std::move(file.original_name), std::move(image)});
+  for (auto& photo : listed) {
+    std::string image = TRY(mapped(store::store_render_thumbnail(store, photo.file.sha256, 1400)));
+    photos.push_back({photo.data.panel, std::move(photo.data.caption), std::move(photo.original_name), std::move(image)});
   }
   return photos;
 }
@@ -209,13 +211,11 @@ CommandResult<store::CaseDocument> run_issued_document_pdf(store::Store& store, 
   if (auto existing = TRY(mapped(store::store_find_issued_document_pdf(store.connection, org, id)))) {
     return std::move(*existing);
   }
-  auto issued = TRY(mapped(core::find_issued_document_source(store.connection, org, id)));
+  auto issued = TRY(mapped(core::invoice::find_issued_document(store.connection, org, id)));
   if (!issued) return std::unexpected(command_not_found_error("issued_document"));
-  auto snapshot = core::invoice::parse_document_snapshot(issued->snapshot_text);
-  if (!snapshot) return std::unexpected(command_error_from_core(serialization_error(snapshot.error())));
   const auto settings = TRY(mapped(read_document_settings(store, context)));
   const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));
-  const auto built = documents::build_invoice_document(*snapshot, logo ? &*logo : nullptr);
+  const auto built = documents::build_invoice_document(issued->snapshot, logo ? &*logo : nullptr);
 
   const bool invoice = issued->kind == core::invoice::DocumentKind::invoice;
   const CaseDocumentKind kind = invoice ? CaseDocumentKind::invoice : CaseDocumentKind::cancellation;
@@ -226,7 +226,7 @@ CommandResult<store::CaseDocument> run_issued_document_pdf(store::Store& store, 
                               .kind = kind,
                               .title = label + " " + issued->document_number,
                               .file_name = core::document_file_name(label, issued->document_number,
-                                                                    snapshot->issue_date),
+                                                                    issued->snapshot.issue_date),
                               .file = {},
                               .source = Json{{"snapshot_sha256", issued->snapshot_sha256}}});
 }
