@@ -1,8 +1,6 @@
 // Backups and updates through the built harness: the folder dialog answered from the queue, and
 // an update that really replaces a throwaway program file and starts it in place of the harness.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,52 +18,15 @@ namespace korvanta::desktop::harness {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HarnessRun;
 using testing::line_value;
+using testing::lines_of;
+using testing::reported;
 using testing::TempFolder;
-
-std::vector<std::string> lines_of(const fs::path& file) {
-  std::vector<std::string> lines;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-struct HarnessRun {
-  int status = 0;
-  std::vector<std::string> answers;
-  std::vector<std::string> errors;
-};
 
 // One run over `requests` with `more` arguments, its standard output and error kept.
 HarnessRun run(const fs::path& folder, const std::vector<std::string>& requests, std::vector<std::string> more = {}) {
-  {
-    std::ofstream in(folder / "requests.txt");
-    for (const auto& line : requests) in << line << '\n';
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, (folder / "requests.txt").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "answers.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder / "errors.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t pid = testing::start_harness(folder / "data", actions, std::move(more));
-  posix_spawn_file_actions_destroy(&actions);
-  HarnessRun result;
-  result.status = testing::wait_for_harness(pid);
-  result.answers = lines_of(folder / "answers.txt");
-  result.errors = lines_of(folder / "errors.txt");
-  return result;
-}
-
-// The lines the harness reported with `prefix` ("dialog ", "event "), the prefix dropped.
-std::vector<std::string> reported(const HarnessRun& r, std::string_view prefix) {
-  const std::string lead = "korvanta-harness: " + std::string(prefix);
-  std::vector<std::string> lines;
-  for (const auto& line : r.errors) {
-    if (line.starts_with(lead)) lines.push_back(line.substr(lead.size()));
-  }
-  return lines;
+  return testing::run_harness_reporting(folder, requests, std::move(more));
 }
 
 TEST(BackupRoundTrip, TheFolderComesFromTheDialogQueue) {

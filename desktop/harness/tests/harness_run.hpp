@@ -101,6 +101,53 @@ inline std::vector<std::string> run_harness(const std::filesystem::path& folder,
   return answers;
 }
 
+inline std::vector<std::string> lines_of(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A run whose standard error is kept too: the dialogs shown, the events sent and the files opened
+// are reported there.
+struct HarnessRun {
+  int status = 0;
+  std::vector<std::string> answers;
+  std::vector<std::string> errors;
+};
+
+inline HarnessRun run_harness_reporting(const std::filesystem::path& folder, const std::vector<std::string>& requests,
+                                        std::vector<std::string> more = {}) {
+  {
+    std::ofstream in(folder / "requests.txt");
+    for (const auto& line : requests) in << line << '\n';
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, (folder / "requests.txt").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "answers.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder / "errors.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t pid = start_harness(folder / "data", actions, std::move(more));
+  posix_spawn_file_actions_destroy(&actions);
+  HarnessRun result;
+  result.status = wait_for_harness(pid);
+  result.answers = lines_of(folder / "answers.txt");
+  result.errors = lines_of(folder / "errors.txt");
+  return result;
+}
+
+// The lines the harness reported with `prefix` ("dialog ", "event ", "open "), the prefix dropped.
+inline std::vector<std::string> reported(const HarnessRun& r, std::string_view prefix) {
+  const std::string lead = "korvanta-harness: " + std::string(prefix);
+  std::vector<std::string> lines;
+  for (const auto& line : r.errors) {
+    if (line.starts_with(lead)) lines.push_back(line.substr(lead.size()));
+  }
+  return lines;
+}
+
 // One request line's value: {"command": …, "args": …}.
 inline Json request(std::string_view command, Json args) { return Json{{"command", command}, {"args", std::move(args)}}; }
 
