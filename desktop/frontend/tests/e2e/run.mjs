@@ -15,6 +15,7 @@ import { chromium } from 'playwright-core';
 import { caseDocumentFlow } from './flows/case_documents.mjs';
 import { caseViewFlow } from './flows/caseview.mjs';
 import { customerFlow } from './flows/customers.mjs';
+import { dashboardFlow } from './flows/dashboard.mjs';
 import { exportFlow } from './flows/exports.mjs';
 import { invoiceFlow } from './flows/invoices.mjs';
 import { jobFlow } from './flows/jobs.mjs';
@@ -207,6 +208,7 @@ async function main() {
     await caseDocumentFlow(flow);
     await settingsDataFlow(flow);
     await exportFlow(flow);
+    await dashboardFlow(flow);
     await languageFlow(flow);
     // Sets the browser's clock a day on for good: it comes after every flow that reads today.
     await reminderFlow(flow);

@@ -7,7 +7,7 @@ import { createHash, randomUUID } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { answerDialog, dateKey, goTo, ipc, toast } from './support.mjs';
+import { answerDialog, dateKey, goTo, ipc, money, toast } from './support.mjs';
 
 const sha256 = (path) => createHash('sha256').update(readFileSync(path)).digest('hex');
 
@@ -84,7 +84,6 @@ export async function exportFlow({ page, origin, check, expectEqual, state }) {
       );
       await runPreview(page);
       const expected = await ipc(page, 'preview_export', { request: { ...month, include_payments: true, confirm_reexport: false } });
-      const money = (cents) => `${(cents / 100).toFixed(2).replace('.', ',').replace(/\B(?=(\d{3})+(?!\d))/g, '.')} €`;
       expectEqual(
         await page.locator('[data-test=tile]').allInnerTexts(),
         [

@@ -59,3 +59,10 @@ export function answerDialog(page, answer) {
     if (response.status !== 200) throw new Error(`dialog answer: ${response.status} ${await response.text()}`);
   }, answer);
 }
+
+// An amount of cents as the page writes money: 1.234,56 €, negative with the sign U+2212.
+export function money(cents) {
+  const euros = String(Math.trunc(Math.abs(cents) / 100)).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
+  const rest = String(Math.abs(cents) % 100).padStart(2, '0');
+  return `${cents < 0 ? '\u2212' : ''}${euros},${rest} €`;
+}
