@@ -11,7 +11,7 @@ import {
   labelledMonth,
   monthLabel,
   niceTicks,
-  rowTotal,
+  positiveSum,
   shares,
   sixMonthsBack,
 } from '@/views/dashboard/charts';
@@ -87,7 +87,7 @@ describe('chart arithmetic', () => {
     [[-1, -2], 0],
     [[], 0],
   ])('a stacked row %j sums to %d', (values, total) => {
-    expect(rowTotal(values)).toBe(total);
+    expect(positiveSum(values)).toBe(total);
   });
 
   it('translates the two catch-all groups, greys them whatever their index, and leaves every other label', () => {

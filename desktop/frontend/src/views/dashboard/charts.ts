@@ -107,19 +107,19 @@ export function barStyle(value: number, scale: number): { width: string; minWidt
 // Negative amounts take no room in a share or a stack.
 const positive = (value: number) => Math.max(0, value);
 
+export function positiveSum(values: readonly number[]): number {
+  return values.reduce((sum, value) => sum + positive(value), 0);
+}
+
 export interface Share {
   share: number;
   percent: string;
 }
 
 export function shares(values: readonly number[]): Share[] {
-  const total = values.reduce((sum, value) => sum + positive(value), 0);
+  const total = positiveSum(values);
   return values.map((value) => {
     const share = total === 0 ? 0 : positive(value) / total;
     return { share, percent: `${Math.round(share * 100)} %` };
   });
-}
-
-export function rowTotal(values: readonly number[]): number {
-  return values.reduce((sum, value) => sum + positive(value), 0);
 }
