@@ -154,7 +154,7 @@ struct WriteLog {
   }
 };
 
-TEST(CompiledMigrations, AreTheTenScriptFilesByteForByte) {
+TEST(CompiledMigrations, AreTheScriptFilesByteForByte) {
   const std::tuple<std::int64_t, std::string_view, std::string_view> expected[] = {
       {1, "foundation", "0001_foundation.sql"},
       {2, "invoicing", "0002_invoicing.sql"},
@@ -166,6 +166,7 @@ TEST(CompiledMigrations, AreTheTenScriptFilesByteForByte) {
       {8, "staff", "0008_staff.sql"},
       {9, "payment_reminders", "0009_payment_reminders.sql"},
       {10, "job_calendar", "0010_job_calendar.sql"},
+      {11, "job_owner_indexes", "0011_job_owner_indexes.sql"},
   };
   const auto compiled = compiled_migrations();
   ASSERT_EQ(compiled.size(), std::size(expected));
@@ -190,14 +191,14 @@ TEST(MigrationChecksum, IgnoresCarriageReturnsAndNothingElse) {
   EXPECT_NE(migration_checksum("CREATE TABLE a (x INTEGER);\nCREATE TABLE b (y INTEGER);\n\n"), sha256_hex(lf));
 }
 
-TEST_F(MigrationsTest, EmptyDatabaseEndsWithTenCheckedRows) {
+TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
   WriteLog log;
   log.attach(*db);
   ASSERT_TRUE(run_migrations(*db));
 
   const auto compiled = compiled_migrations();
   const auto applied = rows();
-  ASSERT_EQ(applied.size(), 10u);
+  ASSERT_EQ(applied.size(), 11u);
   for (std::size_t i = 0; i < applied.size(); ++i) {
     EXPECT_EQ(applied[i].version, compiled[i].version);
     EXPECT_EQ(applied[i].name, compiled[i].name);
@@ -205,13 +206,13 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithTenCheckedRows) {
     EXPECT_EQ(applied[i].applied_at.size(), 24u) << applied[i].applied_at;
     EXPECT_TRUE(parse_timestamp(applied[i].applied_at)) << applied[i].applied_at;
   }
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(log.commits, 1 + 10) << "the record table, then each migration on its own";
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(log.commits, 1 + 11) << "the record table, then each migration on its own";
   EXPECT_TRUE(in_autocommit());
 
   auto version = current_schema_version(*db);
   ASSERT_TRUE(version);
-  EXPECT_EQ(*version, 10);
+  EXPECT_EQ(*version, 11);
 }
 
 TEST_F(MigrationsTest, SecondRunWritesNothing) {
@@ -354,8 +355,8 @@ TEST_F(MigrationsTest, RealScriptsFillAGapBelowAnAppliedVersion) {
   WriteLog log;
   log.attach(*db);
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(log.commits, 7);
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(log.commits, 8);
   EXPECT_TRUE(exists("accounting_export"));
   EXPECT_TRUE(exists("payment_reminder"));
 }
@@ -378,7 +379,7 @@ TEST_F(MigrationsTest, FailingScriptKeepsEarlierVersionsAndNothingOfItself) {
 
   // The next start resumes with the first missing version.
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_F(MigrationsTest, FailedCommitIsRolledBack) {

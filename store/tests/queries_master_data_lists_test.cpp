@@ -233,5 +233,23 @@ TEST_F(ListsTest, OpenDraftsAreListedLastChangedFirstIssuedOnesNever) {
   EXPECT_EQ(found, (Labels{"evening", "noon", "morning"}));
 }
 
+// The planner has no statistics to go by, so an index that does not lead with the organization
+// loses to one that does, and a customer's few jobs were found by walking every job of the workshop.
+TEST_F(ListsTest, AReadOfOneOwnersRowsSearchesTheOwnersIndex) {
+  const std::pair<ListQuery, std::string_view> cases[] = {
+      {ListQuery::jobs_of_customer, "SEARCH job USING INDEX job_by_customer (organization_id=? AND customer_id=?)"},
+      {ListQuery::job_items_of_vehicle, "SEARCH job USING INDEX job_by_vehicle (organization_id=? AND vehicle_id=?)"},
+      {ListQuery::job_item_by_id, "SEARCH job USING INDEX sqlite_autoindex_job_1 (id=?)"},
+      {ListQuery::jobs_of_status, "SEARCH job USING INDEX job_by_status (organization_id=? AND status=?)"},
+  };
+  for (const auto& [query, expected] : cases) {
+    auto stmt = db().prepare("EXPLAIN QUERY PLAN " + list_statement(query));
+    ASSERT_TRUE(stmt) << stmt.error().message();
+    std::string plan;
+    while (stmt->step().value_or(false)) plan += std::string(stmt->column_text(3)) + "\n";
+    EXPECT_NE(plan.find(expected), std::string::npos) << plan;
+  }
+}
+
 }  // namespace
 }  // namespace korvanta::store
