@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/migrate.hpp"
 #include "store/store.hpp"
 #include "store/tests/store_fixture.hpp"
 
@@ -27,7 +28,8 @@ TEST(OpenStore, CreatesAndConfiguresAMissingDatabase) {
     EXPECT_EQ(pragma_text(store->connection, "PRAGMA synchronous"), "2");  // FULL
     // A write blocked by another connection waits this long before it fails as busy.
     EXPECT_EQ(pragma_text(store->connection, "PRAGMA busy_timeout"), "5000");
-    EXPECT_EQ(pragma_text(store->connection, "SELECT max(version) FROM schema_migration"), "10");
+    EXPECT_EQ(pragma_text(store->connection, "SELECT max(version) FROM schema_migration"),
+              std::to_string(compiled_migrations().back().version));
     EXPECT_EQ(store->files_root, folder);
   }
   fs::remove_all(folder);
