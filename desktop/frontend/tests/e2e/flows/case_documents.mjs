@@ -1,11 +1,12 @@
 // The document tab: the creation tiles of a job with nothing to print from, then on the priced and
-// invoiced job a repair order (the harness reports the file it would open), an upload through the
-// dialog queue saved back out, hiding it, and the invoice's PDF archived; afterwards the back
+// invoiced job a repair order (the harness reports the file it would open), an estimate with its
+// tax code and note, an upload through the dialog queue saved back out, hiding it, and the
+// invoice's PDF archived; afterwards the back
 // end's list against the page, and the saved and opened files against what went in.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { answerDialog, goTo, ipc, toast } from './support.mjs';
+import { answerDialog, goTo, ipc, openDialog, toast } from './support.mjs';
 
 const OPENED = /^korvanta-harness: open (.*)$/;
 
@@ -75,6 +76,21 @@ export async function caseDocumentFlow({ page, origin, check, expectEqual, state
       await row(page, repairOrder.title).waitFor();
     });
 
+    await check('documents: an estimate is made from the saved calculation with the tax code and note chosen', async () => {
+      await page.locator('.doc-tile[data-kind=estimate]').click();
+      const dialog = openDialog(page);
+      await dialog.getByRole('heading', { name: 'Kostenvoranschlag erstellen' }).waitFor();
+      await dialog.locator('select[name=tax_code]').selectOption('ust7');
+      await dialog.locator('textarea[name=estimate_note]').fill('Gültig 30 Tage');
+      const mark = reports.mark();
+      await dialog.getByRole('button', { name: 'Erstellen und öffnen' }).click();
+      await toast(page, 'Kostenvoranschlag erstellt');
+      await reports.next(OPENED, mark);
+      const stored = await ipc(page, 'list_case_documents', { jobId, includeArchived: false });
+      const estimate = stored.find((document) => document.kind === 'estimate');
+      await row(page, estimate.title).waitFor();
+    });
+
     await check('documents: an upload is listed under its name and saved back byte for byte', async () => {
       await answerDialog(page, files.upload);
       await page.getByRole('button', { name: 'Datei hochladen …' }).click();
@@ -123,13 +139,19 @@ export async function caseDocumentFlow({ page, origin, check, expectEqual, state
     await check('documents: the back end holds what the page showed', async () => {
       const stored = await ipc(page, 'list_case_documents', { jobId, includeArchived: true });
       expectEqual(
-        stored.map((document) => [document.kind, document.file_name, document.archived_at !== null]).sort(),
+        stored.map((document) => [document.kind, document.archived_at !== null]).sort(),
         [
-          ['invoice', archived.file_name, false],
-          ['repair_order', repairOrder.file_name, false],
-          ['upload', 'Gutachten Allianz.pdf', true],
+          ['estimate', false],
+          ['invoice', false],
+          ['repair_order', false],
+          ['upload', true],
         ],
         'stored documents',
+      );
+      expectEqual(
+        stored.filter((document) => document.kind !== 'estimate').map((document) => document.file_name).sort(),
+        [archived.file_name, 'Gutachten Allianz.pdf', repairOrder.file_name].sort(),
+        'file names',
       );
       const titles = await rows(page).locator('td:nth-child(2) > button').allInnerTexts();
       const listed = await ipc(page, 'list_case_documents', { jobId, includeArchived: false });

@@ -158,6 +158,28 @@ export async function invoiceFlow({ page, origin, check, expectEqual, state }) {
     await panel.getByText(`Möglich ab dem Tag nach der Fälligkeit (${germanDate(today)}).`).waitFor();
   });
 
+  await check('invoices: the job\'s billing tab lists the invoice, and its history the program\'s own step first', async () => {
+    await goTo(page, origin, `/auftraege/${jobId}?tab=rechnungen`);
+    const rows = page.locator('[data-test=invoices] tbody tr');
+    await rows.first().waitFor();
+    const cells = await rows.first().locator('td').allInnerTexts();
+    expectEqual(
+      [cells.length, cells[0], cells[1], cells[2], cells[3], cells[4]],
+      [5, invoice.document_number, 'Rechnung', germanDate(today), 'Offen', gross],
+      'invoice row',
+    );
+    const entries = page.locator('[data-test=history] li');
+    const newest = await entries.evaluateAll((items) => items.slice(0, 2).map((item) => [...item.querySelectorAll('p')].map((line) => line.innerText)));
+    expectEqual(
+      newest.map(([action, when]) => [action, when.split(' · ').pop()]),
+      [
+        ['Status geändert: Abgerechnet', 'automatisch'],
+        ['Status geändert: Abgeschlossen', 'Anna Muster'],
+      ],
+      'newest history entries',
+    );
+  });
+
   await check('invoices: the list has the drafts on their own tab, and a new draft for a customer', async () => {
     await goTo(page, origin, '/rechnungen');
     await page.locator('[data-test=documents] tbody tr').first().waitFor();

@@ -6,6 +6,13 @@ import { goTo, ipc, toast, waitForRoute } from './support.mjs';
 
 const tab = (page, name) => page.getByRole('tab', { name, exact: true });
 
+// The toast comes before the e-mail setup is read again, and that read resets the test recipient:
+// the account counts as saved once its form is no longer busy.
+async function accountSaved(page) {
+  await toast(page, 'E-Mail-Konto gespeichert');
+  await page.waitForFunction(() => !document.querySelector('[data-test=smtp] button[type=submit]').disabled);
+}
+
 export async function settingsFlow({ page, origin, check, expectEqual, smtp }) {
   await check('settings: an alias opens its tab, and an unknown word opens "Firma"', async () => {
     await goTo(page, origin, '/einstellungen?tab=dokumente');
@@ -155,7 +162,7 @@ export async function settingsFlow({ page, origin, check, expectEqual, smtp }) {
     await form.locator('input[name=username]').fill('werkstatt');
     await form.locator('input[name=from_address]').fill('werkstatt@example.com');
     await form.getByRole('button', { name: 'Konto speichern' }).click();
-    await toast(page, 'E-Mail-Konto gespeichert');
+    await accountSaved(page);
     expectEqual(await form.locator('input[name=test_to]').inputValue(), 'werkstatt@example.com', 'test recipient');
     expectEqual(await form.getByRole('button', { name: 'Testmail senden' }).isDisabled(), false, 'test mail with an account');
     const setup = await ipc(page, 'get_email_setup');
@@ -174,11 +181,12 @@ export async function settingsFlow({ page, origin, check, expectEqual, smtp }) {
     await form.locator('input[name=port]').fill(String(smtp.port));
     await form.locator('input[name=password]').fill(PEER_PASSWORD);
     await form.getByRole('button', { name: 'Konto speichern' }).click();
-    await toast(page, 'E-Mail-Konto gespeichert');
+    await accountSaved(page);
     expectEqual(await form.locator('input[name=password]').inputValue(), '', 'password field after saving');
     await form.locator('input[name=test_to]').fill('kundin@example.de');
     await form.getByRole('button', { name: 'Testmail senden' }).click();
-    await toast(page, 'Testnachricht an kundin@example.de gesendet');
+    // The peer is another process: its answer may take a while on a loaded machine.
+    await toast(page, 'Testnachricht an kundin@example.de gesendet', { timeout: 90_000 });
     const mails = smtp.accepted();
     expectEqual(mails.length, 1, 'messages the server accepted');
     // The account's own address gets its blind copy, as by default.

@@ -4,13 +4,27 @@
 export const openDialog = (page) => page.locator('dialog[open]');
 
 // Waits for a toast not waited for before, so that a second save showing the same text as the
-// first is not taken as done while the first one's toast still stands.
-export async function toast(page, text) {
-  const fresh = page.locator('.toast:not([data-seen])').filter({ hasText: text }).first();
-  await fresh.waitFor();
-  await fresh.evaluate((element) => {
-    element.dataset.seen = '';
-  });
+// first is not taken as done while the first one's toast still stands. Found and marked in one
+// step in the page: a toast that goes in between cannot leave the wait hanging. A step that waits
+// on a peer passes a longer { timeout }.
+export async function toast(page, text, { timeout } = {}) {
+  try {
+    await page.waitForFunction(
+      (wanted) => {
+        const found = [...document.querySelectorAll('.toast:not([data-seen])')].find((element) =>
+          element.textContent.replace(/\s+/g, ' ').includes(wanted),
+        );
+        if (found) found.dataset.seen = '';
+        return found !== undefined;
+      },
+      text,
+      { timeout },
+    );
+  } catch (error) {
+    // What the page said instead is what the failure needs to show.
+    const shown = await page.locator('.toast, [role=alert]').allInnerTexts().catch(() => []);
+    throw new Error(`no toast "${text}"; showing: ${JSON.stringify(shown)} (${error.message.split('\n')[0]})`);
+  }
 }
 
 // The local date key of a date, as the page computes it (the browser runs in the same zone).
