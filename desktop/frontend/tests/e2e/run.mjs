@@ -16,6 +16,7 @@ import { caseDocumentFlow } from './flows/case_documents.mjs';
 import { caseViewFlow } from './flows/caseview.mjs';
 import { customerFlow } from './flows/customers.mjs';
 import { dashboardFlow } from './flows/dashboard.mjs';
+import { emailFlow } from './flows/email.mjs';
 import { exportFlow } from './flows/exports.mjs';
 import { invoiceFlow } from './flows/invoices.mjs';
 import { jobFlow } from './flows/jobs.mjs';
@@ -207,6 +208,8 @@ async function main() {
     await invoiceFlow(flow);
     await caseDocumentFlow(flow);
     await settingsDataFlow(flow);
+    // After the restore, which would take back what it sent.
+    await emailFlow(flow);
     await exportFlow(flow);
     await dashboardFlow(flow);
     await languageFlow(flow);
