@@ -1,6 +1,7 @@
 // The business settings: company and bank on "Firma", the tax codes on "Allgemein", the number
 // series and line templates on "Vorlagen", the facts on "Info"; then what the back end holds, read
 // through /ipc/, against what was typed.
+import { readdirSync, readFileSync } from 'node:fs';
 import { PEER_PASSWORD } from '../smtp_peer.mjs';
 import { goTo, ipc, toast, waitForRoute } from './support.mjs';
 
@@ -13,7 +14,7 @@ async function accountSaved(page) {
   await page.waitForFunction(() => !document.querySelector('[data-test=smtp] button[type=submit]').disabled);
 }
 
-export async function settingsFlow({ page, origin, check, expectEqual, smtp }) {
+export async function settingsFlow({ page, origin, check, expectEqual, smtp, reports }) {
   await check('settings: an alias opens its tab, and an unknown word opens "Firma"', async () => {
     await goTo(page, origin, '/einstellungen?tab=dokumente');
     await page.getByRole('tab', { name: 'Vorlagen', selected: true }).waitFor();
@@ -219,5 +220,17 @@ export async function settingsFlow({ page, origin, check, expectEqual, smtp }) {
     const status = await ipc(page, 'app_status');
     await facts.getByText(`${status.schema_version} (unterstützt: ${status.supported_schema_version})`).waitFor();
     await page.locator('[data-test=updates]').getByText(/In dieser Version sind keine automatischen Updates eingerichtet/).waitFor();
+  });
+
+  await check('settings: "Info" opens the log folder and the notices of the libraries', async () => {
+    const opened = async (name) => {
+      const mark = reports.mark();
+      await page.getByRole('button', { name, exact: true }).click();
+      return (await reports.next(/^korvanta-harness: open (.*)$/, mark))[1];
+    };
+    const folder = await opened('Protokollordner öffnen');
+    expectEqual(readdirSync(folder).includes('korvanta.log'), true, `log file in ${folder}`);
+    const notices = await opened('Lizenzen verwendeter Bibliotheken');
+    expectEqual(readFileSync(notices, 'utf8').includes('Vue'), true, `notices in ${notices}`);
   });
 }
