@@ -52,4 +52,17 @@ export async function reminderFlow({ page, origin, check, expectEqual, state }) 
     await dialog.getByRole('button', { name: 'Abbrechen' }).click();
     await dialog.waitFor({ state: 'detached' });
   });
+
+  await check('reminders: the day after the due date the open invoice is the one overdue in the list', async () => {
+    const { document: invoice } = await ipc(page, 'get_document', { id: state.invoiceId });
+    await goTo(page, origin, '/rechnungen');
+    await page.getByRole('combobox', { name: 'Jahr' }).selectOption(invoice.snapshot.issue_date.slice(0, 4));
+    await page.locator('[data-test=documents] tbody tr').first().waitFor();
+    await page.getByText('Nur überfällige').click();
+    const rows = page.locator('[data-test=documents] tbody tr');
+    await page.waitForFunction(() => document.querySelectorAll('[data-test=documents] tbody tr').length === 1);
+    const number = await rows.first().locator('td').first().innerText();
+    const badges = await rows.first().locator('.pill').allInnerTexts();
+    expectEqual([number, badges], [invoice.document_number, ['Offen', 'Überfällig']], 'overdue row');
+  });
 }
