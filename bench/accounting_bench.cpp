@@ -79,7 +79,7 @@ void BM_execute_export(benchmark::State& state) {
     auto manifest = store::read_transaction(m.store, [&](store::Transaction& tx) {
       return accounting::accounting_export_csv(tx, m.context, new_id(), kMarch);
     });
-    if (!manifest || manifest->row_count != 2 * kInvoices) state.SkipWithError("export failed");
+    if (!manifest || manifest->manifest.row_count != 2 * kInvoices) state.SkipWithError("export failed");
     benchmark::DoNotOptimize(manifest);
   }
 }

@@ -64,14 +64,29 @@ bool starts_formula(std::string_view text) {
   }
 }
 
-void append_line(std::string& out, const std::vector<std::string>& cells, const CsvFormat& format) {
-  bool first = true;
-  for (const auto& cell : cells) {
-    if (!first) out += format.delimiter;
+// The cell as csv_quote gives it, written straight onto the end of `out`: a period's file has
+// hundreds of thousands of cells, and a string for each of them cost more than all the rest.
+void append_unguarded(std::string& out, std::string_view cell, const CsvFormat& format) {
+  const bool needs_quotes = cell.find(format.delimiter) != std::string_view::npos ||
+                            cell.find_first_of("\"\r\n") != std::string_view::npos ||
+                            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
+  if (!needs_quotes) {
     out += cell;
-    first = false;
+    return;
   }
-  out += line_end;
+  out += '"';
+  for (char c : cell) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+void append_quoted(std::string& out, std::string_view text, const CsvFormat& format, bool guard) {
+  if (!guard || !starts_formula(text)) return append_unguarded(out, text, format);
+  std::string cell = "'";
+  cell += text;
+  append_unguarded(out, cell, format);
 }
 
 }  // namespace
@@ -121,39 +136,27 @@ std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& fo
 
 std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard) {
   std::string cell;
-  if (guard && starts_formula(text)) cell += '\'';
-  cell += text;
-  const bool needs_quotes = cell.find(format.delimiter) != std::string::npos ||
-                            cell.find_first_of("\"\r\n") != std::string::npos ||
-                            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
-  if (!needs_quotes) return cell;
-  std::string quoted = "\"";
-  for (char c : cell) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
-std::vector<std::string> csv_header_labels(const CsvFormat& format) {
-  std::vector<std::string> labels;
-  labels.reserve(format.columns.size());
-  for (auto column : format.columns) labels.push_back(csv_quote(csv_column_label(column), format, false));
-  return labels;
+  append_quoted(cell, text, format, guard);
+  return cell;
 }
 
 std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRecord> rows) {
+  constexpr std::size_t typical_line_bytes = 256;
   std::string out;
+  out.reserve((rows.size() + 1) * typical_line_bytes);
   if (format.encoding == CsvEncoding::utf8_bom) out += byte_order_mark;
-  append_line(out, csv_header_labels(format), format);
-  std::vector<std::string> cells;
-  for (const auto& row : rows) {
-    cells.clear();
-    for (auto column : format.columns) {
-      cells.push_back(csv_quote(csv_cell(row, column, format), format, csv_column_guarded(column)));
+  auto line = [&](auto&& cell_of) {
+    for (std::size_t i = 0; i < format.columns.size(); ++i) {
+      if (i != 0) out += format.delimiter;
+      cell_of(format.columns[i]);
     }
-    append_line(out, cells, format);
+    out += line_end;
+  };
+  line([&](CsvColumn column) { append_quoted(out, csv_column_label(column), format, false); });
+  for (const auto& row : rows) {
+    line([&](CsvColumn column) {
+      append_quoted(out, csv_cell(row, column, format), format, csv_column_guarded(column));
+    });
   }
   return out;
 }

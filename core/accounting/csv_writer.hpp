@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/accounting/csv_format.hpp"
 #include "core/accounting/export_rows.hpp"
@@ -22,7 +21,6 @@ std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& fo
 // quoted when it holds the delimiter, a quote, CR or LF, or begins or ends with a blank. An empty
 // text stays empty.
 std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard);
-std::vector<std::string> csv_header_labels(const CsvFormat& format);
 
 // Whether the column's cells are guarded: the texts that may come from a user.
 bool csv_column_guarded(CsvColumn column);

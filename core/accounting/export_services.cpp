@@ -9,7 +9,8 @@ namespace korvanta::core::accounting {
 
 namespace {
 
-ExportManifest manifest_of(const store::OperationContext& context, const ExportRequest& request, BuiltExport built) {
+// Takes over everything of the build but its bytes, which stay for the caller to store.
+ExportManifest manifest_of(const store::OperationContext& context, const ExportRequest& request, BuiltExport& built) {
   ExportManifest m;
   m.id = new_id();
   m.organization_id = context.organization_id;
@@ -70,24 +71,24 @@ Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store
                     });
 }
 
-Result<ExportManifest> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
+Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id, const ExportRequest& request) {
   Json canonical = Json::object();
   canonical["request"] = Json(write_export_request(request));
   return run_action(tx, context, operation_id, kExportCsvAction, canonical,
-                    [&](ActionScope& scope) -> Result<ExportManifest> {
+                    [&](ActionScope& scope) -> Result<ExecutedExport> {
                       BuiltExport built = TRY(build_accounting_export(scope.tx(), context, request));
                       if (!built.validation.errors.empty()) return std::unexpected(CoreError::rule("export_has_errors"));
                       if (built.row_count == 0) return std::unexpected(CoreError::rule("nothing_to_export"));
                       if (!built.previous_exports.empty() && !request.confirm_reexport) {
                         return std::unexpected(CoreError::rule("records_already_exported"));
                       }
-                      std::string content = built.content;
-                      ExportManifest manifest = manifest_of(context, request, std::move(built));
+                      ExportManifest manifest = manifest_of(context, request, built);
                       const OrderedJson written = write_export_manifest(manifest);
-                      TRY(insert_accounting_export(scope.tx(), manifest, to_compact_text(written), content));
+                      std::string text = to_compact_text(written);
+                      TRY(insert_accounting_export(scope.tx(), manifest, text, built.content));
                       TRY(scope.record(export_change(manifest, written)));
-                      return manifest;
+                      return ExecutedExport{std::move(manifest), std::move(text)};
                     });
 }
 

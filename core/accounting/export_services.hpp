@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
@@ -32,10 +33,17 @@ Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store
                                              std::optional<std::uint64_t> expected_version,
                                              const AccountMapping& mapping);
 
+// An executed export as its action answers it: the manifest with the text stored for it, written
+// once and answered as it is (a replay answers the stored text, byte for byte).
+struct ExecutedExport {
+  ExportManifest manifest;
+  std::string manifest_text;
+};
+
 // After the build, in this order: "export_has_errors", "nothing_to_export", then
 // "records_already_exported" unless the request confirms the re-export. A replay answers the
 // stored manifest without building.
-Result<ExportManifest> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
+Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id, const ExportRequest& request);
 
 }  // namespace korvanta::core::accounting
@@ -43,14 +51,12 @@ Result<ExportManifest> accounting_export_csv(store::Transaction& tx, const store
 namespace korvanta::core {
 // The recorded result of an export is its manifest's own text, so a replay answers it byte for byte.
 template <>
-struct ActionResultText<accounting::ExportManifest> {
-  static Result<std::string> write(const accounting::ExportManifest& manifest) {
-    return accounting::write_export_manifest_json(manifest);
-  }
-  static Result<accounting::ExportManifest> read(std::string_view text) {
+struct ActionResultText<accounting::ExecutedExport> {
+  static Result<std::string> write(const accounting::ExecutedExport& executed) { return executed.manifest_text; }
+  static Result<accounting::ExecutedExport> read(std::string_view text) {
     auto manifest = accounting::read_export_manifest_json(text);
     if (!manifest) return std::unexpected(serialization_error(manifest.error()));
-    return std::move(*manifest);
+    return accounting::ExecutedExport{std::move(*manifest), std::string(text)};
   }
 };
 }  // namespace korvanta::core

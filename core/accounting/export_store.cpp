@@ -21,7 +21,17 @@ store::ColumnResult<ExportDocument> read_document_row(const store::Row& row) {
     return std::nullopt;
   }));
   document.document_number = TRY(row.text("document_number"));
-  document.snapshot = TRY(store::json_document_column<invoice::DocumentSnapshot>(row, "snapshot"));
+  // Read where SQLite holds it: the JSON reader checks the UTF-8 of every string itself, so a
+  // period's snapshots are neither copied nor checked twice. Anything but a text takes the checked
+  // way, which names the fault.
+  const int snapshot = TRY(row.index("snapshot"));
+  if (row.storage(snapshot) != store::StorageClass::Text) {
+    document.snapshot = TRY(store::json_document_column<invoice::DocumentSnapshot>(row, "snapshot"));
+    return document;
+  }
+  auto parsed = from_json_text<invoice::DocumentSnapshot>(row.statement().column_text(snapshot));
+  if (!parsed) return std::unexpected(store::ColumnError::conversion(0, parsed.error().text()));
+  document.snapshot = std::move(*parsed);
   return document;
 }
 
@@ -144,17 +154,25 @@ Result<void> insert_accounting_export(store::Connection connection, const Export
   TRY(stmt.bind(12, uuid_string(manifest.device_id)));
   TRY(stmt.run());
 
-  // One statement for all items, in the order of the sources.
-  Json items = Json::array();
+  // One statement for all items, in the order of the sources, handed over as one JSON array of
+  // [type, id, reference] written directly: an export holds a row's worth of them.
+  std::string items = "[";
   for (const auto& source : manifest.sources) {
-    items.push_back(Json::array({kSourceTypeKeys[static_cast<std::size_t>(source.source_type)], source.source_id,
-                                 source.reference}));
+    if (items.size() > 1) items += ',';
+    items += "[\"";
+    items += kSourceTypeKeys[static_cast<std::size_t>(source.source_type)];
+    items += "\",";
+    items += json_string_text(source.source_id);
+    items += ',';
+    items += json_string_text(source.reference);
+    items += ']';
   }
+  items += ']';
   auto insert_items = TRY(connection.prepare(
       "INSERT INTO accounting_export_item (export_id, source_type, source_id, reference) "
       "SELECT ?1, value ->> 0, value ->> 1, value ->> 2 FROM json_each(?2) ORDER BY key"));
   TRY(insert_items.bind(1, export_id));
-  TRY(insert_items.bind(2, to_compact_text(items)));
+  TRY(insert_items.bind(2, items));
   TRY(insert_items.run());
   return {};
 }

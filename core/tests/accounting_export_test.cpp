@@ -75,9 +75,14 @@ class AccountingExport : public ::testing::Test {
     return store::read_transaction(db.store(),
                                    [&](store::Transaction& tx) { return build_export_preview(tx, db.context(), request); });
   }
-  Result<ExportManifest> execute(const Identifier& op, const ExportRequest& request) {
+  Result<ExecutedExport> execute_with_text(const Identifier& op, const ExportRequest& request) {
     return store::write_transaction(
         db.store(), [&](store::Transaction& tx) { return accounting_export_csv(tx, db.context(), op, request); });
+  }
+  Result<ExportManifest> execute(const Identifier& op, const ExportRequest& request) {
+    auto executed = execute_with_text(op, request);
+    if (!executed) return std::unexpected(std::move(executed).error());
+    return std::move(executed->manifest);
   }
   std::vector<ExportManifest> history() { return ok(list_export_manifests(db.store().connection, db.context().organization_id)); }
 
@@ -108,13 +113,15 @@ TEST_F(AccountingExport, PreviewStoresNothingAndExecutionStoresExactlyWhatItShow
             "Zahlung;RE-1;10.01.2026;;Autohaus Berg;;Zahlung RE-1;;;;;119,00;EUR;;1400;20.01.2026;Bar;;1000;;\r\n");
 
   const Identifier op = new_id();
-  const auto manifest = ok(execute(op, period("2026-01-01", "2026-01-31")));
+  const auto executed = ok(execute_with_text(op, period("2026-01-01", "2026-01-31")));
+  const auto& manifest = executed.manifest;
   EXPECT_EQ(manifest.content_sha256, shown.content_sha256);
   EXPECT_EQ(manifest.configuration_sha256, shown.built.configuration_sha256);
   EXPECT_EQ(manifest.row_count, 2U);
   EXPECT_EQ(ok(load_export_content(db.store().connection, db.context().organization_id, manifest.id)),
             shown.built.content);
   EXPECT_EQ(db.text("SELECT manifest FROM accounting_export"), write_export_manifest_json(manifest));
+  EXPECT_EQ(executed.manifest_text, write_export_manifest_json(manifest));
   EXPECT_EQ(db.text("SELECT group_concat(source_type || ':' || reference, ',') FROM accounting_export_item"),
             "issued_document:RE-1,payment:RE-1");
   EXPECT_EQ(db.text("SELECT details FROM audit_log WHERE action = 'exported'"),
@@ -124,8 +131,7 @@ TEST_F(AccountingExport, PreviewStoresNothingAndExecutionStoresExactlyWhatItShow
 
   // A replay answers the stored manifest, byte for byte, though a document was issued since.
   issue(document("RE-2", "2026-01-15", {{"19", "19", 100, 19}}));
-  EXPECT_EQ(write_export_manifest_json(ok(execute(op, period("2026-01-01", "2026-01-31")))),
-            write_export_manifest_json(manifest));
+  EXPECT_EQ(ok(execute_with_text(op, period("2026-01-01", "2026-01-31"))).manifest_text, executed.manifest_text);
   EXPECT_EQ(execute(op, period("2026-01-01", "2026-01-31", true, true)).error().kind(), ErrorKind::IdempotencyMismatch);
   EXPECT_EQ(db.count("accounting_export"), 1);
 }

@@ -83,7 +83,7 @@ Outcome execute_export(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return accounting::accounting_export_csv(tx, context, op, request);
                                }),
-                accounting::write_export_manifest_json);
+                [](const accounting::ExecutedExport& executed) { return executed.manifest_text; });
 }
 
 Outcome export_history(Call& c) {
