@@ -277,6 +277,22 @@ describe('DashboardView', () => {
     expect(again.wrapper.find('nav[aria-label=Schnellzugriff]').exists()).toBe(true);
   });
 
+  it('shows the steps without local storage, and hides them for the visit when the flag cannot be kept', async () => {
+    const refuse = () => {
+      throw new DOMException('denied', 'SecurityError');
+    };
+    vi.spyOn(Storage.prototype, 'getItem').mockImplementation(refuse);
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(refuse);
+    try {
+      answerLoads();
+      const { wrapper } = await mountView(DashboardView);
+      await wrapper.get('button[aria-label="Erste Schritte ausblenden"]').trigger('click');
+      expect(wrapper.find('[data-test=steps]').exists()).toBe(false);
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
   it('takes none of the three first answers when one fails, and still loads the figures', async () => {
     answerLoads({ configured: false, report: emptyReport({ total_net: 12_345 }) });
     mock.appStatus.mockRejectedValue(ruleError('invoicing_not_configured'));
