@@ -124,16 +124,24 @@ export async function settingsDataFlow({ page, origin, check, expectEqual }) {
       await page.getByRole('button', { name: 'Sicherung auswählen …' }).click();
       const dialog = openDialog(page);
       await dialog.getByRole('heading', { name: 'Diese Sicherung wiederherstellen?' }).waitFor();
-      // The page reloads 1.2 s after the answer: the toasts are watched for before the click.
-      await page.evaluate(() => {
+      // The page reloads 1.2 s after the answer: both toasts are watched for from before the click
+      // and read in the same step that finds them.
+      const toasts = page.evaluate(() => {
         window.beforeRestore = true;
+        return new Promise((resolve, reject) => {
+          const giveUp = setTimeout(() => reject(new Error('no toasts of the restore')), 30_000);
+          const timer = setInterval(() => {
+            const texts = [...document.querySelectorAll('.toast')].map((toast) => toast.textContent.replace(/\s+/g, ' ').trim());
+            const kept = texts.find((text) => text.startsWith('Bisherige Datenbank aufbewahrt: '));
+            if (!kept || !texts.includes('Datensicherung wiederhergestellt')) return;
+            clearInterval(timer);
+            clearTimeout(giveUp);
+            resolve(kept);
+          }, 20);
+        });
       });
-      const done = page.locator('.toast', { hasText: 'Datensicherung wiederhergestellt' }).waitFor();
-      const kept = page.locator('.toast', { hasText: 'Bisherige Datenbank aufbewahrt: ' }).first();
-      const keptShown = kept.waitFor();
       await dialog.getByRole('button', { name: 'Wiederherstellen' }).click();
-      await Promise.all([done, keptShown]);
-      const previous = (await kept.innerText()).trim().replace(/^Bisherige Datenbank aufbewahrt: /, '');
+      const previous = (await toasts).replace(/^Bisherige Datenbank aufbewahrt: /, '');
       await page.waitForFunction(() => window.beforeRestore === undefined);
       await page.getByRole('tab', { name: 'Datensicherung', selected: true }).waitFor();
       expectEqual(existsSync(previous), true, `the previous database at ${previous}`);
