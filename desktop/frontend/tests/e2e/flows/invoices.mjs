@@ -2,11 +2,14 @@
 // the invoice list, the editor (lines, a template, the parsing of what was typed, saving, closing
 // the job, issuing), then the issued document (payment, reversal, cancellation, copy, discard);
 // afterwards the drafts and documents the back end holds, read through /ipc/, against the page.
-import { dateKey, goTo, ipc, openDialog, toast, waitForRoute } from './support.mjs';
+import { dateKey, goTo, ipc, openDialog, routeOf, toast, waitForRoute } from './support.mjs';
 
 const lineRows = (page) => page.locator('table.draft-lines tbody tr');
 const totals = (page) => page.locator('[data-test=totals]');
 const headerButton = (page, name) => page.locator('main header').getByRole('button', { name, exact: true });
+
+// The identifier the route ends with.
+const lastStep = (page) => routeOf(page).split('/').pop();
 
 // The German date the page prints for a date key.
 const germanDate = (key) => key.split('-').reverse().join('.');
@@ -28,7 +31,7 @@ export async function invoiceFlow({ page, origin, check, expectEqual, state }) {
     expectEqual(await dialog.locator('select[name=tax_code]').inputValue(), 'ust19', 'first tax code chosen');
     await dialog.getByRole('button', { name: 'Entwurf erstellen' }).click();
     await waitForRoute(page, /^\/rechnungen\/entwurf\/[^/]+$/);
-    jobDraftId = decodeURIComponent(new URL(page.url()).hash).split('/').pop();
+    jobDraftId = lastStep(page);
     await page.getByRole('heading', { name: 'Rechnungsentwurf', level: 1 }).waitFor();
     const stored = await ipc(page, 'get_draft', { id: jobDraftId });
     expectEqual(stored.job_id, jobId, 'draft job');
@@ -105,7 +108,7 @@ export async function invoiceFlow({ page, origin, check, expectEqual, state }) {
     await dialog.getByText(gross, { exact: true }).waitFor();
     await dialog.getByRole('button', { name: 'Verbindlich ausstellen' }).click();
     await waitForRoute(page, /^\/rechnungen\/beleg\/[^/]+$/);
-    const documentId = decodeURIComponent(new URL(page.url()).hash).split('/').pop();
+    const documentId = lastStep(page);
     invoice = (await ipc(page, 'get_document', { id: documentId })).document;
     await toast(page, `Rechnung ${invoice.document_number} ausgestellt`);
     await page.getByRole('heading', { name: `Rechnung ${invoice.document_number}`, level: 1 }).waitFor();
@@ -195,7 +198,7 @@ export async function invoiceFlow({ page, origin, check, expectEqual, state }) {
     await dialog.locator('select[name=recipient]').selectOption({ label: 'Anna Beispiel' });
     await dialog.getByRole('button', { name: 'Entwurf anlegen' }).click();
     await waitForRoute(page, /^\/rechnungen\/entwurf\/[^/]+$/);
-    listDraftId = decodeURIComponent(new URL(page.url()).hash).split('/').pop();
+    listDraftId = lastStep(page);
     const stored = await ipc(page, 'get_draft', { id: listDraftId });
     expectEqual([stored.job_id, stored.service_date, stored.lines.length], [null, today, 0], 'new draft');
   });
@@ -224,7 +227,7 @@ export async function invoiceFlow({ page, origin, check, expectEqual, state }) {
     await dialog.getByRole('button', { name: 'Stornorechnung ausstellen' }).click();
     await waitForRoute(page, /^\/rechnungen\/beleg\/[^/]+$/);
     await page.waitForFunction((id) => !window.location.hash.endsWith(id), state.secondInvoiceId);
-    const cancellationId = decodeURIComponent(new URL(page.url()).hash).split('/').pop();
+    const cancellationId = lastStep(page);
     cancellation = (await ipc(page, 'get_document', { id: cancellationId })).document;
     await toast(page, `Stornorechnung ${cancellation.document_number} ausgestellt`);
     const corrects = page.locator('[data-test=corrects]');
@@ -246,7 +249,7 @@ export async function invoiceFlow({ page, origin, check, expectEqual, state }) {
     await headerButton(page, 'Als Entwurf kopieren').click();
     await toast(page, 'Neuer Entwurf aus Rechnung erstellt');
     await waitForRoute(page, /^\/rechnungen\/entwurf\/[^/]+$/);
-    copyId = decodeURIComponent(new URL(page.url()).hash).split('/').pop();
+    copyId = lastStep(page);
     await lineRows(page).first().waitFor();
     expectEqual(
       await lineRows(page).first().getByRole('textbox', { name: 'Beschreibung Position 1' }).inputValue(),
