@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <optional>
 #include <vector>
 
 #include "base/utf8.hpp"
@@ -18,11 +19,12 @@ constexpr double kLinePitchEm = 0.66 + 0.6;
 
 double points(int pango_units) { return static_cast<double>(pango_units) / PANGO_SCALE; }
 
+// A layout already measured (`logical`). `right_edge`: a layout set without a width whose lines
+// are to end there, which pango would otherwise align itself.
 class PangoShapedText final : public ShapedText {
  public:
-  explicit PangoShapedText(PangoLayout* layout) : layout_(layout) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
+  PangoShapedText(PangoLayout* layout, const PangoRectangle& logical, std::optional<double> right_edge)
+      : layout_(layout), aligned_here_(right_edge.has_value()) {
     width_ = points(logical.width);
     if (pango_layout_get_character_count(layout) == 0) return;
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -31,7 +33,7 @@ class PangoShapedText final : public ShapedText {
       pango_layout_iter_get_line_extents(iter, nullptr, &line);
       lines_.push_back(pango_layout_iter_get_line_readonly(iter));
       baselines_.push_back(points(pango_layout_iter_get_baseline(iter)));
-      offsets_.push_back(points(line.x));
+      offsets_.push_back(right_edge ? *right_edge - points(line.width) : points(line.x));
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
   }
@@ -43,7 +45,7 @@ class PangoShapedText final : public ShapedText {
   std::span<const double> baselines() const override { return baselines_; }
 
   void paint(cairo_t* cr, const TextDraw& draw) const {
-    if (draw.first_line == 0 && draw.end_line >= lines_.size()) {
+    if (!aligned_here_ && draw.first_line == 0 && draw.end_line >= lines_.size()) {
       // The whole text at once: pango sets it up for drawing one time instead of once per line.
       cairo_move_to(cr, draw.x, draw.origin_y);
       pango_cairo_show_layout(cr, layout_);
@@ -57,6 +59,7 @@ class PangoShapedText final : public ShapedText {
 
  private:
   PangoLayout* layout_;
+  bool aligned_here_;
   double width_ = 0;
   std::vector<PangoLayoutLine*> lines_;  // owned by the layout
   std::vector<double> baselines_;
@@ -133,11 +136,6 @@ std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, cons
   PangoLayout* layout = pango_layout_new(context_);
   pango_layout_set_font_description(layout, f.description);
   pango_layout_set_line_spacing(layout, static_cast<float>(f.line_spacing));
-  if (width) {
-    pango_layout_set_width(layout, static_cast<int>(*width * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-    pango_layout_set_alignment(layout, align == TextAlign::right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
-  }
   // Pango drops what follows a broken sequence; the reader's replacement keeps the rest of the text.
   std::string repaired;
   if (check_utf8(text)) {
@@ -145,7 +143,28 @@ std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, cons
     text = repaired;
   }
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-  auto shaped = std::make_shared<const PangoShapedText>(layout);
+  // Laid out without a width, a text shapes at about two thirds of the cost of pango's wrapping
+  // pass. A short text (amounts, quantities, labels) is tried that way first and kept when it fits;
+  // a long one would mostly be shaped twice, so it goes to the wrapping pass at once.
+  auto wrap = [&] {
+    pango_layout_set_width(layout, static_cast<int>(*width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    pango_layout_set_alignment(layout, align == TextAlign::right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+  };
+  constexpr double kTypicalAdvanceEm = 0.55;
+  const bool short_text =
+      width && static_cast<double>(char_count(text)) * kTypicalAdvanceEm * style.size <= *width;
+  if (width && !short_text) wrap();
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  std::optional<double> right_edge;
+  if (short_text && logical.width > static_cast<int>(*width * PANGO_SCALE)) {
+    wrap();
+    pango_layout_get_extents(layout, nullptr, &logical);
+  } else if (short_text && align == TextAlign::right) {
+    right_edge = *width;
+  }
+  auto shaped = std::make_shared<const PangoShapedText>(layout, logical, right_edge);
   shaped_.emplace(std::move(key), shaped);
   return shaped;
 }

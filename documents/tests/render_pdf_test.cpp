@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "documents/page_layout.hpp"
+#include "documents/pango_text.hpp"
 #include "store/images/decode.hpp"
 #include "store/tests/image_fixtures.hpp"
 #include "store/tests/store_fixture.hpp"
@@ -107,6 +108,15 @@ TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
     EXPECT_THAT(text, HasSubstr(fmt::format("Seite {} von {}", p, pages))) << "page " << p;
     EXPECT_THAT(text, HasSubstr("Beschreibung")) << "page " << p;
   }
+  // The counter is right-aligned in the body: its last word ends at the right margin on every page.
+  const std::string boxes = run(fmt::format("pdftotext -bbox {} -", path.string()));
+  const std::regex counter_end(fmt::format(R"re(xMax="([\d.]+)"[^>]*>{}</word>\s*</page>)re", pages));
+  std::size_t counters = 0;
+  for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), counter_end); it != std::sregex_iterator(); ++it) {
+    EXPECT_NEAR(std::stod((*it)[1]), kPageWidth - mm(20), 0.01);
+    ++counters;
+  }
+  EXPECT_EQ(counters, pages);
   std::string first = page_text(path, 1);
   EXPECT_THAT(first, HasSubstr("Müller & <Söhne> · Hauptstraße 1 · 12345 Berlin"));
   EXPECT_THAT(first, HasSubstr("−1.234,50 €"));
@@ -127,6 +137,29 @@ TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
     faces.insert(font[1]);
   }
   EXPECT_EQ(faces, (std::set<std::string>{"Regular", "Semibold", "Bold"}));
+}
+
+// Short texts are first set without a width; one that does not fit must still break, and one
+// that does keeps a single line whichever way it was set.
+TEST(PangoShaperTest, ATextBreaksOnlyWhenItDoesNotFitItsWidth) {
+  auto shaper = PangoShaper::for_this_thread();
+  ASSERT_TRUE(shaper) << shaper.error();
+  struct Case {
+    std::string text;
+    double width;
+    TextAlign align;
+    bool breaks;
+  } cases[] = {
+      {"1.234,50 €", 60, TextAlign::right, false},
+      {"WW WW", 30, TextAlign::right, true},  // short by its length, wide by its letters
+      {"iiii iiii iiii iiii iiii iiii", 80, TextAlign::left, false},  // long by its length, narrow letters
+      {"Ausbeulen ohne Lackieren: Tür vorne links", 80, TextAlign::left, true},
+  };
+  for (const auto& c : cases) {
+    auto shaped = (*shaper)->shape(c.text, TextStyle{}, c.width, c.align);
+    EXPECT_EQ(shaped->baselines().size() > 1, c.breaks) << c.text;
+    EXPECT_LE(shaped->width(), c.width) << c.text;
+  }
 }
 
 TEST(RenderPdf, TheSameRecordGivesTheSameBytesOnTwoThreadsAtOnce) {
