@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "core/case_documents.hpp"
 #include "core/invoice/money_text.hpp"
 #include "core/payments/reminder_settings.hpp"
+#include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
 #include "store/rows/payment_rows.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::payments {
 
@@ -50,7 +55,79 @@ std::array<std::string, 13> replacements(const ReminderData& data, Money fees, c
           issuer.name};
 }
 
+Json reminder_request_value(const ReminderRequest& request) { return Json(OrderedJson(request)); }
+
+Result<ChangeRecord> issued_reminder_change(const PaymentReminder& reminder) {
+  Json details = {{"fee", reminder.data.fee},
+                  {"invoice", reminder.data.invoice_number},
+                  {"level", reminder_level_key(reminder.data.level)},
+                  {"total", reminder.data.total}};
+  return record_entity_change(EntityType::payment_reminder, reminder, ChangeAction::issued, std::move(details));
+}
+
 }  // namespace
+
+std::string reminder_document_title(const ReminderData& data) {
+  return fmt::format("{} {}", reminder_level_title(data.level), data.invoice_number);
+}
+
+std::string reminder_file_name(const ReminderData& data) {
+  std::string number = data.invoice_number;
+  std::ranges::replace(number, '/', '-');
+  std::ranges::replace(number, '\\', '-');
+  return fmt::format("{} {} {}.pdf", replace_all(std::string(reminder_level_title(data.level)), ". ", "-"), number,
+                     fmt_date(data.reminder_date));
+}
+
+Result<std::optional<PaymentReminder>> find_issued_reminder(store::Transaction& tx,
+                                                            const store::OperationContext& context,
+                                                            const Identifier& operation_id,
+                                                            const ReminderRequest& request) {
+  const std::string hash = request_hash(kIssueReminderAction, reminder_request_value(request));
+  auto stored = TRY(frame_detail::replayed_result(tx, context, operation_id, kIssueReminderAction, hash));
+  if (!stored) return std::nullopt;
+  return TRY(ActionResultText<PaymentReminder>::read(*stored));
+}
+
+PaymentReminder new_payment_reminder_record(const store::OperationContext& context, const Identifier& invoice_id,
+                                            const std::optional<Identifier>& job_id,
+                                            const Identifier& case_document_id, ReminderData data) {
+  return PaymentReminder{.id = new_id(),
+                         .organization_id = context.organization_id,
+                         .invoice_id = invoice_id,
+                         .job_id = job_id,
+                         .case_document_id = case_document_id,
+                         .data = std::move(data),
+                         .meta = new_record_meta(context.at, context.actor_id)};
+}
+
+Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const store::OperationContext& context,
+                                               const Identifier& operation_id, const ReminderRequest& request,
+                                               const ReminderData& printed, const store::DocumentFile& file) {
+  return run_action(
+      tx, context, operation_id, kIssueReminderAction, reminder_request_value(request),
+      [&](ActionScope& scope) -> Result<PaymentReminder> {
+        ReminderData data = TRY(compute_reminder(scope.tx(), scope.context(), request));
+        if (data != printed) return std::unexpected(CoreError::rule("reminder_stale"));
+        const invoice::IssuedDocument invoice = TRY(check_reminder_invoice(scope.tx(), scope.context(), request.invoice_id));
+        const NewCaseDocument letter{
+            .job_id = invoice.job_id,
+            .issued_document_id = invoice.id,
+            .kind = store::CaseDocumentKind::reminder,
+            .title = reminder_document_title(data),
+            .file_name = reminder_file_name(data),
+            .file = file,
+            .source = {{"invoice_id", uuid_string(invoice.id)}, {"level", reminder_level_key(data.level)}}};
+        const store::CaseDocument document = TRY(validate_case_document(scope.context(), letter));
+        TRY(store::insert_row(scope.tx(), document));
+        TRY(scope.record(case_document_change_details(document, ChangeAction::added)));
+        PaymentReminder reminder =
+            new_payment_reminder_record(scope.context(), invoice.id, invoice.job_id, document.id, std::move(data));
+        TRY(insert_payment_reminder_row(scope.tx(), reminder));
+        TRY(scope.record(issued_reminder_change(reminder)));
+        return reminder;
+      });
+}
 
 FieldErrors validate_reminder_request(const ReminderRequest& request) {
   FieldErrors errors;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "base/identifier.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/payments/payment_reminder.hpp"
+#include "store/records/case_document.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -44,6 +46,34 @@ std::string fill_reminder_text(std::string_view text, const std::array<std::stri
 
 Result<ReminderData> compute_reminder(store::Transaction& tx, const store::OperationContext& context,
                                       const ReminderRequest& request);
+
+inline constexpr std::string_view kIssueReminderAction = "payment_reminder.issue";
+
+// The letter's case document: "{level title} {invoice number}", and the file name
+// "{title, '. ' as '-'} {number} {YYYY-MM-DD}.pdf" in which a "/" or "\" of the number is a "-",
+// since a file name keeps only what follows the last of them.
+std::string reminder_document_title(const ReminderData& data);
+std::string reminder_file_name(const ReminderData& data);
+
+// The reminder issued under this operation id for this same request, none when the id is unused;
+// the id used for anything else is an IdempotencyMismatch. Looked up before the letter is
+// computed: once issued, the letter's own level is no longer the next one, and a retry after a
+// lost answer must still get it.
+Result<std::optional<PaymentReminder>> find_issued_reminder(store::Transaction& tx,
+                                                            const store::OperationContext& context,
+                                                            const Identifier& operation_id,
+                                                            const ReminderRequest& request);
+
+PaymentReminder new_payment_reminder_record(const store::OperationContext& context, const Identifier& invoice_id,
+                                            const std::optional<Identifier>& job_id,
+                                            const Identifier& case_document_id, ReminderData data);
+
+// Issues the letter rendered from `printed` and kept as `file`, under the frame keyed by the request
+// alone: the letter is computed again and must equal what was printed ("reminder_stale"); then its
+// case document is registered ("added") and the reminder stored ("issued"), in this order.
+Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const store::OperationContext& context,
+                                               const Identifier& operation_id, const ReminderRequest& request,
+                                               const ReminderData& printed, const store::DocumentFile& file);
 
 // An invoice's reminders, oldest first, and the level due next (3: none). The id is not checked
 // to name an invoice: an unknown one has no reminders.

@@ -208,6 +208,29 @@ TEST_F(Reminders, FeesChainOverTheThreeLettersAndPaymentsCountWithTheirReversals
   EXPECT_EQ(db.text("SELECT group_concat(level) FROM (SELECT level FROM payment_reminder ORDER BY rowid)"), "reminder,first,second");
 }
 
+TEST(ReminderLetterNames, TheTitleKeepsTheNumberAndTheFileNameKeepsItWhole) {
+  struct Case {
+    ReminderLevel level;
+    const char* number;
+    const char* title;
+    const char* file_name;
+  };
+  const Case cases[] = {
+      {ReminderLevel::reminder, "RE-2025-0001", "Zahlungserinnerung RE-2025-0001",
+       "Zahlungserinnerung RE-2025-0001 2025-04-02.pdf"},
+      {ReminderLevel::first, "RE/2025\\7", "1. Mahnung RE/2025\\7", "1-Mahnung RE-2025-7 2025-04-02.pdf"},
+      {ReminderLevel::second, "A. B", "2. Mahnung A. B", "2-Mahnung A. B 2025-04-02.pdf"},
+  };
+  for (const auto& c : cases) {
+    ReminderData data;
+    data.level = c.level;
+    data.invoice_number = c.number;
+    data.reminder_date = Date{2025, 4, 2};
+    EXPECT_EQ(reminder_document_title(data), c.title);
+    EXPECT_EQ(reminder_file_name(data), c.file_name);
+  }
+}
+
 TEST(ReminderForms, TheLetterDataAndTheRecordReadBackAsTheyWereWritten) {
   ReminderData data{ReminderLevel::first, Date{2026, 3, 11}, Date{2026, 3, 18}, "RE-1", Date{2026, 1, 20},
                     std::nullopt, "Anna", 500, 0, 500, 0, 100, 600, "Text"};

@@ -27,12 +27,16 @@ bool has_end_marker(std::string_view pdf) {
   return tail.find(kPdfEnd) != std::string_view::npos;
 }
 
+Result<GeneratedPdf> keep_pdf_file(const std::filesystem::path& files_root, std::string_view bytes) {
+  if (!bytes.starts_with(kPdfMagic)) return std::unexpected(CoreError::rule("unsupported_file_type"));
+  StoredContent stored = TRY(store_new_content(files_root, bytes));
+  return GeneratedPdf{{std::move(stored.name), bytes.size(), DocumentMediaType::pdf}, stored.added};
+}
+
 }  // namespace
 
 Result<DocumentFile> store_pdf_file(const std::filesystem::path& files_root, std::string_view bytes) {
-  if (!bytes.starts_with(kPdfMagic)) return std::unexpected(CoreError::rule("unsupported_file_type"));
-  std::string name = TRY(store_content(files_root, bytes));
-  return DocumentFile{std::move(name), bytes.size(), DocumentMediaType::pdf};
+  return TRY(keep_pdf_file(files_root, bytes)).file;
 }
 
 Result<DocumentFile> store_document_bytes(const std::filesystem::path& files_root, std::string_view bytes) {
@@ -54,6 +58,15 @@ Result<DocumentFile> import_document_file(const std::filesystem::path& files_roo
 
 Result<DocumentFile> store_save_generated_pdf(const Store& store, std::string_view pdf) {
   return store_pdf_file(TRY(document_files_root(store)), pdf);
+}
+
+Result<GeneratedPdf> store_keep_generated_pdf(const Store& store, std::string_view pdf) {
+  return keep_pdf_file(TRY(document_files_root(store)), pdf);
+}
+
+Result<void> store_discard_generated_pdf(const Store& store, const GeneratedPdf& pdf) {
+  if (!pdf.added) return {};
+  return remove_added_file(TRY(document_files_root(store)), pdf.file.sha256);
 }
 
 Result<DocumentFile> store_import_document(const Store& store, const std::filesystem::path& source) {

@@ -28,6 +28,15 @@ Result<DocumentFile> import_document_file(const std::filesystem::path& files_roo
                                           const std::filesystem::path& source);
 
 Result<DocumentFile> store_save_generated_pdf(const Store& store, std::string_view pdf);
+// store_save_generated_pdf for a write that may still fail after it: whether the store held the
+// bytes before, so that the failure can take back only what it added.
+struct GeneratedPdf {
+  DocumentFile file;
+  bool added = false;
+};
+Result<GeneratedPdf> store_keep_generated_pdf(const Store& store, std::string_view pdf);
+// After the write has failed: removes the file when store_keep_generated_pdf added it.
+Result<void> store_discard_generated_pdf(const Store& store, const GeneratedPdf& pdf);
 Result<DocumentFile> store_import_document(const Store& store, const std::filesystem::path& source);
 // The hash-checked bytes of a stored file by its name.
 Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256);

@@ -93,11 +93,26 @@ Result<std::string> read_stored_file(const fs::path& files_root, std::string_vie
 }
 
 Result<std::string> store_content(const fs::path& files_root, std::string_view bytes) {
+  return TRY(store_new_content(files_root, bytes)).name;
+}
+
+Result<StoredContent> store_new_content(const fs::path& files_root, std::string_view bytes) {
   std::string name = sha256_hex(bytes);
-  if (read_stored_file(files_root, name)) return name;
+  if (read_stored_file(files_root, name)) return StoredContent{std::move(name), false};
   const fs::path path = TRY(stored_file_path(files_root, name));
+  struct stat info {};
+  const bool stood = ::lstat(path.c_str(), &info) == 0;
   TRY(write_stored_file(path, bytes));
-  return name;
+  return StoredContent{std::move(name), !stood};
+}
+
+Result<void> remove_added_file(const fs::path& files_root, std::string_view name) {
+  const fs::path path = TRY(stored_file_path(files_root, name));
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return {};
+    return std::unexpected(io_error_context("remove file", errno));
+  }
+  return sync_folder(path.parent_path());
 }
 
 }  // namespace korvanta::store

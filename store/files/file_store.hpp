@@ -13,7 +13,8 @@
 //      answers: a row committed after a write never points at a file a power loss can take away.
 //   3. No path is formed from a name that is not 64 lowercase hex digits. Names reach the store
 //      from rows, settings and restored backups; one like "../x" must not reach the disk.
-//   4. Nothing here deletes a stored file.
+//   4. Nothing here deletes a stored file, but for one a write has just added and whose purpose
+//      failed before anything could refer to it (remove_added_file).
 #pragma once
 
 #include <cstdint>
@@ -63,5 +64,17 @@ Result<std::string> read_stored_file(const std::filesystem::path& files_root, st
 // Keeps the bytes under their hash and answers it. Content already stored intact is not written
 // again; a missing or damaged copy is (re)written. The callers check what they store first.
 Result<std::string> store_content(const std::filesystem::path& files_root, std::string_view bytes);
+
+// store_content, telling whether the name was new: no file stood under it before, intact or
+// damaged. Only a new name may be taken back; an old one may be what a row refers to.
+struct StoredContent {
+  std::string name;
+  bool added = false;
+};
+Result<StoredContent> store_new_content(const std::filesystem::path& files_root, std::string_view bytes);
+
+// Takes back a file store_new_content added, once what it was stored for has failed; the removal
+// is synced into its folder. A file already gone is no error.
+Result<void> remove_added_file(const std::filesystem::path& files_root, std::string_view name);
 
 }  // namespace korvanta::store

@@ -69,5 +69,31 @@ TEST_F(StoreDocumentFilesTest, AGeneratedPdfIsStoredAsRenderedWithoutTheUploadCh
             "business rule violated: attachments_unavailable");
 }
 
+// A write that fails after its PDF was kept takes back only a file it added: the same bytes may
+// be another document's, stored before, and a damaged copy it repaired stays repaired.
+TEST_F(StoreDocumentFilesTest, ADiscardedPdfIsRemovedOnlyWhereItsKeepingAddedIt) {
+  const std::string pdf = "%PDF-1.7 letter";
+  const fs::path path = stored_file_path(folder, sha256_hex(pdf)).value();
+
+  const GeneratedPdf added = store_keep_generated_pdf(*store, pdf).value();
+  EXPECT_TRUE(added.added);
+  EXPECT_EQ(added.file, store_save_generated_pdf(*store, pdf).value());
+  const GeneratedPdf again = store_keep_generated_pdf(*store, pdf).value();
+  EXPECT_FALSE(again.added);
+  ASSERT_TRUE(store_discard_generated_pdf(*store, again));
+  EXPECT_EQ(store_read_stored_file(*store, added.file.sha256).value(), pdf);
+  ASSERT_TRUE(store_discard_generated_pdf(*store, added));
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(store_discard_generated_pdf(*store, added)) << "a file already gone";
+
+  std::ofstream(path, std::ios::binary) << "damaged";
+  const GeneratedPdf repaired = store_keep_generated_pdf(*store, pdf).value();
+  EXPECT_FALSE(repaired.added);
+  ASSERT_TRUE(store_discard_generated_pdf(*store, repaired));
+  EXPECT_EQ(store_read_stored_file(*store, repaired.file.sha256).value(), pdf);
+
+  EXPECT_EQ(store_keep_generated_pdf(*store, "PNG").error().message(), "business rule violated: unsupported_file_type");
+}
+
 }  // namespace
 }  // namespace korvanta::store
