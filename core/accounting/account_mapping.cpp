@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/records/payment.hpp"
+
 namespace korvanta::core::accounting {
 
 namespace {
@@ -41,7 +43,7 @@ bool all_accounts_valid(const std::map<std::string, std::string>& accounts) {
 }
 
 bool is_payment_method_key(std::string_view key) {
-  return std::ranges::find(kPaymentMethodKeys, key) != kPaymentMethodKeys.end();
+  return store::parse_payment_method(key).has_value();
 }
 
 }  // namespace

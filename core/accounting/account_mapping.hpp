@@ -20,15 +20,12 @@ namespace korvanta::core::accounting {
 inline constexpr std::string_view kAccountMappingKey = "accounting.account_mapping";
 inline constexpr std::string_view kUpdateAccountMappingAction = "account_mapping.update";
 
-// The payment method keys, in the order of the payment methods.
-inline constexpr std::array<std::string_view, 4> kPaymentMethodKeys{"cash", "bank_transfer", "card_external", "other"};
-
 struct AccountMapping {
   // Keys are tax codes, taken as they stand: a mapping may name codes the invoicing configuration
   // no longer has, and lack codes it has. Both maps order by key bytes, which is their JSON order.
   std::map<std::string, std::string> revenue_account_by_tax_code;
   std::string receivables_account;
-  // Keys are free text on input; only validation holds them to kPaymentMethodKeys, so a wrong
+  // Keys are free text on input; only validation holds them to store::kPaymentMethodKeys, so a wrong
   // key is a field error the user can see, not a refused argument.
   std::map<std::string, std::string> payment_account_by_method;
   friend bool operator==(const AccountMapping&, const AccountMapping&) = default;

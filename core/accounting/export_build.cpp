@@ -34,7 +34,7 @@ Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Ide
 // Each payment with its document, loaded once per document.
 Result<std::vector<PaymentWithDocument>> payments_with_documents(store::Transaction& tx,
                                                                  const Identifier& organization_id,
-                                                                 std::vector<ExportPayment> payments) {
+                                                                 std::vector<store::Payment> payments) {
   std::map<Identifier, std::shared_ptr<const ExportDocument>> documents;
   std::vector<PaymentWithDocument> paired;
   paired.reserve(payments.size());

@@ -91,20 +91,21 @@ Result<void> add_document_rows(AccountingRowSet& set, const ExportDocument& docu
 
 void add_payment_row(AccountingRowSet& set, const PaymentWithDocument& entry,
                      const std::optional<AccountMapping>& mapping) {
-  const ExportPayment& payment = entry.payment;
+  const store::Payment& payment = entry.payment;
+  const std::string method(store::key_of(payment.method));
   const ExportDocument& document = *entry.document;
   SourceRef source{SourceType::payment, uuid_string(payment.id), document.document_number};
   CsvRecord row = document_fields(document);
   row.record_type = CsvRecordType::payment;
   if (mapping) {
     row.receivables_account = mapping->receivables_account;
-    row.payment_account = account_of(mapping->payment_account_by_method, payment.method);
-    if (!row.payment_account) push_export_issue(set.report, "unmapped_payment_method", source, payment.method);
+    row.payment_account = account_of(mapping->payment_account_by_method, method);
+    if (!row.payment_account) push_export_issue(set.report, "unmapped_payment_method", source, method);
   }
   row.description = (payment.reverses_payment_id ? "Storno Zahlung " : "Zahlung ") + document.document_number;
   row.gross = payment.amount;
   row.payment_date = payment.received_on;
-  row.payment_method = payment.method;
+  row.payment_method = method;
   row.payment_reference = payment.reference;
   row.source_id = source.source_id;
   set.rows.push_back(std::move(row));

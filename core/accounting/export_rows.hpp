@@ -25,6 +25,7 @@
 #include "base/timestamp.hpp"
 #include "core/accounting/account_mapping.hpp"
 #include "core/invoice/snapshot.hpp"
+#include "store/records/payment.hpp"
 
 namespace korvanta::core::accounting {
 
@@ -87,20 +88,9 @@ struct ExportDocument {
   invoice::DocumentSnapshot snapshot;
 };
 
-struct ExportPayment {
-  Identifier id{};
-  Identifier document_id{};
-  Money amount = 0;  // negative on a reversal; booked exactly as stored
-  std::string method;  // one of kPaymentMethodKeys
-  Date received_on{};
-  std::optional<std::string> reference;
-  std::optional<Identifier> reverses_payment_id;
-  Timestamp recorded_at{};
-};
-
 // Several payments of one document share it.
 struct PaymentWithDocument {
-  ExportPayment payment;
+  store::Payment payment;  // a reversal has its negative amount and is booked exactly as stored
   std::shared_ptr<const ExportDocument> document;
 };
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#include <fmt/format.h>
+
 #include "core/services/helpers.hpp"
 #include "store/column.hpp"
+#include "store/rows/payment_rows.hpp"
 
 namespace korvanta::core::accounting {
 
@@ -33,24 +36,6 @@ store::ColumnResult<ExportDocument> read_document_row(const store::Row& row) {
   if (!parsed) return std::unexpected(store::ColumnError::conversion(0, parsed.error().text()));
   document.snapshot = std::move(*parsed);
   return document;
-}
-
-store::ColumnResult<ExportPayment> read_payment_row(const store::Row& row) {
-  ExportPayment payment;
-  payment.id = TRY(store::id_column(row, "id"));
-  payment.document_id = TRY(store::id_column(row, "document_id"));
-  payment.amount = TRY(row.integer("amount"));
-  payment.method = TRY(store::enum_column(row, "method", [](std::string_view text) -> std::optional<std::string> {
-    for (auto key : kPaymentMethodKeys) {
-      if (key == text) return std::string(key);
-    }
-    return std::nullopt;
-  }));
-  payment.received_on = TRY(store::date_column(row, "received_on"));
-  payment.reference = TRY(row.optional_text("reference"));
-  payment.reverses_payment_id = TRY(store::optional_id_column(row, "reverses_payment_id"));
-  payment.recorded_at = TRY(store::timestamp_column(row, "recorded_at"));
-  return payment;
 }
 
 // Every row of the statement read by `read`; a row that does not read is the storage error.
@@ -91,15 +76,14 @@ Result<std::vector<ExportDocument>> list_issued_documents_in_period(store::Conne
   return all_rows<ExportDocument>(stmt, read_document_row, expected);
 }
 
-Result<std::vector<ExportPayment>> list_payments_in_period(store::Connection connection,
-                                                           const Identifier& organization_id, Date from, Date to) {
-  auto stmt = TRY(connection.prepare(
-      "SELECT id, document_id, amount, method, received_on, reference, reverses_payment_id, recorded_at "
-      "FROM payment WHERE organization_id = ?1 AND received_on BETWEEN ?2 AND ?3"));
+Result<std::vector<store::Payment>> list_payments_in_period(store::Connection connection,
+                                                            const Identifier& organization_id, Date from, Date to) {
+  auto stmt = TRY(connection.prepare(fmt::format(
+      "SELECT {} FROM payment WHERE organization_id = ?1 AND received_on BETWEEN ?2 AND ?3", store::kPaymentColumns)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, fmt_date(from)));
   TRY(stmt.bind(3, fmt_date(to)));
-  return all_rows<ExportPayment>(stmt, read_payment_row);
+  return all_rows<store::Payment>(stmt, store::read_payment_row);
 }
 
 Result<std::optional<ExportDocument>> find_issued_document(store::Connection connection,

@@ -25,7 +25,7 @@ Result<std::vector<ExportDocument>> list_issued_documents_in_period(store::Conne
                                                                     const Identifier& organization_id, Date from,
                                                                     Date to);
 // Reversals included, received_on in [from, to], in no promised order.
-Result<std::vector<ExportPayment>> list_payments_in_period(store::Connection connection,
+Result<std::vector<store::Payment>> list_payments_in_period(store::Connection connection,
                                                            const Identifier& organization_id, Date from, Date to);
 Result<std::optional<ExportDocument>> find_issued_document(store::Connection connection,
                                                            const Identifier& organization_id, const Identifier& id);
