@@ -103,17 +103,19 @@ async function startHarness(binary, smtpCaFile) {
       clearTimeout(timer);
       resolve(line.trim());
     });
+    child.once('error', reject);
     child.once('exit', (code) => reject(new Error(`the harness ended early (${code})`)));
   });
-  const url = await firstLine;
-  return {
-    url,
-    reports,
-    stop() {
-      child.kill('SIGTERM');
-      rmSync(dataDir, { recursive: true, force: true });
-    },
+  const stop = () => {
+    child.kill('SIGTERM');
+    rmSync(dataDir, { recursive: true, force: true });
   };
+  try {
+    return { url: await firstLine, reports, stop };
+  } catch (error) {
+    stop();
+    throw error;
+  }
 }
 
 const results = [];
@@ -138,16 +140,26 @@ function expectEqual(actual, expected, what) {
 async function main() {
   const given = option('--url');
   const smtp = await startSmtpPeer();
-  const harness = given ? null : await startHarness(option('--harness') ?? 'build/bin/korvanta-harness', smtp.caFile);
-  const url = given ?? harness.url;
   const profile = mkdtempSync(join(tmpdir(), 'korvanta-e2e-profile-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: CHROMIUM_ARGS,
-    locale: 'de-DE',
-    viewport: { width: 1320, height: 860 },
-  });
+  let harness = null;
+  let context;
+  // A harness or browser that does not start leaves no mail server or folder behind.
+  try {
+    harness = given ? null : await startHarness(option('--harness') ?? 'build/bin/korvanta-harness', smtp.caFile);
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: CHROMIUM,
+      headless: true,
+      args: CHROMIUM_ARGS,
+      locale: 'de-DE',
+      viewport: { width: 1320, height: 860 },
+    });
+  } catch (error) {
+    harness?.stop();
+    smtp.stop();
+    rmSync(profile, { recursive: true, force: true });
+    throw error;
+  }
+  const url = given ?? harness.url;
   try {
     const page = context.pages()[0] ?? (await context.newPage());
     const pageErrors = [];

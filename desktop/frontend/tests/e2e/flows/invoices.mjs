@@ -23,6 +23,7 @@ export async function invoiceFlow({ page, origin, check, expectEqual, state }) {
   await check('invoices: the billing tab makes a draft from the saved calculation', async () => {
     const jobs = await ipc(page, 'list_jobs', { status: null });
     jobId = jobs.find((job) => job.job_number === state.jobNumber).id;
+    state.jobId = jobId;
     await goTo(page, origin, `/auftraege/${jobId}?tab=rechnungen`);
     await page.getByText('Noch keine Rechnung. „Rechnung aus Kalkulation“ erstellt einen Entwurf.').waitFor();
     await page.getByRole('button', { name: 'Rechnung aus Kalkulation' }).click();

@@ -1,7 +1,8 @@
 // The invoice due today, seen from the next day: the browser's clock is set a day on (it stays
-// there for the rest of the run, so this flow comes last), and the reminder offered then is
-// previewed with the figures the back end computes for the same request.
-import { dateKey, goTo, ipc, openDialog } from './support.mjs';
+// there for the rest of the run, so this flow comes last); the reminder offered then is previewed
+// with the figures the back end computes for the same request, issued, and its letter opened.
+import { readFileSync } from 'node:fs';
+import { dateKey, goTo, ipc, openDialog, toast } from './support.mjs';
 
 // The calendar date a number of days after a date key, counted in UTC as the page counts it.
 function addDays(key, days) {
@@ -11,7 +12,7 @@ function addDays(key, days) {
 
 const euros = (cents) => `${(cents / 100).toFixed(2).replace('.', ',').replace(/\B(?=(\d{3})+(?!\d))/g, '.')} €`;
 
-export async function reminderFlow({ page, origin, check, expectEqual, state }) {
+export async function reminderFlow({ page, origin, check, expectEqual, state, reports }) {
   await check('reminders: the day after the due date the first reminder is previewed as the back end computes it', async () => {
     const { document: invoice, balance } = await ipc(page, 'get_document', { id: state.invoiceId });
     const tomorrow = addDays(invoice.snapshot.due_date, 1);
@@ -49,8 +50,31 @@ export async function reminderFlow({ page, origin, check, expectEqual, state }) 
     expectEqual(computed.outstanding, balance.outstanding, 'outstanding computed');
     await preview.locator('dd').first().getByText(euros(computed.outstanding), { exact: true }).waitFor();
     await preview.locator('dd').last().getByText(euros(computed.total), { exact: true }).waitFor();
-    await dialog.getByRole('button', { name: 'Abbrechen' }).click();
-    await dialog.waitFor({ state: 'detached' });
+    state.reminderPreview = computed;
+  });
+
+  await check('reminders: the reminder is issued, its letter opened, and the next level offered', async () => {
+    const dialog = openDialog(page);
+    const mark = reports.mark();
+    await dialog.getByRole('button', { name: 'Erstellen & PDF öffnen' }).click();
+    await toast(page, 'Zahlungserinnerung erstellt');
+    const [, opened] = await reports.next(/^korvanta-harness: open (.*)$/, mark);
+    expectEqual(readFileSync(opened).subarray(0, 5).toString('latin1'), '%PDF-', 'the opened letter');
+    const panel = page.locator('[data-test=reminders]');
+    await panel.getByRole('button', { name: '1. Mahnung erstellen' }).waitFor();
+    const overview = await ipc(page, 'invoice_reminders', { id: state.invoiceId });
+    expectEqual(
+      [overview.reminders.map((reminder) => [reminder.data.level, reminder.data.total]), overview.next_level],
+      [[['reminder', state.reminderPreview.total]], 'first'],
+      'stored reminders',
+    );
+    await panel.locator('li').getByText('Zahlungserinnerung', { exact: true }).waitFor();
+    const letters = await ipc(page, 'list_case_documents', { jobId: state.jobId, includeArchived: false });
+    expectEqual(
+      letters.filter((document) => document.kind === 'reminder').map((document) => document.id),
+      [overview.reminders[0].case_document_id],
+      'the letter among the case documents',
+    );
   });
 
   await check('reminders: the day after the due date the open invoice is the one overdue in the list', async () => {
@@ -63,6 +87,6 @@ export async function reminderFlow({ page, origin, check, expectEqual, state }) 
     await page.waitForFunction(() => document.querySelectorAll('[data-test=documents] tbody tr').length === 1);
     const number = await rows.first().locator('td').first().innerText();
     const badges = await rows.first().locator('.pill').allInnerTexts();
-    expectEqual([number, badges], [invoice.document_number, ['Offen', 'Überfällig']], 'overdue row');
+    expectEqual([number, badges], [invoice.document_number, ['Offen', 'Überfällig', 'Zahlungserinnerung']], 'overdue row');
   });
 }
