@@ -1,57 +1,70 @@
 #include "core/payments/payment_reminder.hpp"
 
+#include <tuple>
+#include <vector>
+
 #include <fmt/format.h>
 
 namespace korvanta::core::payments {
 
-void to_json(OrderedJson& json, const ReminderData& data) {
+namespace {
+
+// Each form's members in their written order: its writer and its reader both take the keys from
+// here, so the two cannot drift apart.
+constexpr std::tuple kReminderDataFields{
+    store::data_field<&ReminderData::level>("level"),
+    store::data_field<&ReminderData::reminder_date>("reminder_date"),
+    store::data_field<&ReminderData::deadline>("deadline"),
+    store::data_field<&ReminderData::invoice_number>("invoice_number"),
+    store::data_field<&ReminderData::invoice_date>("invoice_date"),
+    store::data_field<&ReminderData::invoice_due_date>("invoice_due_date"),
+    store::data_field<&ReminderData::recipient_name>("recipient_name"),
+    store::data_field<&ReminderData::invoice_gross>("invoice_gross"),
+    store::data_field<&ReminderData::paid>("paid"),
+    store::data_field<&ReminderData::outstanding>("outstanding"),
+    store::data_field<&ReminderData::previous_fees>("previous_fees"),
+    store::data_field<&ReminderData::fee>("fee"),
+    store::data_field<&ReminderData::total>("total"),
+    store::data_field<&ReminderData::text>("text"),
+};
+
+constexpr std::tuple kReminderRequestFields{
+    store::data_field<&ReminderRequest::invoice_id>("invoice_id"),
+    store::data_field<&ReminderRequest::level>("level"),
+    store::data_field<&ReminderRequest::reminder_date>("reminder_date"),
+    store::data_field<&ReminderRequest::deadline>("deadline"),
+    store::data_field<&ReminderRequest::fee>("fee"),
+    store::data_field<&ReminderRequest::text>("text"),
+};
+
+template <class T, class Fields>
+void write_fields(OrderedJson& json, const T& value, const Fields& fields) {
   json = OrderedJson::object();
-  json["level"] = data.level;
-  json["reminder_date"] = data.reminder_date;
-  json["deadline"] = data.deadline;
-  json["invoice_number"] = data.invoice_number;
-  json["invoice_date"] = data.invoice_date;
-  json["invoice_due_date"] = data.invoice_due_date;
-  json["recipient_name"] = data.recipient_name;
-  json["invoice_gross"] = data.invoice_gross;
-  json["paid"] = data.paid;
-  json["outstanding"] = data.outstanding;
-  json["previous_fees"] = data.previous_fees;
-  json["fee"] = data.fee;
-  json["total"] = data.total;
-  json["text"] = data.text;
+  std::apply([&](const auto&... field) { ((json[std::string(field.name)] = field.in(value)), ...); }, fields);
 }
+
+// Keys matched exactly, unknown ones skipped, or the array of the members in their order.
+template <class T, class Fields>
+JsonResult<T> read_fields(JsonReader& in, std::string_view name, const Fields& fields) {
+  T value;
+  std::vector<JsonField> list;
+  std::apply([&](const auto&... field) { (list.push_back(json_field(field.name, field.in(value))), ...); }, fields);
+  TRY(in.read_record({name}, list));
+  return value;
+}
+
+}  // namespace
+
+void to_json(OrderedJson& json, const ReminderData& data) { write_fields(json, data, kReminderDataFields); }
 
 JsonResult<ReminderData> read_reminder_data(JsonReader& in) {
-  ReminderData d;
-  TRY(in.read_record({"ReminderData"},
-                     {json_field("level", d.level), json_field("reminder_date", d.reminder_date),
-                      json_field("deadline", d.deadline), json_field("invoice_number", d.invoice_number),
-                      json_field("invoice_date", d.invoice_date), json_field("invoice_due_date", d.invoice_due_date),
-                      json_field("recipient_name", d.recipient_name), json_field("invoice_gross", d.invoice_gross),
-                      json_field("paid", d.paid), json_field("outstanding", d.outstanding),
-                      json_field("previous_fees", d.previous_fees), json_field("fee", d.fee),
-                      json_field("total", d.total), json_field("text", d.text)}));
-  return d;
+  return read_fields<ReminderData>(in, "ReminderData", kReminderDataFields);
 }
 
-void to_json(OrderedJson& json, const ReminderRequest& request) {
-  json = OrderedJson::object();
-  json["invoice_id"] = request.invoice_id;
-  json["level"] = request.level;
-  json["reminder_date"] = request.reminder_date;
-  json["deadline"] = request.deadline;
-  json["fee"] = request.fee;
-  json["text"] = request.text;
-}
+void to_json(OrderedJson& json, const ReminderRequest& request) { write_fields(json, request, kReminderRequestFields); }
 
 JsonResult<ReminderRequest> read_reminder_request(JsonReader& in) {
-  ReminderRequest r;
-  TRY(in.read_record({"ReminderRequest"},
-                     {json_field("invoice_id", r.invoice_id), json_field("level", r.level),
-                      json_field("reminder_date", r.reminder_date), json_field("deadline", r.deadline),
-                      json_field("fee", r.fee), json_field("text", r.text)}));
-  return r;
+  return read_fields<ReminderRequest>(in, "ReminderRequest", kReminderRequestFields);
 }
 
 Result<void> insert_payment_reminder_row(store::Transaction& tx, const PaymentReminder& reminder) {
