@@ -1,21 +1,18 @@
-// Where the period's figures come from: the issued documents of the period with their balances,
-// the vehicles taken in and the saved calculations of the jobs not billed yet.
+// Where the period's figures come from: the issued documents of the period with what their
+// balances are made of, the vehicles taken in and the saved calculations of the jobs not billed yet.
 #include <map>
 #include <optional>
 #include <utility>
 
 #include "base/timestamp.hpp"
 #include "core/customer_record.hpp"
-#include "core/invoice/balance.hpp"
-#include "core/invoice/issued_document.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/statistics.hpp"
+#include "core/statistics_documents.hpp"
 #include "store/queries/master_data_lists.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
-#include "store/rows/payment_rows.hpp"
-#include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/store.hpp"
 
@@ -23,7 +20,7 @@ namespace korvanta::core {
 
 namespace {
 
-// A customer is read at most once per call, a missing one remembered as missing.
+// A vehicle's customer is read at most once per call, a missing one remembered as missing.
 class CustomerCache {
  public:
   CustomerCache(store::Connection connection, const Identifier& organization_id)
@@ -44,41 +41,22 @@ class CustomerCache {
   std::map<Identifier, std::optional<store::Customer>> cache_;
 };
 
-// Invoices and cancellations issued in the period, by issue date, then number.
-Result<std::vector<invoice::IssuedDocument>> issued_in_period(store::Connection connection,
-                                                              const Identifier& organization_id, Date from, Date to) {
-  static const std::string sql = std::string("SELECT ") + std::string(invoice::kIssuedDocumentColumns) +
-                                 " FROM issued_document WHERE organization_id = ?1 AND issue_date >= ?2 AND"
-                                 " issue_date <= ?3 ORDER BY issue_date, document_number";
-  auto stmt = TRY(connection.prepare(sql));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, fmt_date(from)));
-  TRY(stmt.bind(3, fmt_date(to)));
-  return store::read_all_records<invoice::IssuedDocument>(stmt, invoice::read_issued_document_row);
-}
-
 bool within(Timestamp at, Date from, Date to) {
   const Date day = timestamp_date(at);
   return from <= day && day <= to;
 }
 
-Result<RevenueEntry> revenue_entry(store::Connection connection, const Identifier& organization_id,
-                                   CustomerCache& customers, const invoice::IssuedDocument& document) {
+Result<RevenueEntry> revenue_entry(const DocumentFigures& document) {
   RevenueEntry entry;
-  entry.label = document.snapshot.recipient.name;
+  entry.label = document.recipient_name;
+  entry.damage_type = document.damage_type;
   entry.customer_id = document.customer_id;
-  entry.net = document.snapshot.totals.net;
-  entry.issue_date = document.snapshot.issue_date;
-  const auto* customer = TRY(customers.find(document.customer_id));
-  entry.kind = *customer ? (**customer).data.kind : store::CustomerKind::business;
-  if (document.job_id) {
-    auto job = TRY(store::find_record<store::Job>(connection, organization_id, *document.job_id));
-    if (job) entry.damage_type = job->data.case_details.damage_type;
-  }
+  entry.net = document.net;
+  entry.issue_date = document.issue_date;
+  entry.kind = document.customer_kind.value_or(store::CustomerKind::business);
+  // A cancellation and a cancelled invoice are neither paid nor unpaid: together they earned nothing.
   if (document.kind == invoice::DocumentKind::cancellation) return entry;
-  const Money paid = TRY(store::sum_payments_of_document(connection, organization_id, document.id));
-  const bool cancelled = TRY(invoice::find_cancellation_of(connection, organization_id, document.id)).has_value();
-  const auto balance = TRY(invoice::document_balance(document.snapshot.totals.gross, paid, cancelled));
+  const auto balance = TRY(figures_balance(document));
   if (balance.state == invoice::PaymentState::cancelled) return entry;
   entry.paid = TRY(prorate_amount(entry.net, balance.gross, balance.paid));
   entry.unpaid = TRY(subtract_amounts(entry.net, entry.paid));
@@ -93,8 +71,8 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
   CustomerCache customers(connection, organization_id);
 
   std::vector<RevenueEntry> revenue;
-  for (const auto& document : TRY(issued_in_period(connection, organization_id, from, to))) {
-    revenue.push_back(TRY(revenue_entry(connection, organization_id, customers, document)));
+  for (const auto& document : TRY(list_document_figures(connection, organization_id, from, to))) {
+    revenue.push_back(TRY(revenue_entry(document)));
   }
 
   std::vector<VehicleEntry> vehicles;

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "core/invoice/balance.hpp"
+#include "core/invoice/document_views.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/services/helpers.hpp"
 #include "store/records/job.hpp"
-#include "store/rows/payment_rows.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core::invoice {
@@ -25,9 +25,7 @@ Result<store::JobStatus> billing_target(ActionScope& scope, const Identifier& jo
   if (invoices.empty()) return store::JobStatus::abgeschlossen;
   for (const Identifier& id : invoices) {
     const IssuedDocument document = TRY(load_issued_document(scope.tx(), scope.context(), id));
-    const Money paid = TRY(store::sum_payments_of_document(scope.tx(), organization, id));
-    const bool cancelled = TRY(find_cancellation_of(scope.tx(), organization, id)).has_value();
-    const DocumentBalance balance = TRY(document_balance(document.snapshot.totals.gross, paid, cancelled));
+    const DocumentBalance balance = TRY(stored_document_balance(scope.tx(), organization, document));
     if (balance.outstanding > 0) return store::JobStatus::abgerechnet;
   }
   return store::JobStatus::bezahlt;
