@@ -55,7 +55,7 @@ const std::vector<CommandRow>& command_table() {
     std::vector<CommandRow> rows;
     for (CommandRows area : {customer_rows(), employee_rows(), vehicle_rows(), job_rows(), pdr_rows(), photo_rows(),
                              case_document_rows(), invoicing_rows(), payment_rows(), reminder_rows(), system_rows(),
-                             email_rows(), accounting_rows(), backup_rows(), update_rows()}) {
+                             email_rows(), statistics_rows(), accounting_rows(), backup_rows(), update_rows()}) {
       rows.insert(rows.end(), area.begin(), area.end());
     }
     return rows;

@@ -97,7 +97,8 @@ invoice::DocumentSnapshot seed_snapshot(const InvoiceSeed& seed) {
               .country_code = "DE", .bank = seed.bank};
   s.recipient = {.name = seed.recipient, .street = "Hauptstraße 1", .postal_code = "80331", .city = "München",
                  .country_code = "DE"};
-  s.totals = {seed.gross, 0, seed.gross};
+  const Money net = seed.net.value_or(seed.gross);
+  s.totals = {net, seed.gross - net, seed.gross};
   s.config_version = 1;
   return s;
 }
@@ -114,7 +115,7 @@ Identifier seed_cancellation(store::Store& store, const store::OperationContext&
   snapshot.recipient.customer_id = seed_customer(store, context);
   snapshot.kind = invoice::DocumentKind::cancellation;
   snapshot.document_number = "ST-" + seed.number;
-  snapshot.totals = {-seed.gross, 0, -seed.gross};
+  snapshot.totals = {-snapshot.totals.net, -snapshot.totals.tax, -seed.gross};
   snapshot.corrects = invoice::CorrectedDocument{invoice_id, seed.number, seed.issue_date};
   return insert_document(store, context, snapshot, seed.job_id, invoice_id);
 }

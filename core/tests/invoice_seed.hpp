@@ -18,6 +18,7 @@ namespace korvanta::core::testing {
 
 struct InvoiceSeed {
   Money gross = 50000;
+  std::optional<Money> net{};  // none: the gross, without tax
   std::string number = "RE-2026-0001";
   Date issue_date{2026, 1, 20};
   std::optional<Date> due_date = Date{2026, 3, 10};

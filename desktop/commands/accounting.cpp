@@ -1,6 +1,4 @@
-// The accounting and statistics commands: the dashboard, statistics and their report, the
-// accounting export and its account mapping.
-// Rows whose service is not built yet take their arguments and answer "not_implemented".
+// The accounting commands: the accounting export and its account mapping.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -9,7 +7,6 @@
 #include "core/accounting/export_build.hpp"
 #include "core/accounting/export_services.hpp"
 #include "core/accounting/export_store.hpp"
-#include "core/statistics.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "store/files/user_copy.hpp"
@@ -19,47 +16,6 @@ namespace korvanta::desktop {
 namespace {
 
 namespace accounting = core::accounting;
-
-Outcome dashboard(Call& c) {
-  TRY(c.state());
-  return unwired(c);
-}
-
-// A period's bound as sent; the message of its refusal is the text itself.
-std::expected<Date, CommandError> period_bound(std::string_view text) {
-  auto date = parse_date(text);
-  if (!date) {
-    return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
-  }
-  return *date;
-}
-
-Outcome statistics(Call& c) {
-  AppState* state = TRY(c.state());
-  auto from_text = TRY(c.args.text("from"));
-  auto to_text = TRY(c.args.text("to"));
-  // The store frame comes first, so without a store or a workspace the dates are not judged.
-  auto guard = state->lock_store();
-  if (!guard.is_open()) return std::unexpected(Rejection(database_unavailable_error()));
-  auto context = store::operation_context(guard.store());
-  if (!context) return std::unexpected(Rejection(command_error_from_core(std::move(context).error())));
-  const Date from = TRY(period_bound(from_text));
-  const Date to = TRY(period_bound(to_text));
-  if (to < from) {
-    return std::unexpected(
-        Rejection(command_error_new(CommandErrorKind::Validation, "invalid_period", "from is after to")));
-  }
-  auto report = core::compute_statistics(guard.store(), context->organization_id, from, to);
-  if (!report) return std::unexpected(Rejection(command_error_from_core(std::move(report).error())));
-  return JsonAnswer{core::write_statistics_report(*report)};
-}
-
-Outcome statistics_report(Call& c) {
-  TRY(c.state());
-  TRY(c.args.text("from"));
-  TRY(c.args.text("to"));
-  return unwired(c);
-}
 
 // Built in a read transaction that is always rolled back: the preview leaves nothing behind.
 Outcome preview_export(Call& c) {
@@ -162,9 +118,6 @@ Outcome save_export(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"dashboard", Runs::here, dashboard},
-    {"statistics", Runs::here, statistics},
-    {"statistics_report", Runs::pool, statistics_report},
     {"preview_export", Runs::here, preview_export},
     {"execute_export", Runs::here, execute_export},
     {"export_history", Runs::here, export_history},

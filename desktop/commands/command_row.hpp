@@ -133,6 +133,7 @@ CommandRows payment_rows();
 CommandRows reminder_rows();
 CommandRows system_rows();
 CommandRows email_rows();
+CommandRows statistics_rows();
 CommandRows accounting_rows();
 CommandRows backup_rows();
 CommandRows update_rows();

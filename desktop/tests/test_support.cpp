@@ -68,6 +68,7 @@ std::string last_log_message() {
 std::expected<void, std::string> NoDesktop::open_path(const fs::path& path) {
   opened.push_back(path);
   if (throws) throw std::runtime_error("opener exploded");
+  if (open_error) return std::unexpected(*open_error);
   return {};
 }
 

@@ -40,7 +40,8 @@ std::vector<std::string> log_lines();
 std::string last_log_message();
 
 // A shell without a desktop: opens nothing, only remembers what it was asked to open. With
-// `throws` set, open_path throws "opener exploded", as a broken opener would. Its resource folder
+// `throws` set, open_path throws "opener exploded", as a broken opener would; with `open_error` set
+// it answers that text as the opener's refusal. Its resource folder
 // is `resources` when set, else the program's own. It remembers the dialogs it was shown and
 // answers them from `dialog_answers` in order (cancelled once that is empty), and remembers the
 // events sent to the page.
@@ -53,6 +54,7 @@ class NoDesktop final : public AppHandle {
 
   std::vector<std::filesystem::path> opened;
   bool throws = false;
+  std::optional<std::string> open_error;
   std::optional<std::filesystem::path> resources;
   std::vector<FileDialog> dialogs;
   std::deque<std::optional<std::vector<std::filesystem::path>>> dialog_answers;

@@ -1,0 +1,133 @@
+// The figures of the workshop: the start screen's dashboard, the statistics of a period and their
+// PDF report.
+#include <fmt/format.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/timestamp.hpp"
+#include "base/utf8.hpp"
+#include "core/dashboard.hpp"
+#include "core/document_settings.hpp"
+#include "core/invoice/settings.hpp"
+#include "core/statistics.hpp"
+#include "desktop/commands/body_frame.hpp"
+#include "desktop/commands/command_row.hpp"
+#include "documents/logo.hpp"
+#include "documents/render_pdf.hpp"
+#include "documents/statistics_report.hpp"
+#include "store/files/user_copy.hpp"
+
+namespace korvanta::desktop {
+
+namespace {
+
+template <class T>
+CommandResult<T> mapped(Result<T> result) {
+  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
+  return std::move(*result);
+}
+
+Outcome dashboard(Call& c) {
+  AppState* state = TRY(c.state());
+  return answer(run_read_body(*state,
+                              [](store::Store& store, const store::OperationContext& context) {
+                                return core::compute_dashboard(store.connection, context.organization_id);
+                              }),
+                core::write_dashboard);
+}
+
+// A period's bound as sent; the message of its refusal is the text itself.
+CommandResult<Date> period_bound(std::string_view text) {
+  auto date = parse_date(text);
+  if (!date) return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
+  return *date;
+}
+
+// Under the caller's hold of the store, after the workspace: so without a store or a workspace the
+// dates are not judged, and `from` is judged before `to`.
+CommandResult<core::StatisticsReport> period_statistics(store::Store& store, const store::OperationContext& context,
+                                                        std::string_view from_text, std::string_view to_text) {
+  const Date from = TRY(period_bound(from_text));
+  const Date to = TRY(period_bound(to_text));
+  if (to < from) return std::unexpected(command_error_new(CommandErrorKind::Validation, "invalid_period", "from is after to"));
+  return mapped(core::compute_statistics(store, context.organization_id, from, to));
+}
+
+// Runs `body(Store&, const OperationContext&)` under one hold of the store.
+template <class Body>
+auto under_store(AppState& state, Body&& body) -> decltype(body(std::declval<store::Store&>(),
+                                                                 std::declval<const store::OperationContext&>())) {
+  auto guard = state.lock_store();
+  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
+  const auto context = TRY(mapped(store::operation_context(guard.store())));
+  return std::forward<Body>(body)(guard.store(), context);
+}
+
+Outcome statistics(Call& c) {
+  AppState* state = TRY(c.state());
+  auto from = TRY(c.args.text("from"));
+  auto to = TRY(c.args.text("to"));
+  return answer(under_store(*state,
+                            [&](store::Store& store, const store::OperationContext& context) {
+                              return period_statistics(store, context, from, to);
+                            }),
+                core::write_statistics_report);
+}
+
+struct RenderedReport {
+  std::string pdf;
+  std::string file_name;
+};
+
+// Everything that can refuse the report happens here, before any dialog: the figures, the
+// invoicing configuration (none saved yet: "invoicing_not_configured"), the document settings and
+// their logo, the rendering. The store is held throughout and released before the dialog opens.
+CommandResult<RenderedReport> render_statistics_report(AppState& state, std::string_view from, std::string_view to) {
+  return under_store(state, [&](store::Store& store, const store::OperationContext& context)
+                                -> CommandResult<RenderedReport> {
+    const auto report = TRY(period_statistics(store, context, from, to));
+    const auto config = TRY(mapped(store::read_transaction(
+        store, [&](store::Transaction& tx) { return core::invoice::load_invoicing_config(tx, context); })));
+    const auto settings = TRY(mapped(store::read_transaction(
+        store, [&](store::Transaction& tx) { return core::load_document_settings(tx, context.organization_id); })));
+    const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));
+    const auto built = documents::build_statistics_report(report, config.config.issuer, logo ? &*logo : nullptr,
+                                                          timestamp_date(context.at));
+    auto pdf = documents::render_pdf(built.data, built.assets);
+    if (!pdf) return std::unexpected(pdf_render_error(pdf.error()));
+    return RenderedReport{std::move(*pdf),
+                          fmt::format("Auswertung {} bis {}.pdf", fmt_date(report.from), fmt_date(report.to))};
+  });
+}
+
+// The file is written over any old one and then opened; a failed opening leaves it written.
+Outcome statistics_report(Call& c) {
+  AppState* state = TRY(c.state());
+  auto from = TRY(c.args.text("from"));
+  auto to = TRY(c.args.text("to"));
+  auto rendered = render_statistics_report(*state, from, to);
+  if (!rendered) return std::unexpected(Rejection(rendered.error()));
+  const auto path = c.app().choose_save_path("Bericht speichern", rendered->file_name, {{"PDF", {"pdf"}}});
+  if (!path) return JsonAnswer{"null"};
+  if (auto written = store::write_user_copy(*path, rendered->pdf); !written) {
+    return std::unexpected(
+        Rejection(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error())));
+  }
+  if (auto opened = c.app().open_path(*path); !opened) {
+    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+  }
+  return JsonAnswer{json_string_text(repair_utf8(path->native()))};
+}
+
+constexpr CommandRow kRows[] = {
+    {"dashboard", Runs::here, dashboard},
+    {"statistics", Runs::here, statistics},
+    {"statistics_report", Runs::pool, statistics_report},
+};
+
+}  // namespace
+
+CommandRows statistics_rows() { return kRows; }
+
+}  // namespace korvanta::desktop
