@@ -1,0 +1,173 @@
+// The dashboard and a year's statistics on a workshop of 10,000 invoices of 2026 (40 customers),
+// two in three with payments, one in fifty cancelled, each command through the real dispatcher
+// beside its floor: SQLite alone on the same file running the equivalent query, the documents
+// with their payment sums and cancellations and the recipient's name out of each snapshot, as
+// JSON text. The targets: dashboard below 50 ms, statistics below 200 ms.
+//
+// Run: build/bin/statistics_bench (the data set is built once per run, in a temporary folder).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/identifier.hpp"
+#include "base/json.hpp"
+#include "core/tests/accounting_support.hpp"
+#include "desktop/app_handle.hpp"
+#include "desktop/app_state.hpp"
+#include "desktop/dispatcher.hpp"
+#include "desktop/secret_store.hpp"
+#include "desktop/worker_pool.hpp"
+#include "store/transaction.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvanta;
+namespace seed = core::accounting::testing;
+
+constexpr int kInvoices = 10000;
+constexpr int kCustomers = 40;
+
+class NoDesktop final : public desktop::AppHandle {
+ public:
+  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
+  std::optional<std::vector<fs::path>> show_file_dialog(const desktop::FileDialog&) override { return std::nullopt; }
+  void emit(std::string_view, std::string_view) override {}
+};
+
+struct Workshop {
+  fs::path folder;
+  std::unique_ptr<desktop::AppState> state;
+  NoDesktop app;
+  desktop::WorkerPool pool{1};
+  std::unique_ptr<desktop::Dispatcher> dispatcher;
+  sqlite3* floor = nullptr;
+  std::string organization_id;
+
+  Workshop() {
+    folder = fs::temp_directory_path() / ("korvanta-statistics-bench-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    state = desktop::open_app_state(folder / "korvanta.db", std::make_unique<desktop::MemorySecretStore>());
+    dispatcher = std::make_unique<desktop::Dispatcher>(state.get(), app, pool);
+    call("initialize_workspace", R"({"input": ["Dellen-Werkstatt", "PC", "Ina Ober"]})");
+    fill();
+    if (sqlite3_open_v2((folder / "korvanta.db").c_str(), &floor, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      throw std::runtime_error("floor connection");
+    }
+  }
+  ~Workshop() {
+    sqlite3_close_v2(floor);
+    dispatcher.reset();
+    state.reset();
+    fs::remove_all(folder);
+  }
+
+  void fill() {
+    auto guard = state->lock_store();
+    auto& store = guard.store();
+    const auto context = store::operation_context(store).value();
+    organization_id = uuid_string(context.organization_id);
+    auto filled = store::write_transaction(store, [&](store::Transaction&) -> Result<void> {
+      std::vector<Identifier> customers;
+      for (int c = 0; c < kCustomers; ++c) customers.push_back(seed::insert_customer(store.connection, context));
+      for (int i = 1; i <= kInvoices; ++i) {
+        const std::string day = fmt::format("2026-{:02}-{:02}", 1 + i % 12, 1 + i % 28);
+        auto document = seed::document(fmt::format("RE-2026-{:05}", i), day, {{"19", "19.00", 10000 + i, 1900}});
+        document.snapshot.recipient.name = fmt::format("Kunde {}", i % kCustomers);
+        const auto& customer = customers[static_cast<std::size_t>(i % kCustomers)];
+        const auto invoice = seed::insert_issued_document(store.connection, context, customer, std::move(document));
+        if (i % 3 == 1) seed::insert_payment(store.connection, context, invoice, 5000, day);
+        if (i % 3 == 2) seed::insert_payment(store.connection, context, invoice, invoice.snapshot.totals.gross, day);
+        if (i % 50 == 0) {
+          seed::insert_issued_document(store.connection, context, customer,
+                                       seed::cancellation_of(invoice, fmt::format("ST-2026-{:05}", i), day), invoice.id);
+        }
+      }
+      return {};
+    });
+    if (!filled) throw std::runtime_error(filled.error().message());
+  }
+
+  std::string call(std::string_view name, std::string_view args) {
+    std::string text;
+    dispatcher->dispatch(name, parse_json(args).value(), [&](desktop::Answer answer) {
+      if (auto* json = std::get_if<desktop::JsonAnswer>(&answer)) text = std::move(json->text);
+    });
+    if (text.empty()) throw std::runtime_error(std::string(name) + " failed");
+    return text;
+  }
+
+  // Steps every row of the floor query, keeping the text of its one column as the command would.
+  std::size_t floor_query(const std::string& sql, const std::vector<std::string>& parameters) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(floor, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(floor));
+    }
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      sqlite3_bind_text(stmt, static_cast<int>(i + 1), parameters[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    std::size_t bytes = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+      bytes += text.size();
+      benchmark::DoNotOptimize(text);
+    }
+    sqlite3_finalize(stmt);
+    return bytes;
+  }
+};
+
+Workshop& workshop() {
+  static Workshop w;
+  return w;
+}
+
+// Every document of the span with what its figures are made of, one JSON object per row.
+std::string documents_sql(std::string_view where) {
+  return "SELECT json_object('id', d.id, 'kind', d.kind, 'number', d.document_number,"
+         " 'name', json_extract(d.snapshot, '$.recipient.name'), 'issue_date', d.issue_date, 'due_date', d.due_date,"
+         " 'net', d.net_total, 'gross', d.gross_total,"
+         " 'paid', (SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p WHERE p.document_id = d.id),"
+         " 'cancelled', EXISTS (SELECT 1 FROM issued_document AS c WHERE c.corrects_document_id = d.id))"
+         " FROM issued_document AS d WHERE d.organization_id = ?1 " +
+         std::string(where) + " ORDER BY d.issue_date, d.document_number";
+}
+
+void dashboard(benchmark::State& state) {
+  auto& w = workshop();
+  for (auto _ : state) benchmark::DoNotOptimize(w.call("dashboard", "{}"));
+}
+
+void dashboard_floor(benchmark::State& state) {
+  auto& w = workshop();
+  const std::string sql = documents_sql("");
+  for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id}));
+}
+
+void statistics(benchmark::State& state) {
+  auto& w = workshop();
+  for (auto _ : state) benchmark::DoNotOptimize(w.call("statistics", R"({"from": "2026-01-01", "to": "2026-12-31"})"));
+}
+
+void statistics_floor(benchmark::State& state) {
+  auto& w = workshop();
+  const std::string sql = documents_sql("AND d.issue_date BETWEEN ?2 AND ?3");
+  for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id, "2026-01-01", "2026-12-31"}));
+}
+
+BENCHMARK(dashboard_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(dashboard)->Unit(benchmark::kMillisecond);
+BENCHMARK(statistics_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(statistics)->Unit(benchmark::kMillisecond);
+
+}  // namespace
