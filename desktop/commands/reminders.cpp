@@ -77,7 +77,7 @@ Outcome preview_payment_reminder(Call& c) {
                 reminder_data_text);
 }
 
-// What the letter is printed from, read in one transaction.
+// What the letter is printed from: its data and the invoice read together, then the logo of now.
 struct ReminderLetter {
   payments::ReminderData printed;
   core::invoice::IssuedDocument invoice;
