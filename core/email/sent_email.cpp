@@ -5,6 +5,8 @@
 #include "core/services/operation_frame.hpp"
 #include "store/column.hpp"
 #include "store/files/file_store.hpp"
+#include "store/records/case_document.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
 
@@ -39,21 +41,6 @@ Result<void> insert_email_message_row(store::Transaction& tx, const EmailMessage
   TRY(stmt.bind(8, uuid_string(m.meta.created_by)));
   TRY(stmt.bind(9, uuid_string(m.meta.updated_by)));
   return stmt.run();
-}
-
-// The job of a case document of the organization: none (outer) when there is no such document,
-// none (inner) when it has no job.
-Result<std::optional<std::optional<Identifier>>> case_document_job(store::Transaction& tx,
-                                                                   const Identifier& organization_id,
-                                                                   const Identifier& document_id) {
-  auto stmt = TRY(tx.prepare("SELECT job_id FROM case_document WHERE organization_id = ?1 AND id = ?2"));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, uuid_string(document_id)));
-  if (!TRY(stmt.step())) return std::nullopt;
-  store::Row row(stmt);
-  auto job = store::optional_id_column(row, "job_id");
-  if (!job) return std::unexpected(CoreError(std::move(job).error()));
-  return std::optional<std::optional<Identifier>>(*job);
 }
 
 // The recording's request: the message as handed over, without its Message-ID.
@@ -134,9 +121,8 @@ Result<EmailMessage> email_record_sent(store::Transaction& tx, const store::Oper
                       EmailMessageData valid = TRY(validate_email_message(data));
                       if (job_id) TRY(load_or_not_found<store::Job>(tx, context, *job_id));
                       for (const auto& attachment : valid.attachments) {
-                        auto job = TRY(case_document_job(tx, context.organization_id, attachment.document_id));
-                        if (!job) return std::unexpected(not_found_error("case_document", attachment.document_id));
-                        if (*job != job_id) {
+                        const auto document = TRY(load_or_not_found<store::CaseDocument>(tx, context, attachment.document_id));
+                        if (document.job_id != job_id) {
                           return std::unexpected(CoreError::validation({{"attachments", "invalid"}}));
                         }
                       }
@@ -181,20 +167,15 @@ Result<std::optional<EmailMessage>> find_recorded_send(store::Transaction& tx, c
 
 Result<MailDocument> load_mail_document(store::Store& store, const Identifier& organization_id,
                                         const Identifier& document_id) {
-  auto stmt = TRY(store.connection.prepare(
-      "SELECT job_id, file_name, media_type, sha256 FROM case_document WHERE organization_id = ?1 AND id = ?2"));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, uuid_string(document_id)));
-  if (!TRY(stmt.step())) return std::unexpected(not_found_error("case_document", document_id));
-  const store::Row row(stmt);
-  MailDocument document;
-  document.job_id = TRY(store::optional_id_column(row, "job_id"));
-  document.file_name = TRY(row.text("file_name"));
-  document.media_type = TRY(row.text("media_type"));
-  const std::string sha256 = TRY(row.text("sha256"));
+  auto document = TRY(store::find_record<store::CaseDocument>(store.connection, organization_id, document_id));
+  if (!document) return std::unexpected(not_found_error("case_document", document_id));
   if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
-  document.bytes = TRY(store::read_stored_file(*store.files_root, sha256));
-  return document;
+  return MailDocument{
+      .job_id = document->job_id,
+      .file_name = std::move(document->file_name),
+      .media_type = std::string(store::key_of(document->file.media_type)),
+      .bytes = TRY(store::read_stored_file(*store.files_root, document->file.sha256)),
+  };
 }
 
 }  // namespace korvanta::core
