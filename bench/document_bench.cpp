@@ -1,7 +1,10 @@
 // A warm ten-page invoice (fonts written and loaded, the thread's font map made), counted per page:
-// BM_invoice_pages is the renderer; BM_invoice_pages_floor is pango and cairo alone setting the same
-// texts into a PDF of as many pages, one layout per text at a fixed place, without the page design.
-// The ratio of the two is what the layout adds; both run in the same process on the same machine.
+// BM_invoice_pages is the renderer on the same invoice again, as a repeated generation renders it;
+// BM_invoice_pages_fresh a new invoice every time, its descriptions and amounts its own, the rest
+// (labels, positions, units, tax rates) what every invoice shares; BM_invoice_pages_floor is pango
+// and cairo alone setting the texts into a PDF of as many pages, one layout per text at a fixed
+// place, without the page design. The ratios to the floor are what the layout adds; all run in
+// the same process on the same machine.
 #include <benchmark/benchmark.h>
 
 #include <cairo-pdf.h>
@@ -24,7 +27,8 @@ using namespace korvanta::documents;
 constexpr std::size_t kPages = 10;
 
 // An issued invoice of `lines` lines, as its PDF is made: the snapshot through the invoice builder.
-DocumentData invoice(std::size_t lines) {
+// Each `variant` has descriptions and amounts of its own.
+DocumentData invoice(std::size_t lines, std::size_t variant = 0) {
   namespace invoice = korvanta::core::invoice;
   invoice::DocumentSnapshot s;
   s.document_number = "RE-2025-0042";
@@ -44,12 +48,13 @@ DocumentData invoice(std::size_t lines) {
     // Every line its own description and amounts; quantities, units and the tax rate repeat, as they do.
     invoice::CalculatedLine line;
     line.position = static_cast<std::uint32_t>(i);
-    line.description = fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen)", i);
+    line.description = variant == 0 ? fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen)", i)
+                                    : fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen, {})", i, variant);
     line.quantity = *korvanta::Decimal::parse(i % 3 == 0 ? "2" : "1.5");
     line.unit = "Std.";
-    line.unit_price = static_cast<korvanta::Money>(10000 + i * 3737 % 90000);
+    line.unit_price = static_cast<korvanta::Money>(10000 + (i * 3737 + variant * 7919) % 90000);
     line.discount_percent = *korvanta::Decimal::parse(i % 10 == 0 ? "10" : "0");
-    line.net = static_cast<korvanta::Money>(15000 + i * 5353 % 90000);
+    line.net = static_cast<korvanta::Money>(15000 + (i * 5353 + variant * 6151) % 90000);
     line.tax_code = "S19";
     line.tax_rate_percent = *korvanta::Decimal::parse("19.00");
     s.lines.push_back(std::move(line));
@@ -59,8 +64,8 @@ DocumentData invoice(std::size_t lines) {
   return build_invoice_document(s, nullptr).data;
 }
 
-// The invoice with the most rows that still fits ten pages.
-DocumentData ten_page_invoice() {
+// The most rows of an invoice that still fit ten pages.
+std::size_t ten_page_rows() {
   auto shaper = PangoShaper::for_this_thread();
   auto pages = [&](std::size_t rows) {
     return lay_out_document(invoice(rows), [](std::string_view) { return std::nullopt; }, **shaper).size();
@@ -68,8 +73,10 @@ DocumentData ten_page_invoice() {
   std::size_t rows = 100;
   while (pages(rows) <= kPages) rows += 20;
   while (pages(rows) > kPages) --rows;
-  return invoice(rows);
+  return rows;
 }
+
+DocumentData ten_page_invoice() { return invoice(ten_page_rows()); }
 
 void BM_invoice_pages(benchmark::State& state) {
   const DocumentData data = ten_page_invoice();
@@ -84,6 +91,24 @@ void BM_invoice_pages(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_invoice_pages)->Unit(benchmark::kMillisecond);
+
+void BM_invoice_pages_fresh(benchmark::State& state) {
+  const std::size_t rows = ten_page_rows();
+  if (!render_pdf(invoice(rows), {})) state.SkipWithError("render failed");
+  std::size_t variant = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const DocumentData data = invoice(rows, ++variant);
+    state.ResumeTiming();
+    auto pdf = render_pdf(data, {});
+    benchmark::DoNotOptimize(pdf);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPages));
+  state.counters["time_per_page"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kPages),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_invoice_pages_fresh)->Unit(benchmark::kMillisecond);
 
 cairo_status_t discard(void*, const unsigned char*, unsigned int) { return CAIRO_STATUS_SUCCESS; }
 

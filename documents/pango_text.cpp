@@ -66,34 +66,44 @@ class PangoShapedText final : public ShapedText {
   std::vector<double> offsets_;  // each line's start, by the alignment
 };
 
-// One font map per thread, released when the thread ends.
-struct ThreadFontMap {
+}  // namespace
+
+// What a thread keeps for every document it renders: pango's font map and context are not to be
+// shared between threads, and the texts shaped for one document are shaped alike for the next:
+// the labels, the letterhead and footer, positions, units, tax rates and the prices of line
+// templates recur from invoice to invoice. Released when the thread ends.
+struct PangoShaper::ThreadState {
   PangoFontMap* map = nullptr;
-  ~ThreadFontMap() {
+  PangoContext* context = nullptr;
+  std::map<std::pair<double, FontWeight>, Font> fonts;
+  std::map<Key, std::shared_ptr<const ShapedText>, std::less<>> shaped;
+
+  ~ThreadState() {
+    shaped.clear();
+    for (auto& [key, font] : fonts) pango_font_description_free(font.description);
+    if (context != nullptr) g_object_unref(context);
     if (map != nullptr) g_object_unref(map);
   }
 };
 
-}  // namespace
+namespace {
 
-std::expected<PangoFontMap*, std::string> thread_font_map() {
-  thread_local ThreadFontMap font_map;
-  if (font_map.map == nullptr) {
-    auto config = document_font_config();
-    if (!config) return std::unexpected(config.error());
-    PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-    if (map == nullptr) return std::unexpected(std::string("pango has no fontconfig font map"));
-    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), *config);
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
-    font_map.map = map;
-  }
-  return font_map.map;
+// Bounds what a thread keeps between documents; past it the kept texts are dropped and gathered
+// anew. Ten invoice pages shape fewer than a thousand distinct texts.
+constexpr std::size_t kKeptTexts = 4096;
+
+std::expected<PangoFontMap*, std::string> make_font_map() {
+  auto config = document_font_config();
+  if (!config) return std::unexpected(config.error());
+  PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  if (map == nullptr) return std::unexpected(std::string("pango has no fontconfig font map"));
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), *config);
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
+  return map;
 }
 
-std::expected<std::unique_ptr<PangoShaper>, std::string> PangoShaper::for_this_thread() {
-  auto map = thread_font_map();
-  if (!map) return std::unexpected(map.error());
-  PangoContext* context = pango_font_map_create_context(*map);
+PangoContext* make_context(PangoFontMap* map) {
+  PangoContext* context = pango_font_map_create_context(map);
   pango_cairo_context_set_resolution(context, 72.0);
   // Outlines as designed: no hinting, and glyphs placed at their exact, unrounded positions.
   cairo_font_options_t* options = cairo_font_options_create();
@@ -103,22 +113,44 @@ std::expected<std::unique_ptr<PangoShaper>, std::string> PangoShaper::for_this_t
   cairo_font_options_destroy(options);
   pango_context_set_round_glyph_positions(context, FALSE);
   pango_context_set_language(context, pango_language_from_string("de-DE"));
-  return std::unique_ptr<PangoShaper>(new PangoShaper(context));
+  return context;
 }
 
-PangoShaper::~PangoShaper() {
-  for (auto& [key, font] : fonts_) pango_font_description_free(font.description);
-  g_object_unref(context_);
+}  // namespace
+
+std::expected<PangoShaper::ThreadState*, std::string> PangoShaper::thread_state() {
+  thread_local ThreadState state;
+  if (state.map == nullptr) {
+    auto map = make_font_map();
+    if (!map) return std::unexpected(map.error());
+    state.map = *map;
+    state.context = make_context(state.map);
+  }
+  return &state;
 }
+
+std::expected<PangoFontMap*, std::string> thread_font_map() {
+  auto state = PangoShaper::thread_state();
+  if (!state) return std::unexpected(state.error());
+  return (*state)->map;
+}
+
+std::expected<std::unique_ptr<PangoShaper>, std::string> PangoShaper::for_this_thread() {
+  auto state = thread_state();
+  if (!state) return std::unexpected(state.error());
+  return std::unique_ptr<PangoShaper>(new PangoShaper(**state));
+}
+
+PangoShaper::~PangoShaper() = default;
 
 const PangoShaper::Font& PangoShaper::font(const TextStyle& style) {
-  auto [it, added] = fonts_.try_emplace({style.size, style.weight});
+  auto [it, added] = state_.fonts.try_emplace({style.size, style.weight});
   if (added) {
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family_static(description, "Source Sans 3");
     pango_font_description_set_weight(description, static_cast<PangoWeight>(style.weight));
     pango_font_description_set_size(description, static_cast<int>(style.size * PANGO_SCALE + 0.5));
-    PangoFontMetrics* metrics = pango_context_get_metrics(context_, description, nullptr);
+    PangoFontMetrics* metrics = pango_context_get_metrics(state_.context, description, nullptr);
     double height = points(pango_font_metrics_get_height(metrics));
     pango_font_metrics_unref(metrics);
     it->second = Font{description, height > 0 ? kLinePitchEm * style.size / height : 0.0};
@@ -129,11 +161,11 @@ const PangoShaper::Font& PangoShaper::font(const TextStyle& style) {
 std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, const TextStyle& style,
                                                      std::optional<double> width, TextAlign align) {
   Key key{std::string(text), style.size, style.weight, width.value_or(-1.0), align};
-  auto found = shaped_.find(key);
-  if (found != shaped_.end()) return found->second;
+  auto found = state_.shaped.find(key);
+  if (found != state_.shaped.end()) return found->second;
 
   const Font& f = font(style);
-  PangoLayout* layout = pango_layout_new(context_);
+  PangoLayout* layout = pango_layout_new(state_.context);
   pango_layout_set_font_description(layout, f.description);
   pango_layout_set_line_spacing(layout, static_cast<float>(f.line_spacing));
   // Pango drops what follows a broken sequence; the reader's replacement keeps the rest of the text.
@@ -165,7 +197,8 @@ std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, cons
     right_edge = *width;
   }
   auto shaped = std::make_shared<const PangoShapedText>(layout, logical, right_edge);
-  shaped_.emplace(std::move(key), shaped);
+  if (state_.shaped.size() >= kKeptTexts) state_.shaped.clear();
+  state_.shaped.emplace(std::move(key), shaped);
   return shaped;
 }
 

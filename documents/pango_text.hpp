@@ -23,30 +23,31 @@ std::expected<PangoFontMap*, std::string> thread_font_map();
 
 class PangoShaper final : public TextShaper {
  public:
-  // A fresh context for one document on the thread's font map.
+  // The calling thread's shaper; it keeps what it shaped for the thread's later documents.
   static std::expected<std::unique_ptr<PangoShaper>, std::string> for_this_thread();
   ~PangoShaper() override;
   PangoShaper(const PangoShaper&) = delete;
   PangoShaper& operator=(const PangoShaper&) = delete;
 
-  // Each distinct text, style, width and alignment is shaped once per document: an invoice repeats
-  // its tax rates, units and prices row after row.
+  // Each distinct text, style, width and alignment is shaped once: an invoice repeats its tax
+  // rates, units and prices row after row, and the next document most of its labels.
   std::shared_ptr<const ShapedText> shape(std::string_view text, const TextStyle& style, std::optional<double> width,
                                           TextAlign align) override;
 
+  struct ThreadState;
+  static std::expected<ThreadState*, std::string> thread_state();
+
  private:
-  explicit PangoShaper(PangoContext* context) : context_(context) {}
   struct Font {
     PangoFontDescription* description = nullptr;
     double line_spacing = 0;  // the factor that sets the baselines the layout expects
   };
-  const Font& font(const TextStyle& style);
-
   using Key = std::tuple<std::string, double, FontWeight, double, TextAlign>;
 
-  PangoContext* context_;
-  std::map<std::pair<double, FontWeight>, Font> fonts_;
-  std::map<Key, std::shared_ptr<const ShapedText>, std::less<>> shaped_;
+  explicit PangoShaper(ThreadState& state) : state_(state) {}
+  const Font& font(const TextStyle& style);
+
+  ThreadState& state_;
 };
 
 // Draws the lines of a text shaped by a PangoShaper, in the cairo context's current source colour.

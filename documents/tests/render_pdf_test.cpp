@@ -162,19 +162,31 @@ TEST(PangoShaperTest, ATextBreaksOnlyWhenItDoesNotFitItsWidth) {
   }
 }
 
-TEST(RenderPdf, TheSameRecordGivesTheSameBytesOnTwoThreadsAtOnce) {
+// A thread keeps the texts it shaped for its next documents: what it renders after other
+// documents is what a fresh thread renders.
+TEST(RenderPdf, TheSameRecordGivesTheSameBytesOnTwoThreadsAtOnceAndAfterOtherDocuments) {
   const DocumentData data = invoice_with_rows(40);
-  const auto reference = render_pdf(data, {});
-  ASSERT_TRUE(reference) << reference.error().message();
   std::array<std::expected<std::string, RenderError>, 2> results;
   std::thread first([&] { results[0] = render_pdf(data, {}); });
   std::thread second([&] { results[1] = render_pdf(data, {}); });
   first.join();
   second.join();
-  for (const auto& result : results) {
-    ASSERT_TRUE(result) << result.error().message();
-    EXPECT_TRUE(*result == *reference);
-  }
+  ASSERT_TRUE(results[0]) << results[0].error().message();
+  ASSERT_TRUE(results[1]) << results[1].error().message();
+  EXPECT_TRUE(*results[0] == *results[1]);
+
+  std::expected<std::string, RenderError> after_others;
+  std::thread later([&] {
+    DocumentData narrower = invoice_with_rows(40);
+    for (auto& column : std::get<TableSection>(narrower.sections[0]).columns) column.width *= 2;
+    std::get<TableSection>(narrower.sections[0]).columns[0].width *= 3;
+    (void)render_pdf(narrower, {});
+    (void)render_pdf(invoice_with_rows(7), {});
+    after_others = render_pdf(data, {});
+  });
+  later.join();
+  ASSERT_TRUE(after_others) << after_others.error().message();
+  EXPECT_TRUE(*after_others == *results[0]);
 }
 
 DocumentData with_logo(std::string path) {
