@@ -1,6 +1,7 @@
 // The invoice due today, seen from the next day: the browser's clock is set a day on (it stays
 // there for the rest of the run, so this flow comes last); the reminder offered then is previewed
-// with the figures the back end computes for the same request, issued, and its letter opened.
+// with the figures the back end computes for the same request, issued, and its letter opened; the
+// next level is sent by e-mail with its letter.
 import { readFileSync } from 'node:fs';
 import { dateKey, goTo, ipc, openDialog, toast } from './support.mjs';
 
@@ -12,7 +13,7 @@ function addDays(key, days) {
 
 const euros = (cents) => `${(cents / 100).toFixed(2).replace('.', ',').replace(/\B(?=(\d{3})+(?!\d))/g, '.')} €`;
 
-export async function reminderFlow({ page, origin, check, expectEqual, state, reports }) {
+export async function reminderFlow({ page, origin, check, expectEqual, smtp, state, reports }) {
   await check('reminders: the day after the due date the first reminder is previewed as the back end computes it', async () => {
     const { document: invoice, balance } = await ipc(page, 'get_document', { id: state.invoiceId });
     const tomorrow = addDays(invoice.snapshot.due_date, 1);
@@ -77,6 +78,38 @@ export async function reminderFlow({ page, origin, check, expectEqual, state, re
     );
   });
 
+  await check('reminders: the next level is created and sent by e-mail with its letter attached', async () => {
+    const sentBefore = smtp.accepted().length;
+    const panel = page.locator('[data-test=reminders]');
+    await panel.getByRole('button', { name: '1. Mahnung erstellen' }).click();
+    const dialog = openDialog(page);
+    await dialog.getByRole('heading', { name: '1. Mahnung erstellen' }).waitFor();
+    await dialog.locator('[data-test=reminder-preview]').waitFor();
+    await dialog.getByRole('button', { name: 'Erstellen & senden' }).click();
+    await toast(page, '1. Mahnung erstellt');
+    const overview = await ipc(page, 'invoice_reminders', { id: state.invoiceId });
+    expectEqual(overview.reminders.map((reminder) => reminder.data.level), ['reminder', 'first'], 'stored levels');
+    const letter = (await ipc(page, 'list_case_documents', { jobId: state.jobId, includeArchived: false })).find(
+      (document) => document.id === overview.reminders[1].case_document_id,
+    );
+    const email = openDialog(page);
+    await email.locator('input[name=to]').waitFor();
+    expectEqual(await email.locator('[data-test=attachment] span').allInnerTexts(), [letter.title, letter.file_name], 'attachment');
+    await email.locator('input[name=to]').fill('kundin@example.de');
+    await email.getByRole('button', { name: 'Senden' }).click();
+    // The peer is another process: its answer may take a while on a loaded machine.
+    await toast(page, 'E-Mail an kundin@example.de gesendet', { timeout: 90_000 });
+    const received = smtp.accepted().slice(sentBefore);
+    expectEqual(received.length, 1, 'messages received');
+    expectEqual(received[0].message.includes(letter.file_name), true, `the letter ${letter.file_name} attached`);
+    const sent = await ipc(page, 'list_sent_emails', { jobId: state.jobId });
+    expectEqual(
+      sent.some((message) => message.data.attachments.some((attachment) => attachment.file_name === letter.file_name)),
+      true,
+      'the letter in the sent-mail log',
+    );
+  });
+
   await check('reminders: the day after the due date the open invoice is the one overdue in the list', async () => {
     const { document: invoice } = await ipc(page, 'get_document', { id: state.invoiceId });
     await goTo(page, origin, '/rechnungen');
@@ -87,6 +120,6 @@ export async function reminderFlow({ page, origin, check, expectEqual, state, re
     await page.waitForFunction(() => document.querySelectorAll('[data-test=documents] tbody tr').length === 1);
     const number = await rows.first().locator('td').first().innerText();
     const badges = await rows.first().locator('.pill').allInnerTexts();
-    expectEqual([number, badges], [invoice.document_number, ['Offen', 'Überfällig', 'Zahlungserinnerung']], 'overdue row');
+    expectEqual([number, badges], [invoice.document_number, ['Offen', 'Überfällig', '1. Mahnung']], 'overdue row');
   });
 }
