@@ -78,6 +78,14 @@ std::size_t ten_page_rows() {
 
 DocumentData ten_page_invoice() { return invoice(ten_page_rows()); }
 
+// The figures per page: the items processed and the time a page took.
+void count_pages(benchmark::State& state) {
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPages));
+  state.counters["time_per_page"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kPages),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+
 void BM_invoice_pages(benchmark::State& state) {
   const DocumentData data = ten_page_invoice();
   if (!render_pdf(data, {})) state.SkipWithError("render failed");
@@ -85,10 +93,7 @@ void BM_invoice_pages(benchmark::State& state) {
     auto pdf = render_pdf(data, {});
     benchmark::DoNotOptimize(pdf);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPages));
-  state.counters["time_per_page"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kPages),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  count_pages(state);
 }
 BENCHMARK(BM_invoice_pages)->Unit(benchmark::kMillisecond);
 
@@ -103,10 +108,7 @@ void BM_invoice_pages_fresh(benchmark::State& state) {
     auto pdf = render_pdf(data, {});
     benchmark::DoNotOptimize(pdf);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPages));
-  state.counters["time_per_page"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kPages),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  count_pages(state);
 }
 BENCHMARK(BM_invoice_pages_fresh)->Unit(benchmark::kMillisecond);
 
@@ -155,10 +157,7 @@ void BM_invoice_pages_floor(benchmark::State& state) {
     cairo_surface_destroy(surface);
   }
   pango_font_description_free(font);
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kPages));
-  state.counters["time_per_page"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * kPages),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+  count_pages(state);
 }
 BENCHMARK(BM_invoice_pages_floor)->Unit(benchmark::kMillisecond);
 
