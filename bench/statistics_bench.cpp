@@ -89,7 +89,8 @@ struct Workshop {
         if (i % 3 == 2) seed::insert_payment(store.connection, context, invoice, invoice.snapshot.totals.gross, day);
         if (i % 50 == 0) {
           seed::insert_issued_document(store.connection, context, customer,
-                                       seed::cancellation_of(invoice, fmt::format("ST-2026-{:05}", i), day), invoice.id);
+                                       seed::cancellation_of(invoice, fmt::format("ST-2026-{:05}", i), day),
+                                       invoice.id);
         }
       }
       return {};

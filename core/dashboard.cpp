@@ -16,7 +16,8 @@ constexpr const char* kCountsSql =
     " (SELECT count(*) FROM vehicle WHERE organization_id = ?1 AND archived_at IS NULL) AS vehicles,"
     " (SELECT count(*) FROM invoice_draft WHERE organization_id = ?1 AND status = 'open') AS open_drafts";
 
-constexpr const char* kJobsByStatusSql = "SELECT status, count(*) AS jobs FROM job WHERE organization_id = ?1 GROUP BY status";
+constexpr const char* kJobsByStatusSql =
+    "SELECT status, count(*) AS jobs FROM job WHERE organization_id = ?1 GROUP BY status";
 
 // Every issued document there is.
 constexpr Date kFirstDay{1, 1, 1};
@@ -68,9 +69,8 @@ Result<DashboardCounts> compute_dashboard(store::Connection connection, const Id
     // Less than a cent open is nothing open: paid, overpaid and cancelled invoices stay out.
     if (balance.outstanding < 1) continue;
     counts.outstanding_total = TRY(add_amounts(counts.outstanding_total, balance.outstanding));
-    counts.open_invoices.push_back({document.id, document.document_number, document.recipient_name,
-                                    document.issue_date, document.due_date, balance.gross, balance.outstanding,
-                                    balance.state});
+    counts.open_invoices.push_back({document.id, document.document_number, document.recipient_name, document.issue_date,
+                                    document.due_date, balance.gross, balance.outstanding, balance.state});
   }
   // Stable: invoices due on one day keep their issue order. An absent date sorts before any date.
   std::ranges::stable_sort(counts.open_invoices, {}, &OpenInvoiceRow::due_date);

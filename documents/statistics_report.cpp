@@ -32,8 +32,8 @@ std::vector<BarItem> split_bars(const std::vector<std::pair<const char*, Money>>
   const auto percents = split_percents(values);
   std::vector<BarItem> items;
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    items.push_back({fmt::format("{} ({})", parts[i].first, percents[i]), parts[i].second,
-                     format_money_de(parts[i].second)});
+    items.push_back(
+        {fmt::format("{} ({})", parts[i].first, percents[i]), parts[i].second, format_money_de(parts[i].second)});
   }
   return items;
 }
@@ -83,11 +83,13 @@ BuiltDocument build_statistics_report(const core::StatisticsReport& report, cons
   build_bars(sections, "Umsatz nach Kunden (netto)", label_net_bars(report.by_customer));
 
   std::vector<BarItem> vehicles;
-  for (const auto& row : report.vehicles_by_customer) vehicles.push_back({row.label, row.count, fmt::format("{}", row.count)});
+  for (const auto& row : report.vehicles_by_customer)
+    vehicles.push_back({row.label, row.count, fmt::format("{}", row.count)});
   build_bars(sections, "Fahrzeuge nach Kunden", vehicles);
 
   std::vector<BarItem> months;
-  for (const auto& row : report.by_month) months.push_back({german_month_name(row.month), row.net, format_money_de(row.net)});
+  for (const auto& row : report.by_month)
+    months.push_back({german_month_name(row.month), row.net, format_money_de(row.net)});
   build_bars(sections, "Umsatz nach Monaten (netto)", months);
 
   build_bars(sections, "Privat / Gewerbe (netto)",

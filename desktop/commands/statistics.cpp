@@ -40,7 +40,9 @@ Outcome dashboard(Call& c) {
 // A period's bound as sent; the message of its refusal is the text itself.
 CommandResult<Date> period_bound(std::string_view text) {
   auto date = parse_date(text);
-  if (!date) return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
+  if (!date) {
+    return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
+  }
   return *date;
 }
 
@@ -50,14 +52,16 @@ CommandResult<core::StatisticsReport> period_statistics(store::Store& store, con
                                                         std::string_view from_text, std::string_view to_text) {
   const Date from = TRY(period_bound(from_text));
   const Date to = TRY(period_bound(to_text));
-  if (to < from) return std::unexpected(command_error_new(CommandErrorKind::Validation, "invalid_period", "from is after to"));
+  if (to < from) {
+    return std::unexpected(command_error_new(CommandErrorKind::Validation, "invalid_period", "from is after to"));
+  }
   return mapped(core::compute_statistics(store, context.organization_id, from, to));
 }
 
 // Runs `body(Store&, const OperationContext&)` under one hold of the store.
 template <class Body>
-auto under_store(AppState& state, Body&& body) -> decltype(body(std::declval<store::Store&>(),
-                                                                 std::declval<const store::OperationContext&>())) {
+auto under_store(AppState& state, Body&& body)
+    -> decltype(body(std::declval<store::Store&>(), std::declval<const store::OperationContext&>())) {
   auto guard = state.lock_store();
   if (!guard.is_open()) return std::unexpected(database_unavailable_error());
   const auto context = TRY(mapped(store::operation_context(guard.store())));
@@ -84,21 +88,21 @@ struct RenderedReport {
 // invoicing configuration (none saved yet: "invoicing_not_configured"), the document settings and
 // their logo, the rendering. The store is held throughout and released before the dialog opens.
 CommandResult<RenderedReport> render_statistics_report(AppState& state, std::string_view from, std::string_view to) {
-  return under_store(state, [&](store::Store& store, const store::OperationContext& context)
-                                -> CommandResult<RenderedReport> {
-    const auto report = TRY(period_statistics(store, context, from, to));
-    const auto config = TRY(mapped(store::read_transaction(
-        store, [&](store::Transaction& tx) { return core::invoice::load_invoicing_config(tx, context); })));
-    const auto settings = TRY(mapped(store::read_transaction(
-        store, [&](store::Transaction& tx) { return core::load_document_settings(tx, context.organization_id); })));
-    const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));
-    const auto built = documents::build_statistics_report(report, config.config.issuer, logo ? &*logo : nullptr,
-                                                          timestamp_date(context.at));
-    auto pdf = documents::render_pdf(built.data, built.assets);
-    if (!pdf) return std::unexpected(pdf_render_error(pdf.error()));
-    return RenderedReport{std::move(*pdf),
-                          fmt::format("Auswertung {} bis {}.pdf", fmt_date(report.from), fmt_date(report.to))};
-  });
+  return under_store(
+      state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<RenderedReport> {
+        const auto report = TRY(period_statistics(store, context, from, to));
+        const auto config = TRY(mapped(store::read_transaction(
+            store, [&](store::Transaction& tx) { return core::invoice::load_invoicing_config(tx, context); })));
+        const auto settings = TRY(mapped(store::read_transaction(
+            store, [&](store::Transaction& tx) { return core::load_document_settings(tx, context.organization_id); })));
+        const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));
+        const auto built = documents::build_statistics_report(report, config.config.issuer, logo ? &*logo : nullptr,
+                                                              timestamp_date(context.at));
+        auto pdf = documents::render_pdf(built.data, built.assets);
+        if (!pdf) return std::unexpected(pdf_render_error(pdf.error()));
+        return RenderedReport{std::move(*pdf),
+                              fmt::format("Auswertung {} bis {}.pdf", fmt_date(report.from), fmt_date(report.to))};
+      });
 }
 
 // The file is written over any old one and then opened; a failed opening leaves it written.

@@ -1,9 +1,8 @@
 // The dashboard, the statistics and their report through the real dispatcher table: the order of
 // the refusals, the figures of a workspace read from the store, and the report's dialog, file and
 // opening.
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,11 +11,12 @@
 
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
+#include "core/document_settings.hpp"
 #include "core/tests/invoice_seed.hpp"
+#include "desktop/tests/test_support.hpp"
 #include "store/records/job.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/transaction.hpp"
-#include "desktop/tests/test_support.hpp"
 
 namespace korvanta::desktop {
 namespace {
@@ -38,7 +38,8 @@ TEST_F(StatisticsCommand, RefusesInTheOrderStoreWorkspaceFromToPeriod) {
   EXPECT_EQ(call("statistics", {{"from", "2025-01-31"}, {"to", "nie"}}), error_of("validation", "invalid_date", "nie"));
   EXPECT_EQ(call("statistics", {{"from", "2025-02-01"}, {"to", "2025-01-31"}}),
             error_of("validation", "invalid_period", "from is after to"));
-  EXPECT_TRUE(call("statistics", {{"from", "2025-01-31"}, {"to", "2025-01-31"}}).starts_with(R"(ok {"from":"2025-01-31")"));
+  EXPECT_TRUE(
+      call("statistics", {{"from", "2025-01-31"}, {"to", "2025-01-31"}}).starts_with(R"(ok {"from":"2025-01-31")"));
 
   state_->lock_store().close();
   EXPECT_EQ(call("statistics", {{"from", "x"}, {"to", "y"}}),
@@ -47,9 +48,10 @@ TEST_F(StatisticsCommand, RefusesInTheOrderStoreWorkspaceFromToPeriod) {
 
 TEST_F(StatisticsCommand, CountsTheVehiclesTakenInByTheirUtcDateUnderTheirCustomer) {
   ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
-  const Json customer = ok("create_customer", {{"opId", op()},
-                                               {"data", {{"kind", "individual"}, {"first_name", "Eva"},
-                                                         {"last_name", "Berg"}, {"country_code", "DE"}}}});
+  const Json customer =
+      ok("create_customer",
+         {{"opId", op()},
+          {"data", {{"kind", "individual"}, {"first_name", "Eva"}, {"last_name", "Berg"}, {"country_code", "DE"}}}});
   ok("create_vehicle", {{"opId", op()}, {"data", {{"make", "VW"}, {"customer_id", customer["id"]}}}});
   ok("create_vehicle", {{"opId", op()}, {"data", {{"make", "BMW"}}}});
   const Json archived = ok("create_vehicle", {{"opId", op()}, {"data", {{"make", "Audi"}}}});
@@ -57,7 +59,8 @@ TEST_F(StatisticsCommand, CountsTheVehiclesTakenInByTheirUtcDateUnderTheirCustom
 
   const std::string today = fmt_date(timestamp_date(now_millis()));
   const Json report = ok("statistics", {{"from", today}, {"to", today}});
-  EXPECT_EQ(report["vehicles_by_customer"], parsed(R"([{"label":"Eva Berg","count":1},{"label":"Ohne Kunde","count":1}])"));
+  EXPECT_EQ(report["vehicles_by_customer"],
+            parsed(R"([{"label":"Eva Berg","count":1},{"label":"Ohne Kunde","count":1}])"));
   EXPECT_EQ(report["total_net"], 0);
   ASSERT_EQ(report["by_month"].size(), 1u);
   EXPECT_EQ(report["by_month"][0]["month"], today.substr(0, 7));
@@ -91,14 +94,18 @@ class FiguresCommand : public CommandTest {
       auto job = store::find_record<store::Job>(guard.store().connection, context_.organization_id, id).value().value();
       job.data.case_details.damage_type = damage_type;
       job.meta.version += 1;
-      EXPECT_TRUE(store::write_transaction(guard.store(), [&](store::Transaction& tx) { return store::update_row(tx, job); }));
+      EXPECT_TRUE(
+          store::write_transaction(guard.store(), [&](store::Transaction& tx) { return store::update_row(tx, job); }));
     }
     return id;
   }
   void pay(const Identifier& invoice, Money amount) {
     ok("record_payment", {{"opId", op()},
-                          {"input", {{"document_id", uuid_string(invoice)}, {"amount", amount}, {"method", "cash"},
-                                     {"received_on", "2026-01-02"}}}});
+                          {"input",
+                           {{"document_id", uuid_string(invoice)},
+                            {"amount", amount},
+                            {"method", "cash"},
+                            {"received_on", "2026-01-02"}}}});
   }
 
   store::OperationContext context_;
@@ -114,9 +121,9 @@ TEST_F(FiguresCommand, DashboardListsTheOpenInvoicesWithoutDueDateFirstAndInIssu
   job(store::JobStatus::storniert);
   job(store::JobStatus::anfrage);
   job(store::JobStatus::anfrage);
-  const Json archived = ok("create_customer", {{"opId", op()},
-                                               {"data", {{"kind", "business"}, {"company_name", "Alt GmbH"},
-                                                         {"country_code", "DE"}}}});
+  const Json archived =
+      ok("create_customer",
+         {{"opId", op()}, {"data", {{"kind", "business"}, {"company_name", "Alt GmbH"}, {"country_code", "DE"}}}});
   ok("create_draft", {{"opId", op()}, {"data", {{"customer_id", archived["id"]}, {"lines", Json::array()}}}});
   ok("set_customer_archived", {{"opId", op()}, {"id", archived["id"]}, {"version", 1}, {"archived", true}});
 
@@ -189,13 +196,24 @@ std::string file_text(const fs::path& path) {
   return all.str();
 }
 
-TEST_F(FiguresCommand, TheReportRefusesBeforeItsDialogAndIsWrittenOverAnOldFileAndOpened) {
+TEST_F(FiguresCommand, TheReportRefusesBeforeItsDialogOpens) {
   const Json period = {{"from", "2025-01-01"}, {"to", "2025-03-31"}};
   EXPECT_EQ(call("statistics_report", {{"from", "2025-04-01"}, {"to", "2025-03-31"}}),
             error_of("validation", "invalid_period", "from is after to"));
   EXPECT_EQ(call("statistics_report", period),
             error_of("rule", "invoicing_not_configured", "business rule violated: invoicing_not_configured"));
   ok_text("update_invoicing_config", std::string(R"({"opId":)") + op_text() + R"(,"config":)" + kConfig + "}");
+  {
+    // A logo named in the settings whose file has gone from the file store since.
+    auto guard = state_->lock_store();
+    const core::DocumentSettings settings{core::ImageRef{std::string(64, 'a'), store::images::MediaType::png},
+                                          std::nullopt, std::nullopt};
+    ASSERT_TRUE(store::write_transaction(guard.store(), [&](store::Transaction& tx) {
+      return core::document_settings_update(tx, context_, new_id(), std::nullopt, settings);
+    }));
+  }
+  EXPECT_EQ(call("statistics_report", period),
+            error_of("rule", "attachment_file_missing", "business rule violated: attachment_file_missing"));
   EXPECT_TRUE(app_.dialogs.empty()) << "no refusal opens the dialog";
 }
 

@@ -2,6 +2,7 @@
 // splits, "Keine Daten" for empty figures, the matrix table, and one report read back from its PDF.
 #include "documents/statistics_report.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-
-#include <fmt/format.h>
 
 #include "documents/render_pdf.hpp"
 #include "store/tests/store_fixture.hpp"
@@ -57,8 +56,8 @@ TEST(StatisticsReport, AnEmptyPeriodPrintsKeineDatenUnderEveryTitleAndStillClose
   EXPECT_EQ(data.title, "Auswertung");
   EXPECT_EQ(data.sender_line, std::nullopt);
   EXPECT_TRUE(data.recipient.empty());
-  EXPECT_EQ(data.info, (std::vector<LabeledValue>{{"Zeitraum", "01.01.2025 \u2013 31.03.2025"},
-                                                  {"Erstellt am", "02.04.2025"}}));
+  EXPECT_EQ(data.info,
+            (std::vector<LabeledValue>{{"Zeitraum", "01.01.2025 \u2013 31.03.2025"}, {"Erstellt am", "02.04.2025"}}));
   ASSERT_EQ(data.sections.size(), 9u);
   EXPECT_EQ(data.sections[kTotal], Section(FactsSection{std::nullopt, {{"Gesamtumsatz netto", "0,00 €"}}}));
   const std::array<std::pair<Index, const char*>, 7> titles{{
@@ -107,12 +106,9 @@ TEST(StatisticsReport, SplitsNameTheirPercentsRoundedHalfUpOverValuesRaisedToZer
   };
   constexpr Money max = std::numeric_limits<Money>::max();
   const Case cases[] = {
-      {{30000, 10000}, {"75 %", "25 %"}},
-      {{1, 2}, {"33 %", "67 %"}},
-      {{-100, 300}, {"0 %", "100 %"}},
-      {{0, 0}, {"0 %", "0 %"}},
-      {{1, 1, 1}, {"33 %", "33 %", "33 %"}},
-      {{1, 1, 2}, {"25 %", "25 %", "50 %"}},
+      {{30000, 10000}, {"75 %", "25 %"}},       {{1, 2}, {"33 %", "67 %"}},
+      {{-100, 300}, {"0 %", "100 %"}},          {{0, 0}, {"0 %", "0 %"}},
+      {{1, 1, 1}, {"33 %", "33 %", "33 %"}},    {{1, 1, 2}, {"25 %", "25 %", "50 %"}},
       {{max, max, 0}, {"50 %", "50 %", "0 %"}},  // the sum leaves 64 bits
   };
   for (const auto& c : cases) EXPECT_EQ(split_percents(c.values), c.percents) << c.values[0] << ", " << c.values[1];
@@ -125,7 +121,8 @@ TEST(StatisticsReport, SplitsNameTheirPercentsRoundedHalfUpOverValuesRaisedToZer
             (std::vector<Bar>{{"Privat (75 %)", "300,00 €", 1.0}, {"Gewerbe (25 %)", "100,00 €", 1.0 / 3.0}}));
   std::vector<std::string> payment_labels;
   for (const auto& bar : std::get<BarsSection>(data.sections[kPayment]).bars) payment_labels.push_back(bar.label);
-  EXPECT_EQ(payment_labels, (std::vector<std::string>{"Bezahlt (33 %)", "Unbezahlt (33 %)", "Nicht abgerechnet (33 %)"}));
+  EXPECT_EQ(payment_labels,
+            (std::vector<std::string>{"Bezahlt (33 %)", "Unbezahlt (33 %)", "Nicht abgerechnet (33 %)"}));
 }
 
 TEST(StatisticsReport, TheMatrixIsATableWithADashForEveryZero) {
@@ -171,11 +168,26 @@ TEST(StatisticsReport, ARenderedReportReadsBackWithItsFiguresAndTexts) {
   const std::string text = pdf_text(path);
   fs::remove_all(folder);
 
-  for (const char* expected :
-       {"Auswertung", "Dellen GmbH", "Zeitraum", "01.01.2025 \u2013 31.03.2025", "Erstellt am", "02.04.2025",
-        "Gesamtumsatz netto", "1.234,56 €", "Umsatz nach Kunden (netto)", "Autohaus Nord", "Februar 2025",
-        "März 2025", "Privat (19 %)", "Gewerbe (81 %)", "Fahrzeuge nach Kunden", "Keine Daten", "Kunde", "Hagel",
-        "Bezahlt / Unbezahlt / Nicht abgerechnet (netto)", "Nicht abgerechnet: gespeicherte Kalkulationen"}) {
+  for (const char* expected : {"Auswertung",
+                               "Dellen GmbH",
+                               "Zeitraum",
+                               "01.01.2025 \u2013 31.03.2025",
+                               "Erstellt am",
+                               "02.04.2025",
+                               "Gesamtumsatz netto",
+                               "1.234,56 €",
+                               "Umsatz nach Kunden (netto)",
+                               "Autohaus Nord",
+                               "Februar 2025",
+                               "März 2025",
+                               "Privat (19 %)",
+                               "Gewerbe (81 %)",
+                               "Fahrzeuge nach Kunden",
+                               "Keine Daten",
+                               "Kunde",
+                               "Hagel",
+                               "Bezahlt / Unbezahlt / Nicht abgerechnet (netto)",
+                               "Nicht abgerechnet: gespeicherte Kalkulationen"}) {
     EXPECT_THAT(text, HasSubstr(expected));
   }
   // The zero cell of the matrix, on Anna's row.

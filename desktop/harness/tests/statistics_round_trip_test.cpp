@@ -67,7 +67,8 @@ Run run(const TempFolder& folder, const std::vector<Json>& requests) {
 
 // The id of a created record; an answer without one fails the test.
 std::string id_of(const Json& answer) {
-  const Json* id = answer.contains("ok") && answer["ok"].is_object() && answer["ok"].contains("id") ? &answer["ok"]["id"] : nullptr;
+  const Json* id =
+      answer.contains("ok") && answer["ok"].is_object() && answer["ok"].contains("id") ? &answer["ok"]["id"] : nullptr;
   if (id == nullptr || !id->is_string()) {
     ADD_FAILURE() << answer.dump();
     return "";
@@ -81,25 +82,37 @@ TEST(StatisticsRoundTrip, DashboardStatisticsAndTheReportThroughTheDialogQueue) 
   const ZoneForRuns berlin("Europe/Berlin");
   TempFolder folder;
   const Json lines = parse_json(R"([["Dach","1",null,25000,"0","S19"]])").value();
-  auto first = run(folder, {
-                               request("initialize_workspace", {{"input", {"Dellen-Werkstatt", "PC", "Ina Ober"}}}),
-                               request("update_invoicing_config", {{"opId", op(1)}, {"config", parse_json(kConfig).value()}}),
-                               request("create_customer", {{"opId", op(2)},
-                                                           {"data", {{"kind", "individual"}, {"first_name", "Eva"},
-                                                                     {"last_name", "Berg"}, {"street", "Ring 2"}, {"postal_code", "80331"},
-                                                                     {"city", "München"}, {"country_code", "DE"}}}}),
-                           });
+  auto first =
+      run(folder, {
+                      request("initialize_workspace", {{"input", {"Dellen-Werkstatt", "PC", "Ina Ober"}}}),
+                      request("update_invoicing_config", {{"opId", op(1)}, {"config", parse_json(kConfig).value()}}),
+                      request("create_customer", {{"opId", op(2)},
+                                                  {"data",
+                                                   {{"kind", "individual"},
+                                                    {"first_name", "Eva"},
+                                                    {"last_name", "Berg"},
+                                                    {"street", "Ring 2"},
+                                                    {"postal_code", "80331"},
+                                                    {"city", "München"},
+                                                    {"country_code", "DE"}}}}),
+                  });
   ASSERT_EQ(first.answers.size(), 3u);
   const std::string customer = id_of(first.answers[2]);
-  auto second = run(folder, {
-                                request("create_vehicle", {{"opId", op(3)}, {"data", {{"make", "VW"}, {"customer_id", customer}}}}),
-                                request("create_draft", {{"opId", op(4)}, {"data", {{"customer_id", customer}, {"service_date", "2025-01-31"}, {"lines", lines}}}}),
-                                request("create_draft", {{"opId", op(5)}, {"data", {{"customer_id", customer}, {"service_date", "2025-01-31"}, {"lines", lines}}}}),
-                            });
+  auto second = run(
+      folder, {
+                  request("create_vehicle", {{"opId", op(3)}, {"data", {{"make", "VW"}, {"customer_id", customer}}}}),
+                  request("create_draft",
+                          {{"opId", op(4)},
+                           {"data", {{"customer_id", customer}, {"service_date", "2025-01-31"}, {"lines", lines}}}}),
+                  request("create_draft",
+                          {{"opId", op(5)},
+                           {"data", {{"customer_id", customer}, {"service_date", "2025-01-31"}, {"lines", lines}}}}),
+              });
   ASSERT_EQ(second.answers.size(), 3u);
   const std::string draft = id_of(second.answers[1]);
-  auto third = run(folder, {request("issue_invoice", {{"opId", op(6)}, {"draftId", draft}, {"version", 1},
-                                                      {"issueDate", "2025-01-31"}})});
+  auto third = run(
+      folder,
+      {request("issue_invoice", {{"opId", op(6)}, {"draftId", draft}, {"version", 1}, {"issueDate", "2025-01-31"}})});
   ASSERT_EQ(third.answers.size(), 1u);
   const std::string invoice = id_of(third.answers[0]);
 
@@ -107,9 +120,11 @@ TEST(StatisticsRoundTrip, DashboardStatisticsAndTheReportThroughTheDialogQueue) 
   std::ofstream(chosen) << "an older report";
   auto fourth = run(folder, {
                                 request("record_payment", {{"opId", op(7)},
-                                                           {"input", {{"document_id", invoice}, {"amount", 10000},
-                                                                      {"method", "bank_transfer"},
-                                                                      {"received_on", "2025-01-31"}}}}),
+                                                           {"input",
+                                                            {{"document_id", invoice},
+                                                             {"amount", 10000},
+                                                             {"method", "bank_transfer"},
+                                                             {"received_on", "2025-01-31"}}}}),
                                 request("dashboard", Json::object()),
                                 request("statistics", {{"from", "2025-01-01"}, {"to", "2025-01-31"}}),
                                 request("statistics", {{"from", "2025-02-01"}, {"to", "2025-02-28"}}),
