@@ -978,8 +978,21 @@ export interface DashboardCounts {
   // [status, number of jobs] for each status that has jobs, in the order of the statuses.
   jobs_by_status: [JobStatus, number][];
   open_draft_count: number;
-  open_invoices: number;
+  // Without a due date first, then by due date.
+  open_invoices: OpenInvoice[];
   outstanding_total: Cents;
+}
+
+// An invoice with money still open, as the dashboard lists it.
+export interface OpenInvoice {
+  id: Id;
+  document_number: string;
+  customer_name: string;
+  issue_date: IsoDate;
+  due_date: IsoDate | null;
+  gross: Cents;
+  outstanding: Cents;
+  state: PaymentState;
 }
 
 export interface LabelNet {

@@ -15,7 +15,7 @@ import { chromium } from 'playwright-core';
 import { caseDocumentFlow } from './flows/case_documents.mjs';
 import { caseViewFlow } from './flows/caseview.mjs';
 import { customerFlow } from './flows/customers.mjs';
-import { dashboardFlow } from './flows/dashboard.mjs';
+import { dashboardFlow, startPageFlow } from './flows/dashboard.mjs';
 import { emailFlow } from './flows/email.mjs';
 import { exportFlow } from './flows/exports.mjs';
 import { invoiceFlow } from './flows/invoices.mjs';
@@ -209,6 +209,7 @@ async function main() {
     // Without a harness of its own the run sees no reports: the flows that wait for one fail.
     const reports = harness?.reports ?? { mark: () => 0, next: async (pattern) => { throw new Error(`no harness reports to find ${pattern} in`); } };
     const flow = { page, origin, check, expectEqual, smtp, reports, state: {}, record: process.argv.includes('--record-look') };
+    await startPageFlow(flow);
     await customerFlow(flow);
     await vehicleFlow(flow);
     await jobFlow(flow);

@@ -193,7 +193,7 @@ const counts = (overrides: Partial<DashboardCounts> = {}): DashboardCounts => ({
   issued_count: 0,
   jobs_by_status: [],
   open_draft_count: 0,
-  open_invoices: 0,
+  open_invoices: [],
   outstanding_total: 0,
   ...overrides,
 });
