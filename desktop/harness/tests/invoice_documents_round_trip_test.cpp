@@ -1,4 +1,4 @@
-// Drafts written by hand and from a saved calculation, issued, listed, shown, cancelled, copied and
+// Drafts written by hand and from a saved calculation, issued, dunned, listed, shown, cancelled, copied and
 // paid through the built harness binary, run after run on one data folder with the clock set by
 // --now, as the invoice views drive it; the job's status follows its invoices.
 #include <fmt/format.h>
@@ -92,7 +92,10 @@ TEST(InvoiceDocumentsRoundTrip, ADraftBecomesAnInvoiceACancellationAndANewDraft)
   ASSERT_EQ(replayed.size(), 1U);
   EXPECT_EQ(replayed[0], issued[0]);
 
+  const Json reminder = {{"invoice_id", invoice_id}, {"level", "reminder"}, {"reminder_date", "2026-03-20"},
+                         {"deadline", "2026-04-03"}, {"fee", 0}, {"text", "Bitte zahlen Sie {{gesamtbetrag}}."}};
   const auto after = run(folder, {
+      request("issue_payment_reminder", {{"opId", "0190f7a1-0000-7000-8000-0000000002a7"}, {"request", reminder}}),
       request("list_documents", {{"from", "2026-03-01"}, {"to", "2026-03-31"}}),
       request("get_document", {{"id", invoice_id}}),
       request("cancel_invoice", {{"opId", "0190f7a1-0000-7000-8000-0000000002a5"}, {"id", invoice_id},
@@ -101,18 +104,19 @@ TEST(InvoiceDocumentsRoundTrip, ADraftBecomesAnInvoiceACancellationAndANewDraft)
       request("get_document", {{"id", invoice_id}}),
       request("get_document", {{"id", "0190f7a1-0000-7000-8000-0000000002ff"}}),
   });
-  ASSERT_EQ(after.size(), 6U);
-  EXPECT_EQ(after[0]["ok"][0]["balance"], parse_json(R"({"gross":17850,"paid":0,"outstanding":17850,"state":"open"})").value());
-  EXPECT_EQ(after[0]["ok"][0]["reminder_level"], nullptr);
-  EXPECT_EQ(after[1]["ok"]["document"], invoice);
-  EXPECT_EQ(after[1]["ok"]["integrity_ok"], true);
-  EXPECT_EQ(after[2]["ok"]["snapshot"]["cancellation_reason"], "Doppelt");
-  EXPECT_EQ(after[2]["ok"]["snapshot"]["totals"]["gross"], -17850);
-  EXPECT_EQ(after[3]["ok"]["status"], "open");
-  EXPECT_EQ(after[3]["ok"]["lines"], drafted[0]["ok"]["lines"]);
-  EXPECT_EQ(after[4]["ok"]["cancelled_by"], after[2]["ok"]["id"]);
-  EXPECT_EQ(after[4]["ok"]["balance"]["state"], "cancelled");
-  EXPECT_EQ(after[5]["error"]["message"], "issued_document not found");
+  ASSERT_EQ(after.size(), 7U);
+  ASSERT_TRUE(after[0]["ok"].is_object()) << after[0];
+  EXPECT_EQ(after[1]["ok"][0]["balance"], parse_json(R"({"gross":17850,"paid":0,"outstanding":17850,"state":"open"})").value());
+  EXPECT_EQ(after[1]["ok"][0]["reminder_level"], "reminder");
+  EXPECT_EQ(after[2]["ok"]["document"], invoice);
+  EXPECT_EQ(after[2]["ok"]["integrity_ok"], true);
+  EXPECT_EQ(after[3]["ok"]["snapshot"]["cancellation_reason"], "Doppelt");
+  EXPECT_EQ(after[3]["ok"]["snapshot"]["totals"]["gross"], -17850);
+  EXPECT_EQ(after[4]["ok"]["status"], "open");
+  EXPECT_EQ(after[4]["ok"]["lines"], drafted[0]["ok"]["lines"]);
+  EXPECT_EQ(after[5]["ok"]["cancelled_by"], after[3]["ok"]["id"]);
+  EXPECT_EQ(after[5]["ok"]["balance"]["state"], "cancelled");
+  EXPECT_EQ(after[6]["error"]["message"], "issued_document not found");
 }
 
 TEST(InvoiceDocumentsRoundTrip, TheCalculationIsBilledAndTheJobFollowsItsInvoices) {
