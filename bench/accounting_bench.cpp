@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -42,6 +43,11 @@ Month& month() {
     auto opened = store::open_store(std::filesystem::path(pattern) / "korvanta.db");
     if (!opened) std::abort();
     auto* made = new Month{pattern, std::move(*opened), {}};
+    // The month is some 24 MB; it goes with the run instead of piling up under /tmp.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(month().folder, ignored);
+    });
     if (!store::create_workspace(made->store, {"Dellen-Werkstatt", "PC", "Ina Ober"})) std::abort();
     made->context = *store::operation_context(made->store);
     auto seeded = store::write_transaction(made->store, [&](store::Transaction& tx) -> Result<void> {
