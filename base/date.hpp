@@ -65,6 +65,10 @@ template <class BasicJson>
 void to_json(BasicJson& j, const Date& date) {
   j = fmt_date(date);
 }
+template <>
+struct JsonText<Date> {
+  static void append(std::string& out, const Date& date) { append_json_string(out, fmt_date(date)); }
+};
 
 }  // namespace korvanta
 

@@ -53,6 +53,7 @@ std::string CoreError::message() const {
           [](const Backup& v) { return "backup error: " + v.text; },
           [](const Storage& v) { return "storage error: " + v.text; },
           [](const Serialization& v) { return "serialization error: " + v.text; },
+          [](const ReadOnlyDatabase& v) { return fmt::format("database {} cannot be written: {}", v.path, v.text); },
       },
       value_);
 }

@@ -35,6 +35,7 @@ enum class ErrorKind : std::uint8_t {
   Backup,
   Storage,
   Serialization,
+  ReadOnlyDatabase,
 };
 
 class CoreError {
@@ -50,9 +51,13 @@ class CoreError {
   struct Backup { std::string text; };
   struct Storage { std::string text; };
   struct Serialization { std::string text; };
+  // A database that opens but cannot be written: the file, or the folder its journal goes into, is
+  // read-only. Never reported as corrupt.
+  struct ReadOnlyDatabase { std::string path; std::string text; };
 
   using Variant = std::variant<Validation, NotFound, Conflict, InvalidTransition, Rule, IdempotencyMismatch,
-                               IncompatibleDatabase, CorruptDatabase, Backup, Storage, Serialization>;
+                               IncompatibleDatabase, CorruptDatabase, Backup, Storage, Serialization,
+                               ReadOnlyDatabase>;
 
   template <class V>
     requires std::is_constructible_v<Variant, V&&>
@@ -71,6 +76,9 @@ class CoreError {
   static CoreError backup(std::string t) { return Backup{std::move(t)}; }
   static CoreError storage(std::string t) { return Storage{std::move(t)}; }
   static CoreError serialization(std::string t) { return Serialization{std::move(t)}; }
+  static CoreError read_only_database(std::string path, std::string t) {
+    return ReadOnlyDatabase{std::move(path), std::move(t)};
+  }
 
   ErrorKind kind() const { return static_cast<ErrorKind>(value_.index()); }
   const Variant& value() const { return value_; }

@@ -72,6 +72,10 @@ template <class BasicJson>
 void to_json(BasicJson& j, const Identifier& id) {
   j = uuid_string(id);
 }
+template <>
+struct JsonText<Identifier> {
+  static void append(std::string& out, const Identifier& id) { append_json_string(out, uuid_string(id)); }
+};
 
 }  // namespace korvanta
 

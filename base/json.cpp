@@ -112,7 +112,7 @@ void write_value(std::string& out, const BasicJson& value, int indent = 0, int d
       out += json_number_text(value.template get<double>());
       return;
     case value_t::string:
-      out += json_string_text(value.template get_ref<const typename BasicJson::string_t&>());
+      append_json_string(out, value.template get_ref<const typename BasicJson::string_t&>());
       return;
     case value_t::binary: {
       // Never produced by the reader; written as the array of its bytes so the text stays JSON.
@@ -146,7 +146,7 @@ void write_value(std::string& out, const BasicJson& value, int indent = 0, int d
         if (!first) out.push_back(',');
         first = false;
         new_line(depth + 1);
-        out += json_string_text(it.key());
+        append_json_string(out, it.key());
         out += indent == 0 ? ":" : ": ";
         write_value(out, it.value(), indent, depth + 1);
       }
@@ -290,18 +290,21 @@ std::string json_number_text(double value) {
   return out;
 }
 
-std::string json_string_text(std::string_view raw) {
+void append_json_string(std::string& out, std::string_view raw) {
   std::string repaired;
   std::string_view text = raw;
   if (check_utf8(raw)) {
     repaired = repair_utf8(raw);
     text = repaired;
   }
-  std::string out;
-  out.reserve(text.size() + 2);
   out.push_back('"');
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
+  // Runs of characters that need no escape are copied whole.
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -310,15 +313,17 @@ std::string json_string_text(std::string_view raw) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += fmt::format("\\u{:04x}", c);
-        } else {
-          out.push_back(ch);
-        }
+      default: out += fmt::format("\\u{:04x}", c);
     }
   }
+  out.append(text.substr(run));
   out.push_back('"');
+}
+
+std::string json_string_text(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size() + 2);
+  append_json_string(out, raw);
   return out;
 }
 

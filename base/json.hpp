@@ -34,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -134,6 +135,60 @@ std::string to_pretty_text(const OrderedJson& value);
 std::string to_pretty_text(const Json& value);
 // A JSON string literal for one text.
 std::string json_string_text(std::string_view text);
+void append_json_string(std::string& out, std::string_view text);
+
+// Writing straight into a text, for the long lists, where building a value for every row would cost
+// more than reading the rows: `append_json(out, v)` appends the bytes `to_compact_text` gives for
+// the value `v` converts to. A type writes itself by a `JsonText<T>::append(out, v)`; a type
+// without one is converted to its value and written from there, so the bytes are the same either way.
+template <class T>
+struct JsonText;
+
+template <class T>
+void append_json(std::string& out, const T& value);
+
+template <>
+struct JsonText<std::string> {
+  static void append(std::string& out, const std::string& text) { append_json_string(out, text); }
+};
+template <>
+struct JsonText<bool> {
+  static void append(std::string& out, bool value) { out += value ? "true" : "false"; }
+};
+template <std::integral T>
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+struct JsonText<T> {
+  static void append(std::string& out, T value) {
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.append(digits.data(), end);
+  }
+};
+template <class T>
+struct JsonText<std::optional<T>> {
+  static void append(std::string& out, const std::optional<T>& value) {
+    if (value) {
+      append_json(out, *value);
+    } else {
+      out += "null";
+    }
+  }
+};
+
+template <class T>
+void append_json(std::string& out, const T& value) {
+  if constexpr (requires { JsonText<T>::append(out, value); }) {
+    JsonText<T>::append(out, value);
+  } else {
+    out += to_compact_text(OrderedJson(value));
+  }
+}
+
+// `"name":`, the start of an object's member in compact text.
+inline void append_json_key(std::string& out, std::string_view name) {
+  append_json_string(out, name);
+  out.push_back(':');
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading

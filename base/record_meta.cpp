@@ -23,6 +23,21 @@ RecordMeta new_record_meta(Timestamp at, const Identifier& actor) {
 void write_record_meta(const RecordMeta& meta, OrderedJson& object) { write_meta(meta, object); }
 void write_record_meta(const RecordMeta& meta, Json& object) { write_meta(meta, object); }
 
+void append_record_meta(std::string& out, const RecordMeta& meta) {
+  out += ",\"version\":";
+  append_json(out, meta.version);
+  out += ",\"created_at\":";
+  append_json(out, meta.created_at);
+  out += ",\"updated_at\":";
+  append_json(out, meta.updated_at);
+  out += ",\"created_by\":";
+  append_json(out, meta.created_by);
+  out += ",\"updated_by\":";
+  append_json(out, meta.updated_by);
+  out += ",\"archived_at\":";
+  append_json(out, meta.archived_at);
+}
+
 JsonResult<RecordMeta> parse_record_meta_flat(const JsonEntries& rest) {
   RecordMeta meta;
   JsonEntries entries = rest;

@@ -29,6 +29,8 @@ RecordMeta new_record_meta(Timestamp at, const Identifier& actor);
 // (`OrderedJson`) or the sorted value (`Json`, where they fall into key order).
 void write_record_meta(const RecordMeta& meta, OrderedJson& object);
 void write_record_meta(const RecordMeta& meta, Json& object);
+// The same six members written straight into an object's text, each after a comma.
+void append_record_meta(std::string& out, const RecordMeta& meta);
 
 // Takes the six keys out of the entries the record's own fields left (any other key is ignored).
 // The first of the five required keys that is absent gives "missing field `…`"; a key present twice

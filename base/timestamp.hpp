@@ -66,6 +66,10 @@ template <class BasicJson>
 void to_json(BasicJson& j, const Timestamp& at) {
   j = fmt_timestamp(at);
 }
+template <>
+struct JsonText<Timestamp> {
+  static void append(std::string& out, const Timestamp& at) { append_json_string(out, fmt_timestamp(at)); }
+};
 
 }  // namespace korvanta
 

@@ -62,7 +62,6 @@ std::string write_case_view(const CaseView& view) {
   OrderedJson revisions = OrderedJson::array();
   for (const auto& revision : view.revisions) revisions.push_back(write_calculation_revision(revision));
   OrderedJson json = OrderedJson::object();
-  json["job"] = job_list_item_json(view.job);
   json["calculation_version"] = view.calculation_version;
   json["data"] = pdr::write_calculation_data(view.data);
   json["totals"] = pdr::write_calculation_totals(view.totals);
@@ -71,7 +70,12 @@ std::string write_case_view(const CaseView& view) {
   json["catalog_version"] = view.catalog_version;
   json["settings_configured"] = view.settings_configured;
   json["photo_count"] = view.photo_count;
-  return to_compact_text(json);
+  // The job item is written by the job list's own writer, in front of the other members.
+  std::string out = "{\"job\":";
+  append_job_list_item(out, view.job);
+  out.push_back(',');
+  out += std::string_view(to_compact_text(json)).substr(1);
+  return out;
 }
 
 }  // namespace korvanta::core

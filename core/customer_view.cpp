@@ -18,15 +18,14 @@ Result<std::optional<CustomerView>> customer_view(store::Store& store, const Ide
 }
 
 std::string write_customer_view(const CustomerView& view) {
-  OrderedJson vehicles = OrderedJson::array();
-  for (const auto& vehicle : view.vehicles) vehicles.push_back(OrderedJson(vehicle));
-  OrderedJson jobs = OrderedJson::array();
-  for (const auto& job : view.jobs) jobs.push_back(OrderedJson(job));
-  OrderedJson json = OrderedJson::object();
-  json["customer"] = OrderedJson(view.customer);
-  json["vehicles"] = std::move(vehicles);
-  json["jobs"] = std::move(jobs);
-  return to_compact_text(json);
+  std::string out = "{\"customer\":";
+  store::append_record_text(out, view.customer);
+  out += ",\"vehicles\":";
+  out += store::record_list_text(view.vehicles);
+  out += ",\"jobs\":";
+  out += store::record_list_text(view.jobs);
+  out.push_back('}');
+  return out;
 }
 
 }  // namespace korvanta::core

@@ -49,23 +49,33 @@ Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const I
   return items_of(std::move(rows));
 }
 
-OrderedJson job_list_item_json(const JobListItem& item) {
-  OrderedJson json = OrderedJson(item.job);
-  json["customer_name"] = item.customer_name;
-  json["vehicle_label"] = item.vehicle_label;
-  json["employee_name"] = item.employee_name;
-  OrderedJson transitions = OrderedJson::array();
-  for (auto status : item.allowed_transitions) transitions.push_back(std::string(store::job_status_key(status)));
-  json["allowed_transitions"] = std::move(transitions);
-  return json;
+void append_job_list_item(std::string& out, const JobListItem& item) {
+  out.push_back('{');
+  store::append_record_members(out, item.job);
+  out += ",\"customer_name\":";
+  append_json(out, item.customer_name);
+  out += ",\"vehicle_label\":";
+  append_json(out, item.vehicle_label);
+  out += ",\"employee_name\":";
+  append_json(out, item.employee_name);
+  out += ",\"allowed_transitions\":[";
+  bool first = true;
+  for (auto status : item.allowed_transitions) {
+    if (!first) out.push_back(',');
+    first = false;
+    append_json(out, status);
+  }
+  out += "]}";
 }
 
-std::string job_list_item_text(const JobListItem& item) { return to_compact_text(job_list_item_json(item)); }
+std::string job_list_item_text(const JobListItem& item) {
+  std::string out;
+  append_job_list_item(out, item);
+  return out;
+}
 
 std::string job_list_text(const std::vector<JobListItem>& items) {
-  OrderedJson list = OrderedJson::array();
-  for (const auto& item : items) list.push_back(job_list_item_json(item));
-  return to_compact_text(list);
+  return store::json_list_text(items, append_job_list_item);
 }
 
 }  // namespace korvanta::core

@@ -58,8 +58,9 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
 Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const Identifier& organization_id, Date from,
                                                     Date to);
 
-// The job's 27 keys, then customer_name, vehicle_label, employee_name, allowed_transitions.
-OrderedJson job_list_item_json(const JobListItem& item);
+// The job's 27 keys, then customer_name, vehicle_label, employee_name, allowed_transitions. Written
+// straight into the text: the job list is the longest answer there is.
+void append_job_list_item(std::string& out, const JobListItem& item);
 std::string job_list_item_text(const JobListItem& item);
 std::string job_list_text(const std::vector<JobListItem>& items);
 

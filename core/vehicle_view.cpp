@@ -38,25 +38,27 @@ Result<std::optional<VehicleView>> vehicle_view(store::Store& store, const Ident
   return VehicleView{std::move(*vehicle), std::move(name), std::move(items)};
 }
 
-OrderedJson vehicle_list_item_json(const VehicleListItem& item) {
-  OrderedJson json(item.vehicle);
-  json["customer_name"] = item.customer_name;
-  return json;
+void append_vehicle_list_item(std::string& out, const VehicleListItem& item) {
+  out.push_back('{');
+  store::append_record_members(out, item.vehicle);
+  out += ",\"customer_name\":";
+  append_json(out, item.customer_name);
+  out.push_back('}');
 }
 
 std::string write_vehicle_list(const std::vector<VehicleListItem>& items) {
-  OrderedJson list = OrderedJson::array();
-  for (const auto& item : items) list.push_back(vehicle_list_item_json(item));
-  return to_compact_text(list);
+  return store::json_list_text(items, append_vehicle_list_item);
 }
 
 std::string write_vehicle_view(const VehicleView& view) {
-  OrderedJson json = OrderedJson(view.vehicle);
-  json["customer_name"] = view.customer_name;
-  OrderedJson jobs = OrderedJson::array();
-  for (const auto& item : view.jobs) jobs.push_back(job_list_item_json(item));
-  json["jobs"] = std::move(jobs);
-  return to_compact_text(json);
+  std::string out = "{";
+  store::append_record_members(out, view.vehicle);
+  out += ",\"customer_name\":";
+  append_json(out, view.customer_name);
+  out += ",\"jobs\":";
+  out += store::json_list_text(view.jobs, append_job_list_item);
+  out.push_back('}');
+  return out;
 }
 
 }  // namespace korvanta::core

@@ -42,7 +42,7 @@ Result<std::optional<VehicleView>> vehicle_view(store::Store& store, const Ident
                                                 const Identifier& vehicle_id);
 
 // The vehicle's 18 keys, then customer_name.
-OrderedJson vehicle_list_item_json(const VehicleListItem& item);
+void append_vehicle_list_item(std::string& out, const VehicleListItem& item);
 std::string write_vehicle_list(const std::vector<VehicleListItem>& items);
 // The vehicle's keys, customer_name, jobs.
 std::string write_vehicle_view(const VehicleView& view);

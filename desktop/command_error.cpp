@@ -34,6 +34,7 @@ Mapped classify(const CoreError& error) {
           [](const CoreError::Backup&) { return Mapped{K::Backup, "backup_failed", true}; },
           [](const CoreError::Storage&) { return Mapped{K::Internal, "internal", true}; },
           [](const CoreError::Serialization&) { return Mapped{K::Internal, "internal", true}; },
+          [](const CoreError::ReadOnlyDatabase&) { return Mapped{K::Database, "read_only_database", true}; },
       },
       error.value());
 }

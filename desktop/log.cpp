@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "base/log_sink.hpp"
+
 namespace korvanta::desktop {
 
 namespace {
@@ -90,6 +92,7 @@ bool start_log(const std::filesystem::path& folder) {
     delete candidate;
     return false;
   }
+  set_log_sink(write_log);
   return true;
 }
 

@@ -8,18 +8,6 @@ namespace korvanta::store {
 
 namespace {
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 template <class T, class Parse>
 ColumnResult<T> parse_text(const std::string& text, int index, Parse&& parse) {
   auto value = parse(text);
@@ -41,7 +29,10 @@ template <class T, class Parse>
 ColumnResult<T> parse_required(const Row& row, std::string_view name, Parse&& parse) {
   auto text = row.text(name);
   if (!text) return std::unexpected(std::move(text).error());
-  return parse_text<T>(*text, row.position_or_zero(name), parse);
+  auto value = parse(*text);
+  // The position is looked up only for the message: a reader's lookups follow the column order.
+  if (!value) return std::unexpected(ColumnError::conversion(row.position_or_zero(name), std::string(value.error())));
+  return *value;
 }
 
 }  // namespace
@@ -118,10 +109,7 @@ ColumnError ColumnError::integer_out_of_range(int index, std::int64_t value) {
 // ---------------------------------------------------------------------------------------------
 
 ColumnResult<int> Row::index(std::string_view name) const {
-  int count = statement_.column_count();
-  for (int i = 0; i < count; ++i) {
-    if (equal_ignoring_ascii_case(statement_.column_name(i), name)) return i;
-  }
+  if (auto i = statement_.find_column(name)) return *i;
   return std::unexpected(ColumnError::invalid_column_name(name));
 }
 

@@ -9,6 +9,18 @@ namespace korvanta::store {
 
 namespace {
 CoreError storage_error(sqlite3* db) { return CoreError::storage(db ? sqlite3_errmsg(db) : "out of memory"); }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
 }  // namespace
 
 class StatementCache {
@@ -81,7 +93,10 @@ class StatementCache {
 Statement::Statement(Statement&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)),
       stmt_(std::exchange(other.stmt_, nullptr)),
-      lender_(std::exchange(other.lender_, nullptr)) {}
+      lender_(std::exchange(other.lender_, nullptr)),
+      names_(std::exchange(other.names_, {})),
+      names_unique_(other.names_unique_),
+      next_column_(other.next_column_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -89,6 +104,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
     lender_ = std::exchange(other.lender_, nullptr);
+    names_ = std::exchange(other.names_, {});
+    names_unique_ = other.names_unique_;
+    next_column_ = other.next_column_;
   }
   return *this;
 }
@@ -131,6 +149,8 @@ Result<void> Statement::bind_blob(int index, std::span<const std::byte> bytes) {
 }
 
 Result<bool> Statement::step() {
+  // A new run may follow a schema change that prepared the statement again: its names are taken anew.
+  if (!sqlite3_stmt_busy(stmt_)) names_.clear();
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -149,6 +169,36 @@ std::string_view Statement::column_name(int column) const {
   const char* name = sqlite3_column_name(stmt_, column);
   return name ? std::string_view(name) : std::string_view();
 }
+std::optional<int> Statement::find_column(std::string_view name) const {
+  const int count = column_count();
+  if (names_.empty() && count > 0) {
+    names_.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) names_.emplace_back(column_name(i));
+    names_unique_ = true;
+    for (std::size_t i = 0; i < names_.size() && names_unique_; ++i) {
+      for (std::size_t k = i + 1; k < names_.size(); ++k) {
+        if (equal_ignoring_ascii_case(names_[i], names_[k])) {
+          names_unique_ = false;
+          break;
+        }
+      }
+    }
+    next_column_ = 0;
+  }
+  auto found = [&](int i) {
+    next_column_ = i + 1 < count ? i + 1 : 0;
+    return i;
+  };
+  if (names_unique_ && next_column_ < count &&
+      equal_ignoring_ascii_case(names_[static_cast<std::size_t>(next_column_)], name)) {
+    return found(next_column_);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (equal_ignoring_ascii_case(names_[static_cast<std::size_t>(i)], name)) return found(i);
+  }
+  return std::nullopt;
+}
+
 std::int64_t Statement::column_int64(int column) const { return sqlite3_column_int64(stmt_, column); }
 double Statement::column_double(int column) const { return sqlite3_column_double(stmt_, column); }
 std::string_view Statement::column_text(int column) const {
@@ -223,6 +273,15 @@ Result<Statement> Database::prepare(std::string_view sql) {
   if (stmt == nullptr) return std::unexpected(CoreError::storage("empty statement"));
   if (cache_->adopt(std::move(key), stmt)) return Statement(db_, stmt, cache_.get());
   return Statement(db_, stmt, nullptr);
+}
+
+bool Database::leave_transaction() noexcept {
+  for (sqlite3_stmt* stmt = sqlite3_next_stmt(db_, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(db_, stmt)) {
+    sqlite3_reset(stmt);
+  }
+  if (sqlite3_get_autocommit(db_) != 0) return true;
+  (void)exec("ROLLBACK");
+  return sqlite3_get_autocommit(db_) != 0;
 }
 
 std::size_t Database::cached_statements() const { return cache_ ? cache_->size() : 0; }

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.hpp"
 
@@ -72,6 +73,8 @@ class Statement {
   // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
   int column_type(int column) const;
   std::string_view column_name(int column) const;
+  // The position of the first column whose name equals `name` without regard to ASCII case.
+  std::optional<int> find_column(std::string_view name) const;
   std::int64_t column_int64(int column) const;
   double column_double(int column) const;
   std::string_view column_text(int column) const;
@@ -90,6 +93,13 @@ class Statement {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   StatementCache* lender_ = nullptr;
+  // The column names of the current run, taken on the first lookup. A reader asks for the columns
+  // of every row in the same order, nearly always the statement's, so a lookup tries the column
+  // after the last one found before it searches; with names that are not unique it always searches,
+  // so the first of them is found.
+  mutable std::vector<std::string> names_;
+  mutable bool names_unique_ = true;
+  mutable int next_column_ = 0;
 };
 
 // An open connection, closed when dropped.
@@ -110,6 +120,10 @@ class Database {
   Result<Statement> prepare(std::string_view sql);
   // How many statements the cache holds; for the tests of the cache.
   std::size_t cached_statements() const;
+  // Brings the connection back outside any transaction after a ROLLBACK failed: every statement
+  // of the connection is reset (a pending one can keep a transaction from ending) and the
+  // transaction rolled back again. True when the connection is then outside any transaction.
+  bool leave_transaction() noexcept;
 
   std::int64_t changes() const;
   std::int64_t last_insert_rowid() const;

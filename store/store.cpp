@@ -18,12 +18,32 @@ Result<void> check_no_restore_journal(const std::filesystem::path& database_path
   return {};
 }
 
-Result<Database> configure_connection(Database connection) {
+namespace {
+
+// SQLite's codes for a file it may read but not write, or a journal it may not create beside it.
+bool cannot_write(const Database& connection) {
+  const int primary = sqlite3_extended_errcode(connection.handle()) & 0xFF;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+}  // namespace
+
+Result<Database> configure_connection(Database connection, const std::filesystem::path& database_path) {
+  const std::string path = database_path.string();
+  if (sqlite3_db_readonly(connection.handle(), "main") == 1) {
+    return std::unexpected(CoreError::read_only_database(path, "the file is read-only"));
+  }
+  // The check reads the journal, which it must be able to create beside the file: a failure to
+  // create or write it is a folder that cannot be written, not a damaged database.
+  auto failed = [&](CoreError otherwise) {
+    if (cannot_write(connection)) return CoreError::read_only_database(path, connection.error_message());
+    return otherwise;
+  };
   {
     auto check = connection.prepare("PRAGMA quick_check");
-    if (!check) return std::unexpected(CoreError::corrupt_database(connection.error_message()));
+    if (!check) return std::unexpected(failed(CoreError::corrupt_database(connection.error_message())));
     auto row = check->step();
-    if (!row) return std::unexpected(CoreError::corrupt_database(connection.error_message()));
+    if (!row) return std::unexpected(failed(CoreError::corrupt_database(connection.error_message())));
     if (!*row) return std::unexpected(CoreError::corrupt_database("quick_check returned no rows"));
     std::string_view verdict = check->column_text(0);
     if (verdict != "ok") return std::unexpected(CoreError::corrupt_database(std::string(verdict)));
@@ -33,19 +53,21 @@ Result<Database> configure_connection(Database connection) {
   }
   TRY(connection.exec("PRAGMA foreign_keys = 1"));
   {
-    auto wal = TRY(connection.prepare("PRAGMA journal_mode = WAL"));
-    if (!TRY(wal.step())) return std::unexpected(CoreError::storage("journal_mode returned no rows"));
+    auto wal = connection.prepare("PRAGMA journal_mode = WAL");
+    if (!wal) return std::unexpected(failed(std::move(wal).error()));
+    auto row = wal->step();
+    if (!row) return std::unexpected(failed(std::move(row).error()));
+    if (!*row) return std::unexpected(CoreError::storage("journal_mode returned no rows"));
   }
   TRY(connection.exec("PRAGMA synchronous = FULL"));
-  TRY(run_migrations(connection));
+  if (auto migrated = run_migrations(connection); !migrated) return std::unexpected(failed(std::move(migrated).error()));
   return connection;
 }
 
-Result<Store> open_store(const std::filesystem::path& database_path) {
+Result<Store> open_store(const std::filesystem::path& database_path, int open_flags) {
   TRY(check_no_restore_journal(database_path));
-  auto connection =
-      TRY(Database::open(database_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX));
-  connection = TRY(configure_connection(std::move(connection)));
+  auto connection = TRY(Database::open(database_path, open_flags));
+  connection = TRY(configure_connection(std::move(connection), database_path));
   return Store{std::move(connection), parent_dir_or_current(database_path)};
 }
 

@@ -48,7 +48,8 @@ class Transaction {
   static Result<void> begin(Database& db, TransactionKind kind);
   // COMMIT; after a failed COMMIT the transaction is rolled back.
   Result<void> commit();
-  // Rolls back when the connection is still inside a transaction; a failed ROLLBACK is ignored.
+  // Rolls back when the connection is still inside a transaction; a failed ROLLBACK is logged and
+  // the connection reset, so the next transaction starts on a connection outside any.
   void release() noexcept;
 
   Database& db_;

@@ -7,14 +7,15 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/timestamp.hpp"
+#include "store/rows/connection.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
 
 namespace korvanta::store {
 
-struct InitInput {
+// The three names of a new workspace, as core has checked and trimmed them.
+struct WorkspaceNames {
   std::string organization_name;
   std::string device_name;
   std::string owner_display_name;
@@ -27,6 +28,7 @@ struct WorkspaceInfo {
   Identifier device_id;
   Identifier local_actor_id;
   Timestamp created_at;
+  friend bool operator==(const WorkspaceInfo&, const WorkspaceInfo&) = default;
 };
 
 struct OperationContext {
@@ -36,15 +38,15 @@ struct OperationContext {
   Identifier actor_id;
 };
 
-// Reads the command argument: an object with the three keys (others ignored) or an array of
-// three strings in their order.
-JsonResult<InitInput> read_init_input(const Json& value);
-
-Result<WorkspaceInfo> create_workspace(Store& store, const InitInput& input);
-Result<void> insert_workspace_rows(Transaction& tx, const InitInput& input);
-Result<std::optional<WorkspaceInfo>> load_workspace(Store& store);
+// Whether the database holds its workspace already.
+Result<bool> workspace_exists(Connection connection);
+// The organization, this device, the local owner and the workspace row, all created at `at`; a
+// second workspace is refused by the table's constraint (core checks for one first).
+Result<WorkspaceInfo> insert_workspace_rows(Transaction& tx, const WorkspaceNames& names, Timestamp at);
+// The same rows in a write transaction of their own, at the clock's instant, without the checks of
+// the set-up command: for the set-ups of tests and benchmarks, which need a workspace but run no command.
+Result<WorkspaceInfo> create_workspace(Store& store, const WorkspaceNames& names);
+Result<std::optional<WorkspaceInfo>> load_workspace(Connection connection);
 Result<OperationContext> operation_context(Store& store);
-// {id, organization_id, organization_name, device_id, created_at}, in that order, as JSON text.
-std::string workspace_view(const WorkspaceInfo& info);
 
 }  // namespace korvanta::store

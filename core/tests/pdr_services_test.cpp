@@ -435,7 +435,7 @@ TEST_F(PdrServices, CaseViewOfAJobWithoutCalculation) {
   auto view = ok(run_get_case(store(), context.organization_id, job));
   ASSERT_TRUE(view);
   const std::string text = write_case_view(*view);
-  const std::string job_part = to_compact_text(job_list_item_json(view->job));
+  const std::string job_part = job_list_item_text(view->job);
   EXPECT_EQ(text,
             R"({"job":)" + job_part +
                 R"(,"calculation_version":null,"data":{"labour_unit":"hours","hourly_rate":0,)"

@@ -213,8 +213,9 @@ TEST(VehicleJson, RecordTextInDeclaredOrderThenTheListItemsName) {
   const store::Vehicle vehicle = sample_vehicle();
   EXPECT_EQ(store::record_text(vehicle), kSampleText);
   EXPECT_EQ(from_json_text<store::Vehicle>(kSampleText), vehicle);
-  EXPECT_EQ(to_compact_text(vehicle_list_item_json({vehicle, "Max Muster"})),
-            std::string(kSampleText.substr(0, kSampleText.size() - 1)) + R"(,"customer_name":"Max Muster"})");
+  EXPECT_EQ(write_vehicle_list({{vehicle, "Max Muster"}, {vehicle, std::nullopt}}),
+            "[" + std::string(kSampleText.substr(0, kSampleText.size() - 1)) + R"(,"customer_name":"Max Muster"},)" +
+                std::string(kSampleText.substr(0, kSampleText.size() - 1)) + R"(,"customer_name":null}])");
 }
 
 TEST(VehicleJson, CanonicalValueAndStoredTextRefusals) {

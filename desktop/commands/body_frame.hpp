@@ -70,6 +70,14 @@ auto run_write_body(AppState& state, Operation&& operation, FreshRead&& fresh_re
   });
 }
 
+// The set-up of the workspace, before there is an operation context: `operation(Transaction&) ->
+// Result<T>` in BEGIN IMMEDIATE ... COMMIT under the store mutex, its error mapped as above.
+template <class Operation>
+auto run_setup_body(AppState& state, Operation&& operation)
+    -> CommandResult<body_frame_detail::ValueOf<Operation, store::Transaction&>> {
+  return state.with_store([&](store::Store& store) { return store::write_transaction(store, operation); });
+}
+
 // `read(Store&, const OperationContext&) -> Result<T>`.
 template <class Read>
 auto run_read_body(AppState& state, Read&& read)

@@ -2,13 +2,14 @@
 // writes.
 #include <utility>
 
+#include "base/utf8.hpp"
+#include "core/audit_trail.hpp"
 #include "core/case_view.hpp"
 #include "core/job.hpp"
 #include "core/job_list.hpp"
 #include "core/job_status.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
-#include "store/queries/audit_trail.hpp"
 
 namespace korvanta::desktop {
 
@@ -17,11 +18,7 @@ namespace {
 // A calendar bound travels as text; one that is no date "YYYY-MM-DD" is refused with the text as sent.
 std::expected<Date, CommandError> parse_calendar_date(std::string_view text) {
   if (auto date = parse_date(text)) return *date;
-  return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
-}
-
-std::string audit_trail_text(const std::vector<store::AuditEntry>& entries) {
-  return to_compact_text(store::audit_trail_json(entries));
+  return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", quoted_input(text)));
 }
 
 Outcome list_jobs(Call& c) {
@@ -107,13 +104,13 @@ Outcome audit_trail(Call& c) {
   AppState* state = TRY(c.state());
   auto entity_type = TRY(c.args.text("entityType"));
   auto entity_id = TRY(c.args.text("entityId"));
-  if (!store::is_audit_trail_entity_type(entity_type)) {
+  if (!core::is_audit_trail_entity_type(entity_type)) {
     return std::unexpected(Rejection(
-        command_error_with_message(CommandErrorKind::Validation, "invalid_entity_type", std::string(entity_type))));
+        command_error_with_message(CommandErrorKind::Validation, "invalid_entity_type", quoted_input(entity_type))));
   }
   return answer(
-      state->with_store([&](store::Store& store) { return store::run_audit_trail(store, entity_type, entity_id); }),
-      audit_trail_text);
+      state->with_store([&](store::Store& store) { return core::audit_trail_entries(store, entity_type, entity_id); }),
+      core::audit_trail_text);
 }
 
 Outcome get_case(Call& c) {

@@ -11,6 +11,9 @@
 #include "desktop/log.hpp"
 #include "desktop/startup.hpp"
 #include "store/migrate.hpp"
+#include "store/rows/change_log.hpp"
+#include "core/workspace.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::desktop {
@@ -18,14 +21,6 @@ namespace korvanta::desktop {
 namespace {
 
 constexpr std::size_t frontend_message_limit = 500;
-
-// The outbox is only filled and counted by this program; the count is all the status needs.
-Result<std::int64_t> count_pending_outbox_events(store::Store& store) {
-  auto count = TRY(store.connection.prepare("SELECT COUNT(*) FROM sync_outbox WHERE status = ?1"));
-  TRY(count.bind(1, "pending"));
-  TRY(count.step());
-  return count.column_int64(0);
-}
 
 struct AppStatus {
   // "needs_setup", "ready" or "error".
@@ -51,7 +46,7 @@ std::expected<StatusRead, CommandError> read_status(AppState& state) {
     StatusRead read;
     read.workspace = TRY(store::load_workspace(store));
     read.schema_version = TRY(store::store_schema_version(store));
-    read.pending_sync_events = TRY(count_pending_outbox_events(store));
+    read.pending_sync_events = TRY(store::count_pending_outbox_events(store.connection));
     return read;
   });
 }
@@ -89,7 +84,7 @@ std::string app_status_json(const AppStatus& status) {
   return fmt::format(
       R"({{"state":{},"workspace":{},"error":{},"database_path":{},"schema_version":{},)"
       R"("supported_schema_version":{},"pending_sync_events":{},"app_version":{}}})",
-      json_string_text(status.state), status.workspace ? store::workspace_view(*status.workspace) : "null",
+      json_string_text(status.state), status.workspace ? core::workspace_text(*status.workspace) : "null",
       status.error ? command_error_text(*status.error) : "null", json_string_text(status.database_path),
       optional_integer(status.schema_version), status.supported_schema_version,
       optional_integer(status.pending_sync_events), json_string_text(app_version));
@@ -102,9 +97,9 @@ Outcome app_status(Call& c) {
 
 Outcome initialize_workspace(Call& c) {
   AppState* state = TRY(c.state());
-  auto input = TRY(c.args.payload("input", store::read_init_input));
-  return answer(state->with_store([&](store::Store& store) { return store::create_workspace(store, input); }),
-                store::workspace_view);
+  auto input = TRY(c.args.payload("input", core::read_init_input));
+  return answer(run_setup_body(*state, [&](store::Transaction& tx) { return core::workspace_create(tx, input); }),
+                core::workspace_text);
 }
 
 // Shows the log folder with the desktop's file manager: "log_unavailable" while the log is not

@@ -31,6 +31,8 @@ TEST(CommandErrorFromCore, KindCodeMessageFieldsAndWhatIsLogged) {
        "incompatible database: schema 10", true},
       {CoreError::corrupt_database("page 3"), CommandErrorKind::Database, "corrupt_database",
        "database integrity check failed: page 3", true},
+      {CoreError::read_only_database("/daten/korvanta.db", "the file is read-only"), CommandErrorKind::Database,
+       "read_only_database", "database /daten/korvanta.db cannot be written: the file is read-only", true},
       {CoreError::backup("no manifest"), CommandErrorKind::Backup, "backup_failed", "backup error: no manifest", true},
       {CoreError::storage("disk I/O error"), CommandErrorKind::Internal, "internal", "storage error: disk I/O error", true},
       {CoreError::serialization("bad json"), CommandErrorKind::Internal, "internal", "serialization error: bad json",

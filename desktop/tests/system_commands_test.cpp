@@ -33,7 +33,12 @@ TEST_F(SystemCommands, AFreshDatabaseNeedsSetupThenTheWorkspaceMakesItReady) {
   EXPECT_EQ(value["workspace"], workspace);
   EXPECT_TRUE(value["error"].is_null());
   EXPECT_EQ(value["schema_version"], 11);
-  EXPECT_TRUE(value["pending_sync_events"].is_number_unsigned());
+  EXPECT_EQ(value["pending_sync_events"], 0);
+
+  // Each change leaves one event for the outbox.
+  ok("create_customer", {{"opId", "7d1f7a4e-4c1b-4a57-9a65-0a4f1f9d2c11"},
+                         {"data", {{"kind", "individual"}, {"last_name", "Muster"}, {"country_code", "DE"}}}});
+  EXPECT_EQ(ok_text("app_status")["pending_sync_events"], 1);
 }
 
 TEST_F(SystemCommands, InitializeWorkspaceRefusals) {

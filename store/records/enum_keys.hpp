@@ -64,6 +64,13 @@ void to_json(Json& json, E value) {
 }  // namespace korvanta::store
 
 namespace korvanta {
+template <store::KeyedEnum E>
+struct JsonText<E> {
+  static void append(std::string& out, E value) { append_json_string(out, store::key_of(value)); }
+};
+}  // namespace korvanta
+
+namespace korvanta {
 
 // Exactly one of the keys (or an object whose one member is named by a key and holds null); any
 // other text is "unknown variant `…`, expected one of …" naming the keys in declaration order.

@@ -32,17 +32,50 @@ void to_json(OrderedJson& json, const R& record) {
   write_record_meta(record.meta, json);
 }
 
+// The members of the record text without its braces, for an item that adds members of its own.
+// Written straight into the text: the same bytes as the record converted to its value.
+template <FieldRecord R>
+void append_record_members(std::string& out, const R& record) {
+  bool first = true;
+  for_each_field<R>([&](const auto& field) {
+    if (!first) out.push_back(',');
+    first = false;
+    append_json_key(out, field.name);
+    append_json(out, field_of(record, field));
+  });
+  append_record_meta(out, record.meta);
+}
+
+template <FieldRecord R>
+void append_record_text(std::string& out, const R& record) {
+  out.push_back('{');
+  append_record_members(out, record);
+  out.push_back('}');
+}
+
 template <FieldRecord R>
 std::string record_text(const R& record) {
-  return to_compact_text(OrderedJson(record));
+  std::string out;
+  append_record_text(out, record);
+  return out;
+}
+
+// The items' texts as one array, each written by `append(out, item)`.
+template <class T, class Append>
+std::string json_list_text(const std::vector<T>& items, Append&& append) {
+  std::string out = "[";
+  for (const auto& item : items) {
+    if (out.size() > 1) out.push_back(',');
+    append(out, item);
+  }
+  out.push_back(']');
+  return out;
 }
 
 // The records' texts as one array.
 template <FieldRecord R>
 std::string record_list_text(const std::vector<R>& records) {
-  OrderedJson list = OrderedJson::array();
-  for (const auto& record : records) list.push_back(OrderedJson(record));
-  return to_compact_text(list);
+  return json_list_text(records, append_record_text<R>);
 }
 
 // The `data` argument of a create or an update, taken exactly as sent: the data fields by name

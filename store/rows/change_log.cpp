@@ -52,4 +52,10 @@ Result<void> insert_audit_entry(Transaction& tx, const AuditLogEntry& entry) {
   return stmt.run();
 }
 
+Result<std::int64_t> count_pending_outbox_events(Connection connection) {
+  auto count = TRY(connection.prepare("SELECT COUNT(*) FROM sync_outbox WHERE status = 'pending'"));
+  TRY(count.step());
+  return count.column_int64(0);
+}
+
 }  // namespace korvanta::store

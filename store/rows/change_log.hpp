@@ -10,6 +10,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
+#include "store/rows/connection.hpp"
 #include "store/transaction.hpp"
 
 namespace korvanta::store {
@@ -49,5 +50,8 @@ struct AuditLogEntry {
 // A version of 2^63 or more fails with "version overflow" before the statement is prepared.
 Result<void> insert_outbox_event(Transaction& tx, const OutboxEvent& event);
 Result<void> insert_audit_entry(Transaction& tx, const AuditLogEntry& entry);
+
+// How many events still wait to be delivered (status "pending").
+Result<std::int64_t> count_pending_outbox_events(Connection connection);
 
 }  // namespace korvanta::store

@@ -7,6 +7,7 @@
 
 #include "base/error.hpp"
 #include "store/sqlite.hpp"
+#include "store/store.hpp"
 #include "store/transaction.hpp"
 
 namespace korvanta::store {
@@ -15,6 +16,7 @@ class Connection {
  public:
   Connection(Transaction& tx) : tx_(&tx) {}   // NOLINT: implicit by design
   Connection(Database& db) : db_(&db) {}      // NOLINT: implicit by design
+  Connection(Store& store) : db_(&store.connection) {}  // NOLINT: implicit by design
 
   Result<Statement> prepare(std::string_view sql) const { return tx_ ? tx_->prepare(sql) : db_->prepare(sql); }
 

@@ -171,7 +171,8 @@ TYPED_TEST(RecordFieldsTest, ARecordAndItsDataTravelThroughJsonUnchanged) {
     auto read = from_json_text<R>(text);
     ASSERT_TRUE(read) << read.error().text() << "\n" << text;
     EXPECT_EQ(*read, record);
-    EXPECT_EQ(Json(OrderedJson(record)), *parse_json(text));
+    // The text is written straight from the fields; the record's value must give the same bytes.
+    EXPECT_EQ(text, to_compact_text(OrderedJson(record)));
 
     const Json value = data_value<R>(record.data);
     std::size_t data_fields = 0;

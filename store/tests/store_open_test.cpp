@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -75,6 +77,52 @@ TEST(OpenStore, RefusesWhatItCannotTrust) {
     EXPECT_EQ(store.error().message(), c.message_prefix) << c.name;
     EXPECT_EQ(fs::exists(db), c.database_file_afterwards) << c.name;
     fs::remove_all(folder);
+  }
+}
+
+// A healthy database, written and closed, in its own folder.
+fs::path healthy_database(std::string_view tag) {
+  auto path = fresh_folder(tag) / "korvanta.db";
+  auto store = open_store(path);
+  EXPECT_TRUE(store) << store.error().message();
+  return path;
+}
+
+// Root may write any file, so a connection that may only read stands for the read-only file.
+TEST(OpenStore, AFileThatMayOnlyBeReadIsReadOnlyNotCorrupt) {
+  const auto path = healthy_database("read-only-file");
+  auto store = open_store(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  ASSERT_FALSE(store);
+  EXPECT_EQ(store.error().kind(), ErrorKind::ReadOnlyDatabase);
+  EXPECT_EQ(store.error().message(), "database " + path.string() + " cannot be written: the file is read-only");
+  fs::remove_all(path.parent_path());
+}
+
+TEST(OpenStore, AReadOnlyFileOrFolderIsReportedWithItsPath) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only files and folders; the test above covers root";
+  struct Case {
+    const char* name;
+    bool folder;  // else the file
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"read-only file", false, "the file is read-only"},
+      // The journal cannot be made beside the file, so even the integrity check cannot read it.
+      {"read-only folder", true, "unable to open database file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = healthy_database("read-only");
+    const auto locked = c.folder ? path.parent_path() : path;
+    const auto before = fs::status(locked).permissions();
+    fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    auto store = open_store(path);
+    fs::permissions(locked, before);
+    ASSERT_FALSE(store);
+    EXPECT_EQ(store.error().kind(), ErrorKind::ReadOnlyDatabase);
+    EXPECT_EQ(store.error().message(), "database " + path.string() + " cannot be written: " + c.reason);
+    fs::remove_all(path.parent_path());
   }
 }
 

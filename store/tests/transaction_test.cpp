@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/log_sink.hpp"
+
 namespace korvanta::store {
 namespace {
 
@@ -109,6 +114,62 @@ TEST_F(TransactionTest, FailedCommitDiscardsTheValueAndTheWrites) {
   EXPECT_EQ(result.error().message(), "storage error: FOREIGN KEY constraint failed");
   EXPECT_EQ(count(), 0);
   EXPECT_TRUE(in_autocommit());
+}
+
+// An authorizer that refuses the next `denials` ROLLBACK statements: the one way to make SQLite's
+// ROLLBACK fail on demand.
+int refuse_rollbacks(void* denials, int action, const char* operation, const char*, const char*, const char*) {
+  auto& left = *static_cast<int*>(denials);
+  if (action == SQLITE_TRANSACTION && std::string_view(operation) == "ROLLBACK" && left > 0) {
+    --left;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
+std::vector<std::string> logged;
+void keep_line(std::string_view level, std::string_view message) { logged.push_back(std::string(level) + " " + std::string(message)); }
+
+TEST_F(TransactionTest, AFailedRollbackIsLoggedAndTheNextTransactionStartsOutsideIt) {
+  struct Case {
+    int denials;
+    std::string line;
+    bool outside_after_the_failure;
+  };
+  const Case cases[] = {
+      {1, "ERROR ROLLBACK failed: storage error: not authorized; the connection was reset", true},
+      // The reset's own ROLLBACK refused too: the next BEGIN ends the transaction first.
+      {2, "ERROR ROLLBACK failed: storage error: not authorized; the connection is still inside a transaction", false},
+  };
+  set_log_sink(keep_line);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.denials);
+    logged.clear();
+    int denials = c.denials;
+    sqlite3_set_authorizer(store->connection.handle(), refuse_rollbacks, &denials);
+    auto failed = write_transaction(*store, [](Transaction& tx) -> Result<int> {
+      TRY(insert(tx, 1));
+      return std::unexpected(CoreError::rule("customer_archived"));
+    });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), "business rule violated: customer_archived");
+    EXPECT_EQ(logged, std::vector<std::string>{c.line});
+    EXPECT_EQ(in_autocommit(), c.outside_after_the_failure);
+
+    auto next = write_transaction(*store, [](Transaction& tx) -> Result<int> {
+      TRY(insert(tx, 2));
+      return 0;
+    });
+    ASSERT_TRUE(next) << next.error().message();
+    EXPECT_TRUE(in_autocommit());
+    sqlite3_set_authorizer(store->connection.handle(), nullptr, nullptr);
+  }
+  set_log_sink(nullptr);
+  // Neither failed write left its row.
+  EXPECT_EQ(count(), 2);
+  auto ones = store->connection.prepare("SELECT count(*) FROM t WHERE v = 1");
+  ASSERT_TRUE(ones && *ones->step());
+  EXPECT_EQ(ones->column_int64(0), 0);
 }
 
 }  // namespace

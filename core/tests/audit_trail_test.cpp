@@ -1,17 +1,17 @@
 // The audit trail over a real schema: which entries it lists, in which order and form, and which
 // stored rows make it fail.
-#include "store/queries/audit_trail.hpp"
+#include "core/audit_trail.hpp"
 
 #include <gtest/gtest.h>
 
 #include "store/tests/rows_fixture.hpp"
 
-namespace korvanta::store {
+namespace korvanta::core {
 namespace {
 
-struct AuditTrailTest : testing::RowsFixture {
+struct AuditTrailTest : store::testing::RowsFixture {
   // One audit_log row, written as given (also what the change frame would never write).
-  void entry(const testing::Tenant& tenant, std::string_view type, std::string_view id, std::string_view at,
+  void entry(const store::testing::Tenant& tenant, std::string_view type, std::string_view id, std::string_view at,
              std::int64_t version, std::string_view action, std::string_view details = "null",
              std::optional<Identifier> actor = std::nullopt) {
     auto stmt = db().prepare(
@@ -31,9 +31,9 @@ struct AuditTrailTest : testing::RowsFixture {
   }
 
   std::string trail(std::string_view type, std::string_view id) {
-    auto entries = run_audit_trail(*store, type, id);
+    auto entries = audit_trail_entries(*store, type, id);
     if (!entries) return "error: " + entries.error().message();
-    return to_compact_text(audit_trail_json(*entries));
+    return audit_trail_text(*entries);
   }
 };
 
@@ -112,7 +112,7 @@ TEST_F(AuditTrailTest, RowThatDoesNotReadFailsTheWholeTrail) {
     const std::string id = uuid_string(new_id());
     entry(home, "issued_document", id, "2026-01-31T08:00:00.000Z", 1, "issued");
     entry(home, "issued_document", id, c.at, c.version, "issued", c.details);
-    auto entries = run_audit_trail(*store, "issued_document", id);
+    auto entries = audit_trail_entries(*store, "issued_document", id);
     ASSERT_FALSE(entries) << c.what;
     EXPECT_EQ(entries.error().kind(), ErrorKind::Storage) << c.what;
     EXPECT_EQ(entries.error().message(), c.message) << c.what;
@@ -120,4 +120,4 @@ TEST_F(AuditTrailTest, RowThatDoesNotReadFailsTheWholeTrail) {
 }
 
 }  // namespace
-}  // namespace korvanta::store
+}  // namespace korvanta::core
