@@ -1,8 +1,9 @@
 // The dashboard and a year's statistics on a workshop of 10,000 invoices of 2026 (40 customers),
 // two in three with payments, one in fifty cancelled, each command through the real dispatcher
-// beside its floor: SQLite alone on the same file running the equivalent query, the documents
-// with their payment sums and cancellations and the recipient's name out of each snapshot, as
-// JSON text. The targets: dashboard below 50 ms, statistics below 200 ms.
+// beside its floor: SQLite alone on the same file running the equivalent query as JSON text. For
+// the statistics that is every document with its payment sum, its cancellation and the recipient's
+// name out of its snapshot; for the dashboard the invoices that may have money open, the name read
+// only for those. The targets: dashboard below 50 ms, statistics below 200 ms.
 //
 // Run: build/bin/statistics_bench (the data set is built once per run, in a temporary folder).
 #include <benchmark/benchmark.h>
@@ -149,9 +150,20 @@ void dashboard(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.call("dashboard", "{}"));
 }
 
+// Uncancelled invoices whose payments do not meet their gross exactly, the name read after the filter.
+constexpr const char* kOpenInvoicesSql =
+    "SELECT json_object('id', id, 'number', document_number, 'name', json_extract(snapshot, '$.recipient.name'),"
+    " 'issue_date', issue_date, 'due_date', due_date, 'gross', gross, 'paid', paid)"
+    " FROM (SELECT d.id AS id, d.document_number AS document_number, d.snapshot AS snapshot,"
+    "   d.issue_date AS issue_date, d.due_date AS due_date, d.gross_total AS gross,"
+    "   (SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p WHERE p.document_id = d.id) AS paid"
+    "   FROM issued_document AS d WHERE d.organization_id = ?1 AND d.kind = 'invoice'"
+    "   AND NOT EXISTS (SELECT 1 FROM issued_document AS c WHERE c.corrects_document_id = d.id))"
+    " WHERE gross - paid <> 0 ORDER BY issue_date, document_number";
+
 void dashboard_floor(benchmark::State& state) {
   auto& w = workshop();
-  const std::string sql = documents_sql("");
+  const std::string sql = kOpenInvoicesSql;
   for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id}));
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "base/json.hpp"
-#include "core/statistics_documents.hpp"
+#include "core/invoice/balance.hpp"
 #include "store/column.hpp"
 
 namespace korvanta::core {
@@ -14,14 +14,30 @@ namespace {
 constexpr const char* kCountsSql =
     "SELECT (SELECT count(*) FROM customer WHERE organization_id = ?1 AND archived_at IS NULL) AS customers,"
     " (SELECT count(*) FROM vehicle WHERE organization_id = ?1 AND archived_at IS NULL) AS vehicles,"
-    " (SELECT count(*) FROM invoice_draft WHERE organization_id = ?1 AND status = 'open') AS open_drafts";
+    " (SELECT count(*) FROM invoice_draft WHERE organization_id = ?1 AND status = 'open') AS open_drafts,"
+    " (SELECT count(*) FROM issued_document WHERE organization_id = ?1) AS issued";
 
 constexpr const char* kJobsByStatusSql =
     "SELECT status, count(*) AS jobs FROM job WHERE organization_id = ?1 GROUP BY status";
 
-// Every issued document there is.
-constexpr Date kFirstDay{1, 1, 1};
-constexpr Date kLastDay{9999, 12, 31};
+// The invoices that may still have money open, by issue date, then number. The filter only
+// narrows (not cancelled, gross not yet met by the payments exactly): whether and how much is open
+// is decided by invoice::document_balance on these rows, the one rule every reader uses. The
+// recipient's name sits in the outer select so that only the rows past the filter parse their
+// snapshot.
+constexpr const char* kOpenInvoicesSql =
+    "SELECT id, document_number, json_extract(snapshot, '$.recipient.name') AS recipient_name,"
+    " issue_date, due_date, gross, paid"
+    " FROM (SELECT d.id AS id, d.document_number AS document_number, d.snapshot AS snapshot,"
+    "   d.issue_date AS issue_date, d.due_date AS due_date, d.gross_total AS gross,"
+    "   (SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p"
+    "     WHERE p.document_id = d.id AND p.organization_id = ?1) AS paid"
+    "   FROM issued_document AS d"
+    "   WHERE d.organization_id = ?1 AND d.kind = 'invoice'"
+    "   AND NOT EXISTS (SELECT 1 FROM issued_document AS c"
+    "     WHERE c.corrects_document_id = d.id AND c.organization_id = ?1))"
+    " WHERE gross - paid <> 0"
+    " ORDER BY issue_date, document_number";
 
 Result<std::uint64_t> count_column(const store::Row& row, std::string_view name) {
   return TRY(store::size_column(row, name));
@@ -35,6 +51,7 @@ Result<void> read_counts(store::Connection connection, const Identifier& organiz
   counts.customer_count = TRY(count_column(row, "customers"));
   counts.vehicle_count = TRY(count_column(row, "vehicles"));
   counts.open_draft_count = TRY(count_column(row, "open_drafts"));
+  counts.issued_count = TRY(count_column(row, "issued"));
   return {};
 }
 
@@ -55,23 +72,36 @@ Result<void> read_jobs_by_status(store::Connection connection, const Identifier&
   return {};
 }
 
+Result<void> read_open_invoices(store::Connection connection, const Identifier& organization_id,
+                                DashboardCounts& counts) {
+  auto stmt = TRY(connection.prepare(kOpenInvoicesSql));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  while (TRY(stmt.step())) {
+    const store::Row row(stmt);
+    // Cancelled invoices are left out by the statement.
+    const Money gross = TRY(row.integer("gross"));
+    const Money paid = TRY(row.integer("paid"));
+    const invoice::DocumentBalance balance = TRY(invoice::document_balance(gross, paid, false));
+    // Less than a cent open is nothing open: paid and overpaid invoices stay out.
+    if (balance.outstanding < 1) continue;
+    counts.outstanding_total = TRY(add_amounts(counts.outstanding_total, balance.outstanding));
+    // A snapshot without a recipient's name is none the program wrote: the read fails rather than
+    // list an invoice under an empty name.
+    counts.open_invoices.push_back({TRY(store::id_column(row, "id")), TRY(row.text("document_number")),
+                                    TRY(row.text("recipient_name")), TRY(store::date_column(row, "issue_date")),
+                                    TRY(store::optional_date_column(row, "due_date")), balance.gross,
+                                    balance.outstanding, balance.state});
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<DashboardCounts> compute_dashboard(store::Connection connection, const Identifier& organization_id) {
   DashboardCounts counts;
   TRY(read_counts(connection, organization_id, counts));
   TRY(read_jobs_by_status(connection, organization_id, counts));
-  const auto documents = TRY(list_document_figures(connection, organization_id, kFirstDay, kLastDay));
-  counts.issued_count = documents.size();
-  for (const auto& document : documents) {
-    if (document.kind == invoice::DocumentKind::cancellation) continue;
-    const invoice::DocumentBalance balance = TRY(figures_balance(document));
-    // Less than a cent open is nothing open: paid, overpaid and cancelled invoices stay out.
-    if (balance.outstanding < 1) continue;
-    counts.outstanding_total = TRY(add_amounts(counts.outstanding_total, balance.outstanding));
-    counts.open_invoices.push_back({document.id, document.document_number, document.recipient_name, document.issue_date,
-                                    document.due_date, balance.gross, balance.outstanding, balance.state});
-  }
+  TRY(read_open_invoices(connection, organization_id, counts));
   // Stable: invoices due on one day keep their issue order. An absent date sorts before any date.
   std::ranges::stable_sort(counts.open_invoices, {}, &OpenInvoiceRow::due_date);
   return counts;
