@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
+#include "core/invoice/document_rows.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/rows/record_query.hpp"
@@ -15,20 +18,21 @@ namespace {
 // sum of the payments and the cancellation are the inputs of the balance as every other reader
 // takes them (invoice::stored_document_balance), here as subqueries of the one statement.
 // Customer and job are joined in the organization, as a lookup by id would read them.
-constexpr const char* kFiguresSql =
-    "SELECT d.id AS id, d.kind AS kind, d.document_number AS document_number, d.customer_id AS customer_id,"
-    " json_extract(d.snapshot, '$.recipient.name') AS recipient_name,"
-    " d.issue_date AS issue_date, d.due_date AS due_date, d.net_total AS net, d.gross_total AS gross,"
-    " (SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p"
-    "   WHERE p.document_id = d.id AND p.organization_id = ?1) AS paid,"
-    " EXISTS (SELECT 1 FROM issued_document AS c"
-    "   WHERE c.corrects_document_id = d.id AND c.organization_id = ?1) AS cancelled,"
-    " customer.kind AS customer_kind, job.damage_type AS damage_type"
-    " FROM issued_document AS d"
-    " LEFT JOIN customer ON customer.id = d.customer_id AND customer.organization_id = ?1"
-    " LEFT JOIN job ON job.id = d.job_id AND job.organization_id = ?1"
-    " WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
-    " ORDER BY d.issue_date, d.document_number";
+const std::string& figures_sql() {
+  static const std::string sql = fmt::format(
+      "SELECT d.id AS id, d.kind AS kind, d.document_number AS document_number, d.customer_id AS customer_id,"
+      " json_extract(d.snapshot, '$.recipient.name') AS recipient_name,"
+      " d.issue_date AS issue_date, d.due_date AS due_date, d.net_total AS net, d.gross_total AS gross,"
+      " {} AS paid, {} AS cancelled,"
+      " customer.kind AS customer_kind, job.damage_type AS damage_type"
+      " FROM issued_document AS d"
+      " LEFT JOIN customer ON customer.id = d.customer_id AND customer.organization_id = ?1"
+      " LEFT JOIN job ON job.id = d.job_id AND job.organization_id = ?1"
+      " WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+      " ORDER BY d.issue_date, d.document_number",
+      invoice::kDocumentPaidSql, invoice::kDocumentCancelledSql);
+  return sql;
+}
 
 store::ColumnResult<DocumentFigures> read_figures_row(const store::Row& row) {
   DocumentFigures d;
@@ -63,7 +67,7 @@ store::ColumnResult<DocumentFigures> read_figures_row(const store::Row& row) {
 
 Result<std::vector<DocumentFigures>> list_document_figures(store::Connection connection,
                                                            const Identifier& organization_id, Date from, Date to) {
-  auto stmt = TRY(connection.prepare(kFiguresSql));
+  auto stmt = TRY(connection.prepare(figures_sql()));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, fmt_date(from)));
   TRY(stmt.bind(3, fmt_date(to)));

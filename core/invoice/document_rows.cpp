@@ -1,5 +1,8 @@
 #include "core/invoice/document_rows.hpp"
 
+#include <ranges>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "base/sha256.hpp"
@@ -70,17 +73,38 @@ Result<bool> document_number_exists(store::Connection connection, const Identifi
   return stmt.step();
 }
 
-Result<std::vector<IssuedDocument>> list_issued_documents(store::Connection connection,
-                                                          const Identifier& organization_id, Date from, Date to) {
+Result<std::vector<ListedDocumentRow>> list_issued_documents(store::Connection connection,
+                                                             const Identifier& organization_id, Date from, Date to) {
+  // The record's columns are named bare: the subqueries are the only other tables, and each
+  // qualifies its own.
   static const std::string sql = fmt::format(
-      "SELECT {} FROM issued_document WHERE organization_id = ?1 AND issue_date BETWEEN ?2 AND ?3 "
-      "ORDER BY issue_date, document_number",
-      kIssuedDocumentColumns);
+      "SELECT {}, {} AS paid, {} AS cancelled,"
+      " (SELECT group_concat(r.level, ',') FROM payment_reminder AS r"
+      " WHERE r.organization_id = ?1 AND r.invoice_id = d.id) AS reminder_levels"
+      " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+      " ORDER BY d.issue_date, d.document_number",
+      kIssuedDocumentColumns, kDocumentPaidSql, kDocumentCancelledSql);
   auto stmt = TRY(connection.prepare(sql));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, fmt_date(from)));
   TRY(stmt.bind(3, fmt_date(to)));
-  return store::read_all_records<IssuedDocument>(stmt, read_issued_document_row);
+  return store::read_all_records<ListedDocumentRow>(stmt, [](const store::Row& row) -> store::ColumnResult<ListedDocumentRow> {
+    ListedDocumentRow listed;
+    listed.document = TRY(read_issued_document_row(row));
+    listed.paid = TRY(row.integer("paid"));
+    listed.cancelled = TRY(row.integer("cancelled")) != 0;
+    if (auto levels = TRY(row.optional_text("reminder_levels"))) {
+      for (const auto key : std::views::split(std::string_view(*levels), ',')) {
+        const std::string_view text(key.begin(), key.end());
+        auto level = payments::parse_reminder_level(text);
+        if (!level) {
+          return std::unexpected(store::ColumnError::conversion(0, store::invalid_stored_value("level", text).message()));
+        }
+        listed.reminder_levels.push_back(*level);
+      }
+    }
+    return listed;
+  });
 }
 
 Result<std::vector<store::Payment>> list_payments_of_document(store::Connection connection,

@@ -13,12 +13,10 @@ namespace korvanta::core::invoice {
 namespace {
 
 // A cancellation settles itself: its (negative) gross counts as paid, nothing is open.
-Result<DocumentBalance> listed_balance(store::Connection connection, const Identifier& organization_id,
-                                       const IssuedDocument& document) {
-  if (document.kind == DocumentKind::cancellation) {
-    return document_balance(document.snapshot.totals.gross, document.snapshot.totals.gross, false);
-  }
-  return stored_document_balance(connection, organization_id, document);
+Result<DocumentBalance> listed_balance(const ListedDocumentRow& listed) {
+  const Money gross = listed.document.snapshot.totals.gross;
+  if (listed.document.kind == DocumentKind::cancellation) return document_balance(gross, gross, false);
+  return document_balance(gross, listed.paid, listed.cancelled);
 }
 
 // The stored text is judged as it lies, not as the snapshot writer would write it again: one
@@ -35,12 +33,10 @@ Result<bool> snapshot_intact(store::Connection connection, const Identifier& org
 
 // The levels follow one another, but the highest is taken rather than the latest so that the list
 // never shows less than was sent.
-Result<std::optional<payments::ReminderLevel>> highest_reminder_level(store::Connection connection,
-                                                                      const Identifier& organization_id,
-                                                                      const Identifier& document_id) {
+std::optional<payments::ReminderLevel> highest_reminder_level(const std::vector<payments::ReminderLevel>& levels) {
   std::optional<payments::ReminderLevel> highest;
-  for (const auto& reminder : TRY(payments::list_payment_reminders(connection, organization_id, document_id))) {
-    if (!highest || reminder.data.level > *highest) highest = reminder.data.level;
+  for (const payments::ReminderLevel level : levels) {
+    if (!highest || level > *highest) highest = level;
   }
   return highest;
 }
@@ -65,7 +61,7 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
   std::vector<DocumentListItem> items;
   items.reserve(documents.size());
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
-    const IssuedDocument& document = *it;
+    const IssuedDocument& document = it->document;
     items.push_back(DocumentListItem{
         .id = document.id,
         .kind = document.kind,
@@ -74,8 +70,8 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
         .due_date = document.snapshot.due_date,
         .customer_name = document.snapshot.recipient.name,
         .job_number = document.snapshot.job_number,
-        .balance = TRY(listed_balance(connection, organization_id, document)),
-        .reminder_level = TRY(highest_reminder_level(connection, organization_id, document.id)),
+        .balance = TRY(listed_balance(*it)),
+        .reminder_level = highest_reminder_level(it->reminder_levels),
     });
   }
   return items;
