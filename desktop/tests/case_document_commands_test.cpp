@@ -22,8 +22,7 @@ std::string op() { return json_string_text(uuid_string(new_id())); }
 class CaseDocumentCommands : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    open_workspace();
     logo = store::testing::png_file(
         store::testing::solid(8, 4, store::testing::red, store::images::PixelLayout::rgba));
     logo_hash = store::store_content(dir_.path(), logo).value();

@@ -38,8 +38,7 @@ std::string op() { return uuid_string(new_id()); }
 class CaseDocumentGeneration : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ok_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})");
+    open_workspace();
     customer = ok("create_customer", Json{{"opId", op()},
                                           {"data",
                                            {{"kind", "individual"},

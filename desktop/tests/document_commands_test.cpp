@@ -15,8 +15,7 @@ namespace {
 class DocumentCommands : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    open_workspace();
   }
 };
 

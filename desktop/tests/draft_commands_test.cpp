@@ -16,8 +16,7 @@ std::string op() { return json_string_text(uuid_string(new_id())); }
 class DraftCommands : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    open_workspace();
     customer_ = ok_text("create_customer", R"({"opId":)" + op() +
                                                R"(,"data":{"kind":"individual","first_name":"Anna","last_name":"Maier","country_code":"DE"}})")
                     ["id"];

@@ -37,8 +37,7 @@ std::string op() { return json_string_text(uuid_string(new_id())); }
 class InvoicingCommands : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    open_workspace();
   }
 
   std::string save(std::string_view op_id, std::string_view expected, std::string_view config_text) {

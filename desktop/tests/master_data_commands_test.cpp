@@ -19,8 +19,7 @@ namespace {
 class MasterDataCommands : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    open_workspace();
   }
 
   static std::string op() { return uuid_string(new_id()); }

@@ -19,10 +19,9 @@ std::string op() { return json_string_text(uuid_string(new_id())); }
 class PaymentCommands : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    open_workspace();
+    context_ = workspace_context();
     auto guard = state_->lock_store();
-    context_ = store::operation_context(guard.store()).value();
     job_ = core::testing::seed_job(guard.store(), context_, store::JobStatus::abgerechnet);
     invoice_ = core::testing::seed_invoice(guard.store(), context_, {.gross = 30000, .job_id = job_});
   }

@@ -51,8 +51,7 @@ std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begi
 class PhotoCommands : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+    open_workspace();
     const Json customer = ok("create_customer", {{"opId", op()},
                                                  {"data", {{"kind", "individual"}, {"last_name", "M"}, {"country_code", "DE"}}}});
     job = ok("create_job", {{"opId", op()}, {"data", {{"customer_id", customer["id"]}}}})["id"];

@@ -73,10 +73,8 @@ using core::testing::InvoiceSeed;
 class FiguresCommand : public CommandTest {
  protected:
   void SetUp() override {
-    open_state();
-    ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
-    auto guard = state_->lock_store();
-    context_ = store::operation_context(guard.store()).value();
+    open_workspace();
+    context_ = workspace_context();
   }
 
   Identifier invoice(InvoiceSeed seed) {

@@ -117,6 +117,19 @@ void CommandTest::open_state(std::unique_ptr<SecretStore> secrets, std::unique_p
   state_ = open_app_state(dir_.path() / "korvanta.db", std::move(secrets), std::move(mail));
 }
 
+void CommandTest::open_workspace() {
+  open_state();
+  const std::string answer = call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})");
+  EXPECT_TRUE(answer.starts_with("ok ")) << answer;
+}
+
+store::OperationContext CommandTest::workspace_context() {
+  auto guard = state_->lock_store();
+  auto context = store::operation_context(guard.store());
+  EXPECT_TRUE(context.has_value()) << context.error().message();
+  return context.value_or(store::OperationContext{});
+}
+
 std::string CommandTest::call_body(std::string_view name, Body body, AppState* state) {
   Dispatcher dispatcher(state, app_, pool_);
   std::promise<Answer> answered;

@@ -17,6 +17,7 @@
 #include "desktop/app_state.hpp"
 #include "desktop/dispatcher.hpp"
 #include "desktop/worker_pool.hpp"
+#include "store/workspace.hpp"
 
 namespace korvanta::desktop {
 
@@ -82,6 +83,10 @@ class CommandTest : public testing::Test {
   // transport, or with the given ones.
   void open_state();
   void open_state(std::unique_ptr<SecretStore> secrets, std::unique_ptr<mail::MailTransport> mail);
+  // Opens the state and sets up the workshop most command tests start from.
+  void open_workspace();
+  // The context rows seeded straight into the store are written under.
+  store::OperationContext workspace_context();
 
   // Dispatches one call on `state` and waits for its answer, which must come exactly once.
   std::string call_body(std::string_view name, Body body, AppState* state);
