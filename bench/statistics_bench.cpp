@@ -23,6 +23,7 @@
 #include "core/tests/accounting_support.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
+#include "bench/dispatch_support.hpp"
 #include "desktop/dispatcher.hpp"
 #include "desktop/secret_store.hpp"
 #include "desktop/worker_pool.hpp"
@@ -99,33 +100,10 @@ struct Workshop {
     if (!filled) throw std::runtime_error(filled.error().message());
   }
 
-  std::string call(std::string_view name, std::string_view args) {
-    std::string text;
-    dispatcher->dispatch(name, parse_json(args).value(), [&](desktop::Answer answer) {
-      if (auto* json = std::get_if<desktop::JsonAnswer>(&answer)) text = std::move(json->text);
-    });
-    if (text.empty()) throw std::runtime_error(std::string(name) + " failed");
-    return text;
-  }
+  std::string call(std::string_view name, std::string_view args) { return bench::call_text(*dispatcher, name, args); }
 
-  // Steps every row of the floor query, keeping the text of its one column as the command would.
   std::size_t floor_query(const std::string& sql, const std::vector<std::string>& parameters) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(floor, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(floor));
-    }
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-      sqlite3_bind_text(stmt, static_cast<int>(i + 1), parameters[i].c_str(), -1, SQLITE_TRANSIENT);
-    }
-    std::size_t bytes = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      std::string text(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                       static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
-      bytes += text.size();
-      benchmark::DoNotOptimize(text);
-    }
-    sqlite3_finalize(stmt);
-    return bytes;
+    return bench::floor_query(floor, sql, parameters);
   }
 };
 
