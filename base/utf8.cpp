@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace korvanta {
 
 namespace {
@@ -47,6 +50,20 @@ Step step_at(std::string_view s, std::size_t i) {
   return {width, std::nullopt, true};
 }
 
+// Stored and sent text is mostly ASCII: eight bytes at a time need no decoding when none of them
+// has its high bit set. The index of the first byte at or after `i` that is not ASCII.
+std::size_t skip_ascii(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+  while (i + 8 <= s.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if ((word & high_bits) != 0) break;
+    i += 8;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 std::string Utf8Error::message() const {
@@ -56,7 +73,7 @@ std::string Utf8Error::message() const {
 
 std::optional<Utf8Error> check_utf8(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size()) {
+  while ((i = skip_ascii(text, i)) < text.size()) {
     Step step = step_at(text, i);
     if (!step.valid) return Utf8Error{i, step.invalid_len};
     i += step.length;

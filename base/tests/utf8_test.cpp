@@ -45,6 +45,33 @@ TEST(DecodeUtf8, TakesEachLengthAndRefusesWhatCheckUtf8Refuses) {
   EXPECT_EQ(char_count("a\u00e4\u20ac\U0001F600"), 4u);
 }
 
+// Long ASCII runs are skipped a word at a time: the error must still name the exact byte, wherever
+// it falls within or after a word.
+TEST(CheckUtf8, NamesTheFirstBadByteAfterAsciiRunsOfAnyLength) {
+  struct Case {
+    std::string text;
+    std::optional<std::size_t> valid_up_to;
+    std::optional<std::size_t> error_len;
+  };
+  const Case cases[] = {
+      {std::string(16, 'a'), std::nullopt, std::nullopt},
+      {std::string(17, 'a') + "\xFF", 17, 1},
+      {std::string(7, 'a') + "\xFF" + std::string(9, 'a'), 7, 1},
+      {std::string(8, 'a') + "\u00e4" + std::string(9, 'b') + "\x80", 19, 1},
+      {std::string(23, 'a') + "\xE2\x82", 23, std::nullopt},
+      {std::string(9, 'a') + "\u20ac" + std::string(8, 'c'), std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const auto error = check_utf8(c.text);
+    ASSERT_EQ(error.has_value(), c.valid_up_to.has_value());
+    if (error) {
+      EXPECT_EQ(error->valid_up_to, *c.valid_up_to);
+      EXPECT_EQ(error->error_len, c.error_len);
+    }
+  }
+}
+
 TEST(CharacterStart, StepsBackOutOfACharacterOnly) {
   const std::string_view text = "a\u20acb";  // a, three bytes, b
   for (std::size_t i : {0u, 1u, 4u, 5u}) EXPECT_EQ(character_start(text, i), i);
