@@ -50,43 +50,15 @@ T must(std::expected<T, CoreError> result) {
   return std::move(*result);
 }
 
-class NoDesktop final : public desktop::AppHandle {
- public:
-  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
-  std::optional<std::vector<fs::path>> show_file_dialog(const desktop::FileDialog&) override { return std::nullopt; }
-  void emit(std::string_view, std::string_view) override {}
-};
-
-// One workshop's database with its state and dispatcher, and a connection of its own for the floor.
-struct Workshop {
-  fs::path folder;
-  std::unique_ptr<desktop::AppState> state;
-  NoDesktop app;
-  desktop::WorkerPool pool{1};
-  std::unique_ptr<desktop::Dispatcher> dispatcher;
-  sqlite3* floor = nullptr;
+// A workshop of 1,000 customers and the given number of jobs.
+struct Workshop : bench::Workshop {
   std::string organization_id;
   std::string customer_id;  // one in the middle, with its vehicle and its share of the jobs
   std::string vehicle_id;
 
-  explicit Workshop(int jobs) {
-    folder = fs::temp_directory_path() /
-             ("korvanta-read-bench-" + std::to_string(::getpid()) + "-" + std::to_string(jobs));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    state = desktop::open_app_state(folder / "korvanta.db", std::make_unique<desktop::MemorySecretStore>());
-    dispatcher = std::make_unique<desktop::Dispatcher>(state.get(), app, pool);
-    call("initialize_workspace", R"({"input": ["Dellen-Werkstatt", "PC", "Ina Ober"]})");
+  explicit Workshop(int jobs) : bench::Workshop("korvanta-read-bench-" + std::to_string(jobs)) {
     fill(jobs);
-    if (sqlite3_open_v2((folder / "korvanta.db").c_str(), &floor, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      throw std::runtime_error("floor connection");
-    }
-  }
-  ~Workshop() {
-    sqlite3_close_v2(floor);
-    dispatcher.reset();
-    state.reset();
-    fs::remove_all(folder);
+    open_floor();
   }
 
   // Customers, vehicles and jobs through the core services, in one transaction.
@@ -136,12 +108,6 @@ struct Workshop {
       vehicle_id = uuid_string(middle.id);
       return 0;
     }));
-  }
-
-  std::string call(std::string_view name, std::string_view args) { return bench::call_text(*dispatcher, name, args); }
-
-  std::size_t floor_query(const std::string& sql, const std::vector<std::string>& parameters) {
-    return bench::floor_query(floor, sql, parameters);
   }
 };
 

@@ -38,39 +38,12 @@ namespace seed = core::accounting::testing;
 constexpr int kInvoices = 10000;
 constexpr int kCustomers = 40;
 
-class NoDesktop final : public desktop::AppHandle {
- public:
-  std::expected<void, std::string> open_path(const fs::path&) override { return {}; }
-  std::optional<std::vector<fs::path>> show_file_dialog(const desktop::FileDialog&) override { return std::nullopt; }
-  void emit(std::string_view, std::string_view) override {}
-};
-
-struct Workshop {
-  fs::path folder;
-  std::unique_ptr<desktop::AppState> state;
-  NoDesktop app;
-  desktop::WorkerPool pool{1};
-  std::unique_ptr<desktop::Dispatcher> dispatcher;
-  sqlite3* floor = nullptr;
+struct Workshop : bench::Workshop {
   std::string organization_id;
 
-  Workshop() {
-    folder = fs::temp_directory_path() / ("korvanta-statistics-bench-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    state = desktop::open_app_state(folder / "korvanta.db", std::make_unique<desktop::MemorySecretStore>());
-    dispatcher = std::make_unique<desktop::Dispatcher>(state.get(), app, pool);
-    call("initialize_workspace", R"({"input": ["Dellen-Werkstatt", "PC", "Ina Ober"]})");
+  Workshop() : bench::Workshop("korvanta-statistics-bench") {
     fill();
-    if (sqlite3_open_v2((folder / "korvanta.db").c_str(), &floor, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      throw std::runtime_error("floor connection");
-    }
-  }
-  ~Workshop() {
-    sqlite3_close_v2(floor);
-    dispatcher.reset();
-    state.reset();
-    fs::remove_all(folder);
+    open_floor();
   }
 
   void fill() {
@@ -98,12 +71,6 @@ struct Workshop {
       return {};
     });
     if (!filled) throw std::runtime_error(filled.error().message());
-  }
-
-  std::string call(std::string_view name, std::string_view args) { return bench::call_text(*dispatcher, name, args); }
-
-  std::size_t floor_query(const std::string& sql, const std::vector<std::string>& parameters) {
-    return bench::floor_query(floor, sql, parameters);
   }
 };
 
