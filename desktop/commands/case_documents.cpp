@@ -18,6 +18,7 @@
 #include "core/pdr/job_calculation.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "desktop/commands/update_row.hpp"
 #include "documents/case_builders.hpp"
 #include "documents/issued_builders.hpp"
 #include "documents/logo.hpp"
@@ -39,16 +40,7 @@ namespace fs = std::filesystem;
 using store::CaseDocumentKind;
 
 Outcome list_case_documents(Call& c) {
-  AppState* state = TRY(c.state());
-  auto job_id = TRY(c.args.text("jobId"));
-  auto include_archived = TRY(c.args.flag("includeArchived"));
-  const Identifier job = TRY(parse_id(job_id));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return store::store_list_case_documents(store.connection, context.organization_id,
-                                                                        job, include_archived);
-                              }),
-                store::record_list_text<store::CaseDocument>);
+  return job_records_row<store::CaseDocument>(c, store::store_list_case_documents);
 }
 
 // The options of the cost estimate; the other kinds read none of them.
@@ -322,19 +314,7 @@ Outcome open_case_document(Call& c) {
 }
 
 Outcome set_case_document_archived(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto archived = TRY(c.args.flag("archived"));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier document = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::case_document_set_archived(tx, context, op, document, version,
-                                                                         archived);
-                               }),
-                store::record_text<store::CaseDocument>);
+  return archive_record_row<store::CaseDocument>(c, core::case_document_set_archived);
 }
 
 Outcome get_document_settings(Call& c) {

@@ -39,15 +39,7 @@ Outcome get_customer(Call& c) {
 }
 
 Outcome create_customer(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<store::Customer>));
-  const Identifier op = TRY(parse_id(op_id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::customer_create(tx, context, op, std::move(data));
-                               }),
-                store::record_text<store::Customer>);
+  return create_record_row<store::Customer>(c, core::customer_create);
 }
 
 Outcome update_customer(Call& c) {
@@ -55,18 +47,7 @@ Outcome update_customer(Call& c) {
 }
 
 Outcome set_customer_archived(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto archived = TRY(c.args.flag("archived"));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier customer = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::customer_set_archived(tx, context, op, customer, version, archived);
-                               }),
-                store::record_text<store::Customer>);
+  return archive_record_row<store::Customer>(c, core::customer_set_archived);
 }
 
 constexpr CommandRow kRows[] = {

@@ -25,15 +25,7 @@ Outcome list_employees(Call& c) {
 }
 
 Outcome create_employee(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<store::Employee>));
-  const Identifier op = TRY(parse_id(op_id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::employee_create(tx, context, op, std::move(data));
-                               }),
-                store::record_text<store::Employee>);
+  return create_record_row<store::Employee>(c, core::employee_create);
 }
 
 Outcome update_employee(Call& c) {
@@ -41,18 +33,7 @@ Outcome update_employee(Call& c) {
 }
 
 Outcome set_employee_archived(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto archived = TRY(c.args.flag("archived"));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier employee = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::employee_set_archived(tx, context, op, employee, version, archived);
-                               }),
-                store::record_text<store::Employee>);
+  return archive_record_row<store::Employee>(c, core::employee_set_archived);
 }
 
 constexpr CommandRow kRows[] = {

@@ -10,6 +10,7 @@
 #include "core/job_status.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "desktop/commands/update_row.hpp"
 
 namespace korvanta::desktop {
 
@@ -58,45 +59,16 @@ Outcome calendar_jobs(Call& c) {
 }
 
 Outcome create_job(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<store::Job>));
-  const Identifier op = TRY(parse_id(op_id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::job_create(tx, context, op, std::move(data));
-                               }),
-                store::record_text<store::Job>);
+  return create_record_row<store::Job>(c, core::job_create);
 }
 
 Outcome update_job_details(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<store::Job>));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier job = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::job_update_details(tx, context, op, job, version, std::move(data));
-                               }),
-                store::record_text<store::Job>);
+  return update_record_row<store::Job>(c, "data", core::job_update_details);
 }
 
 Outcome change_job_status(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto to = TRY(c.args.payload("to", read_json<store::JobStatus>));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier job = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::job_change_status(tx, context, op, job, version, to);
-                               }),
-                store::record_text<store::Job>);
+  return versioned_write_row<store::Job>(
+      c, [](const Arguments& args) { return args.payload("to", read_json<store::JobStatus>); }, core::job_change_status);
 }
 
 // `entityId` is not parsed: a text that is no identifier simply has no entries.

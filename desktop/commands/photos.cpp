@@ -20,16 +20,7 @@ namespace korvanta::desktop {
 namespace {
 
 Outcome list_photos(Call& c) {
-  AppState* state = TRY(c.state());
-  auto job_id = TRY(c.args.text("jobId"));
-  auto include_archived = TRY(c.args.flag("includeArchived"));
-  const Identifier job = TRY(parse_id(job_id));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return store::store_list_attachments(store.connection, context.organization_id, job,
-                                                                     include_archived);
-                              }),
-                store::record_list_text<store::Attachment>);
+  return job_records_row<store::Attachment>(c, store::store_list_attachments);
 }
 
 Outcome photo_thumbnail(Call& c) {
@@ -56,18 +47,7 @@ Outcome update_photo(Call& c) {
 }
 
 Outcome set_photo_archived(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto archived = TRY(c.args.flag("archived"));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier photo = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::attachment_set_archived(tx, context, op, photo, version, archived);
-                               }),
-                store::record_text<store::Attachment>);
+  return archive_record_row<store::Attachment>(c, core::attachment_set_archived);
 }
 
 // ---- Import ---------------------------------------------------------------------------------

@@ -39,15 +39,7 @@ Outcome get_vehicle(Call& c) {
 }
 
 Outcome create_vehicle(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<store::Vehicle>));
-  const Identifier op = TRY(parse_id(op_id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::vehicle_create(tx, context, op, std::move(data));
-                               }),
-                store::record_text<store::Vehicle>);
+  return create_record_row<store::Vehicle>(c, core::vehicle_create);
 }
 
 Outcome update_vehicle(Call& c) {
@@ -55,18 +47,7 @@ Outcome update_vehicle(Call& c) {
 }
 
 Outcome set_vehicle_archived(Call& c) {
-  AppState* state = TRY(c.state());
-  auto op_id = TRY(c.args.text("opId"));
-  auto id = TRY(c.args.text("id"));
-  auto version = TRY(c.args.version("version"));
-  auto archived = TRY(c.args.flag("archived"));
-  const Identifier op = TRY(parse_id(op_id));
-  const Identifier vehicle = TRY(parse_id(id));
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::vehicle_set_archived(tx, context, op, vehicle, version, archived);
-                               }),
-                store::record_text<store::Vehicle>);
+  return archive_record_row<store::Vehicle>(c, core::vehicle_set_archived);
 }
 
 constexpr CommandRow kRows[] = {
