@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "store/records/attachment.hpp"
+#include "store/records/case_document.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
@@ -87,6 +89,10 @@ constexpr std::string_view kVehicleSearch =
 // A-100000.
 constexpr std::string_view kJobOrder = " ORDER BY length(job.job_number) DESC, job.job_number DESC";
 
+// The photos of one import share their instant, so the id keeps their order fixed.
+constexpr std::string_view kPhotoOrder = " ORDER BY created_at, id";
+constexpr std::string_view kCaseDocumentOrder = " ORDER BY created_at DESC, id";
+
 constexpr std::array kLists{
     ListShape{select_of<Customer>,
               "WHERE organization_id = ?1 AND (?2 OR archived_at IS NULL) AND (?3 IS NULL"
@@ -126,6 +132,11 @@ constexpr std::array kLists{
               " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_end > ?5 AND repair_start < ?4)"
               " AND job.status <> 'storniert'",
               kJobOrder},
+    ListShape{select_of<Attachment>, "WHERE organization_id = ?1 AND job_id = ?2 AND archived_at IS NULL", kPhotoOrder},
+    ListShape{select_of<Attachment>, "WHERE organization_id = ?1 AND job_id = ?2", kPhotoOrder},
+    ListShape{select_of<CaseDocument>, "WHERE organization_id = ?1 AND job_id = ?2 AND archived_at IS NULL",
+              kCaseDocumentOrder},
+    ListShape{select_of<CaseDocument>, "WHERE organization_id = ?1 AND job_id = ?2", kCaseDocumentOrder},
     ListShape{select_of_drafts, "WHERE organization_id = ?1 AND status = 'open' ORDER BY updated_at DESC"},
 };
 

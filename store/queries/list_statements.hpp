@@ -33,6 +33,12 @@ enum class ListQuery : std::uint8_t {
   // ?1 organization, ?2 and ?3 the first and the last planned-start text of the widened period,
   // ?4 and ?5 its first and last day; cancelled jobs never.
   calendar_job_items,
+  // A job's photos (oldest first) and case documents (newest first): ?1 organization, ?2 job;
+  // archived ones only `_with_archived`.
+  job_photos,
+  job_photos_with_archived,
+  job_case_documents,
+  job_case_documents_with_archived,
   // ?1 organization.
   open_drafts,
 };

@@ -241,6 +241,14 @@ TEST_F(ListsTest, AReadOfOneOwnersRowsSearchesTheOwnersIndex) {
       {ListQuery::job_items_of_vehicle, "SEARCH job USING INDEX job_by_vehicle (organization_id=? AND vehicle_id=?)"},
       {ListQuery::job_item_by_id, "SEARCH job USING INDEX sqlite_autoindex_job_1 (id=?)"},
       {ListQuery::jobs_of_status, "SEARCH job USING INDEX job_by_status (organization_id=? AND status=?)"},
+      // Written as (?n OR archived_at IS NULL), the filter would search by job alone and read the
+      // archived rows to drop them.
+      {ListQuery::job_photos, "SEARCH attachment USING INDEX attachment_by_job (job_id=? AND archived_at=?)"},
+      {ListQuery::job_photos_with_archived, "SEARCH attachment USING INDEX attachment_by_job (job_id=?)"},
+      {ListQuery::job_case_documents,
+       "SEARCH case_document USING INDEX case_document_by_job (job_id=? AND archived_at=?)"},
+      {ListQuery::job_case_documents_with_archived,
+       "SEARCH case_document USING INDEX case_document_by_job (job_id=?)"},
   };
   for (const auto& [query, expected] : cases) {
     auto stmt = db().prepare("EXPLAIN QUERY PLAN " + list_statement(query));
