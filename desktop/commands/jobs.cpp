@@ -16,12 +16,6 @@ namespace korvanta::desktop {
 
 namespace {
 
-// A calendar bound travels as text; one that is no date "YYYY-MM-DD" is refused with the text as sent.
-std::expected<Date, CommandError> parse_calendar_date(std::string_view text) {
-  if (auto date = parse_date(text)) return *date;
-  return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", quoted_input(text)));
-}
-
 Outcome list_jobs(Call& c) {
   AppState* state = TRY(c.state());
   auto status = TRY(c.args.optional_payload("status", read_json<store::JobStatus>));
@@ -49,8 +43,8 @@ Outcome calendar_jobs(Call& c) {
   AppState* state = TRY(c.state());
   auto from = TRY(c.args.text("from"));
   auto to = TRY(c.args.text("to"));
-  const Date first = TRY(parse_calendar_date(from));
-  const Date last = TRY(parse_calendar_date(to));
+  const Date first = TRY(parse_date_text(from));
+  const Date last = TRY(parse_date_text(to));
   return answer(run_read_body(*state,
                               [&](store::Store& store, const store::OperationContext& context) {
                                 return core::calendar_job_items(store, context.organization_id, first, last);

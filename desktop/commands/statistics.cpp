@@ -37,21 +37,12 @@ Outcome dashboard(Call& c) {
                 core::write_dashboard);
 }
 
-// A period's bound as sent; the message of its refusal is the text itself.
-CommandResult<Date> period_bound(std::string_view text) {
-  auto date = parse_date(text);
-  if (!date) {
-    return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", std::string(text)));
-  }
-  return *date;
-}
-
 // Under the caller's hold of the store, after the workspace: so without a store or a workspace the
 // dates are not judged, and `from` is judged before `to`.
 CommandResult<core::StatisticsReport> period_statistics(store::Store& store, const store::OperationContext& context,
                                                         std::string_view from_text, std::string_view to_text) {
-  const Date from = TRY(period_bound(from_text));
-  const Date to = TRY(period_bound(to_text));
+  const Date from = TRY(parse_date_text(from_text));
+  const Date to = TRY(parse_date_text(to_text));
   if (to < from) {
     return std::unexpected(command_error_new(CommandErrorKind::Validation, "invalid_period", "from is after to"));
   }

@@ -46,6 +46,27 @@ TEST_F(StatisticsCommand, RefusesInTheOrderStoreWorkspaceFromToPeriod) {
             error_of("unavailable", "database_unavailable", "database is not open"));
 }
 
+// A date is quoted back as every refusal quotes the caller's text: its first 200 characters,
+// counted as characters, so a long bound never comes back whole.
+TEST_F(StatisticsCommand, ADateRefusalQuotesTheFirstTwoHundredCharactersOfTheText) {
+  ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+  std::string umlauts;
+  for (int i = 0; i < 300; ++i) umlauts += "ä";
+  const std::string long_date = "2025-01-01" + std::string(100'000, '9');
+  const struct {
+    std::string_view command;
+    Json args;
+    std::string quoted;
+  } cases[] = {
+      {"statistics", {{"from", long_date}, {"to", "2025-01-31"}}, long_date.substr(0, 200)},
+      {"statistics", {{"from", "2025-01-01"}, {"to", umlauts}}, umlauts.substr(0, 400)},
+      {"calendar_jobs", {{"from", umlauts}, {"to", "2025-01-31"}}, umlauts.substr(0, 400)},
+  };
+  for (const auto& [command, args, quoted] : cases) {
+    EXPECT_EQ(call(command, args), error_of("validation", "invalid_date", quoted)) << command;
+  }
+}
+
 TEST_F(StatisticsCommand, CountsTheVehiclesTakenInByTheirUtcDateUnderTheirCustomer) {
   ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
   const Json customer =
