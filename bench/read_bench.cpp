@@ -2,7 +2,8 @@
 // 1,000 and with 10,000 jobs, each command through the real dispatcher beside its floor: SQLite
 // alone running the equivalent query on the same file, with the same joins, building the same
 // records as JSON text in SQL. The goals: list_jobs within 1.5 times its floor; get_customer,
-// get_vehicle and calendar_jobs under 5 ms and flat from 1,000 to 10,000 jobs.
+// get_vehicle and calendar_jobs under 5 ms and flat from 1,000 to 10,000 jobs. Each job has an
+// invoice of its own, for the invoice list of a year.
 //
 // Run: build/bin/read_bench (the data sets are built once per run, in a temporary folder).
 #include <benchmark/benchmark.h>
@@ -18,12 +19,16 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/date.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/timestamp.hpp"
 #include "core/customer.hpp"
+#include "core/invoice/document_rows.hpp"
 #include "core/job.hpp"
+#include "core/tests/accounting_support.hpp"
 #include "core/vehicle.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
@@ -31,6 +36,7 @@
 #include "desktop/dispatcher.hpp"
 #include "desktop/secret_store.hpp"
 #include "desktop/worker_pool.hpp"
+#include "store/queries/master_data_lists.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
@@ -41,6 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace korvanta;
+namespace seed = core::accounting::testing;
 
 constexpr int kCustomers = 1000;
 
@@ -58,6 +65,7 @@ struct Workshop : bench::Workshop {
 
   explicit Workshop(int jobs) : bench::Workshop("korvanta-read-bench-" + std::to_string(jobs)) {
     fill(jobs);
+    fill_invoices();
     open_floor();
   }
 
@@ -106,6 +114,35 @@ struct Workshop : bench::Workshop {
       const auto& middle = vehicles[kCustomers / 2];
       customer_id = uuid_string(*middle.data.customer_id);
       vehicle_id = uuid_string(middle.id);
+      return 0;
+    }));
+  }
+
+  // An invoice for each job, to its customer, issued over the same two years: two in three with a
+  // payment, one in fifty cancelled. Written as issuing and recording payments leave the rows.
+  void fill_invoices() {
+    auto guard = state->lock_store();
+    auto& store = guard.store();
+    const auto context = must(store::operation_context(store));
+    must(store::write_transaction(store, [&](store::Transaction&) -> Result<int> {
+      const auto jobs = TRY(store::store_list_jobs(store, context.organization_id, std::nullopt));
+      const Date first_day = make_date(2024, 1, 1).value();
+      int i = 0;
+      for (const auto& job : jobs) {
+        ++i;
+        const std::string day = fmt_date(add_days(first_day, i % 730));
+        auto document = seed::document(fmt::format("RE-{:05}", i), day, {{"19", "19.00", 10000 + i, 1900}});
+        document.snapshot.recipient.name = "Kunde " + std::to_string(i % kCustomers);
+        document.snapshot.job_number = job.job_number;
+        const auto invoice = seed::insert_issued_document(store.connection, context, job.data.customer_id,
+                                                          std::move(document), std::nullopt, job.id);
+        if (i % 3 == 1) seed::insert_payment(store.connection, context, invoice, 5000, day);
+        if (i % 3 == 2) seed::insert_payment(store.connection, context, invoice, invoice.snapshot.totals.gross, day);
+        if (i % 50 == 0) {
+          seed::insert_issued_document(store.connection, context, job.data.customer_id,
+                                       seed::cancellation_of(invoice, fmt::format("ST-{:05}", i), day), invoice.id);
+        }
+      }
       return 0;
     }));
   }
@@ -260,6 +297,41 @@ void list_vehicles_floor(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id}));
 }
 
+constexpr const char* kInvoiceYear = R"({"from": "2025-01-01", "to": "2025-12-31"})";
+
+void list_documents(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = w.call("list_documents", kInvoiceYear).size();
+  report(state, bytes);
+}
+
+// The list line as the command makes it: the names out of the snapshot, the balance of the payments
+// and the cancellation (a cancellation counts as paid), the highest reminder level.
+void list_documents_floor(benchmark::State& state) {
+  auto& w = workshop(static_cast<int>(state.range(0)));
+  const std::string sql = fmt::format(
+      "SELECT json_object('id', id, 'kind', kind, 'document_number', document_number, 'issue_date', issue_date,"
+      " 'due_date', due_date, 'customer_name', json_extract(snapshot, '$.recipient.name'),"
+      " 'job_number', json_extract(snapshot, '$.job_number'),"
+      " 'balance', json_object('gross', gross, 'paid', paid, 'outstanding', CASE WHEN cancelled THEN 0 ELSE gross - paid END,"
+      " 'state', CASE WHEN cancelled THEN 'cancelled' WHEN paid = 0 THEN 'open' WHEN gross > paid THEN 'partially_paid'"
+      " WHEN gross = paid THEN 'paid' ELSE 'overpaid' END),"
+      " 'reminder_level', reminder_level)"
+      " FROM (SELECT d.id AS id, d.kind AS kind, d.document_number AS document_number, d.issue_date AS issue_date,"
+      "   d.due_date AS due_date, d.snapshot AS snapshot, d.gross_total AS gross,"
+      "   CASE WHEN d.kind = 'cancellation' THEN d.gross_total ELSE {} END AS paid,"
+      "   d.kind <> 'cancellation' AND {} AS cancelled,"
+      "   (SELECT max(r.level) FROM payment_reminder AS r WHERE r.organization_id = ?1 AND r.invoice_id = d.id)"
+      "   AS reminder_level"
+      "   FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3)"
+      " ORDER BY issue_date DESC, document_number DESC",
+      core::invoice::kDocumentPaidSql, core::invoice::kDocumentCancelledSql);
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = w.floor_query(sql, {w.organization_id, "2025-01-01", "2025-12-31"});
+  report(state, bytes);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 }
@@ -276,5 +348,7 @@ BENCHMARK_CAPTURE(calendar_jobs, empty_week, kEmptyWeek)->Apply(sizes);
 BENCHMARK_CAPTURE(calendar_jobs_floor, empty_week, kEmptyWeek)->Apply(sizes);
 BENCHMARK(list_vehicles)->Apply(sizes);
 BENCHMARK(list_vehicles_floor)->Apply(sizes);
+BENCHMARK(list_documents)->Apply(sizes);
+BENCHMARK(list_documents_floor)->Apply(sizes);
 
 }  // namespace
