@@ -3,13 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "base/utf8.hpp"
 #include "core/accounting/export_build.hpp"
 #include "core/accounting/export_services.hpp"
 #include "core/accounting/export_store.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
-#include "store/files/user_copy.hpp"
+#include "desktop/commands/save_copy.hpp"
 
 namespace korvanta::desktop {
 
@@ -108,13 +107,8 @@ Outcome save_export(Call& c) {
                     }),
       "accounting_export");
   if (!found) return std::unexpected(Rejection(found.error()));
-  auto path = c.app().choose_save_path(std::nullopt, found->file_name, {{"CSV", {"csv"}}});
-  if (!path) return JsonAnswer{"null"};
-  if (auto written = store::write_user_copy(*path, found->content); !written) {
-    return std::unexpected(
-        Rejection(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error())));
-  }
-  return JsonAnswer{json_string_text(repair_utf8(path->native()))};
+  return answer(save_user_copy(c, std::nullopt, found->file_name, {{"CSV", {"csv"}}}, found->content),
+                saved_path_text);
 }
 
 constexpr CommandRow kRows[] = {

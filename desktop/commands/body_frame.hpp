@@ -89,6 +89,25 @@ auto run_read_body(AppState& state, Read&& read)
   });
 }
 
+// A core result as a command's: its CoreError mapped as the frames map it.
+template <class T>
+CommandResult<T> mapped(Result<T> result) {
+  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
+  return std::move(*result);
+}
+
+// For a body that refuses with command errors of its own beside the store's (a renderer, a
+// validation after the workspace): `body(Store&, const OperationContext&) -> CommandResult<T>`
+// under one hold of the store, the context read first; the body maps its core results itself.
+template <class Body>
+auto run_store_body(AppState& state, Body&& body)
+    -> std::invoke_result_t<Body, store::Store&, const store::OperationContext&> {
+  auto guard = state.lock_store();
+  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
+  const auto context = TRY(mapped(store::operation_context(guard.store())));
+  return std::forward<Body>(body)(guard.store(), context);
+}
+
 // A read that found no record answers {not_found, entity, "{entity} not found"}.
 template <class T>
 CommandResult<T> found_or_not_found(CommandResult<std::optional<T>> found, std::string_view entity) {

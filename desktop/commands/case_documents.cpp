@@ -1,10 +1,5 @@
 // The case document commands: the documents of a job, generating, opening, archiving and storing
 // them, the document settings and the logo.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -18,6 +13,7 @@
 #include "core/pdr/job_calculation.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "desktop/commands/save_copy.hpp"
 #include "desktop/commands/update_row.hpp"
 #include "documents/case_builders.hpp"
 #include "documents/issued_builders.hpp"
@@ -53,12 +49,6 @@ JsonResult<GenerateOptions> read_generate_options(JsonReader& in) {
   GenerateOptions options;
   TRY(in.read_record({"GenerateOptions"}, {json_field("tax_code", options.tax_code), json_field("note", options.note)}));
   return options;
-}
-
-template <class T>
-CommandResult<T> mapped(Result<T> result) {
-  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
-  return std::move(*result);
 }
 
 Result<core::VersionedValue<core::DocumentSettings>> read_document_settings(store::Store& store,
@@ -171,15 +161,6 @@ CommandResult<store::CaseDocument> build_case_document(store::Store& store, cons
                               .source = std::move(source)});
 }
 
-// Holds the store from the context to the answer, rendering included.
-template <class Body>
-CommandResult<store::CaseDocument> under_store(AppState& state, Body&& body) {
-  auto guard = state.lock_store();
-  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
-  const auto context = TRY(mapped(store::operation_context(guard.store())));
-  return std::forward<Body>(body)(guard.store(), context);
-}
-
 Outcome generate_case_document(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
@@ -188,7 +169,7 @@ Outcome generate_case_document(Call& c) {
   auto options = TRY(c.args.payload("options", read_generate_options));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier job = TRY(parse_id(job_id));
-  return answer(under_store(*state,
+  return answer(run_store_body(*state,
                             [&](store::Store& store, const store::OperationContext& context) {
                               return build_case_document(store, context, op, job, kind, options);
                             }),
@@ -227,7 +208,7 @@ Outcome issued_document_pdf(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier issued = TRY(parse_id(id));
-  return answer(under_store(*state,
+  return answer(run_store_body(*state,
                             [&](store::Store& store, const store::OperationContext& context) {
                               return run_issued_document_pdf(store, context, issued);
                             }),
@@ -258,26 +239,6 @@ CommandError io_error(std::string_view code, std::string message) {
   return command_error_with_message(CommandErrorKind::Io, code, std::move(message));
 }
 
-// Written in place, created or truncated: the copies a user opens or saves are theirs, not the
-// file store's. The error is the system's own text.
-std::expected<void, std::string> write_user_file(const fs::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(std::string(std::strerror(errno)));
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string error = std::strerror(errno);
-      ::close(fd);
-      return std::unexpected(error);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) return std::unexpected(std::string(std::strerror(errno)));
-  return {};
-}
-
 // The viewer copy is named by the document's id and its media type, never by the stored file
 // name: a name the user gave must not choose which program the desktop starts.
 std::string_view viewer_extension(store::DocumentMediaType type) {
@@ -304,7 +265,7 @@ Outcome open_case_document(Call& c) {
   if (made) return std::unexpected(Rejection(io_error("write_failed", made.message())));
   const fs::path copy =
       folder / fmt::format("{}.{}", uuid_string(loaded->document.id), viewer_extension(loaded->document.file.media_type));
-  if (auto written = write_user_file(copy, loaded->bytes); !written) {
+  if (auto written = store::write_user_copy(copy, loaded->bytes); !written) {
     return std::unexpected(Rejection(io_error("write_failed", written.error())));
   }
   if (auto opened = c.app().open_path(copy); !opened) {
@@ -373,7 +334,7 @@ Outcome upload_case_document(Call& c) {
                                           {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}});
   if (!chosen) return JsonAnswer{"null"};
   const std::string name = repair_utf8(chosen->filename().native());
-  return answer(under_store(*state,
+  return answer(run_store_body(*state,
                             [&](store::Store& store, const store::OperationContext& context)
                                 -> CommandResult<store::CaseDocument> {
                               const auto file = TRY(mapped(store::store_import_document(store, *chosen)));
@@ -398,12 +359,7 @@ Outcome save_case_document(Call& c) {
   const Identifier document_id = TRY(parse_id(id));
   auto loaded = load_case_document_file(*state, document_id);
   if (!loaded) return std::unexpected(Rejection(loaded.error()));
-  const auto chosen = c.app().choose_save_path(std::nullopt, loaded->document.file_name, {});
-  if (!chosen) return JsonAnswer{"null"};
-  if (auto written = write_user_file(*chosen, loaded->bytes); !written) {
-    return std::unexpected(Rejection(io_error("write_failed", written.error())));
-  }
-  return JsonAnswer{json_string_text(chosen->string())};
+  return answer(save_user_copy(c, std::nullopt, loaded->document.file_name, {}, loaded->bytes), saved_path_text);
 }
 
 // Stores the chosen image with a photo's checks and answers its reference; the settings stay as

@@ -10,9 +10,9 @@
 #include "core/photos.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "desktop/commands/save_copy.hpp"
 #include "desktop/commands/update_row.hpp"
 #include "store/files/attachment_files.hpp"
-#include "store/files/user_copy.hpp"
 #include "store/queries/photo_list.hpp"
 
 namespace korvanta::desktop {
@@ -136,13 +136,7 @@ Outcome save_photo(Call& c) {
                                                 }),
                                   "attachment");
   if (!found) return std::unexpected(Rejection(found.error()));
-  auto path = c.app().choose_save_path(std::nullopt, found->attachment.original_name, {});
-  if (!path) return JsonAnswer{"null"};
-  if (auto written = store::write_user_copy(*path, found->bytes); !written) {
-    return std::unexpected(
-        Rejection(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error())));
-  }
-  return JsonAnswer{json_string_text(repair_utf8(path->native()))};
+  return answer(save_user_copy(c, std::nullopt, found->attachment.original_name, {}, found->bytes), saved_path_text);
 }
 
 constexpr CommandRow kRows[] = {

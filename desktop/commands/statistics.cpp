@@ -6,27 +6,20 @@
 #include <string_view>
 
 #include "base/timestamp.hpp"
-#include "base/utf8.hpp"
 #include "core/dashboard.hpp"
 #include "core/document_settings.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/statistics.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "desktop/commands/save_copy.hpp"
 #include "documents/logo.hpp"
 #include "documents/render_pdf.hpp"
 #include "documents/statistics_report.hpp"
-#include "store/files/user_copy.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
-
-template <class T>
-CommandResult<T> mapped(Result<T> result) {
-  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
-  return std::move(*result);
-}
 
 Outcome dashboard(Call& c) {
   AppState* state = TRY(c.state());
@@ -49,21 +42,11 @@ CommandResult<core::StatisticsReport> period_statistics(store::Store& store, con
   return mapped(core::compute_statistics(store, context.organization_id, from, to));
 }
 
-// Runs `body(Store&, const OperationContext&)` under one hold of the store.
-template <class Body>
-auto under_store(AppState& state, Body&& body)
-    -> decltype(body(std::declval<store::Store&>(), std::declval<const store::OperationContext&>())) {
-  auto guard = state.lock_store();
-  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
-  const auto context = TRY(mapped(store::operation_context(guard.store())));
-  return std::forward<Body>(body)(guard.store(), context);
-}
-
 Outcome statistics(Call& c) {
   AppState* state = TRY(c.state());
   auto from = TRY(c.args.text("from"));
   auto to = TRY(c.args.text("to"));
-  return answer(under_store(*state,
+  return answer(run_store_body(*state,
                             [&](store::Store& store, const store::OperationContext& context) {
                               return period_statistics(store, context, from, to);
                             }),
@@ -79,7 +62,7 @@ struct RenderedReport {
 // invoicing configuration (none saved yet: "invoicing_not_configured"), the document settings and
 // their logo, the rendering. The store is held throughout and released before the dialog opens.
 CommandResult<RenderedReport> render_statistics_report(AppState& state, std::string_view from, std::string_view to) {
-  return under_store(
+  return run_store_body(
       state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<RenderedReport> {
         const auto report = TRY(period_statistics(store, context, from, to));
         const auto config = TRY(mapped(store::read_transaction(
@@ -103,16 +86,13 @@ Outcome statistics_report(Call& c) {
   auto to = TRY(c.args.text("to"));
   auto rendered = render_statistics_report(*state, from, to);
   if (!rendered) return std::unexpected(Rejection(rendered.error()));
-  const auto path = c.app().choose_save_path("Bericht speichern", rendered->file_name, {{"PDF", {"pdf"}}});
-  if (!path) return JsonAnswer{"null"};
-  if (auto written = store::write_user_copy(*path, rendered->pdf); !written) {
-    return std::unexpected(
-        Rejection(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error())));
-  }
-  if (auto opened = c.app().open_path(*path); !opened) {
+  auto saved = save_user_copy(c, "Bericht speichern", rendered->file_name, {{"PDF", {"pdf"}}}, rendered->pdf);
+  if (!saved) return std::unexpected(Rejection(saved.error()));
+  if (!*saved) return JsonAnswer{"null"};
+  if (auto opened = c.app().open_path(**saved); !opened) {
     return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
   }
-  return JsonAnswer{json_string_text(repair_utf8(path->native()))};
+  return JsonAnswer{saved_path_text(*saved)};
 }
 
 constexpr CommandRow kRows[] = {
