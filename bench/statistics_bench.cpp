@@ -2,8 +2,8 @@
 // two in three with payments, one in fifty cancelled, each command through the real dispatcher
 // beside its floor: SQLite alone on the same file running the equivalent query as JSON text. For
 // the statistics that is every document with its payment sum, its cancellation and the recipient's
-// name out of its snapshot; for the dashboard the invoices that may have money open, the name read
-// only for those. The targets: dashboard below 50 ms, statistics below 200 ms.
+// name; for the dashboard every uncancelled invoice with its payment sum, from which it keeps the
+// open ones. The targets: dashboard below 50 ms, statistics below 200 ms.
 //
 // Run: build/bin/statistics_bench (the data set is built once per run, in a temporary folder).
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "core/invoice/document_rows.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
@@ -79,15 +80,18 @@ Workshop& workshop() {
   return w;
 }
 
+// A document's payment sum and whether a cancellation names it: the subqueries the commands run.
+using core::invoice::kDocumentCancelledSql;
+using core::invoice::kDocumentPaidSql;
+
 // Every document of the span with what its figures are made of, one JSON object per row.
 std::string documents_sql(std::string_view where) {
-  return "SELECT json_object('id', d.id, 'kind', d.kind, 'number', d.document_number,"
-         " 'name', json_extract(d.snapshot, '$.recipient.name'), 'issue_date', d.issue_date, 'due_date', d.due_date,"
-         " 'net', d.net_total, 'gross', d.gross_total,"
-         " 'paid', (SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p WHERE p.document_id = d.id),"
-         " 'cancelled', EXISTS (SELECT 1 FROM issued_document AS c WHERE c.corrects_document_id = d.id))"
-         " FROM issued_document AS d WHERE d.organization_id = ?1 " +
-         std::string(where) + " ORDER BY d.issue_date, d.document_number";
+  return fmt::format(
+      "SELECT json_object('id', d.id, 'kind', d.kind, 'number', d.document_number, 'name', d.recipient_name,"
+      " 'issue_date', d.issue_date, 'due_date', d.due_date, 'net', d.net_total, 'gross', d.gross_total,"
+      " 'paid', {}, 'cancelled', {})"
+      " FROM issued_document AS d WHERE d.organization_id = ?1 {} ORDER BY d.issue_date, d.document_number",
+      kDocumentPaidSql, kDocumentCancelledSql, where);
 }
 
 void dashboard(benchmark::State& state) {
@@ -95,20 +99,15 @@ void dashboard(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.call("dashboard", "{}"));
 }
 
-// Uncancelled invoices whose payments do not meet their gross exactly, the name read after the filter.
-constexpr const char* kOpenInvoicesSql =
-    "SELECT json_object('id', id, 'number', document_number, 'name', json_extract(snapshot, '$.recipient.name'),"
-    " 'issue_date', issue_date, 'due_date', due_date, 'gross', gross, 'paid', paid)"
-    " FROM (SELECT d.id AS id, d.document_number AS document_number, d.snapshot AS snapshot,"
-    "   d.issue_date AS issue_date, d.due_date AS due_date, d.gross_total AS gross,"
-    "   (SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p WHERE p.document_id = d.id) AS paid"
-    "   FROM issued_document AS d WHERE d.organization_id = ?1 AND d.kind = 'invoice'"
-    "   AND NOT EXISTS (SELECT 1 FROM issued_document AS c WHERE c.corrects_document_id = d.id))"
-    " WHERE gross - paid <> 0 ORDER BY issue_date, document_number";
-
+// Every uncancelled invoice with its payment sum, as the dashboard reads them to find the open ones.
 void dashboard_floor(benchmark::State& state) {
   auto& w = workshop();
-  const std::string sql = kOpenInvoicesSql;
+  const std::string sql = fmt::format(
+      "SELECT json_object('id', d.id, 'number', d.document_number, 'name', d.recipient_name,"
+      " 'issue_date', d.issue_date, 'due_date', d.due_date, 'gross', d.gross_total, 'paid', {})"
+      " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.kind = 'invoice' AND NOT {}"
+      " ORDER BY d.issue_date, d.document_number",
+      kDocumentPaidSql, kDocumentCancelledSql);
   for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id}));
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include <fmt/format.h>
+
 #include "base/json.hpp"
 #include "core/invoice/balance.hpp"
+#include "core/invoice/document_rows.hpp"
 #include "store/column.hpp"
 
 namespace korvanta::core {
@@ -20,24 +23,20 @@ constexpr const char* kCountsSql =
 constexpr const char* kJobsByStatusSql =
     "SELECT status, count(*) AS jobs FROM job WHERE organization_id = ?1 GROUP BY status";
 
-// The invoices that may still have money open, by issue date, then number. The filter only
-// narrows (not cancelled, gross not yet met by the payments exactly): whether and how much is open
-// is decided by invoice::document_balance on these rows, the one rule every reader uses. The
-// recipient's name sits in the outer select so that only the rows past the filter parse their
-// snapshot.
-constexpr const char* kOpenInvoicesSql =
-    "SELECT id, document_number, json_extract(snapshot, '$.recipient.name') AS recipient_name,"
-    " issue_date, due_date, gross, paid"
-    " FROM (SELECT d.id AS id, d.document_number AS document_number, d.snapshot AS snapshot,"
-    "   d.issue_date AS issue_date, d.due_date AS due_date, d.gross_total AS gross,"
-    "   (SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p"
-    "     WHERE p.document_id = d.id AND p.organization_id = ?1) AS paid"
-    "   FROM issued_document AS d"
-    "   WHERE d.organization_id = ?1 AND d.kind = 'invoice'"
-    "   AND NOT EXISTS (SELECT 1 FROM issued_document AS c"
-    "     WHERE c.corrects_document_id = d.id AND c.organization_id = ?1))"
-    " WHERE gross - paid <> 0"
-    " ORDER BY issue_date, document_number";
+// The uncancelled invoices, by issue date, then number, with the sums of their payments. Whether
+// and how much is open is left to invoice::document_balance, the one rule every reader uses; a
+// filter on the sum here would also make SQLite sum every invoice's payments twice. The amounts
+// lead, so a row that proves settled is left before its texts are read.
+const std::string& open_invoices_sql() {
+  static const std::string sql = fmt::format(
+      "SELECT d.gross_total AS gross, {} AS paid, d.id AS id, d.document_number AS document_number,"
+      " d.recipient_name AS recipient_name, d.issue_date AS issue_date, d.due_date AS due_date"
+      " FROM issued_document AS d"
+      " WHERE d.organization_id = ?1 AND d.kind = 'invoice' AND NOT {}"
+      " ORDER BY d.issue_date, d.document_number",
+      invoice::kDocumentPaidSql, invoice::kDocumentCancelledSql);
+  return sql;
+}
 
 Result<std::uint64_t> count_column(const store::Row& row, std::string_view name) {
   return TRY(store::size_column(row, name));
@@ -74,8 +73,10 @@ Result<void> read_jobs_by_status(store::Connection connection, const Identifier&
 
 Result<void> read_open_invoices(store::Connection connection, const Identifier& organization_id,
                                 DashboardCounts& counts) {
-  auto stmt = TRY(connection.prepare(kOpenInvoicesSql));
+  auto stmt = TRY(connection.prepare(open_invoices_sql()));
   TRY(stmt.bind(1, uuid_string(organization_id)));
+  // No more invoices than issued documents: thousands of rows are never moved while the list grows.
+  counts.open_invoices.reserve(counts.issued_count);
   while (TRY(stmt.step())) {
     const store::Row row(stmt);
     // Cancelled invoices are left out by the statement.
@@ -85,7 +86,7 @@ Result<void> read_open_invoices(store::Connection connection, const Identifier& 
     // Less than a cent open is nothing open: paid and overpaid invoices stay out.
     if (balance.outstanding < 1) continue;
     counts.outstanding_total = TRY(add_amounts(counts.outstanding_total, balance.outstanding));
-    // A snapshot without a recipient's name is none the program wrote: the read fails rather than
+    // A document without a recipient's name is none the program wrote: the read fails rather than
     // list an invoice under an empty name.
     counts.open_invoices.push_back({TRY(store::id_column(row, "id")), TRY(row.text("document_number")),
                                     TRY(row.text("recipient_name")), TRY(store::date_column(row, "issue_date")),
@@ -93,6 +94,27 @@ Result<void> read_open_invoices(store::Connection connection, const Identifier& 
                                     balance.outstanding, balance.state});
   }
   return {};
+}
+
+// A member of the object being written; its opening brace needs no comma after it.
+template <class T>
+void append_member(std::string& out, std::string_view name, const T& value) {
+  if (out.back() != '{') out.push_back(',');
+  append_json_key(out, name);
+  append_json(out, value);
+}
+
+void append_open_invoice(std::string& out, const OpenInvoiceRow& row) {
+  out.push_back('{');
+  append_member(out, "id", row.id);
+  append_member(out, "document_number", row.document_number);
+  append_member(out, "customer_name", row.customer_name);
+  append_member(out, "issue_date", row.issue_date);
+  append_member(out, "due_date", row.due_date);
+  append_member(out, "gross", row.gross);
+  append_member(out, "outstanding", row.outstanding);
+  append_member(out, "state", std::string(invoice::payment_state_key(row.state)));
+  out.push_back('}');
 }
 
 }  // namespace
@@ -107,32 +129,40 @@ Result<DashboardCounts> compute_dashboard(store::Connection connection, const Id
   return counts;
 }
 
+// Written straight into the text, as the long lists are: thousands of open invoices would cost
+// more as a value built first than as the rows they are read from. The room is taken at once, so a
+// long list is never copied while it grows.
 std::string write_dashboard(const DashboardCounts& counts) {
-  OrderedJson out;
-  out["customer_count"] = counts.customer_count;
-  out["vehicle_count"] = counts.vehicle_count;
-  out["job_count"] = counts.job_count;
-  out["issued_count"] = counts.issued_count;
-  out["jobs_by_status"] = OrderedJson::array();
+  constexpr std::size_t kRowRoom = 200;  // an open invoice's keys, id, dates and amounts, with room
+  std::size_t room = 400 + 32 * counts.jobs_by_status.size();
+  for (const auto& row : counts.open_invoices) room += kRowRoom + row.document_number.size() + row.customer_name.size();
+  std::string out;
+  out.reserve(room);
+  out.push_back('{');
+  append_member(out, "customer_count", counts.customer_count);
+  append_member(out, "vehicle_count", counts.vehicle_count);
+  append_member(out, "job_count", counts.job_count);
+  append_member(out, "issued_count", counts.issued_count);
+  out += R"(,"jobs_by_status":[)";
   for (const auto& [status, jobs] : counts.jobs_by_status) {
-    out["jobs_by_status"].push_back(OrderedJson::array({std::string(store::job_status_key(status)), jobs}));
+    if (out.back() != '[') out.push_back(',');
+    out.push_back('[');
+    append_json_string(out, store::job_status_key(status));
+    out.push_back(',');
+    append_json(out, jobs);
+    out.push_back(']');
   }
-  out["open_draft_count"] = counts.open_draft_count;
-  out["open_invoices"] = OrderedJson::array();
+  out.push_back(']');
+  append_member(out, "open_draft_count", counts.open_draft_count);
+  out += R"(,"open_invoices":[)";
   for (const auto& row : counts.open_invoices) {
-    OrderedJson one;
-    one["id"] = uuid_string(row.id);
-    one["document_number"] = row.document_number;
-    one["customer_name"] = row.customer_name;
-    one["issue_date"] = fmt_date(row.issue_date);
-    one["due_date"] = row.due_date ? OrderedJson(fmt_date(*row.due_date)) : OrderedJson(nullptr);
-    one["gross"] = row.gross;
-    one["outstanding"] = row.outstanding;
-    one["state"] = std::string(invoice::payment_state_key(row.state));
-    out["open_invoices"].push_back(std::move(one));
+    if (out.back() != '[') out.push_back(',');
+    append_open_invoice(out, row);
   }
-  out["outstanding_total"] = counts.outstanding_total;
-  return to_compact_text(out);
+  out.push_back(']');
+  append_member(out, "outstanding_total", counts.outstanding_total);
+  out.push_back('}');
+  return out;
 }
 
 }  // namespace korvanta::core

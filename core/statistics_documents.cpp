@@ -13,15 +13,15 @@ namespace korvanta::core {
 
 namespace {
 
-// Dates and totals come from the row's columns, which issuing writes from the snapshot and the
-// database never lets change; only the recipient's name is read out of the snapshot's text. The
-// sum of the payments and the cancellation are the inputs of the balance as every other reader
-// takes them (invoice::stored_document_balance), here as subqueries of the one statement.
+// Dates, totals and the recipient's name come from the row's columns, which issuing writes from
+// the snapshot and the database never lets change; the snapshot's text is not read. The sum of the
+// payments and the cancellation are the inputs of the balance as every other reader takes them
+// (invoice::stored_document_balance), here as subqueries of the one statement.
 // Customer and job are joined in the organization, as a lookup by id would read them.
 const std::string& figures_sql() {
   static const std::string sql = fmt::format(
       "SELECT d.id AS id, d.kind AS kind, d.document_number AS document_number, d.customer_id AS customer_id,"
-      " json_extract(d.snapshot, '$.recipient.name') AS recipient_name,"
+      " d.recipient_name AS recipient_name,"
       " d.issue_date AS issue_date, d.due_date AS due_date, d.net_total AS net, d.gross_total AS gross,"
       " {} AS paid, {} AS cancelled,"
       " customer.kind AS customer_kind, job.damage_type AS damage_type"
@@ -42,7 +42,7 @@ store::ColumnResult<DocumentFigures> read_figures_row(const store::Row& row) {
   }));
   d.document_number = TRY(row.text("document_number"));
   d.customer_id = TRY(store::id_column(row, "customer_id"));
-  // A snapshot without a recipient's name is none the program wrote: the read fails rather than
+  // A document without a recipient's name is none the program wrote: the read fails rather than
   // list a document under an empty name.
   d.recipient_name = TRY(row.text("recipient_name"));
   d.issue_date = TRY(store::date_column(row, "issue_date"));

@@ -1,7 +1,7 @@
 // The issued documents as the dashboard and the period statistics read them: what they print
 // (recipient, dates, totals) and what their balances are made of, for every document of a span of
-// issue dates in one statement. Ten thousand snapshots parsed whole would cost more than either
-// screen may take, so only the recipient's name is taken out of the stored text.
+// issue dates in one statement. Ten thousand snapshots parsed would cost more than either screen
+// may take, so everything is read from the columns issuing copies out of the snapshot.
 #pragma once
 
 #include <optional>

@@ -17,8 +17,8 @@ namespace {
 constexpr std::string_view kInsert =
     "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, due_date, "
     "customer_id, job_id, draft_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, "
-    "snapshot_sha256, config_version, issued_at, issued_by, device_id) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21)";
+    "snapshot_sha256, config_version, issued_at, issued_by, device_id, recipient_name) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)";
 
 std::optional<std::string> optional_id_text(const std::optional<Identifier>& id) {
   if (!id) return std::nullopt;
@@ -61,6 +61,7 @@ Result<void> insert_issued_document_row(store::Transaction& tx, const IssuedDocu
   TRY(stmt.bind(19, fmt_timestamp(document.issued_at)));
   TRY(stmt.bind(20, uuid_string(document.issued_by)));
   TRY(stmt.bind(21, uuid_string(document.device_id)));
+  TRY(stmt.bind(22, snapshot.recipient.name));
   return stmt.run();
 }
 

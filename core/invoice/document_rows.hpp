@@ -23,7 +23,7 @@ namespace korvanta::core::invoice {
 // Writes the snapshot's canonical text afresh and refuses it, before any statement, with Storage
 // "snapshot hash mismatch" when it does not hash to `snapshot_sha256`, and with Storage "version
 // overflow" when the configuration version does not fit the column. The copied columns (dates,
-// currency, totals, configuration version) come from the snapshot.
+// currency, totals, configuration version, the recipient's name) come from the snapshot.
 Result<void> insert_issued_document_row(store::Transaction& tx, const IssuedDocument& document);
 
 // Whether the organization already holds a document of this number (either kind).
@@ -32,7 +32,7 @@ Result<bool> document_number_exists(store::Connection connection, const Identifi
 
 // The inputs of a document's balance as subqueries of a statement over `issued_document AS d`
 // with the organization as ?1: the sum of its payments (reversals negative) and whether a
-// cancellation names it. Both ride the indexes of a lookup by document.
+// cancellation names it. Both ride indexes by document; the sum reads no table row.
 inline constexpr std::string_view kDocumentPaidSql =
     "(SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p WHERE p.document_id = d.id AND p.organization_id = ?1)";
 inline constexpr std::string_view kDocumentCancelledSql =

@@ -129,8 +129,8 @@ inline ExportDocument insert_issued_document(store::Database& db, const store::O
   auto stmt = seeded(db.prepare(
       "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, "
       "customer_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, snapshot_sha256, "
-      "config_version, issued_at, issued_by, device_id, job_id) VALUES (?1, ?2, ?3, ?4, ?5, ?5, ?6, ?7, 'EUR', ?8, "
-      "?9, ?10, ?11, ?12, 1, ?13, ?14, ?15, ?16)"));
+      "config_version, issued_at, issued_by, device_id, job_id, recipient_name) VALUES (?1, ?2, ?3, ?4, ?5, ?5, "
+      "?6, ?7, 'EUR', ?8, ?9, ?10, ?11, ?12, 1, ?13, ?14, ?15, ?16, ?17)"));
   seeded(stmt.bind(1, uuid_string(d.id)));
   seeded(stmt.bind(2, uuid_string(context.organization_id)));
   seeded(stmt.bind(3, invoice::document_kind_key(d.kind)));
@@ -147,6 +147,7 @@ inline ExportDocument insert_issued_document(store::Database& db, const store::O
   seeded(stmt.bind(14, uuid_string(context.actor_id)));
   seeded(stmt.bind(15, uuid_string(context.device_id)));
   seeded(stmt.bind(16, job ? std::optional(uuid_string(*job)) : std::nullopt));
+  seeded(stmt.bind(17, d.snapshot.recipient.name));
   seeded(stmt.run());
   return d;
 }

@@ -73,8 +73,8 @@ class CaseDocuments : public ::testing::Test {
     db.exec(fmt::format(
         "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, customer_id, "
         "job_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, snapshot_sha256, "
-        "config_version, issued_at, issued_by, device_id) VALUES ('{}', '{}', '{}', '{}', '2026-01-31', '2026-01-31', "
-        "'{}', {}, {}, 'EUR', {}, 0, {}, '{}', '{}', 1, '{}', '{}', '{}')",
+        "config_version, issued_at, issued_by, device_id, recipient_name) VALUES ('{}', '{}', '{}', '{}', "
+        "'2026-01-31', '2026-01-31', '{}', {}, {}, 'EUR', {}, 0, {}, '{}', '{}', 1, '{}', '{}', '{}', '')",
         uuid_string(id), uuid_string(ctx.organization_id), kind, number, uuid_string(customer), text_or_null(job),
         text_or_null(corrects), gross, gross, text, sha256_hex(text), fmt_timestamp(ctx.at),
         uuid_string(ctx.actor_id), uuid_string(ctx.device_id)));

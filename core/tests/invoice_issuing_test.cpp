@@ -485,9 +485,10 @@ TEST_F(Issuing, TheViewJudgesTheStoredTextItself) {
     db.exec(fmt::format("INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, "
                         "service_date, due_date, customer_id, job_id, draft_id, corrects_document_id, currency, "
                         "net_total, tax_total, gross_total, snapshot, snapshot_sha256, config_version, issued_at, "
-                        "issued_by, device_id) SELECT '{}', organization_id, kind, '{}', issue_date, service_date, "
-                        "due_date, customer_id, NULL, NULL, NULL, currency, net_total, {} - net_total, {}, '{}', "
-                        "snapshot_sha256, config_version, issued_at, issued_by, device_id FROM issued_document "
+                        "issued_by, device_id, recipient_name) SELECT '{}', organization_id, kind, '{}', issue_date, "
+                        "service_date, due_date, customer_id, NULL, NULL, NULL, currency, net_total, {} - net_total, "
+                        "{}, '{}', snapshot_sha256, config_version, issued_at, issued_by, device_id, recipient_name "
+                        "FROM issued_document "
                         "WHERE id = '{}'",
                         uuid_string(id), number, gross_total, gross_total, stored, uuid_string(invoice.id)));
     return id;

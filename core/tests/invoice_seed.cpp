@@ -33,8 +33,8 @@ Identifier insert_document(store::Store& store, const store::OperationContext& c
     auto stmt = TRY(tx.prepare(
         "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, due_date, "
         "customer_id, job_id, draft_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, "
-        "snapshot_sha256, config_version, issued_at, issued_by, device_id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-        "?9, NULL, ?10, 'EUR', ?11, ?12, ?13, ?14, ?15, 1, ?16, ?17, ?18)"));
+        "snapshot_sha256, config_version, issued_at, issued_by, device_id, recipient_name) VALUES (?1, ?2, ?3, ?4, ?5, "
+        "?6, ?7, ?8, ?9, NULL, ?10, 'EUR', ?11, ?12, ?13, ?14, ?15, 1, ?16, ?17, ?18, ?19)"));
     TRY(stmt.bind(1, uuid_string(id)));
     TRY(stmt.bind(2, uuid_string(context.organization_id)));
     TRY(stmt.bind(3, invoice::document_kind_key(snapshot.kind)));
@@ -53,6 +53,7 @@ Identifier insert_document(store::Store& store, const store::OperationContext& c
     TRY(stmt.bind(16, fmt_timestamp(context.at)));
     TRY(stmt.bind(17, uuid_string(context.actor_id)));
     TRY(stmt.bind(18, uuid_string(context.device_id)));
+    TRY(stmt.bind(19, snapshot.recipient.name));
     return stmt.run();
   }));
   return id;

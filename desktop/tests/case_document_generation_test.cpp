@@ -220,12 +220,12 @@ class IssuedDocumentPdf : public CaseDocumentGeneration {
     exec(fmt::format(
         "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, "
         "customer_id, job_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, "
-        "snapshot_sha256, config_version, issued_at, issued_by, device_id) SELECT '{}', organization_id, '{}', '{}', "
-        "'2025-02-03', '2025-02-01', '{}', {}, {}, 'EUR', {}, 0, {}, '{}', '{}', 1, '2025-02-03T10:00:00.000Z', "
-        "local_actor_id, device_id FROM workspace",
+        "snapshot_sha256, config_version, issued_at, issued_by, device_id, recipient_name) SELECT '{}', "
+        "organization_id, '{}', '{}', '2025-02-03', '2025-02-01', '{}', {}, {}, 'EUR', {}, 0, {}, '{}', '{}', 1, "
+        "'2025-02-03T10:00:00.000Z', local_actor_id, device_id, '{}' FROM workspace",
         id, core::invoice::document_kind_key(kind), number, customer, with_job ? "'" + job + "'" : "NULL",
         kind == core::invoice::DocumentKind::invoice ? "NULL" : "'" + last_invoice + "'", gross, gross, text,
-        sha256_hex(text)));
+        sha256_hex(text), s.recipient.name));
     if (kind == core::invoice::DocumentKind::invoice) last_invoice = id;
     return id;
   }

@@ -13,7 +13,10 @@
 
 #include "base/sha256.hpp"
 #include "base/timestamp.hpp"
+#include "store/backup/restore_backup.hpp"
+#include "store/backup/write_backup.hpp"
 #include "store/migrate.hpp"
+#include "store/tests/store_fixture.hpp"
 
 namespace korvanta::store {
 namespace {
@@ -167,6 +170,7 @@ TEST(CompiledMigrations, AreTheScriptFilesByteForByte) {
       {9, "payment_reminders", "0009_payment_reminders.sql"},
       {10, "job_calendar", "0010_job_calendar.sql"},
       {11, "job_owner_indexes", "0011_job_owner_indexes.sql"},
+      {12, "recipient_name_and_payment_sums", "0012_recipient_name_and_payment_sums.sql"},
   };
   const auto compiled = compiled_migrations();
   ASSERT_EQ(compiled.size(), std::size(expected));
@@ -198,7 +202,7 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
 
   const auto compiled = compiled_migrations();
   const auto applied = rows();
-  ASSERT_EQ(applied.size(), 11u);
+  ASSERT_EQ(applied.size(), 12u);
   for (std::size_t i = 0; i < applied.size(); ++i) {
     EXPECT_EQ(applied[i].version, compiled[i].version);
     EXPECT_EQ(applied[i].name, compiled[i].name);
@@ -206,13 +210,13 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
     EXPECT_EQ(applied[i].applied_at.size(), 24u) << applied[i].applied_at;
     EXPECT_TRUE(parse_timestamp(applied[i].applied_at)) << applied[i].applied_at;
   }
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-  EXPECT_EQ(log.commits, 1 + 11) << "the record table, then each migration on its own";
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(log.commits, 1 + 12) << "the record table, then each migration on its own";
   EXPECT_TRUE(in_autocommit());
 
   auto version = current_schema_version(*db);
   ASSERT_TRUE(version);
-  EXPECT_EQ(*version, 11);
+  EXPECT_EQ(*version, 12);
 }
 
 TEST_F(MigrationsTest, SecondRunWritesNothing) {
@@ -355,8 +359,8 @@ TEST_F(MigrationsTest, RealScriptsFillAGapBelowAnAppliedVersion) {
   WriteLog log;
   log.attach(*db);
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11}));
-  EXPECT_EQ(log.commits, 8);
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(log.commits, 9);
   EXPECT_TRUE(exists("accounting_export"));
   EXPECT_TRUE(exists("payment_reminder"));
 }
@@ -379,7 +383,7 @@ TEST_F(MigrationsTest, FailingScriptKeepsEarlierVersionsAndNothingOfItself) {
 
   // The next start resumes with the first missing version.
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(MigrationsTest, FailedCommitIsRolledBack) {
@@ -507,6 +511,144 @@ TEST_F(MigrationsTest, RebuildOfCaseDocumentKeepsEveryRow) {
   auto deleted = db->exec("DELETE FROM case_document WHERE id = '00000000-0000-7000-8000-0000000000d2'");
   ASSERT_FALSE(deleted);
   EXPECT_EQ(deleted.error().message(), "storage error: case_document: rows are archived, not deleted");
+}
+
+// A workspace of version 11 with issued documents whose snapshots name their recipients in every
+// shape the text can take; the snapshots are built by json_object, so each is the JSON of the name.
+constexpr std::string_view kVersion11Documents = R"sql(
+INSERT INTO organization (id, name, created_at)
+  VALUES ('00000000-0000-7000-8000-000000000001', 'Werkstatt', '2024-01-01T00:00:00.000Z');
+INSERT INTO device (id, organization_id, display_name, registered_at)
+  VALUES ('00000000-0000-7000-8000-000000000002', '00000000-0000-7000-8000-000000000001', 'PC',
+    '2024-01-01T00:00:00.000Z');
+INSERT INTO actor (id, organization_id, kind, display_name, created_at)
+  VALUES ('00000000-0000-7000-8000-000000000003', '00000000-0000-7000-8000-000000000001', 'local_owner', 'Ana',
+    '2024-01-01T00:00:00.000Z');
+INSERT INTO workspace (id, organization_id, device_id, local_actor_id, created_at)
+  VALUES ('00000000-0000-7000-8000-000000000009', '00000000-0000-7000-8000-000000000001',
+    '00000000-0000-7000-8000-000000000002', '00000000-0000-7000-8000-000000000003', '2024-01-01T00:00:00.000Z');
+INSERT INTO customer (id, organization_id, kind, last_name, country_code, version, created_at, updated_at,
+    created_by, updated_by)
+  VALUES ('00000000-0000-7000-8000-000000000004', '00000000-0000-7000-8000-000000000001', 'individual', 'Kraus',
+    'DE', 1, '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z', '00000000-0000-7000-8000-000000000003',
+    '00000000-0000-7000-8000-000000000003');
+CREATE TEMP TABLE named (number TEXT, snapshot TEXT, kind TEXT, gross INTEGER, corrects TEXT);
+INSERT INTO named VALUES
+  ('R-1', json_object('recipient', json_object('name', 'Anna Müller', 'city', 'München')), 'invoice', 119, NULL),
+  ('R-2', json_object('recipient', json_object('name', 'Bäcker "Nord" \ GmbH')), 'invoice', 119, NULL),
+  ('R-3', json_object('recipient', json_object('name', '')), 'invoice', 119, NULL),
+  ('R-4', json_object('recipient', json_object('name', 'Ölwechsel 🚗' || char(10) || 'Zeile 2')), 'invoice', 119,
+    NULL),
+  ('R-5', '{}', 'invoice', 119, NULL),
+  ('S-1', json_object('recipient', json_object('name', 'Anna Müller')), 'cancellation', -119,
+    '00000000-0000-7000-8000-000000000101');
+INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, customer_id,
+    corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, snapshot_sha256, config_version,
+    issued_at, issued_by, device_id)
+  SELECT '00000000-0000-7000-8000-0000000001' || printf('%02d', rowid), '00000000-0000-7000-8000-000000000001', kind,
+    number, '2024-01-01', '2024-01-01', '00000000-0000-7000-8000-000000000004', corrects, 'EUR',
+    gross - 19 * sign(gross), 19 * sign(gross), gross, snapshot,
+    '0000000000000000000000000000000000000000000000000000000000000000', 1, 't',
+    '00000000-0000-7000-8000-000000000003', '00000000-0000-7000-8000-000000000002'
+  FROM named ORDER BY rowid;
+INSERT INTO payment (id, organization_id, document_id, amount, method, received_on, recorded_at, recorded_by,
+    device_id)
+  VALUES ('00000000-0000-7000-8000-0000000002aa', '00000000-0000-7000-8000-000000000001',
+    '00000000-0000-7000-8000-000000000102', 50, 'cash', '2024-01-02', 't', '00000000-0000-7000-8000-000000000003',
+    '00000000-0000-7000-8000-000000000002');
+DROP TABLE named;
+)sql";
+
+// Each document's name as the program reads it, by number; none where the column is NULL.
+std::vector<std::pair<std::string, std::optional<std::string>>> recipient_names(Database& db) {
+  auto stmt = db.prepare("SELECT document_number, recipient_name FROM issued_document ORDER BY document_number");
+  EXPECT_TRUE(stmt);
+  std::vector<std::pair<std::string, std::optional<std::string>>> names;
+  while (stmt && *stmt->step()) {
+    std::optional<std::string> name;
+    if (stmt->column_type(1) != SQLITE_NULL) name = std::string(stmt->column_text(1));
+    names.emplace_back(std::string(stmt->column_text(0)), name);
+  }
+  return names;
+}
+
+const std::vector<std::pair<std::string, std::optional<std::string>>> kBackfilledNames = {
+    {"R-1", "Anna Müller"},
+    {"R-2", R"(Bäcker "Nord" \ GmbH)"},
+    {"R-3", ""},
+    {"R-4", "Ölwechsel 🚗\nZeile 2"},
+    {"R-5", std::nullopt},  // a snapshot without a recipient, as none the program writes
+    {"S-1", "Anna Müller"},
+};
+
+std::string schema_text(Database& db, std::string_view name) {
+  auto stmt = db.prepare("SELECT sql FROM sqlite_schema WHERE name = ?1");
+  EXPECT_TRUE(stmt && stmt->bind(1, name) && *stmt->step()) << name;
+  return stmt ? std::string(stmt->column_text(0)) : std::string();
+}
+
+// The one update issued documents ever see is the backfill: their guard is back afterwards,
+// exactly as it was written, and the name beside each snapshot is the snapshot's own.
+TEST_F(MigrationsTest, RecipientNamesAreCopiedFromEachSnapshotAndTheGuardReturns) {
+  const auto compiled = compiled_migrations();
+  ASSERT_TRUE(run_migrations(*db, compiled.first(11)));
+  ASSERT_TRUE(db->exec(kVersion11Documents));
+  const std::string guard = schema_text(*db, "issued_document_immutable");
+
+  ASSERT_TRUE(run_migrations(*db));
+  EXPECT_EQ(recipient_names(*db), kBackfilledNames);
+  auto agree = db->prepare(
+      "SELECT count(*) FROM issued_document WHERE recipient_name IS NOT json_extract(snapshot, '$.recipient.name')");
+  ASSERT_TRUE(agree && *agree->step());
+  EXPECT_EQ(agree->column_int64(0), 0);
+
+  EXPECT_EQ(schema_text(*db, "issued_document_immutable"), guard);
+  auto updated = db->exec("UPDATE issued_document SET recipient_name = 'Anna' WHERE document_number = 'R-5'");
+  ASSERT_FALSE(updated);
+  EXPECT_EQ(updated.error().message(), "storage error: issued_document: issued documents are immutable");
+
+  // The sums of the payments are answered from the index that took the old one's place.
+  EXPECT_FALSE(exists("payment_by_document"));
+  auto plan = db->prepare(
+      "EXPLAIN QUERY PLAN SELECT COALESCE(SUM(amount), 0) FROM payment"
+      " WHERE document_id = ?1 AND organization_id = ?2");
+  ASSERT_TRUE(plan && *plan->step());
+  EXPECT_EQ(plan->column_text(3),
+            "SEARCH payment USING COVERING INDEX payment_sum_by_document (document_id=? AND organization_id=?)");
+  auto check = db->prepare("PRAGMA foreign_key_check");
+  ASSERT_TRUE(check);
+  EXPECT_FALSE(*check->step());
+}
+
+// A database left by the version before, opened as the program opens it, and a backup taken by
+// that version, restored: both arrive with the names filled in.
+TEST_F(MigrationsTest, AnOlderDatabaseOpenedOrRestoredFromABackupGetsItsRecipientNames) {
+  const fs::path folder = testing::fresh_folder("older-database");
+  const fs::path older = folder / "korvanta.db";
+  fs::path backup;
+  {
+    auto opened = Database::open(older, kOpenFlags);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(run_migrations(*opened, compiled_migrations().first(11)));
+    ASSERT_TRUE(opened->exec(kVersion11Documents));
+    Store store{std::move(*opened), folder};
+    auto written = write_backup(store, folder / "usb");
+    ASSERT_TRUE(written) << written.error().message();
+    EXPECT_EQ(written->manifest.schema_version, 11);
+    backup = written->directory;
+  }
+  const fs::path restored = folder / "restored" / "korvanta.db";
+  fs::create_directories(restored.parent_path());
+  auto restore = restore_backup(backup, restored);
+  ASSERT_TRUE(restore) << restore.error().message();
+
+  for (const fs::path& database : {older, restored}) {
+    auto store = open_store(database);
+    ASSERT_TRUE(store) << database << ": " << store.error().message();
+    EXPECT_EQ(current_schema_version(store->connection).value_or(0), compiled_migrations().back().version) << database;
+    EXPECT_EQ(recipient_names(store->connection), kBackfilledNames) << database;
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -360,6 +360,33 @@ TEST_F(SchemaGuards, IssuedDocumentsAndCancellationsMatchTheirInvoice) {
   expect_cases(cases);
 }
 
+// The recipient's name beside the snapshot is the snapshot's own, exactly; "" in the table below
+// is an empty name, NULL none at all.
+TEST_F(SchemaGuards, AnIssuedDocumentsRecipientNameIsItsSnapshots) {
+  constexpr std::string_view differs = "issued_document: recipient name differs from the snapshot";
+  const auto issued = [](std::string_view snapshot, std::string_view name) {
+    return "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, "
+           "customer_id, currency, net_total, tax_total, gross_total, snapshot, snapshot_sha256, config_version, "
+           "issued_at, issued_by, device_id, recipient_name) VALUES (@inv9, @org1, 'invoice', 'R-9', '2024-03-10', "
+           "'2024-03-10', @cus1, 'EUR', 100, 19, 119, '" +
+           std::string(snapshot) + "', '0000000000000000000000000000000000000000000000000000000000000000', 1, 'i', "
+           "@act1, @dev1, " + std::string(name) + ")";
+  };
+  constexpr std::string_view anna = R"({"recipient":{"name":"Anna Müller","street":"Hof 2"}})";
+  const Case cases[] = {
+      {issued(anna, "'Anna Müller'"), ""},
+      {issued(anna, "'Anna Muller'"), differs},
+      {issued(anna, "'Anna Müller '"), differs},
+      {issued(anna, "NULL"), differs},
+      {issued(R"({"recipient":{"name":""}})", "''"), ""},
+      {issued(R"({"recipient":{"name":""}})", "NULL"), differs},
+      {issued("{}", "'Anna'"), differs},
+      {"UPDATE issued_document SET recipient_name = 'Anna' WHERE id = @inv1",
+       "issued_document: issued documents are immutable"},
+  };
+  expect_cases(cases);
+}
+
 std::string payment(std::string_view id, std::string_view document, std::int64_t amount, std::string_view reverses,
                     std::string_view method = "cash") {
   return "INSERT INTO payment (id, organization_id, document_id, amount, method, received_on, reverses_payment_id, "
@@ -626,8 +653,9 @@ TEST_F(SchemaGuards, EveryTableIndexAndTriggerExistsUnderItsName) {
                                          "issued_document_by_date",
                                          "issued_document_by_job",
                                          "issued_document_by_customer",
+                                         "issued_document_by_kind",
                                          "payment_one_reversal",
-                                         "payment_by_document",
+                                         "payment_sum_by_document",
                                          "accounting_export_by_org",
                                          "accounting_export_item_by_source",
                                          "attachment_by_job",
@@ -657,6 +685,7 @@ TEST_F(SchemaGuards, EveryTableIndexAndTriggerExistsUnderItsName) {
                                           "issued_document_immutable",
                                           "issued_document_no_delete",
                                           "issued_document_cancellation_matches",
+                                          "issued_document_recipient_matches",
                                           "payment_immutable",
                                           "payment_no_delete",
                                           "payment_targets_invoice",
