@@ -13,7 +13,8 @@
 //      command left (also after a replay, which wrote nothing); no read when step 4 failed;
 //   6. map a CoreError with command_error_from_core while the lock is still held.
 // The read frame is the same without the transactions: its queries run on the connection, each
-// statement on its own, and write nothing.
+// statement on its own, and write nothing; run_read_transaction_body holds them in one read
+// transaction where they must agree.
 //
 // The body never looks inside the operation's outcome: every business error reaches the caller
 // through the mapping of step 6.
@@ -86,6 +87,17 @@ auto run_read_body(AppState& state, Read&& read)
   return state.with_store([&](store::Store& store) -> Result<T> {
     const store::OperationContext context = TRY(store::operation_context(store));
     return read(store, context);
+  });
+}
+
+// `read(Transaction&, const OperationContext&) -> Result<T>` in BEGIN DEFERRED ... ROLLBACK: a read
+// whose statements must all see the same state (a setting and its version, a preview over several
+// tables), under the read frame.
+template <class Read>
+auto run_read_transaction_body(AppState& state, Read&& read)
+    -> CommandResult<body_frame_detail::ValueOf<Read, store::Transaction&, const store::OperationContext&>> {
+  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
+    return store::read_transaction(store, [&](store::Transaction& tx) { return read(tx, context); });
   });
 }
 

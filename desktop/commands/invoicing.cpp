@@ -38,12 +38,10 @@ std::string preview_text(const invoice::DraftPreview& preview) {
 // Null until the first save.
 Outcome get_invoicing_config(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_body(*state,
-                              [](store::Store& store, const store::OperationContext& context) {
-                                return store::read_transaction(store, [&](store::Transaction& tx) {
-                                  return invoice::find_invoicing_config(tx, context);
-                                });
-                              }),
+  return answer(run_read_transaction_body(*state,
+                                          [](store::Transaction& tx, const store::OperationContext& context) {
+                                            return invoice::find_invoicing_config(tx, context);
+                                          }),
                 invoice::invoicing_config_answer);
 }
 
@@ -128,12 +126,10 @@ Outcome discard_draft(Call& c) {
 Outcome preview_draft(Call& c) {
   AppState* state = TRY(c.state());
   auto lines = TRY(c.args.payload("lines", read_json<std::vector<invoice::DraftLine>>));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return store::read_transaction(store, [&](store::Transaction& tx) {
-                                  return invoice::preview_draft(tx, context, lines);
-                                });
-                              }),
+  return answer(run_read_transaction_body(*state,
+                                          [&](store::Transaction& tx, const store::OperationContext& context) {
+                                            return invoice::preview_draft(tx, context, lines);
+                                          }),
                 preview_text);
 }
 
@@ -207,12 +203,10 @@ Outcome copy_document_to_draft(Call& c) {
 
 Outcome get_line_templates(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_body(*state,
-                              [](store::Store& store, const store::OperationContext& context) {
-                                return store::read_transaction(store, [&](store::Transaction& tx) {
-                                  return invoice::load_line_templates(tx, context.organization_id);
-                                });
-                              }),
+  return answer(run_read_transaction_body(*state,
+                                          [](store::Transaction& tx, const store::OperationContext& context) {
+                                            return invoice::load_line_templates(tx, context.organization_id);
+                                          }),
                 invoice::line_templates_answer);
 }
 

@@ -28,12 +28,10 @@ std::string reminder_data_text(const payments::ReminderData& data) { return to_c
 
 Outcome get_reminder_settings(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_body(*state,
-                              [](store::Store& store, const store::OperationContext& context) {
-                                return store::read_transaction(store, [&](store::Transaction& tx) {
-                                  return payments::load_reminder_settings(tx, context.organization_id);
-                                });
-                              }),
+  return answer(run_read_transaction_body(*state,
+                                          [](store::Transaction& tx, const store::OperationContext& context) {
+                                            return payments::load_reminder_settings(tx, context.organization_id);
+                                          }),
                 payments::reminder_settings_answer);
 }
 
@@ -55,12 +53,10 @@ Outcome invoice_reminders(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier invoice = TRY(parse_id(id));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return store::read_transaction(store, [&](store::Transaction& tx) {
-                                  return payments::invoice_reminder_overview(tx, context, invoice);
-                                });
-                              }),
+  return answer(run_read_transaction_body(*state,
+                                          [&](store::Transaction& tx, const store::OperationContext& context) {
+                                            return payments::invoice_reminder_overview(tx, context, invoice);
+                                          }),
                 payments::reminder_overview_answer);
 }
 
@@ -68,12 +64,10 @@ Outcome invoice_reminders(Call& c) {
 Outcome preview_payment_reminder(Call& c) {
   AppState* state = TRY(c.state());
   auto request = TRY(c.args.payload("request", payments::read_reminder_request));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return store::read_transaction(store, [&](store::Transaction& tx) {
-                                  return payments::compute_reminder(tx, context, request);
-                                });
-                              }),
+  return answer(run_read_transaction_body(*state,
+                                          [&](store::Transaction& tx, const store::OperationContext& context) {
+                                            return payments::compute_reminder(tx, context, request);
+                                          }),
                 reminder_data_text);
 }
 
