@@ -17,9 +17,6 @@ struct MasterRecordTraits<store::Customer> {
   static constexpr std::string_view archived_rule = "customer_archived";
 
   static Result<store::CustomerData> validate(store::CustomerData data) { return validate_customer_data(std::move(data)); }
-  static Result<store::Customer> make(const store::OperationContext& context, store::CustomerData data) {
-    return new_customer(context, std::move(data));
-  }
 };
 
 Result<store::Customer> customer_create(store::Transaction& tx, const store::OperationContext& context,

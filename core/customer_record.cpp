@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "base/identifier.hpp"
-#include "base/record_meta.hpp"
 #include "core/text_rules.hpp"
 
 namespace korvanta::core {
@@ -78,16 +76,6 @@ Result<store::CustomerData> validate_customer_data(store::CustomerData data) {
   check_length(errors, "notes", d.notes, kNotesLimit);
   TRY(into_validation_result(std::move(errors)));
   return d;
-}
-
-Result<store::Customer> new_customer(const store::OperationContext& context, store::CustomerData data) {
-  auto valid = TRY(validate_customer_data(std::move(data)));
-  return store::Customer{
-      .id = new_id(),
-      .organization_id = context.organization_id,
-      .data = std::move(valid),
-      .meta = new_record_meta(context.at, context.actor_id),
-  };
 }
 
 }  // namespace korvanta::core

@@ -1,5 +1,5 @@
-// What is done to a customer's data outside the database: normalisation and validation, the making
-// of a new record and the display name. Its JSON forms come from its field list
+// What is done to a customer's data outside the database: normalisation and validation, and the
+// display name. Its JSON forms come from its field list
 // (store/records/customer.hpp, record_json.hpp).
 #pragma once
 
@@ -14,9 +14,6 @@ namespace korvanta::core {
 
 // Normalises, then runs every rule; all failures of one call come back at once, in a fixed order.
 Result<store::CustomerData> validate_customer_data(store::CustomerData data);
-
-// A live record at version 1, made at the context's instant by its actor.
-Result<store::Customer> new_customer(const store::OperationContext& context, store::CustomerData data);
 
 // The one line that names a customer in lists, documents and e-mails: of a customer's data, or of
 // the name columns a list joins (store::CustomerName), which carry the same four members.

@@ -15,9 +15,6 @@ struct MasterRecordTraits<store::Employee> {
   static constexpr std::string_view archived_rule = "employee_archived";
 
   static Result<store::EmployeeData> validate(store::EmployeeData data) { return validate_employee_data(std::move(data)); }
-  static Result<store::Employee> make(const store::OperationContext& context, store::EmployeeData data) {
-    return new_employee(context, std::move(data));
-  }
 };
 
 Result<store::Employee> employee_create(store::Transaction& tx, const store::OperationContext& context,

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "base/identifier.hpp"
-#include "base/record_meta.hpp"
 #include "core/text_rules.hpp"
 
 namespace korvanta::core {
@@ -38,16 +36,6 @@ Result<store::EmployeeData> validate_employee_data(store::EmployeeData data) {
   check_length(errors, "notes", d.notes, kNotesLimit);
   TRY(into_validation_result(std::move(errors)));
   return d;
-}
-
-Result<store::Employee> new_employee(const store::OperationContext& context, store::EmployeeData data) {
-  auto valid = TRY(validate_employee_data(std::move(data)));
-  return store::Employee{
-      .id = new_id(),
-      .organization_id = context.organization_id,
-      .data = std::move(valid),
-      .meta = new_record_meta(context.at, context.actor_id),
-  };
 }
 
 }  // namespace korvanta::core

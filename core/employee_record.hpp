@@ -1,5 +1,5 @@
-// What is done to an employee's data outside the database: normalisation and validation, the
-// making of a new record and the display name. Its JSON forms come from its field list
+// What is done to an employee's data outside the database: normalisation and validation, and the
+// display name. Its JSON forms come from its field list
 // (store/records/employee.hpp, record_json.hpp).
 #pragma once
 
@@ -12,8 +12,6 @@
 namespace korvanta::core {
 
 Result<store::EmployeeData> validate_employee_data(store::EmployeeData data);
-
-Result<store::Employee> new_employee(const store::OperationContext& context, store::EmployeeData data);
 
 // First name, one blank and last name; the last name alone without a first name. Taken as stored.
 // Of an employee's data or of the joined name columns (store::EmployeeName).

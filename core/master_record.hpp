@@ -3,7 +3,7 @@
 // (run_action); what differs between the entities is supplied by their `MasterRecordTraits` and by
 // the action's own check:
 //
-//   create        [check the data] -> make the record (validates) -> insert -> "created"
+//   create        [check the data] -> validate -> a new record at version 1 -> insert -> "created"
 //   update        load -> version -> not archived -> [check] -> validate -> next version -> "updated"
 //   set_archived  load -> version -> [check, archiving only] -> next version -> "archived"/"restored"
 //
@@ -20,6 +20,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "base/record_meta.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
@@ -32,7 +33,7 @@ namespace korvanta::core {
 // Specialised per record type, with:
 //   EntityType type;
 //   std::string_view create_action, update_action, archive_action, archived_rule;
-//   validate(Data) -> Result<Data>; make(context, Data) -> Result<R>
+//   validate(Data) -> Result<Data> (normalises, then checks)
 //   optionally change_details(const R&) -> Json, the details of its change records (none without)
 // A record that uses only some of the steps (a photo is archived like the master data) gives only
 // what those steps use.
@@ -100,7 +101,10 @@ Result<R> create_master_record(store::Transaction& tx, const store::OperationCon
   const Json request = {{"data", store::data_value<R>(data)}};
   return run_action(tx, context, operation_id, T::create_action, request, [&](ActionScope& scope) -> Result<R> {
     TRY(check(scope, data));
-    R record = TRY(T::make(scope.context(), std::move(data)));
+    R record{.id = new_id(),
+             .organization_id = scope.context().organization_id,
+             .data = TRY(T::validate(std::move(data))),
+             .meta = new_record_meta(scope.context().at, scope.context().actor_id)};
     TRY(store::insert_row(scope.tx(), record));
     TRY(scope.record(
         record_entity_change(T::type, record, ChangeAction::created, master_record_detail::change_details(record))));

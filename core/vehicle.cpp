@@ -17,9 +17,6 @@ struct MasterRecordTraits<store::Vehicle> {
   static constexpr std::string_view archived_rule = "vehicle_archived";
 
   static Result<store::VehicleData> validate(store::VehicleData data) { return validate_vehicle_data(std::move(data)); }
-  static Result<store::Vehicle> make(const store::OperationContext& context, store::VehicleData data) {
-    return new_vehicle(context, std::move(data));
-  }
 };
 
 namespace {

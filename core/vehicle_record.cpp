@@ -3,8 +3,6 @@
 #include <utility>
 
 #include "base/date.hpp"
-#include "base/identifier.hpp"
-#include "base/record_meta.hpp"
 #include "core/text_rules.hpp"
 
 namespace korvanta::core {
@@ -65,17 +63,6 @@ Result<store::VehicleData> validate_vehicle_data(store::VehicleData data) {
   check_length(errors, "notes", d.notes, kNotesLimit);
   TRY(into_validation_result(std::move(errors)));
   return d;
-}
-
-Result<store::Vehicle> new_vehicle(const store::OperationContext& context, store::VehicleData data) {
-  const Identifier id = new_id();
-  auto valid = TRY(validate_vehicle_data(std::move(data)));
-  return store::Vehicle{
-      .id = id,
-      .organization_id = context.organization_id,
-      .data = std::move(valid),
-      .meta = new_record_meta(context.at, context.actor_id),
-  };
 }
 
 }  // namespace korvanta::core

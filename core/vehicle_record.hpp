@@ -1,5 +1,5 @@
 // What is done to a vehicle's data outside the database: normalisation and validation (the plate
-// and VIN rules among them) and the making of a new record. Its JSON forms come from its field list
+// and VIN rules among them). Its JSON forms come from its field list
 // (store/records/vehicle.hpp, record_json.hpp).
 #pragma once
 
@@ -10,8 +10,5 @@
 namespace korvanta::core {
 
 Result<store::VehicleData> validate_vehicle_data(store::VehicleData data);
-
-// Draws the id first, then validates; a failure drops the id.
-Result<store::Vehicle> new_vehicle(const store::OperationContext& context, store::VehicleData data);
 
 }  // namespace korvanta::core
