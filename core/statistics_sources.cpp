@@ -70,10 +70,10 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
   store::Connection connection(store.connection);
   CustomerCache customers(connection, organization_id);
 
+  const auto documents = TRY(list_document_figures(connection, organization_id, from, to));
   std::vector<RevenueEntry> revenue;
-  for (const auto& document : TRY(list_document_figures(connection, organization_id, from, to))) {
-    revenue.push_back(TRY(revenue_entry(document)));
-  }
+  revenue.reserve(documents.size());
+  for (const auto& document : documents) revenue.push_back(TRY(revenue_entry(document)));
 
   std::vector<VehicleEntry> vehicles;
   for (const auto& vehicle : TRY(store::store_list_vehicles(store, organization_id, std::nullopt, std::nullopt))) {
