@@ -12,6 +12,7 @@
 #include "core/services/operation_frame.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
+#include "core/tests/ok.hpp"
 #include "store/queries/case_document_list.hpp"
 
 namespace korvanta::core {
@@ -20,11 +21,7 @@ namespace {
 using store::CaseDocumentKind;
 using testing::repeated;
 
-template <class T>
-T ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().message());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
+using testing::ok;
 
 const std::string kHash(64, 'a');
 

@@ -6,22 +6,17 @@
 
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
+#include "core/tests/ok.hpp"
 #include "store/migrate.hpp"
 
 namespace korvanta::core::testing {
 
 namespace {
 
-template <class T>
-T expect_ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().message());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
 store::Database open_migrated() {
-  auto db = expect_ok(store::Database::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
-  expect_ok(db.exec("PRAGMA foreign_keys = ON"));
-  expect_ok(store::run_migrations(db));
+  auto db = ok(store::Database::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+  ok(db.exec("PRAGMA foreign_keys = ON"));
+  ok(store::run_migrations(db));
   return db;
 }
 
@@ -40,10 +35,10 @@ store::OperationContext FrameDatabase::add_organization(std::string_view name) {
   };
   const std::string at = fmt_timestamp(context.at);
   auto insert = [&](std::string_view sql, std::initializer_list<std::string> values) {
-    auto stmt = expect_ok(store_.connection.prepare(sql));
+    auto stmt = ok(store_.connection.prepare(sql));
     int index = 1;
-    for (const auto& value : values) expect_ok(stmt.bind(index++, value));
-    expect_ok(stmt.run());
+    for (const auto& value : values) ok(stmt.bind(index++, value));
+    ok(stmt.run());
   };
   insert("INSERT INTO organization (id, name, created_at) VALUES (?1, ?2, ?3)",
          {uuid_string(context.organization_id), std::string(name), at});
@@ -65,21 +60,21 @@ std::int64_t FrameDatabase::frame_rows() {
 }
 
 std::int64_t FrameDatabase::scalar(std::string_view sql) {
-  auto stmt = expect_ok(store_.connection.prepare(sql));
-  if (!expect_ok(stmt.step())) throw std::runtime_error("no row");
+  auto stmt = ok(store_.connection.prepare(sql));
+  if (!ok(stmt.step())) throw std::runtime_error("no row");
   return stmt.column_int64(0);
 }
 
 std::string FrameDatabase::text(std::string_view sql) {
-  auto stmt = expect_ok(store_.connection.prepare(sql));
-  if (!expect_ok(stmt.step())) throw std::runtime_error("no row");
+  auto stmt = ok(store_.connection.prepare(sql));
+  if (!ok(stmt.step())) throw std::runtime_error("no row");
   return std::string(stmt.column_text(0));
 }
 
 Json FrameDatabase::rows(std::string_view sql) {
-  auto stmt = expect_ok(store_.connection.prepare(sql));
+  auto stmt = ok(store_.connection.prepare(sql));
   Json rows = Json::array();
-  while (expect_ok(stmt.step())) {
+  while (ok(stmt.step())) {
     Json row = Json::object();
     for (int column = 0; column < stmt.column_count(); ++column) {
       const std::string name(stmt.column_name(column));
@@ -95,6 +90,6 @@ Json FrameDatabase::rows(std::string_view sql) {
   return rows;
 }
 
-void FrameDatabase::exec(std::string_view sql) { expect_ok(store_.connection.exec(sql)); }
+void FrameDatabase::exec(std::string_view sql) { ok(store_.connection.exec(sql)); }
 
 }  // namespace korvanta::core::testing

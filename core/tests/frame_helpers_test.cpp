@@ -8,6 +8,7 @@
 
 #include "base/record_meta.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "core/tests/ok.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
@@ -15,11 +16,7 @@ namespace {
 
 using testing::FrameDatabase;
 
-template <class T>
-T ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().message());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
+using testing::ok;
 
 struct HelpersTest : ::testing::Test {
   FrameDatabase db;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/sha256.hpp"
+#include "core/tests/ok.hpp"
 #include "store/transaction.hpp"
 #include "store/records/customer.hpp"
 #include "store/column.hpp"
@@ -13,12 +14,6 @@
 namespace korvanta::core::testing {
 
 namespace {
-
-template <class T>
-T expect_ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().message());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
 
 Identifier insert_document(store::Store& store, const store::OperationContext& context,
                            const invoice::DocumentSnapshot& snapshot, const std::optional<Identifier>& job_id,
@@ -29,7 +24,7 @@ Identifier insert_document(store::Store& store, const store::OperationContext& c
     if (!v) return std::nullopt;
     return uuid_string(*v);
   };
-  expect_ok(store::write_transaction(store, [&](store::Transaction& tx) -> Result<void> {
+  ok(store::write_transaction(store, [&](store::Transaction& tx) -> Result<void> {
     auto stmt = TRY(tx.prepare(
         "INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, due_date, "
         "customer_id, job_id, draft_id, corrects_document_id, currency, net_total, tax_total, gross_total, snapshot, "
@@ -62,7 +57,7 @@ Identifier insert_document(store::Store& store, const store::OperationContext& c
 }  // namespace
 
 Identifier seed_customer(store::Store& store, const store::OperationContext& context) {
-  auto found = expect_ok(store::read_transaction(store, [&](store::Transaction& tx) -> Result<std::optional<Identifier>> {
+  auto found = ok(store::read_transaction(store, [&](store::Transaction& tx) -> Result<std::optional<Identifier>> {
     auto stmt = TRY(tx.prepare("SELECT id FROM customer WHERE organization_id = ?1 ORDER BY id LIMIT 1"));
     TRY(stmt.bind(1, uuid_string(context.organization_id)));
     if (!TRY(stmt.step())) return std::nullopt;
@@ -72,7 +67,7 @@ Identifier seed_customer(store::Store& store, const store::OperationContext& con
   store::Customer customer{new_id(), context.organization_id, {}, new_record_meta(context.at, context.actor_id)};
   customer.data.last_name = "Blech";
   customer.data.country_code = "DE";
-  expect_ok(store::write_transaction(store, [&](store::Transaction& tx) { return store::insert_row(tx, customer); }));
+  ok(store::write_transaction(store, [&](store::Transaction& tx) { return store::insert_row(tx, customer); }));
   return customer.id;
 }
 
@@ -84,7 +79,7 @@ Identifier seed_job(store::Store& store, const store::OperationContext& context,
   job.status = status;
   job.data.customer_id = seed_customer(store, context);
   job.meta = new_record_meta(context.at, context.actor_id);
-  expect_ok(store::write_transaction(store, [&](store::Transaction& tx) { return store::insert_row(tx, job); }));
+  ok(store::write_transaction(store, [&](store::Transaction& tx) { return store::insert_row(tx, job); }));
   return job.id;
 }
 

@@ -14,6 +14,7 @@
 #include "core/employee.hpp"
 #include "core/job_record.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "core/tests/ok.hpp"
 #include "core/vehicle.hpp"
 
 namespace korvanta::core {
@@ -23,12 +24,7 @@ using store::Job;
 using store::JobData;
 using store::JobStatus;
 
-template <class T>
-T ok(Result<T> result) {
-  EXPECT_TRUE(result) << (result ? "" : result.error().message());
-  if (!result) throw std::runtime_error(result.error().message());
-  return std::move(*result);
-}
+using testing::ok;
 
 class JobActions : public ::testing::Test {
  protected:

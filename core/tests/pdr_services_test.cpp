@@ -15,16 +15,13 @@
 #include "core/pdr/services_settings.hpp"
 #include "core/pdr/starter_catalog.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "core/tests/ok.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core::pdr {
 namespace {
 
-template <class T>
-T ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().message());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
+using testing::ok;
 
 template <class T>
 std::string error_of(const Result<T>& result) {
