@@ -229,7 +229,8 @@ CommandResult<LoadedDocument> load_case_document_file(AppState& state, const Ide
                       auto document =
                           TRY(store::find_record<store::CaseDocument>(store.connection, context.organization_id, id));
                       if (!document) return std::nullopt;
-                      std::string bytes = TRY(store::store_read_stored_file(store, document->file.sha256));
+                      std::string bytes =
+                          TRY(store::store_read_case_document_file(store, context.organization_id, id));
                       return LoadedDocument{std::move(*document), std::move(bytes)};
                     }),
       "case_document");

@@ -6,6 +6,7 @@
 #include "store/files/file_store.hpp"
 #include "store/files/photo_files.hpp"
 #include "store/files/thumbnails.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
 
@@ -78,6 +79,13 @@ Result<std::string> store_read_stored_file(const Store& store, std::string_view 
 
 Result<std::string> store_render_thumbnail(const Store& store, std::string_view sha256, std::uint32_t size) {
   return render_thumbnail(TRY(document_files_root(store)), sha256, std::clamp<std::uint32_t>(size, 64, 2400));
+}
+
+Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,
+                                                  const Identifier& case_document_id) {
+  auto document = TRY(find_record<CaseDocument>(store.connection, organization_id, case_document_id));
+  if (!document) return std::unexpected(CoreError::not_found("case_document", uuid_string(case_document_id)));
+  return store_read_stored_file(store, document->file.sha256);
 }
 
 }  // namespace korvanta::store

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "base/identifier.hpp"
 #include "store/records/case_document.hpp"
 #include "store/store.hpp"
 
@@ -42,5 +43,9 @@ Result<std::string> store_read_stored_file(const Store& store, std::string_view 
 // The JPEG thumbnail of a stored image, its side brought into 64 ..= 2400 (the photo report
 // prints them at 1400).
 Result<std::string> store_render_thumbnail(const Store& store, std::string_view sha256, std::uint32_t size);
+// The document is looked up first (NotFound "case_document"), then its file is read hash-checked;
+// archived documents are served like the others.
+Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,
+                                                  const Identifier& case_document_id);
 
 }  // namespace korvanta::store
