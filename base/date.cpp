@@ -1,6 +1,7 @@
 #include "base/date.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "base/error.hpp"
 #include "base/time_scan.hpp"
@@ -79,7 +80,35 @@ Date add_days(Date date, std::int64_t days) {
   return date_from_days(std::clamp(days_since_epoch(date) + days, first, last));
 }
 
-std::string fmt_date(Date date) { return fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day); }
+void append_fixed_digits(std::string& out, std::uint32_t value, int width) {
+  std::array<char, 10> digits{};
+  const auto count = static_cast<std::size_t>(std::clamp(width, 0, 10));
+  for (std::size_t i = count; i > 0; --i) {
+    digits[i - 1] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits.data(), count);
+}
+
+void append_date(std::string& out, Date date) {
+  // A year outside 0000 to 9999 (which make_date never gives) keeps its sign and all its digits.
+  if (date.year < 0 || date.year > 9999) {
+    out += fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
+    return;
+  }
+  append_fixed_digits(out, static_cast<std::uint32_t>(date.year), 4);
+  out.push_back('-');
+  append_fixed_digits(out, date.month, 2);
+  out.push_back('-');
+  append_fixed_digits(out, date.day, 2);
+}
+
+std::string fmt_date(Date date) {
+  std::string out;
+  out.reserve(10);
+  append_date(out, date);
+  return out;
+}
 
 std::string fmt_date_de(Date date) { return fmt::format("{:02}.{:02}.{:04}", date.day, date.month, date.year); }
 

@@ -49,6 +49,10 @@ unsigned days_in_month(std::int32_t year, unsigned month);
 
 // "YYYY-MM-DD".
 std::string fmt_date(Date date);
+void append_date(std::string& out, Date date);
+// `value` as exactly `width` decimal digits, zero-padded (the lowest ones when it has more): the
+// fields of the fixed-width date and time texts.
+void append_fixed_digits(std::string& out, std::uint32_t value, int width);
 // "DD.MM.YYYY", as letters print a date.
 std::string fmt_date_de(Date date);
 // Year, "-", month, "-", day, each a number (month and day of one or two digits; blanks around the
@@ -67,7 +71,12 @@ void to_json(BasicJson& j, const Date& date) {
 }
 template <>
 struct JsonText<Date> {
-  static void append(std::string& out, const Date& date) { append_json_string(out, fmt_date(date)); }
+  // Digits and hyphens (a sign at most): nothing to escape.
+  static void append(std::string& out, const Date& date) {
+    out.push_back('"');
+    append_date(out, date);
+    out.push_back('"');
+  }
 };
 
 }  // namespace korvanta

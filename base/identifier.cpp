@@ -95,15 +95,22 @@ std::string refusal_reason(std::string_view input) {
 
 }  // namespace
 
-std::string uuid_string(const Identifier& id) {
+void append_uuid(std::string& out, const Identifier& id) {
   static constexpr char digits[] = "0123456789abcdef";
+  std::array<char, 36> text{};
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+    text[at++] = digits[id.bytes[i] >> 4];
+    text[at++] = digits[id.bytes[i] & 0xF];
+  }
+  out.append(text.data(), text.size());
+}
+
+std::string uuid_string(const Identifier& id) {
   std::string out;
   out.reserve(36);
-  for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(digits[id.bytes[i] >> 4]);
-    out.push_back(digits[id.bytes[i] & 0xF]);
-  }
+  append_uuid(out, id);
   return out;
 }
 

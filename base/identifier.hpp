@@ -33,6 +33,7 @@ Identifier new_id();
 
 // The 36-character text form.
 std::string uuid_string(const Identifier& id);
+void append_uuid(std::string& out, const Identifier& id);
 
 // Reads the hyphenated form, 32 digits without hyphens, the hyphenated form in braces, and the URN
 // form "urn:uuid:…"; hexadecimal digits in either case. Any other text gives none.
@@ -74,7 +75,12 @@ void to_json(BasicJson& j, const Identifier& id) {
 }
 template <>
 struct JsonText<Identifier> {
-  static void append(std::string& out, const Identifier& id) { append_json_string(out, uuid_string(id)); }
+  // Hexadecimal digits and hyphens: nothing to escape.
+  static void append(std::string& out, const Identifier& id) {
+    out.push_back('"');
+    append_uuid(out, id);
+    out.push_back('"');
+  }
 };
 
 }  // namespace korvanta

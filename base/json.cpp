@@ -291,16 +291,27 @@ std::string json_number_text(double value) {
 }
 
 void append_json_string(std::string& out, std::string_view raw) {
+  // Nearly every text is printable ASCII without a quotation mark or a backslash; one scan finds
+  // that, and only the others are checked as UTF-8 and escaped.
+  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
+  std::size_t plain_prefix = 0;
+  while (plain_prefix < raw.size() && plain(static_cast<unsigned char>(raw[plain_prefix]))) ++plain_prefix;
+  out.push_back('"');
+  if (plain_prefix == raw.size()) {
+    out.append(raw);
+    out.push_back('"');
+    return;
+  }
   std::string repaired;
   std::string_view text = raw;
   if (check_utf8(raw)) {
     repaired = repair_utf8(raw);
     text = repaired;
   }
-  out.push_back('"');
-  // Runs of characters that need no escape are copied whole.
+  // Runs of characters that need no escape are copied whole. The plain beginning is the same in
+  // the repaired text: repairing changes invalid sequences only.
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = plain_prefix; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.substr(run, i - run));

@@ -111,13 +111,27 @@ Date local_date(Timestamp at) {
 
 Date local_today() { return local_date(now_millis()); }
 
-std::string fmt_timestamp(Timestamp at) {
+void append_timestamp(std::string& out, Timestamp at) {
   std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);
   std::int64_t days = millis >= 0 ? millis / kMillisPerDay : -((-millis + kMillisPerDay - 1) / kMillisPerDay);
-  std::int64_t rest = millis - days * kMillisPerDay;
-  Date date = date_from_days(days);
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", date.year, date.month, date.day, rest / 3'600'000,
-                     rest / 60'000 % 60, rest / 1000 % 60, rest % 1000);
+  const auto rest = static_cast<std::uint32_t>(millis - days * kMillisPerDay);
+  append_date(out, date_from_days(days));
+  out.push_back('T');
+  append_fixed_digits(out, rest / 3'600'000, 2);
+  out.push_back(':');
+  append_fixed_digits(out, rest / 60'000 % 60, 2);
+  out.push_back(':');
+  append_fixed_digits(out, rest / 1000 % 60, 2);
+  out.push_back('.');
+  append_fixed_digits(out, rest % 1000, 3);
+  out.push_back('Z');
+}
+
+std::string fmt_timestamp(Timestamp at) {
+  std::string out;
+  out.reserve(24);
+  append_timestamp(out, at);
+  return out;
 }
 
 // The order of the checks decides which failure a bad text reports: each part is checked as it is

@@ -44,6 +44,7 @@ Date local_today();
 // The 24-character text form. An instant outside the years 0000 to 9999 (which no reader produces)
 // is written as the nearest end of that range, so the text keeps its width.
 std::string fmt_timestamp(Timestamp at);
+void append_timestamp(std::string& out, Timestamp at);
 
 // RFC 3339 (section 5.6), also with "t" or a blank between date and time, any number of fraction
 // digits (cut down to milliseconds), and "Z", "z" or a "+HH:MM"/"-HH:MM" offset. The error is one
@@ -68,7 +69,12 @@ void to_json(BasicJson& j, const Timestamp& at) {
 }
 template <>
 struct JsonText<Timestamp> {
-  static void append(std::string& out, const Timestamp& at) { append_json_string(out, fmt_timestamp(at)); }
+  // Digits and separators: nothing to escape.
+  static void append(std::string& out, const Timestamp& at) {
+    out.push_back('"');
+    append_timestamp(out, at);
+    out.push_back('"');
+  }
 };
 
 }  // namespace korvanta

@@ -1,5 +1,7 @@
 #include "core/job_list.hpp"
 
+#include <atomic>
+#include <functional>
 #include <utility>
 
 #include "core/customer_record.hpp"
@@ -9,7 +11,7 @@
 
 namespace korvanta::core {
 
-JobListItem job_list_item(store::JobWithNames row) {
+JobListItem job_list_item(store::JobWithNames&& row) {
   JobListItem item;
   if (row.customer) item.customer_name = customer_display_name(*row.customer);
   if (row.vehicle) item.vehicle_label = vehicle_label(*row.vehicle);
@@ -21,18 +23,66 @@ JobListItem job_list_item(store::JobWithNames row) {
 
 namespace {
 
-std::vector<JobListItem> items_of(std::vector<store::JobWithNames> rows) {
+using ItemSink = std::function<void(JobListItem&&)>;
+
+// Rows become items as they are read, the calendar's rule narrowing its rows on the way.
+Result<void> read_job_items(store::Store& store, const Identifier& organization_id,
+                            std::optional<store::JobStatus> status, const ItemSink& take) {
+  return store::list_jobs_with_names(store.connection, organization_id, status,
+                                     [&](store::JobWithNames&& row) { take(job_list_item(std::move(row))); });
+}
+
+Result<void> read_calendar_items(store::Store& store, const Identifier& organization_id, Date from, Date to,
+                                 const ItemSink& take) {
+  return store::calendar_jobs_with_names(store.connection, organization_id, from, to, [&](store::JobWithNames&& row) {
+    if (job_in_calendar_range(row.job, from, to)) take(job_list_item(std::move(row)));
+  });
+}
+
+Result<std::vector<JobListItem>> collect_items(const std::function<Result<void>(const ItemSink&)>& read) {
   std::vector<JobListItem> items;
-  items.reserve(rows.size());
-  for (auto& row : rows) items.push_back(job_list_item(std::move(row)));
+  TRY(read([&](JobListItem&& item) { items.push_back(std::move(item)); }));
   return items;
 }
+
+// The job list of a workshop with years of jobs runs to megabytes. Each item is written as soon as
+// it is read, so the list is never held as items beside its text; and the text starts at the size
+// of the last answer of its kind (an eighth more), so it is not copied a dozen times as it grows.
+// Untouched room costs no memory but address space.
+class AnswerText {
+ public:
+  Result<std::string> write(const std::function<Result<void>(const ItemSink&)>& read) {
+    const std::size_t last = last_size_.load(std::memory_order_relaxed);
+    std::string out;
+    out.reserve(last + last / 8 + 2);
+    out.push_back('[');
+    TRY(read([&](JobListItem&& item) {
+      if (out.size() > 1) out.push_back(',');
+      append_job_list_item(out, item);
+    }));
+    out.push_back(']');
+    last_size_.store(out.size(), std::memory_order_relaxed);
+    return out;
+  }
+
+ private:
+  std::atomic<std::size_t> last_size_{0};
+};
+
+AnswerText job_list_answers;
+AnswerText calendar_answers;
 
 }  // namespace
 
 Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Identifier& organization_id,
                                                 std::optional<store::JobStatus> status) {
-  return items_of(TRY(store::list_jobs_with_names(store.connection, organization_id, status)));
+  return collect_items([&](const ItemSink& take) { return read_job_items(store, organization_id, status, take); });
+}
+
+Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
+                                    std::optional<store::JobStatus> status) {
+  return job_list_answers.write(
+      [&](const ItemSink& take) { return read_job_items(store, organization_id, status, take); });
 }
 
 Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,
@@ -44,9 +94,13 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
 
 Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const Identifier& organization_id, Date from,
                                                     Date to) {
-  auto rows = TRY(store::calendar_jobs_with_names(store.connection, organization_id, from, to));
-  std::erase_if(rows, [&](const store::JobWithNames& row) { return !job_in_calendar_range(row.job, from, to); });
-  return items_of(std::move(rows));
+  return collect_items(
+      [&](const ItemSink& take) { return read_calendar_items(store, organization_id, from, to, take); });
+}
+
+Result<std::string> calendar_jobs_answer(store::Store& store, const Identifier& organization_id, Date from, Date to) {
+  return calendar_answers.write(
+      [&](const ItemSink& take) { return read_calendar_items(store, organization_id, from, to, take); });
 }
 
 void append_job_list_item(std::string& out, const JobListItem& item) {
@@ -72,10 +126,6 @@ std::string job_list_item_text(const JobListItem& item) {
   std::string out;
   append_job_list_item(out, item);
   return out;
-}
-
-std::string job_list_text(const std::vector<JobListItem>& items) {
-  return store::json_list_text(items, append_job_list_item);
 }
 
 }  // namespace korvanta::core

@@ -44,11 +44,14 @@ std::string vehicle_label(const Name& vehicle) {
   return label;
 }
 
-JobListItem job_list_item(store::JobWithNames row);
+JobListItem job_list_item(store::JobWithNames&& row);
 
-// Every job of the organization (of one status when given), highest job number first.
+// Every job of the organization (of one status when given), highest job number first; as items,
+// and as the answer's text (the items' array, written as the rows are read).
 Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Identifier& organization_id,
                                                 std::optional<store::JobStatus> status);
+Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
+                                    std::optional<store::JobStatus> status);
 
 // None when the organization has no job of this id.
 Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,
@@ -57,11 +60,11 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
 // The jobs the calendar shows for the period, cancelled ones never, in the order of the job list.
 Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const Identifier& organization_id, Date from,
                                                     Date to);
+Result<std::string> calendar_jobs_answer(store::Store& store, const Identifier& organization_id, Date from, Date to);
 
 // The job's 27 keys, then customer_name, vehicle_label, employee_name, allowed_transitions. Written
 // straight into the text: the job list is the longest answer there is.
 void append_job_list_item(std::string& out, const JobListItem& item);
 std::string job_list_item_text(const JobListItem& item);
-std::string job_list_text(const std::vector<JobListItem>& items);
 
 }  // namespace korvanta::core

@@ -11,14 +11,13 @@ namespace korvanta::core {
 Result<std::vector<VehicleListItem>> list_vehicle_items(store::Store& store, const Identifier& organization_id,
                                                         const std::optional<Identifier>& customer_id,
                                                         std::optional<std::string_view> search) {
-  auto rows = TRY(store::list_vehicles_with_names(store.connection, organization_id, customer_id, search));
   std::vector<VehicleListItem> items;
-  items.reserve(rows.size());
-  for (auto& row : rows) {
-    std::optional<std::string> name;
-    if (row.customer) name = customer_display_name(*row.customer);
-    items.push_back({std::move(row.vehicle), std::move(name)});
-  }
+  TRY(store::list_vehicles_with_names(store.connection, organization_id, customer_id, search,
+                                      [&](store::VehicleWithName&& row) {
+                                        std::optional<std::string> name;
+                                        if (row.customer) name = customer_display_name(*row.customer);
+                                        items.push_back({std::move(row.vehicle), std::move(name)});
+                                      }));
   return items;
 }
 
@@ -31,10 +30,9 @@ Result<std::optional<VehicleView>> vehicle_view(store::Store& store, const Ident
     auto customer = TRY(store::find_record<store::Customer>(store.connection, organization_id, *vehicle->data.customer_id));
     if (customer) name = customer_display_name(customer->data);
   }
-  auto rows = TRY(store::vehicle_jobs_with_names(store.connection, organization_id, vehicle_id));
   std::vector<JobListItem> items;
-  items.reserve(rows.size());
-  for (auto& row : rows) items.push_back(job_list_item(std::move(row)));
+  TRY(store::vehicle_jobs_with_names(store.connection, organization_id, vehicle_id,
+                                     [&](store::JobWithNames&& row) { items.push_back(job_list_item(std::move(row))); }));
   return VehicleView{std::move(*vehicle), std::move(name), std::move(items)};
 }
 

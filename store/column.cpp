@@ -9,7 +9,7 @@ namespace korvanta::store {
 namespace {
 
 template <class T, class Parse>
-ColumnResult<T> parse_text(const std::string& text, int index, Parse&& parse) {
+ColumnResult<T> parse_text(std::string_view text, int index, Parse&& parse) {
   auto value = parse(text);
   if (!value) return std::unexpected(ColumnError::conversion(index, std::string(value.error())));
   return *value;
@@ -17,7 +17,7 @@ ColumnResult<T> parse_text(const std::string& text, int index, Parse&& parse) {
 
 template <class T, class Parse>
 ColumnResult<std::optional<T>> parse_optional(const Row& row, std::string_view name, Parse&& parse) {
-  auto text = row.optional_text(name);
+  auto text = row.optional_text_view(name);
   if (!text) return std::unexpected(std::move(text).error());
   if (!*text) return std::optional<T>();
   auto value = parse_text<T>(**text, 0, parse);
@@ -27,7 +27,7 @@ ColumnResult<std::optional<T>> parse_optional(const Row& row, std::string_view n
 
 template <class T, class Parse>
 ColumnResult<T> parse_required(const Row& row, std::string_view name, Parse&& parse) {
-  auto text = row.text(name);
+  auto text = row.text_view(name);
   if (!text) return std::unexpected(std::move(text).error());
   auto value = parse(*text);
   // The position is looked up only for the message: a reader's lookups follow the column order.
@@ -129,28 +129,41 @@ ColumnError Row::invalid_type(int index) const {
   return ColumnError::invalid_column_type(index, statement_.column_name(index), storage(index));
 }
 
-ColumnResult<std::string> Row::text_at(int index) const {
+ColumnResult<std::string_view> Row::text_at(int index) const {
   if (storage(index) != StorageClass::Text) return std::unexpected(invalid_type(index));
   std::string_view text = statement_.column_text(index);
   if (auto bad = check_utf8(text)) {
     return std::unexpected(ColumnError::utf8(index, bad->message()));
   }
-  return std::string(text);
+  return text;
 }
 
-ColumnResult<std::string> Row::text(std::string_view name) const {
+ColumnResult<std::string_view> Row::text_view(std::string_view name) const {
   auto i = index(name);
   if (!i) return std::unexpected(std::move(i).error());
   return text_at(*i);
 }
 
-ColumnResult<std::optional<std::string>> Row::optional_text(std::string_view name) const {
+ColumnResult<std::optional<std::string_view>> Row::optional_text_view(std::string_view name) const {
   auto i = index(name);
   if (!i) return std::unexpected(std::move(i).error());
-  if (storage(*i) == StorageClass::Null) return std::optional<std::string>();
+  if (storage(*i) == StorageClass::Null) return std::optional<std::string_view>();
   auto text = text_at(*i);
   if (!text) return std::unexpected(std::move(text).error());
-  return std::optional<std::string>(std::move(*text));
+  return std::optional<std::string_view>(*text);
+}
+
+ColumnResult<std::string> Row::text(std::string_view name) const {
+  auto text = text_view(name);
+  if (!text) return std::unexpected(std::move(text).error());
+  return std::string(*text);
+}
+
+ColumnResult<std::optional<std::string>> Row::optional_text(std::string_view name) const {
+  auto text = optional_text_view(name);
+  if (!text) return std::unexpected(std::move(text).error());
+  if (!*text) return std::optional<std::string>();
+  return std::optional<std::string>(std::string(**text));
 }
 
 ColumnResult<std::int64_t> Row::integer(std::string_view name) const {

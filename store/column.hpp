@@ -87,10 +87,14 @@ class Row {
   ColumnResult<std::int64_t> integer(std::string_view name) const;
   ColumnResult<std::optional<std::int64_t>> optional_integer(std::string_view name) const;
   ColumnResult<std::string> blob(std::string_view name) const;
+  // The same checks as text and optional_text, without a copy: the view lives until the statement
+  // steps on, long enough to parse a value from it.
+  ColumnResult<std::string_view> text_view(std::string_view name) const;
+  ColumnResult<std::optional<std::string_view>> optional_text_view(std::string_view name) const;
 
  private:
   ColumnError invalid_type(int index) const;
-  ColumnResult<std::string> text_at(int index) const;
+  ColumnResult<std::string_view> text_at(int index) const;
 
   const Statement& statement_;
 };
@@ -122,7 +126,7 @@ ColumnResult<Json> read_json_column(const Row& row, std::string_view name);
 // the one value (whitespace may surround it). Failure: conversion failure at 0 with the reader's text.
 template <class T, class F>
 ColumnResult<T> json_document_column(const Row& row, std::string_view name, F&& read) {
-  auto text = row.text(name);
+  auto text = row.text_view(name);
   if (!text) return std::unexpected(std::move(text).error());
   auto value = from_json_text<T>(*text, std::forward<F>(read));
   if (!value) return std::unexpected(ColumnError::conversion(0, value.error().text()));
@@ -138,9 +142,9 @@ ColumnResult<T> json_document_column(const Row& row, std::string_view name) {
 template <class F>
 auto enum_column(const Row& row, std::string_view name, F&& decode)
     -> ColumnResult<typename std::invoke_result_t<F, std::string_view>::value_type> {
-  auto text = row.text(name);
+  auto text = row.text_view(name);
   if (!text) return std::unexpected(std::move(text).error());
-  auto value = std::invoke(std::forward<F>(decode), std::string_view(*text));
+  auto value = std::invoke(std::forward<F>(decode), *text);
   if (!value) return std::unexpected(ColumnError::conversion(0, invalid_stored_value(name, *text).message()));
   return *value;
 }

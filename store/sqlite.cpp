@@ -96,7 +96,9 @@ Statement::Statement(Statement&& other) noexcept
       lender_(std::exchange(other.lender_, nullptr)),
       names_(std::exchange(other.names_, {})),
       names_unique_(other.names_unique_),
-      next_column_(other.next_column_) {}
+      next_column_(other.next_column_),
+      found_(std::exchange(other.found_, {})),
+      lookup_(other.lookup_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -107,6 +109,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     names_ = std::exchange(other.names_, {});
     names_unique_ = other.names_unique_;
     next_column_ = other.next_column_;
+    found_ = std::exchange(other.found_, {});
+    lookup_ = other.lookup_;
   }
   return *this;
 }
@@ -151,6 +155,7 @@ Result<void> Statement::bind_blob(int index, std::span<const std::byte> bytes) {
 Result<bool> Statement::step() {
   // A new run may follow a schema change that prepared the statement again: its names are taken anew.
   if (!sqlite3_stmt_busy(stmt_)) names_.clear();
+  lookup_ = 0;
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -184,19 +189,28 @@ std::optional<int> Statement::find_column(std::string_view name) const {
       }
     }
     next_column_ = 0;
+    found_.clear();
   }
-  auto found = [&](int i) {
-    next_column_ = i + 1 < count ? i + 1 : 0;
-    return i;
-  };
-  if (names_unique_ && next_column_ < count &&
-      equal_ignoring_ascii_case(names_[static_cast<std::size_t>(next_column_)], name)) {
-    return found(next_column_);
+  const auto named = [&](int i) { return i >= 0 && i < count && names_[static_cast<std::size_t>(i)] == name; };
+  int at = -1;
+  if (lookup_ < found_.size() && named(found_[lookup_])) {
+    at = found_[lookup_];
+  } else if (names_unique_ && named(next_column_)) {
+    at = next_column_;
+  } else {
+    for (int i = 0; i < count && at < 0; ++i) {
+      if (equal_ignoring_ascii_case(names_[static_cast<std::size_t>(i)], name)) at = i;
+    }
+    if (at < 0) return std::nullopt;
   }
-  for (int i = 0; i < count; ++i) {
-    if (equal_ignoring_ascii_case(names_[static_cast<std::size_t>(i)], name)) return found(i);
+  if (lookup_ < found_.size()) {
+    found_[lookup_] = at;
+  } else {
+    found_.push_back(at);
   }
-  return std::nullopt;
+  ++lookup_;
+  next_column_ = at + 1 < count ? at + 1 : 0;
+  return at;
 }
 
 std::int64_t Statement::column_int64(int column) const { return sqlite3_column_int64(stmt_, column); }

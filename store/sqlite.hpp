@@ -93,13 +93,17 @@ class Statement {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   StatementCache* lender_ = nullptr;
-  // The column names of the current run, taken on the first lookup. A reader asks for the columns
-  // of every row in the same order, nearly always the statement's, so a lookup tries the column
-  // after the last one found before it searches; with names that are not unique it always searches,
-  // so the first of them is found.
+  // The column names of the current run, taken on the first lookup. A reader asks for the same
+  // columns in the same order on every row, so the n-th lookup of a row is first tried at the
+  // position the n-th lookup of the row before found (`found_`, `lookup_` counting the lookups of
+  // the row), then at the column after the last one found; only a name seen in neither place is
+  // searched for. A remembered position is taken only when its name is exactly the one asked for,
+  // so it is always the one the search would find, also among names that are not unique.
   mutable std::vector<std::string> names_;
   mutable bool names_unique_ = true;
   mutable int next_column_ = 0;
+  mutable std::vector<int> found_;
+  mutable std::size_t lookup_ = 0;
 };
 
 // An open connection, closed when dropped.

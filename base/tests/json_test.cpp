@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "base/date.hpp"
+#include "base/identifier.hpp"
+#include "base/timestamp.hpp"
+
 namespace korvanta {
 namespace {
 
@@ -95,6 +99,43 @@ TEST(ParseJson, ReadsValuesExactly) {
 TEST(CompactText, EscapesOnlyWhatJsonRequires) {
   Json value = std::string("q\" b\\ \b\f\n\r\t \x01\x1f \x7f / \xc3\xbc\xc3\x9f");
   EXPECT_EQ(to_compact_text(value), "\"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f \x7f / \xc3\xbc\xc3\x9f\"");
+}
+
+// The long lists write their values straight into the text; the bytes must be those of the value.
+TEST(DirectText, SameBytesAsTheValue) {
+  struct Case {
+    std::string direct;
+    std::string value;
+    std::string expected;
+  };
+  const auto direct = [](const auto& v) {
+    std::string out = "x";  // appended to what is there
+    append_json(out, v);
+    return out.substr(1);
+  };
+  const auto value = [](const auto& v) { return to_compact_text(OrderedJson(v)); };
+  const Identifier id = *parse_identifier("0190A0B0-C0D0-7ABC-8DEF-0123456789AB");
+  const Case cases[] = {
+      {direct(id), value(id), R"("0190a0b0-c0d0-7abc-8def-0123456789ab")"},
+      {direct(Timestamp::from_millis(1769847300123)), value(Timestamp::from_millis(1769847300123)),
+       R"("2026-01-31T08:15:00.123Z")"},
+      {direct(Timestamp::from_millis(-1)), value(Timestamp::from_millis(-1)), R"("1969-12-31T23:59:59.999Z")"},
+      {direct(Date{2026, 3, 1}), value(Date{2026, 3, 1}), R"("2026-03-01")"},
+      {direct(Date{0, 1, 1}), value(Date{0, 1, 1}), R"("0000-01-01")"},
+      // Years no reader gives keep their sign and every digit.
+      {direct(Date{-5, 1, 2}), value(Date{-5, 1, 2}), R"("-005-01-02")"},
+      {direct(Date{12345, 6, 7}), value(Date{12345, 6, 7}), R"("12345-06-07")"},
+      {direct(std::string("Hagelschaden")), value(std::string("Hagelschaden")), R"("Hagelschaden")"},
+      {direct(std::string()), value(std::string()), R"("")"},
+      // A plain beginning, then what needs care: the beginning is kept as it was.
+      {direct(std::string("VW \xc2\xb7 Golf")), value(std::string("VW \xc2\xb7 Golf")), "\"VW \xc2\xb7 Golf\""},
+      {direct(std::string("Dach \"hinten\"\n")), value(std::string("Dach \"hinten\"\n")), R"("Dach \"hinten\"\n")"},
+      {direct(std::string("ab\xff" "c")), value(std::string("ab\xff" "c")), "\"ab\xef\xbf\xbd" "c\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.direct, c.expected);
+    EXPECT_EQ(c.value, c.expected);
+  }
 }
 
 TEST(CompactText, InvalidUtf8IsReplacedNotThrown) {

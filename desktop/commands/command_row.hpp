@@ -89,6 +89,12 @@ Outcome answer(std::expected<T, CommandError> result, Write&& write) {
   return JsonAnswer{std::forward<Write>(write)(*result)};
 }
 
+// JSON text the core wrote itself (the long lists, written as their rows are read).
+inline Outcome answer_text(std::expected<std::string, CommandError> result) {
+  if (!result) return std::unexpected(Rejection(result.error()));
+  return JsonAnswer{std::move(*result)};
+}
+
 // Bytes as the raw body of the answer (images, thumbnails), never as JSON.
 inline Outcome answer_bytes(std::expected<std::string, CommandError> result) {
   if (!result) return std::unexpected(Rejection(result.error()));

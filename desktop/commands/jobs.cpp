@@ -19,11 +19,9 @@ namespace {
 Outcome list_jobs(Call& c) {
   AppState* state = TRY(c.state());
   auto status = TRY(c.args.optional_payload("status", read_json<store::JobStatus>));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return core::list_job_items(store, context.organization_id, status);
-                              }),
-                core::job_list_text);
+  return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return core::job_list_answer(store, context.organization_id, status);
+  }));
 }
 
 Outcome get_job(Call& c) {
@@ -45,11 +43,9 @@ Outcome calendar_jobs(Call& c) {
   auto to = TRY(c.args.text("to"));
   const Date first = TRY(parse_date_text(from));
   const Date last = TRY(parse_date_text(to));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return core::calendar_job_items(store, context.organization_id, first, last);
-                              }),
-                core::job_list_text);
+  return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return core::calendar_jobs_answer(store, context.organization_id, first, last);
+  }));
 }
 
 Outcome create_job(Call& c) {

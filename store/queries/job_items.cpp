@@ -52,20 +52,20 @@ ColumnResult<VehicleWithName> vehicle_with_name(const Row& row) {
 
 }  // namespace
 
-Result<std::vector<JobWithNames>> list_jobs_with_names(Connection connection, const Identifier& organization_id,
-                                                       std::optional<JobStatus> status) {
+Result<void> list_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                  std::optional<JobStatus> status, const RecordSink<JobWithNames>& take) {
   auto stmt = TRY(connection.prepare(list_statement(status ? ListQuery::job_items_of_status : ListQuery::job_items)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   if (status) TRY(stmt.bind(2, job_status_key(*status)));
-  return read_all_records<JobWithNames>(stmt, job_with_names);
+  return for_each_record<JobWithNames>(stmt, job_with_names, take);
 }
 
-Result<std::vector<JobWithNames>> vehicle_jobs_with_names(Connection connection, const Identifier& organization_id,
-                                                          const Identifier& vehicle_id) {
+Result<void> vehicle_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                     const Identifier& vehicle_id, const RecordSink<JobWithNames>& take) {
   auto stmt = TRY(connection.prepare(list_statement(ListQuery::job_items_of_vehicle)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, uuid_string(vehicle_id)));
-  return read_all_records<JobWithNames>(stmt, job_with_names);
+  return for_each_record<JobWithNames>(stmt, job_with_names, take);
 }
 
 Result<std::optional<JobWithNames>> find_job_with_names(Connection connection, const Identifier& organization_id,
@@ -76,8 +76,8 @@ Result<std::optional<JobWithNames>> find_job_with_names(Connection connection, c
   return read_first_record<JobWithNames>(stmt, job_with_names);
 }
 
-Result<std::vector<JobWithNames>> calendar_jobs_with_names(Connection connection, const Identifier& organization_id,
-                                                           Date from, Date to) {
+Result<void> calendar_jobs_with_names(Connection connection, const Identifier& organization_id, Date from, Date to,
+                                      const RecordSink<JobWithNames>& take) {
   // Planned starts are stored in the fixed-width UTC form, so the widened period is one text range.
   const std::string first_start = fmt_date(add_days(from, -1)) + "T00:00:00.000Z";
   const std::string last_start = fmt_date(add_days(to, 1)) + "T23:59:59.999Z";
@@ -87,18 +87,18 @@ Result<std::vector<JobWithNames>> calendar_jobs_with_names(Connection connection
   TRY(stmt.bind(3, last_start));
   TRY(stmt.bind(4, fmt_date(from)));
   TRY(stmt.bind(5, fmt_date(to)));
-  return read_all_records<JobWithNames>(stmt, job_with_names);
+  return for_each_record<JobWithNames>(stmt, job_with_names, take);
 }
 
-Result<std::vector<VehicleWithName>> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
-                                                              const std::optional<Identifier>& customer_id,
-                                                              std::optional<std::string_view> search) {
+Result<void> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
+                                      const std::optional<Identifier>& customer_id,
+                                      std::optional<std::string_view> search, const RecordSink<VehicleWithName>& take) {
   auto stmt = TRY(connection.prepare(
       list_statement(customer_id ? ListQuery::vehicles_of_customer_with_names : ListQuery::vehicles_with_names)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
   TRY(stmt.bind(3, search_pattern(search)));
-  return read_all_records<VehicleWithName>(stmt, vehicle_with_name);
+  return for_each_record<VehicleWithName>(stmt, vehicle_with_name, take);
 }
 
 }  // namespace korvanta::store

@@ -16,6 +16,7 @@
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/rows/connection.hpp"
+#include "store/rows/record_query.hpp"
 
 namespace korvanta::store {
 
@@ -53,25 +54,28 @@ struct VehicleWithName {
   std::optional<CustomerName> customer;
 };
 
+// The reads of many rows hand each to `take` as it is read (record_query.hpp); after a failure
+// the caller drops what it took.
+//
 // Every job of the organization (archived ones too), of one status when given; highest job
 // number first.
-Result<std::vector<JobWithNames>> list_jobs_with_names(Connection connection, const Identifier& organization_id,
-                                                       std::optional<JobStatus> status);
+Result<void> list_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                  std::optional<JobStatus> status, const RecordSink<JobWithNames>& take);
 // The jobs of one vehicle, in the same order.
-Result<std::vector<JobWithNames>> vehicle_jobs_with_names(Connection connection, const Identifier& organization_id,
-                                                          const Identifier& vehicle_id);
+Result<void> vehicle_jobs_with_names(Connection connection, const Identifier& organization_id,
+                                     const Identifier& vehicle_id, const RecordSink<JobWithNames>& take);
 // None when the organization has no job of this id.
 Result<std::optional<JobWithNames>> find_job_with_names(Connection connection, const Identifier& organization_id,
                                                         const Identifier& job_id);
 // The jobs that are not cancelled and may meet the days `from` to `to`: those planned to start
 // from the day before to the day after, and those with repair days from, to or across them. A
 // superset of what the calendar shows (the caller applies the calendar's rule), in job list order.
-Result<std::vector<JobWithNames>> calendar_jobs_with_names(Connection connection, const Identifier& organization_id,
-                                                           Date from, Date to);
+Result<void> calendar_jobs_with_names(Connection connection, const Identifier& organization_id, Date from, Date to,
+                                      const RecordSink<JobWithNames>& take);
 
 // As store_list_vehicles, with the customer's name columns.
-Result<std::vector<VehicleWithName>> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
-                                                              const std::optional<Identifier>& customer_id,
-                                                              std::optional<std::string_view> search);
+Result<void> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
+                                      const std::optional<Identifier>& customer_id,
+                                      std::optional<std::string_view> search, const RecordSink<VehicleWithName>& take);
 
 }  // namespace korvanta::store

@@ -3,6 +3,7 @@
 // does not read is never reported as "none", and a list is never returned in part.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,15 +28,28 @@ Result<std::optional<Record>> read_first_record(Statement& stmt, RowReader<Recor
   return std::optional<Record>(std::move(*record));
 }
 
+// Takes the records of a read one by one, as they are read: a caller that turns records into items
+// of its own holds a long list once, as its items, not a second time as records. After a refusal
+// the caller must drop what it took.
+template <class Record>
+using RecordSink = std::function<void(Record&&)>;
+
+// Every row of a bound statement into `take`, in the order the statement gives them.
+template <class Record>
+Result<void> for_each_record(Statement& stmt, RowReader<Record> reader, const RecordSink<Record>& take) {
+  while (TRY(stmt.step())) {
+    auto record = reader(Row(stmt));
+    if (!record) return std::unexpected(CoreError(record.error()));
+    take(std::move(*record));
+  }
+  return {};
+}
+
 // Every row of a bound statement, in the order the statement gives them.
 template <class Record>
 Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> reader) {
   std::vector<Record> records;
-  while (TRY(stmt.step())) {
-    auto record = reader(Row(stmt));
-    if (!record) return std::unexpected(CoreError(record.error()));
-    records.push_back(std::move(*record));
-  }
+  TRY(for_each_record<Record>(stmt, reader, [&](Record&& record) { records.push_back(std::move(record)); }));
   return records;
 }
 

@@ -144,7 +144,7 @@ struct ColumnCodec<E> {
 template <KeyedEnum E>
 struct ColumnCodec<std::optional<E>> {
   static ColumnResult<std::optional<E>> take(const Row& row, std::string_view column) {
-    auto text = row.optional_text(column);
+    auto text = row.optional_text_view(column);
     if (!text) return std::unexpected(std::move(text).error());
     if (!*text) return std::optional<E>();
     auto value = from_key<E>(**text);

@@ -87,6 +87,30 @@ TEST_F(ColumnTest, FailuresNameClassPositionAndCause) {
   EXPECT_EQ(error.message(), "storage error: Invalid column type Null at index: 4, name: created_by");
 }
 
+// A column position is remembered from one row to the next; whatever a reader skips on some rows,
+// and however it spells a name, every lookup must still find the column a search would find.
+TEST_F(ColumnTest, LookupsFindTheirColumnOnEveryRowWhateverTheReaderSkips) {
+  ASSERT_TRUE(db_.exec("CREATE TABLE t (a TEXT, b TEXT, c TEXT);"
+                       "INSERT INTO t VALUES ('a1', 'b1', 'c1'), (NULL, 'b2', 'c2'), ('a3', 'b3', 'c3')"));
+  auto stmt = db_.prepare("SELECT a, b, c, a AS twice, c AS twice, b AS Mixed FROM t ORDER BY rowid");
+  ASSERT_TRUE(stmt);
+  // Per row: c, then a, then b only where a is there, then the first of two equal names asked in
+  // another case, then a name asked in another case than the statement's.
+  std::vector<std::string> seen;
+  while (*stmt->step()) {
+    Row r(*stmt);
+    std::string line = r.text("c").value();
+    const auto a = r.optional_text("a").value();
+    line += " " + a.value_or("-");
+    if (a) line += " " + r.text("b").value();
+    line += " " + r.optional_text("TWICE").value().value_or("-");
+    line += " " + r.text("mixed").value();
+    line += " " + r.text("Mixed").value();
+    seen.push_back(line);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"c1 a1 b1 a1 b1 b1", "c2 - - b2 b2", "c3 a3 b3 a3 b3 b3"}));
+}
+
 TEST_F(ColumnTest, TimestampsAndDates) {
   Row r = row("SELECT '2026-01-31T09:15:00.1239+01:00' AS a, '2026-01-31T08:15:00Z' AS b, "
               "'2026-01-31 08:15:00.5Z' AS c, NULL AS archived_at, '2026-03-01' AS d, NULL AS e, 0 AS n, NULL AS m");
