@@ -53,12 +53,6 @@ struct EnumKeys<core::invoice::DraftStatus> {
 
 namespace korvanta::core::invoice {
 
-// Found by nlohmann beside the status: its key, "open" or "issued".
-template <class BasicJson>
-void to_json(BasicJson& json, DraftStatus status) {
-  json = std::string(store::key_of(status));
-}
-
 inline constexpr std::string_view kInvoiceDraftEntity = "invoice_draft";
 
 struct InvoiceDraft {

@@ -40,10 +40,6 @@ struct EnumKeys<core::payments::ReminderLevel> {
 
 namespace korvanta::core::payments {
 
-// The level's key; found from the level's own namespace, so nlohmann never falls back to its index.
-inline void to_json(OrderedJson& json, ReminderLevel level) { json = std::string(reminder_level_key(level)); }
-inline void to_json(Json& json, ReminderLevel level) { json = std::string(reminder_level_key(level)); }
-
 void to_json(OrderedJson& json, const ReminderData& data);
 JsonResult<ReminderData> read_reminder_data(JsonReader& in);
 

@@ -31,9 +31,3 @@ struct EnumKeys<images::MediaType> {
   static constexpr const auto& keys = images::kMediaTypeKeys;
 };
 }  // namespace korvanta::store
-
-namespace korvanta::store::images {
-// The JSON writers of keyed enumerations live in store, and the JSON library finds them only in
-// the enumeration's own namespace.
-using store::to_json;
-}  // namespace korvanta::store::images

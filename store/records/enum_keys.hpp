@@ -2,7 +2,8 @@
 // read back byte for byte (no trimming, no case folding).
 //
 // An enumeration names its table once through `EnumKeys`; its JSON writer and reader (below) and
-// the column codec of every record field of that type then follow from it:
+// the column codec of every record field of that type then follow from it, also for an enumeration
+// outside the store's namespace:
 //
 //   template <>
 //   struct EnumKeys<CustomerKind> {
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -51,17 +53,29 @@ constexpr std::optional<E> from_key(std::string_view text) {
   return enum_from_key<E>(EnumKeys<E>::keys, text);
 }
 
-// The key as a JSON string.
-template <KeyedEnum E>
-void to_json(OrderedJson& json, E value) {
-  json = std::string(key_of(value));
-}
-template <KeyedEnum E>
-void to_json(Json& json, E value) {
-  json = std::string(key_of(value));
-}
-
 }  // namespace korvanta::store
+
+// The key as a JSON string, whatever namespace the enumeration stands in: nlohmann asks its
+// serializer before any `to_json` of the enumeration's namespace. An enumeration without keys in
+// sight does not convert at all (JSON_DISABLE_ENUM_SERIALIZATION), so it never travels as its number.
+template <korvanta::store::KeyedEnum E>
+struct nlohmann::adl_serializer<E> {
+  template <class BasicJson>
+  static void to_json(BasicJson& json, E value) {
+    json = std::string(korvanta::store::key_of(value));
+  }
+};
+
+// A map keyed by an enumeration is an object named by the keys, in the map's order (the order of
+// the enumeration).
+template <korvanta::store::KeyedEnum E, class T>
+struct nlohmann::adl_serializer<std::map<E, T>> {
+  template <class BasicJson>
+  static void to_json(BasicJson& json, const std::map<E, T>& map) {
+    json = BasicJson::object();
+    for (const auto& [key, value] : map) json[std::string(korvanta::store::key_of(key))] = value;
+  }
+};
 
 namespace korvanta {
 template <store::KeyedEnum E>
@@ -77,6 +91,25 @@ namespace korvanta {
 template <store::KeyedEnum E>
 struct JsonRead<E> {
   static JsonResult<E> read(JsonReader& in) { return read_json_enum<E>(in, store::EnumKeys<E>::keys); }
+};
+
+// An object whose member names are keys ("unknown variant `…`" for any other), a key given twice
+// refused; members in any order.
+template <store::KeyedEnum E, class T>
+struct JsonRead<std::map<E, T>> {
+  static JsonResult<std::map<E, T>> read(JsonReader& in) {
+    std::map<E, T> map;
+    auto done = in.read_map("a map", [&map](std::string_view name, JsonReader& value) -> JsonResult<void> {
+      const auto key = store::from_key<E>(name);
+      if (!key) return std::unexpected(json_error::unknown_variant(name, store::EnumKeys<E>::keys));
+      auto item = read_json<T>(value);
+      if (!item) return std::unexpected(std::move(item).error());
+      map.insert_or_assign(*key, std::move(*item));
+      return {};
+    });
+    if (!done) return std::unexpected(std::move(done).error());
+    return map;
+  }
 };
 
 }  // namespace korvanta
