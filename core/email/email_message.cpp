@@ -32,51 +32,7 @@ void check_addresses(FieldErrors& errors, std::string_view field, const std::vec
 
 }  // namespace
 
-JsonResult<SentAttachment> read_sent_attachment(JsonReader& in) {
-  SentAttachment a;
-  auto done =
-      in.read_record({"SentAttachment"}, {json_field("document_id", a.document_id), json_field("file_name", a.file_name)});
-  if (!done) return std::unexpected(std::move(done).error());
-  return a;
-}
-
-JsonResult<EmailMessageData> read_email_message_data(JsonReader& in) {
-  EmailMessageData d;
-  auto done = in.read_record({"EmailMessageData"}, {
-                                                       json_field("to", d.to),
-                                                       json_field("cc", d.cc),
-                                                       json_field("bcc", d.bcc),
-                                                       json_field("subject", d.subject),
-                                                       json_field("body", d.body),
-                                                       json_field("attachments", d.attachments),
-                                                       json_field("message_id", d.message_id),
-                                                   });
-  if (!done) return std::unexpected(std::move(done).error());
-  return d;
-}
-
-OrderedJson write_sent_attachment(const SentAttachment& attachment) {
-  OrderedJson json = OrderedJson::object();
-  json["document_id"] = attachment.document_id;
-  json["file_name"] = attachment.file_name;
-  return json;
-}
-
-OrderedJson write_email_message_data(const EmailMessageData& data) {
-  OrderedJson attachments = OrderedJson::array();
-  for (const auto& attachment : data.attachments) attachments.push_back(write_sent_attachment(attachment));
-  OrderedJson json = OrderedJson::object();
-  json["to"] = data.to;
-  json["cc"] = data.cc;
-  json["bcc"] = data.bcc;
-  json["subject"] = data.subject;
-  json["body"] = data.body;
-  json["attachments"] = std::move(attachments);
-  json["message_id"] = data.message_id;
-  return json;
-}
-
-Result<EmailMessageData> validate_email_message(EmailMessageData data) {
+Result<store::EmailMessageData> validate_email_message(store::EmailMessageData data) {
   normalise_addresses(data.to);
   normalise_addresses(data.cc);
   normalise_addresses(data.bcc);

@@ -7,11 +7,11 @@ namespace korvanta::core {
 
 Result<std::optional<VersionedValue<EmailSettings>>> load_email_settings(store::Transaction& tx,
                                                                          const Identifier& organization_id) {
-  return load_setting<EmailSettings>(tx, organization_id, kEmailSettingsKey, read_email_settings);
+  return load_setting<EmailSettings>(tx, organization_id, kEmailSettingsKey, read_json<EmailSettings>);
 }
 
 Result<VersionedValue<EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<EmailTemplates>(tx, organization_id, kEmailTemplatesKey, read_email_templates));
+  auto stored = TRY(load_setting<EmailTemplates>(tx, organization_id, kEmailTemplatesKey, read_json<EmailTemplates>));
   if (!stored) return VersionedValue<EmailTemplates>{EmailTemplates{}, std::nullopt};
   return std::move(*stored);
 }
@@ -22,12 +22,11 @@ Result<std::uint64_t> email_settings_update(store::Transaction& tx, const store:
                                             const EmailSettings& settings) {
   Json request = Json::object();
   request["expected_version"] = expected_version_value(expected_version);
-  request["settings"] = Json(write_email_settings(settings));
+  request["settings"] = settings;
   return run_action(tx, context, operation_id, kUpdateEmailSettingsAction, request,
                     [&](ActionScope& scope) -> Result<std::uint64_t> {
                       const EmailSettings valid = TRY(validate_email_settings(settings));
-                      return save_setting(scope, kEmailSettingsKey, Json(write_email_settings(valid)),
-                                          expected_version);
+                      return save_setting(scope, kEmailSettingsKey, Json(valid), expected_version);
                     });
 }
 
@@ -37,12 +36,11 @@ Result<std::uint64_t> email_templates_update(store::Transaction& tx, const store
                                              const EmailTemplates& templates) {
   Json request = Json::object();
   request["expected_version"] = expected_version_value(expected_version);
-  request["templates"] = Json(write_email_templates(templates));
+  request["templates"] = templates;
   return run_action(tx, context, operation_id, kUpdateEmailTemplatesAction, request,
                     [&](ActionScope& scope) -> Result<std::uint64_t> {
                       const EmailTemplates valid = TRY(validate_email_templates(templates));
-                      return save_setting(scope, kEmailTemplatesKey, Json(write_email_templates(valid)),
-                                          expected_version);
+                      return save_setting(scope, kEmailTemplatesKey, Json(valid), expected_version);
                     });
 }
 
@@ -60,16 +58,16 @@ std::string email_setup_text(const EmailSetup& setup) {
   OrderedJson effective = OrderedJson::array();
   for (auto kind : store::kCaseDocumentKinds) {
     effective.push_back(OrderedJson::array(
-        {store::case_document_kind_key(kind), write_email_template(effective_email_template(setup.templates.value, kind))}));
+        {store::case_document_kind_key(kind), OrderedJson(effective_email_template(setup.templates.value, kind))}));
   }
   OrderedJson placeholders = OrderedJson::array();
   for (const auto& p : kEmailPlaceholders) placeholders.push_back(OrderedJson::array({p.placeholder, p.description}));
 
   OrderedJson json = OrderedJson::object();
-  json["settings"] = setup.settings ? write_email_settings(setup.settings->value) : OrderedJson(nullptr);
+  json["settings"] = setup.settings ? OrderedJson(setup.settings->value) : OrderedJson(nullptr);
   json["version"] = setup.settings ? OrderedJson(setup.settings->version) : OrderedJson(nullptr);
   json["password_set"] = setup.password_set;
-  json["templates"] = write_email_templates(setup.templates.value);
+  json["templates"] = setup.templates.value;
   json["templates_version"] = setup.templates.version;
   json["effective"] = std::move(effective);
   json["placeholders"] = std::move(placeholders);

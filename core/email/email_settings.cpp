@@ -11,35 +11,6 @@ constexpr std::size_t max_from_name_chars = 100;
 
 }  // namespace
 
-JsonResult<EmailSettings> read_email_settings(JsonReader& in) {
-  EmailSettings s;
-  auto done = in.read_record({"EmailSettings"}, {
-                                                    json_field("host", s.host),
-                                                    json_field("port", s.port),
-                                                    json_field("security", s.security),
-                                                    json_field("username", s.username),
-                                                    json_field("from_address", s.from_address),
-                                                    json_field("from_name", s.from_name),
-                                                    json_field("reply_to", s.reply_to),
-                                                    json_defaulted_field("bcc_self", s.bcc_self),
-                                                });
-  if (!done) return std::unexpected(std::move(done).error());
-  return s;
-}
-
-OrderedJson write_email_settings(const EmailSettings& settings) {
-  OrderedJson json = OrderedJson::object();
-  json["host"] = settings.host;
-  json["port"] = settings.port;
-  json["security"] = kSmtpSecurityKeys[static_cast<std::size_t>(settings.security)];
-  json["username"] = settings.username;
-  json["from_address"] = settings.from_address;
-  json["from_name"] = settings.from_name;
-  json["reply_to"] = settings.reply_to;
-  json["bcc_self"] = settings.bcc_self;
-  return json;
-}
-
 bool is_valid_email_address(std::string_view text) {
   const auto at = text.find('@');
   if (at == std::string_view::npos || at == 0) return false;

@@ -11,6 +11,9 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 
@@ -26,6 +29,8 @@ enum class SmtpSecurity : std::uint8_t {
 
 inline constexpr std::array<std::string_view, 2> kSmtpSecurityKeys{"start_tls", "tls"};
 
+// JSON: the five first keys required, from_name and reply_to missing or null for none, a missing
+// bcc_self false; written with all eight keys in declaration order.
 struct EmailSettings {
   // Stored trimmed and in ASCII lower case.
   std::string host;
@@ -40,11 +45,6 @@ struct EmailSettings {
   friend bool operator==(const EmailSettings&, const EmailSettings&) = default;
 };
 
-// JSON: the five first keys required, from_name and reply_to missing or null for none, a missing
-// bcc_self false; written with all eight keys in declaration order.
-JsonResult<EmailSettings> read_email_settings(JsonReader& in);
-OrderedJson write_email_settings(const EmailSettings& settings);
-
 // The one address rule of the program (sender, Reply-To, every recipient), on a trimmed text: an
 // "@" with something before it; after the first "@" a domain that holds a ".", does not begin with
 // one and holds no further "@"; no "." at the end; at most 254 bytes; no white space, no control
@@ -58,15 +58,24 @@ Result<EmailSettings> validate_email_settings(EmailSettings settings);
 
 }  // namespace korvanta::core
 
-namespace korvanta {
+namespace korvanta::store {
 template <>
-struct JsonRead<core::SmtpSecurity> {
-  static JsonResult<core::SmtpSecurity> read(JsonReader& in) {
-    return read_json_enum<core::SmtpSecurity>(in, core::kSmtpSecurityKeys);
-  }
+struct EnumKeys<core::SmtpSecurity> {
+  static constexpr const auto& keys = core::kSmtpSecurityKeys;
 };
 template <>
-struct JsonRead<core::EmailSettings> {
-  static JsonResult<core::EmailSettings> read(JsonReader& in) { return core::read_email_settings(in); }
+struct RecordFields<core::EmailSettings> {
+  using S = core::EmailSettings;
+  static constexpr std::string_view name = "EmailSettings";
+  static constexpr std::tuple fields{
+      member_field<&S::host>("host"),
+      member_field<&S::port>("port"),
+      member_field<&S::security>("security"),
+      member_field<&S::username>("username"),
+      member_field<&S::from_address>("from_address"),
+      member_field<&S::from_name>("from_name"),
+      member_field<&S::reply_to>("reply_to"),
+      defaulted_member_field<&S::bcc_self>("bcc_self"),
+  };
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

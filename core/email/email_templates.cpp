@@ -34,47 +34,6 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 }  // namespace
 
-JsonResult<EmailTemplate> read_email_template(JsonReader& in) {
-  EmailTemplate t;
-  auto done = in.read_record({"EmailTemplate"}, {json_field("subject", t.subject), json_field("body", t.body)});
-  if (!done) return std::unexpected(std::move(done).error());
-  return t;
-}
-
-JsonResult<EmailTemplates> read_email_templates(JsonReader& in) {
-  EmailTemplates templates;
-  auto by_kind = [&templates](JsonReader& map) -> JsonResult<void> {
-    return map.read_map("a map", [&templates](std::string_view key, JsonReader& value) -> JsonResult<void> {
-      const auto kind = store::parse_case_document_kind(key);
-      if (!kind) return std::unexpected(json_error::unknown_variant(key, store::kCaseDocumentKindKeys));
-      auto email_template = read_email_template(value);
-      if (!email_template) return std::unexpected(std::move(email_template).error());
-      templates.by_kind.insert_or_assign(*kind, std::move(*email_template));
-      return {};
-    });
-  };
-  auto done = in.read_record({"EmailTemplates"}, {json_field_with("by_kind", JsonPresence::required, by_kind)});
-  if (!done) return std::unexpected(std::move(done).error());
-  return templates;
-}
-
-OrderedJson write_email_template(const EmailTemplate& email_template) {
-  OrderedJson json = OrderedJson::object();
-  json["subject"] = email_template.subject;
-  json["body"] = email_template.body;
-  return json;
-}
-
-OrderedJson write_email_templates(const EmailTemplates& templates) {
-  OrderedJson by_kind = OrderedJson::object();
-  for (const auto& [kind, email_template] : templates.by_kind) {
-    by_kind[std::string(store::case_document_kind_key(kind))] = write_email_template(email_template);
-  }
-  OrderedJson json = OrderedJson::object();
-  json["by_kind"] = std::move(by_kind);
-  return json;
-}
-
 EmailTemplate default_email_template(store::CaseDocumentKind kind) {
   EmailTemplate t{std::string(default_subject), std::string(default_body)};
   if (kind == store::CaseDocumentKind::upload) t.body = replace_all(t.body, "{dokument}", "das Dokument");

@@ -11,6 +11,8 @@
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "store/records/case_document_kind.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 
@@ -25,6 +27,8 @@ struct EmailTemplate {
   friend bool operator==(const EmailTemplate&, const EmailTemplate&) = default;
 };
 
+// JSON: {"by_kind": {"estimate": {"subject": …, "body": …}, …}}; a key that is no kind is refused
+// by name, both texts of a template are required.
 struct EmailTemplates {
   // Ordered by the kinds' declaration order, which is also the key order of the JSON object.
   std::map<store::CaseDocumentKind, EmailTemplate> by_kind;
@@ -45,13 +49,6 @@ inline constexpr std::array<EmailPlaceholder, 6> kEmailPlaceholders{{
     {"{fahrzeug}", "Fahrzeug (Marke, Modell, Kennzeichen)"},
     {"{firma}", "Ihr Firmenname"},
 }};
-
-// JSON: {"by_kind": {"estimate": {"subject": …, "body": …}, …}}; a key that is no kind is refused
-// by name, both texts of a template are required.
-JsonResult<EmailTemplate> read_email_template(JsonReader& in);
-JsonResult<EmailTemplates> read_email_templates(JsonReader& in);
-OrderedJson write_email_template(const EmailTemplate& email_template);
-OrderedJson write_email_templates(const EmailTemplates& templates);
 
 // The built-in template: the same subject for every kind; for "upload" the body says "das
 // Dokument" where the others name the document's kind.
@@ -75,13 +72,16 @@ std::string fill_email_placeholders(std::string_view text, const EmailPlaceholde
 
 }  // namespace korvanta::core
 
-namespace korvanta {
+namespace korvanta::store {
 template <>
-struct JsonRead<core::EmailTemplate> {
-  static JsonResult<core::EmailTemplate> read(JsonReader& in) { return core::read_email_template(in); }
+struct RecordFields<core::EmailTemplate> {
+  static constexpr std::string_view name = "EmailTemplate";
+  static constexpr std::tuple fields{member_field<&core::EmailTemplate::subject>("subject"),
+                                     member_field<&core::EmailTemplate::body>("body")};
 };
 template <>
-struct JsonRead<core::EmailTemplates> {
-  static JsonResult<core::EmailTemplates> read(JsonReader& in) { return core::read_email_templates(in); }
+struct RecordFields<core::EmailTemplates> {
+  static constexpr std::string_view name = "EmailTemplates";
+  static constexpr std::tuple fields{member_field<&core::EmailTemplates::by_kind>("by_kind")};
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

@@ -7,6 +7,9 @@
 namespace korvanta::core {
 namespace {
 
+using store::EmailMessageData;
+using store::SentAttachment;
+
 EmailMessageData message_to(std::vector<std::string> to) {
   EmailMessageData data;
   data.to = std::move(to);
@@ -92,7 +95,7 @@ TEST(EmailMessageValidation, ReportsEveryErrorInItsOrder) {
 TEST(EmailMessageJson, WritesEveryKeyAndReadsWithoutTheMessageId) {
   EmailMessageData data = message_to({"kundin@example.de"});
   data.attachments = {{*parse_identifier("0190f5a8-0000-7000-8000-000000000001"), "Rechnung.pdf"}};
-  EXPECT_EQ(to_compact_text(write_email_message_data(data)),
+  EXPECT_EQ(to_compact_text(OrderedJson(data)),
             R"({"to":["kundin@example.de"],"cc":[],"bcc":[],"subject":"Rechnung","body":"Guten Tag",)"
             R"("attachments":[{"document_id":"0190f5a8-0000-7000-8000-000000000001","file_name":"Rechnung.pdf"}],)"
             R"("message_id":null})");

@@ -133,7 +133,7 @@ TEST(EmailSettingsJson, ReadsTheFormsItAcceptsAndRefusesTheOthers) {
   };
   for (const auto& [text, expected] : cases) {
     auto read = from_json_text<EmailSettings>(text);
-    const std::string got = read ? to_compact_text(write_email_settings(*read)) : read.error().message;
+    const std::string got = read ? to_compact_text(OrderedJson(*read)) : read.error().message;
     EXPECT_EQ(got, expected) << text;
   }
 }

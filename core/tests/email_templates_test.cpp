@@ -80,9 +80,9 @@ TEST(EmailTemplates, JsonKeepsKindOrderAndRefusesAnUnknownKind) {
   auto read = from_json_text<EmailTemplates>(
       R"({"by_kind":{"upload":{"subject":"U","body":"u","x":1},"estimate":{"subject":"E","body":"e"}}})");
   ASSERT_TRUE(read.has_value()) << read.error().text();
-  EXPECT_EQ(to_compact_text(write_email_templates(*read)),
+  EXPECT_EQ(to_compact_text(OrderedJson(*read)),
             R"({"by_kind":{"estimate":{"subject":"E","body":"e"},"upload":{"subject":"U","body":"u"}}})");
-  EXPECT_EQ(to_compact_text(write_email_templates({})), R"({"by_kind":{}})");
+  EXPECT_EQ(to_compact_text(OrderedJson(EmailTemplates{})), R"({"by_kind":{}})");
 
   const std::pair<std::string_view, std::string_view> refused[] = {
       {R"({"by_kind":{"rechnung":{"subject":"","body":""}}})",

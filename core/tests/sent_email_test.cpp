@@ -11,6 +11,10 @@
 namespace korvanta::core {
 namespace {
 
+using store::EmailMessage;
+using store::EmailMessageData;
+using store::SentAttachment;
+
 class SentEmails : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,13 +85,13 @@ TEST_F(SentEmails, RecordsTheNormalisedMessageOnceAndListsItForItsJob) {
   record(new_id(), std::nullopt, data()).value();
   const auto list = listed(job);
   ASSERT_EQ(list.size(), 2U);
-  EXPECT_EQ(email_message_list_text(list),
-            "[" + email_message_text(list[0]) + "," + email_message_text(list[1]) + "]");
+  EXPECT_EQ(store::record_list_text(list),
+            "[" + store::record_text(list[0]) + "," + store::record_text(list[1]) + "]");
   // Same instant: ascending ids, so the first recorded comes first.
   EXPECT_EQ(list[0].id, recorded->id);
   EXPECT_EQ(list[1].id, later.id);
   EXPECT_TRUE(listed(other_job).empty());
-  EXPECT_EQ(from_json_text<EmailMessage>(email_message_text(*recorded)), recorded);
+  EXPECT_EQ(from_json_text<EmailMessage>(store::record_text(*recorded)), recorded);
 }
 
 TEST_F(SentEmails, RefusalsWriteNothing) {
@@ -115,6 +119,49 @@ TEST_F(SentEmails, RefusalsWriteNothing) {
     EXPECT_EQ(recorded ? std::string("recorded") : recorded.error().message(), c.message) << c.name;
   }
   EXPECT_EQ(db.frame_rows(), 0);
+}
+
+// The page and the replays read the entry as this text; its keys keep this order.
+TEST(SentEmailText, AnEntryAndTheJobsListKeepTheirKeysInOrder) {
+  const Identifier actor = *parse_identifier("0190f5a8-0000-7000-8000-0000000000ac");
+  const Timestamp at = Timestamp::from_millis(1772366400123);
+  EmailMessage message{
+      .id = *parse_identifier("0190f5a8-0000-7000-8000-000000000e01"),
+      .organization_id = *parse_identifier("0190f5a8-0000-7000-8000-0000000000a1"),
+      .job_id = *parse_identifier("0190f5a8-0000-7000-8000-0000000000b1"),
+      .data = {{"kundin@example.de"},
+               {},
+               {"werkstatt@example.de"},
+               "Rechnung \"RE-1\"",
+               "Guten Tag,\nanbei",
+               {{*parse_identifier("0190f5a8-0000-7000-8000-0000000000d1"), "Rechnung.pdf"}},
+               "<x@example.de>"},
+      .sent_at = at,
+      .meta = new_record_meta(at, actor),
+  };
+  EmailMessage outside = message;
+  outside.job_id.reset();
+  outside.data.message_id.reset();
+  outside.data.attachments.clear();
+  const std::string entry =
+      R"({"id":"0190f5a8-0000-7000-8000-000000000e01","organization_id":"0190f5a8-0000-7000-8000-0000000000a1",)"
+      R"("job_id":"0190f5a8-0000-7000-8000-0000000000b1","data":{"to":["kundin@example.de"],"cc":[],)"
+      R"("bcc":["werkstatt@example.de"],"subject":"Rechnung \"RE-1\"","body":"Guten Tag,\nanbei",)"
+      R"("attachments":[{"document_id":"0190f5a8-0000-7000-8000-0000000000d1","file_name":"Rechnung.pdf"}],)"
+      R"("message_id":"<x@example.de>"},"sent_at":"2026-03-01T12:00:00.123Z","version":1,)"
+      R"("created_at":"2026-03-01T12:00:00.123Z","updated_at":"2026-03-01T12:00:00.123Z",)"
+      R"("created_by":"0190f5a8-0000-7000-8000-0000000000ac","updated_by":"0190f5a8-0000-7000-8000-0000000000ac",)"
+      R"("archived_at":null})";
+  const std::string without_job =
+      R"({"id":"0190f5a8-0000-7000-8000-000000000e01","organization_id":"0190f5a8-0000-7000-8000-0000000000a1",)"
+      R"("job_id":null,"data":{"to":["kundin@example.de"],"cc":[],"bcc":["werkstatt@example.de"],)"
+      R"("subject":"Rechnung \"RE-1\"","body":"Guten Tag,\nanbei","attachments":[],"message_id":null},)"
+      R"("sent_at":"2026-03-01T12:00:00.123Z","version":1,"created_at":"2026-03-01T12:00:00.123Z",)"
+      R"("updated_at":"2026-03-01T12:00:00.123Z","created_by":"0190f5a8-0000-7000-8000-0000000000ac",)"
+      R"("updated_by":"0190f5a8-0000-7000-8000-0000000000ac","archived_at":null})";
+  EXPECT_EQ(store::record_text(message), entry);
+  EXPECT_EQ(store::record_list_text(std::vector<EmailMessage>{message, outside}), "[" + entry + "," + without_job + "]");
+  EXPECT_EQ(store::record_list_text(std::vector<EmailMessage>{}), "[]");
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ Outcome update_email_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", core::read_email_settings));
+  auto settings = TRY(c.args.payload("settings", read_json<core::EmailSettings>));
   auto password = TRY(c.args.optional_text("password"));
   const Identifier op = TRY(parse_id(op_id));
   const std::uint64_t version =
@@ -103,7 +103,7 @@ Outcome update_email_templates(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto templates = TRY(c.args.payload("templates", core::read_email_templates));
+  auto templates = TRY(c.args.payload("templates", read_json<core::EmailTemplates>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -133,12 +133,12 @@ Outcome list_sent_emails(Call& c) {
                               [&](store::Store& store, const store::OperationContext& context) {
                                 return core::list_sent_emails(store.connection, context.organization_id, job);
                               }),
-                core::email_message_list_text);
+                store::record_list_text<store::EmailMessage>);
 }
 
 // The message as it is to be sent and recorded, and the files that go with it.
 struct PreparedMail {
-  core::EmailMessageData data;
+  store::EmailMessageData data;
   std::vector<mail::MailAttachment> attachments;
 };
 
@@ -178,9 +178,9 @@ CommandResult<PreparedMail> load_mail_attachments(AppState& state, const core::S
 
 // A send retried under its operation id answers what the first one recorded and connects to no
 // server; another message under the id is refused before anything goes out.
-CommandResult<std::optional<core::EmailMessage>> recorded_send(AppState& state, const Identifier& op,
-                                                              const std::optional<Identifier>& job_id,
-                                                              const core::EmailMessageData& data) {
+CommandResult<std::optional<store::EmailMessage>> recorded_send(AppState& state, const Identifier& op,
+                                                               const std::optional<Identifier>& job_id,
+                                                               const store::EmailMessageData& data) {
   return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
     return store::read_transaction(
         store, [&](store::Transaction& tx) { return core::find_recorded_send(tx, context, op, job_id, data); });
@@ -190,7 +190,7 @@ CommandResult<std::optional<core::EmailMessage>> recorded_send(AppState& state, 
 Outcome send_email(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto input = TRY(c.args.payload("input", core::read_send_email_input));
+  auto input = TRY(c.args.payload("input", read_json<core::SendEmailInput>));
   const Identifier op = TRY(parse_id(op_id));
   std::optional<Identifier> job_id;
   if (input.job_id) job_id = TRY(parse_id(*input.job_id));
@@ -200,7 +200,7 @@ Outcome send_email(Call& c) {
   const MailAccount account = TRY(load_mail_account(*state));
   auto prepared = TRY(load_mail_attachments(*state, input, document_ids, job_id, account.settings));
   if (auto earlier = TRY(recorded_send(*state, op, job_id, prepared.data))) {
-    return JsonAnswer{core::email_message_text(*earlier)};
+    return JsonAnswer{store::record_text(*earlier)};
   }
 
   mail::OutgoingMail outgoing;
@@ -217,7 +217,7 @@ Outcome send_email(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return core::email_record_sent(tx, context, op, job_id, prepared.data);
                                }),
-                core::email_message_text);
+                store::record_text<store::EmailMessage>);
 }
 
 // A fixed message to one address, to check the account; nothing is recorded. With bcc_self the
@@ -226,7 +226,7 @@ Outcome send_test_email(Call& c) {
   AppState* state = TRY(c.state());
   auto to = TRY(c.args.text("to"));
   const MailAccount account = TRY(load_mail_account(*state));
-  core::EmailMessageData data;
+  store::EmailMessageData data;
   data.to = {std::move(to)};
   data.subject = test_subject;
   data.body = test_body;

@@ -34,6 +34,19 @@
 //      store/records/record_json.hpp gives the record text (`record_text`, `OrderedJson(record)`), its
 //      reader (`read_json<R>`), the `data` argument's reader (`read_record_data<R>`) and the canonical
 //      data value (`data_value<R>`).
+//
+// A JSON form without a table of its own (a record's part kept in one column, a setting's value,
+// a stored description) has a field list too, with `name` and `fields` only, each a `member_field`
+// (`defaulted_member_field`: may be absent when read, the member keeps its default):
+//        template <>
+//        struct RecordFields<SentAttachment> {
+//          static constexpr std::string_view name = "SentAttachment";
+//          static constexpr std::tuple fields{member_field<&SentAttachment::document_id>("document_id"),
+//                                             member_field<&SentAttachment::file_name>("file_name")};
+//        };
+//      Its text (the members in list order, `OrderedJson(value)` in any namespace), its sorted
+//      value (`Json(value)`), its reader (`read_json<V>`: any order, or the array of the members)
+//      and, as a record's field, its column (the compact text) follow.
 #pragma once
 
 #include <array>
@@ -52,6 +65,7 @@ enum class FieldRole : std::uint8_t {
   fixed,  // written by the insert only (a job's number, the job of a calculation)
   field,  // set by the operations beside the data; written by every update (a job's status)
   data,   // the editable part; written by every update
+  member, // a member of a JSON form without a table
 };
 
 // `first`: the reader takes the column's value before every other column, so a value of the wrong
@@ -66,6 +80,7 @@ struct Field {
   static constexpr FieldRole role = Role;
   std::string_view name;
   ReadOrder order = ReadOrder::in_turn;
+  bool defaulted = false;  // a member: may be absent when read
 
   template <class Object>
   static constexpr auto& in(Object& object) {
@@ -89,6 +104,14 @@ template <auto... Path>
 constexpr Field<FieldRole::data, Path...> data_field(std::string_view name, ReadOrder order = ReadOrder::in_turn) {
   return {name, order};
 }
+template <auto... Path>
+constexpr Field<FieldRole::member, Path...> member_field(std::string_view name) {
+  return {name};
+}
+template <auto... Path>
+constexpr Field<FieldRole::member, Path...> defaulted_member_field(std::string_view name) {
+  return {name, ReadOrder::in_turn, true};
+}
 
 // Specialised per record type as above.
 template <class R>
@@ -100,19 +123,28 @@ concept FieldRecord = requires {
   RecordFields<R>::fields;
 };
 
+template <class V>
+concept FieldValue = !FieldRecord<V> && requires {
+  RecordFields<V>::name;
+  RecordFields<V>::fields;
+};
+
+template <class T>
+concept HasFields = FieldRecord<T> || FieldValue<T>;
+
 // The metadata columns, in row and JSON order, after the record's own fields.
 inline constexpr std::array<std::string_view, 6> kMetaColumns{"version",    "created_at", "updated_at",
                                                               "created_by", "updated_by", "archived_at"};
 
 // Calls `f(field)` for each field, in list order.
-template <FieldRecord R, class F>
+template <HasFields R, class F>
 constexpr void for_each_field(F&& f) {
   std::apply([&](const auto&... field) { (f(field), ...); }, RecordFields<R>::fields);
 }
 
 // The field in a record (const or not).
 template <class R, class F>
-  requires FieldRecord<std::remove_const_t<R>>
+  requires HasFields<std::remove_const_t<R>>
 constexpr auto& field_of(R& record, const F&) {
   if constexpr (F::role == FieldRole::data) {
     return F::in(record.*RecordFields<std::remove_const_t<R>>::data);

@@ -10,6 +10,10 @@
 // A change payload is the record text as a sorted value (`json_value_of` of the change record).
 // Keyed enumerations travel as their key (enum_keys.hpp). Every record header includes this one, so
 // a record's JSON forms are wherever the record is.
+//
+// A JSON form without a table (`FieldValue`, field_table.hpp) has the text of its members in list
+// order (`OrderedJson(value)`, `append_json`), its sorted value (`Json(value)`) and its reader
+// (`read_json<V>`: members in any order, unknown ones ignored, or the array of the members).
 #pragma once
 
 #include <string>
@@ -32,10 +36,9 @@ void to_json(OrderedJson& json, const R& record) {
   write_record_meta(record.meta, json);
 }
 
-// The members of the record text without its braces, for an item that adds members of its own.
-// Written straight into the text: the same bytes as the record converted to its value.
-template <FieldRecord R>
-void append_record_members(std::string& out, const R& record) {
+// The fields as members of an object's text, without its braces.
+template <HasFields R>
+void append_field_members(std::string& out, const R& record) {
   bool first = true;
   for_each_field<R>([&](const auto& field) {
     if (!first) out.push_back(',');
@@ -43,6 +46,13 @@ void append_record_members(std::string& out, const R& record) {
     append_json_key(out, field.name);
     append_json(out, field_of(record, field));
   });
+}
+
+// The members of the record text without its braces, for an item that adds members of its own.
+// Written straight into the text: the same bytes as the record converted to its value.
+template <FieldRecord R>
+void append_record_members(std::string& out, const R& record) {
+  append_field_members(out, record);
   append_record_meta(out, record.meta);
 }
 
@@ -107,7 +117,41 @@ Json data_value(const DataOf<R>& data) {
 
 }  // namespace korvanta::store
 
+// Found for a value of any namespace, as nested members (a vector of them, an optional one) need.
+template <korvanta::store::FieldValue V>
+struct nlohmann::adl_serializer<V> {
+  template <class BasicJson>
+  static void to_json(BasicJson& json, const V& value) {
+    json = BasicJson::object();
+    korvanta::store::for_each_field<V>(
+        [&](const auto& field) { json[std::string(field.name)] = korvanta::store::field_of(value, field); });
+  }
+};
+
 namespace korvanta {
+
+template <store::FieldValue V>
+struct JsonText<V> {
+  static void append(std::string& out, const V& value) {
+    out.push_back('{');
+    store::append_field_members(out, value);
+    out.push_back('}');
+  }
+};
+
+template <store::FieldValue V>
+struct JsonRead<V> {
+  static JsonResult<V> read(JsonReader& in) {
+    V value;
+    std::vector<JsonField> fields;
+    store::for_each_field<V>([&](const auto& field) {
+      auto& member = store::field_of(value, field);
+      fields.push_back(field.defaulted ? json_defaulted_field(field.name, member) : json_field(field.name, member));
+    });
+    TRY(in.read_record({store::RecordFields<V>::name}, fields));
+    return value;
+  }
+};
 
 // The record text: keys in any order, unknown keys ignored, a key given twice refused.
 template <store::FieldRecord R>

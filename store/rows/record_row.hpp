@@ -30,6 +30,7 @@
 #include "store/column.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/versioned_row.hpp"
@@ -72,6 +73,12 @@ struct ColumnCodec<std::optional<Identifier>> {
     if (!id) return std::monostate{};
     return uuid_string(*id);
   }
+};
+
+template <>
+struct ColumnCodec<Timestamp> {
+  static ColumnResult<Timestamp> take(const Row& row, std::string_view column) { return timestamp_column(row, column); }
+  static RowValues::Value value(const Timestamp& at) { return fmt_timestamp(at); }
 };
 
 template <>
@@ -163,6 +170,18 @@ template <>
 struct ColumnCodec<std::uint64_t> {
   static ColumnResult<std::uint64_t> take(const Row& row, std::string_view column) { return size_column(row, column); }
   static RowValues::Value value(std::uint64_t size) { return static_cast<std::int64_t>(size); }
+};
+
+// A JSON form with its own field list, kept as its compact text; a text that does not read as the
+// form fails the row.
+template <FieldValue V>
+struct ColumnCodec<V> {
+  static ColumnResult<V> take(const Row& row, std::string_view column) { return json_document_column<V>(row, column); }
+  static RowValues::Value value(const V& value) {
+    std::string text;
+    append_json(text, value);
+    return text;
+  }
 };
 
 // One column by the codec of its C++ type: the readers of joined columns beside a record take theirs so.

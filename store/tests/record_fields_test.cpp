@@ -7,6 +7,7 @@
 
 #include "store/records/attachment.hpp"
 #include "store/records/customer.hpp"
+#include "store/records/email_message.hpp"
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
@@ -115,6 +116,31 @@ struct AttachmentRows {
   static void change(Record& r) { r.data = {Panel::dach, std::nullopt}; }
 };
 
+// Written once and never changed, so it takes no part in the update cases.
+struct EmailMessageRows {
+  using Record = EmailMessage;
+
+  static Record minimal(const Tenant& t, RecordMeta meta) {
+    Record r{new_id(), t.organization, std::nullopt, {}, meta.created_at, meta};
+    r.data.to = {"kundin@example.de"};
+    return r;
+  }
+  static Record full(const Tenant& t, RecordMeta meta) {
+    return {new_id(),
+            t.organization,
+            t.job,
+            {{"kundin@example.de", "zweite@example.de"},
+             {"cc@example.de"},
+             {"werkstatt@blech.de"},
+             "Rechnung \"RE-1\" \u2013 Blech & Söhne",
+             "Guten Tag,\n\tanbei die Rechnung.",
+             {{new_id(), "Rechnung.pdf"}, {new_id(), "Schadenbild Tür.pdf"}},
+             "<0190f5a8@blech.de>"},
+            kLater,
+            meta};
+  }
+};
+
 template <class Rows>
 class RecordFieldsTest : public RowsFixture {
  protected:
@@ -146,8 +172,15 @@ class RecordFieldsTest : public RowsFixture {
   std::string count() { return scalar("SELECT count(*) FROM " + name()); }
 };
 
-using RowTypes = ::testing::Types<CustomerRows, VehicleRows, EmployeeRows, JobRows, AttachmentRows>;
+using RowTypes = ::testing::Types<CustomerRows, VehicleRows, EmployeeRows, JobRows, AttachmentRows, EmailMessageRows>;
 TYPED_TEST_SUITE(RecordFieldsTest, RowTypes);
+
+// The records an update changes.
+template <class Rows>
+class RecordUpdateTest : public RecordFieldsTest<Rows> {};
+
+using UpdatedTypes = ::testing::Types<CustomerRows, VehicleRows, EmployeeRows, JobRows, AttachmentRows>;
+TYPED_TEST_SUITE(RecordUpdateTest, UpdatedTypes);
 
 // An absent value written as an empty text would read back as present: the equality covers it.
 TYPED_TEST(RecordFieldsTest, ARecordReadsBackAsItWasWritten) {
@@ -173,29 +206,30 @@ TYPED_TEST(RecordFieldsTest, ARecordAndItsDataTravelThroughJsonUnchanged) {
     EXPECT_EQ(*read, record);
     // The text is written straight from the fields; the record's value must give the same bytes.
     EXPECT_EQ(text, to_compact_text(OrderedJson(record)));
-
-    const Json value = data_value<R>(record.data);
-    std::size_t data_fields = 0;
-    Json members = Json::array();
-    for_each_field<R>([&](const auto& field) {
-      if constexpr (std::remove_cvref_t<decltype(field)>::role == FieldRole::data) {
-        ++data_fields;
-        ASSERT_TRUE(value.contains(field.name)) << field.name;
-        members.push_back(value[std::string(field.name)]);
+    if constexpr (requires { RecordFields<R>::data; }) {
+      const Json value = data_value<R>(record.data);
+      std::size_t data_fields = 0;
+      Json members = Json::array();
+      for_each_field<R>([&](const auto& field) {
+        if constexpr (std::remove_cvref_t<decltype(field)>::role == FieldRole::data) {
+          ++data_fields;
+          ASSERT_TRUE(value.contains(field.name)) << field.name;
+          members.push_back(value[std::string(field.name)]);
+        }
+      });
+      EXPECT_EQ(value.size(), data_fields);
+      auto data = from_json_value<DataOf<R>>(value, read_record_data<R>);
+      ASSERT_TRUE(data) << data.error().text();
+      EXPECT_EQ(*data, record.data);
+      auto from_array = from_json_value<DataOf<R>>(members, read_record_data<R>);
+      if constexpr (data_array_form<R>()) {
+        ASSERT_TRUE(from_array) << from_array.error().text();
+        EXPECT_EQ(*from_array, record.data);
+      } else {
+        ASSERT_FALSE(from_array);
+        EXPECT_EQ(from_array.error().text(),
+                  fmt::format("invalid type: sequence, expected struct {}", RecordFields<R>::data_name));
       }
-    });
-    EXPECT_EQ(value.size(), data_fields);
-    auto data = from_json_value<DataOf<R>>(value, read_record_data<R>);
-    ASSERT_TRUE(data) << data.error().text();
-    EXPECT_EQ(*data, record.data);
-    auto from_array = from_json_value<DataOf<R>>(members, read_record_data<R>);
-    if constexpr (data_array_form<R>()) {
-      ASSERT_TRUE(from_array) << from_array.error().text();
-      EXPECT_EQ(*from_array, record.data);
-    } else {
-      ASSERT_FALSE(from_array);
-      EXPECT_EQ(from_array.error().text(),
-                fmt::format("invalid type: sequence, expected struct {}", RecordFields<R>::data_name));
     }
   }
 }
@@ -207,7 +241,7 @@ TYPED_TEST(RecordFieldsTest, TheColumnListIsTheTableInItsOwnOrder) {
   EXPECT_EQ(record_sql<typename TypeParam::Record>().columns, stmt->column_text(0));
 }
 
-TYPED_TEST(RecordFieldsTest, AnUpdateOverTheStoredVersionWinsAndAStaleOneConflicts) {
+TYPED_TEST(RecordUpdateTest, AnUpdateOverTheStoredVersionWinsAndAStaleOneConflicts) {
   auto record = TypeParam::full(this->home, this->meta_of(this->home, 3));
   ASSERT_TRUE(this->insert(record));
 
@@ -242,7 +276,7 @@ TYPED_TEST(RecordFieldsTest, AnUpdateOverTheStoredVersionWinsAndAStaleOneConflic
             "1");
 }
 
-TYPED_TEST(RecordFieldsTest, AnUpdateKeepsTheColumnsThatAreWrittenOnce) {
+TYPED_TEST(RecordUpdateTest, AnUpdateKeepsTheColumnsThatAreWrittenOnce) {
   auto record = TypeParam::full(this->home, this->meta_of(this->home));
   ASSERT_TRUE(this->insert(record));
   auto changed = record;
@@ -283,7 +317,7 @@ TYPED_TEST(RecordFieldsTest, AnUnknownIdOrOneOfAnotherOrganizationIsNotFound) {
   ASSERT_TRUE(found && found->has_value());
 }
 
-TYPED_TEST(RecordFieldsTest, AVersionBeyondTheSignedRangeIsRefusedBeforeAnyStatement) {
+TYPED_TEST(RecordUpdateTest, AVersionBeyondTheSignedRangeIsRefusedBeforeAnyStatement) {
   const auto before = this->count();
   auto too_big = TypeParam::full(this->home, this->meta_of(this->home, std::uint64_t{1} << 63));
   for (auto result : {this->insert(too_big), this->update(too_big)}) {
