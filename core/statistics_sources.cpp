@@ -1,6 +1,5 @@
 // Where the period's figures come from: the issued documents of the period with what their
 // balances are made of, the vehicles taken in and the saved calculations of the jobs not billed yet.
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -10,37 +9,14 @@
 #include "core/pdr/totals.hpp"
 #include "core/statistics.hpp"
 #include "core/statistics_documents.hpp"
-#include "store/queries/master_data_lists.hpp"
-#include "store/records/customer.hpp"
-#include "store/records/job.hpp"
-#include "store/rows/record_row.hpp"
+#include "store/queries/job_items.hpp"
 #include "store/store.hpp"
 
 namespace korvanta::core {
 
 namespace {
 
-// A vehicle's customer is read at most once per call, a missing one remembered as missing.
-class CustomerCache {
- public:
-  CustomerCache(store::Connection connection, const Identifier& organization_id)
-      : connection_(connection), organization_id_(organization_id) {}
-
-  Result<const std::optional<store::Customer>*> find(const Identifier& id) {
-    auto it = cache_.find(id);
-    if (it == cache_.end()) {
-      auto found = TRY(store::find_record<store::Customer>(connection_, organization_id_, id));
-      it = cache_.emplace(id, std::move(found)).first;
-    }
-    return &it->second;
-  }
-
- private:
-  store::Connection connection_;
-  Identifier organization_id_;
-  std::map<Identifier, std::optional<store::Customer>> cache_;
-};
-
+// The period is of UTC dates; the reads hand over a wider span of instants.
 bool within(Timestamp at, Date from, Date to) {
   const Date day = timestamp_date(at);
   return from <= day && day <= to;
@@ -68,7 +44,6 @@ Result<RevenueEntry> revenue_entry(const DocumentFigures& document) {
 Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id, Date from,
                                             Date to) {
   store::Connection connection(store.connection);
-  CustomerCache customers(connection, organization_id);
 
   const auto documents = TRY(list_document_figures(connection, organization_id, from, to));
   std::vector<RevenueEntry> revenue;
@@ -76,25 +51,18 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
   for (const auto& document : documents) revenue.push_back(TRY(revenue_entry(document)));
 
   std::vector<VehicleEntry> vehicles;
-  for (const auto& vehicle : TRY(store::store_list_vehicles(store, organization_id, std::nullopt, std::nullopt))) {
-    if (!within(vehicle.meta.created_at, from, to)) continue;
-    VehicleEntry entry{std::nullopt, vehicle.data.customer_id};
-    if (vehicle.data.customer_id) {
-      const auto* customer = TRY(customers.find(*vehicle.data.customer_id));
-      if (*customer) entry.label = customer_display_name((**customer).data);
-    }
+  for (const auto& row : TRY(store::vehicles_created_with_names(connection, organization_id, from, to))) {
+    if (!within(row.vehicle.meta.created_at, from, to)) continue;
+    VehicleEntry entry{std::nullopt, row.vehicle.data.customer_id};
+    if (row.customer) entry.label = customer_display_name(*row.customer);
     vehicles.push_back(std::move(entry));
   }
 
   Money unbilled = 0;
-  for (const auto& job : TRY(store::store_list_jobs(store, organization_id, std::nullopt))) {
-    if (job.status == store::JobStatus::abgerechnet || job.status == store::JobStatus::bezahlt ||
-        job.status == store::JobStatus::storniert || !within(job.meta.created_at, from, to)) {
-      continue;
-    }
-    auto calculation = TRY(pdr::find_job_calculation(connection, organization_id, job.id));
-    if (!calculation) continue;
-    const auto totals = TRY(pdr::calculate_totals(calculation->data));
+  for (auto& row : TRY(store::open_job_calculations_created(connection, organization_id, from, to))) {
+    if (!within(row.job_created_at, from, to)) continue;
+    const auto calculation = TRY(pdr::calculation_from_row(std::move(row.calculation)));
+    const auto totals = TRY(pdr::calculate_totals(calculation.data));
     unbilled = TRY(add_amounts(unbilled, totals.net_total));
   }
   return aggregate_statistics(from, to, revenue, vehicles, unbilled);

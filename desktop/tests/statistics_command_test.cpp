@@ -15,6 +15,7 @@
 #include "core/tests/invoice_seed.hpp"
 #include "desktop/tests/test_support.hpp"
 #include "store/records/job.hpp"
+#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/transaction.hpp"
 
@@ -198,6 +199,60 @@ TEST_F(FiguresCommand, StatisticsSplitEachInvoiceByItsPaymentsAndLeaveCancellati
   EXPECT_EQ(report["by_customer"], parsed(R"([{"label":"Anna Blech","net":1000}])"));
   EXPECT_EQ(report["by_damage_type"], parsed(R"([{"label":"Hagel","net":1000},{"label":"Ohne Angabe","net":0}])"));
   EXPECT_EQ(report["by_month"], parsed(R"([{"month":"2025-01","net":1000}])"));
+}
+
+// Only the saved calculations of jobs still open count as not billed yet, by the UTC day the job was
+// taken in; each case's amount is its own power of two, so the sum names the jobs that counted.
+TEST_F(FiguresCommand, UnbilledSumsTheCalculationsOfTheOpenJobsTakenInDuringThePeriod) {
+  using store::JobStatus;
+  const struct Case {
+    JobStatus status;
+    std::string_view created_at;
+    bool archived;
+    bool calculated;
+    bool counts;
+  } cases[] = {
+      {JobStatus::in_bearbeitung, "2025-03-01T00:00:00.000Z", false, true, true},
+      {JobStatus::abgeschlossen, "2025-03-31T23:59:59.999Z", true, true, true},
+      {JobStatus::anfrage, "2025-03-15T12:00:00.000Z", false, true, true},
+      {JobStatus::abgerechnet, "2025-03-15T12:00:00.000Z", false, true, false},
+      {JobStatus::bezahlt, "2025-03-15T12:00:00.000Z", false, true, false},
+      {JobStatus::storniert, "2025-03-15T12:00:00.000Z", false, true, false},
+      {JobStatus::kalkulation, "2025-03-15T12:00:00.000Z", false, false, false},
+      {JobStatus::in_bearbeitung, "2025-02-28T23:59:59.999Z", false, true, false},
+      {JobStatus::in_bearbeitung, "2025-04-01T00:00:00.000Z", false, true, false},
+  };
+  Money expected = 0;
+  Money amount = 100;
+  for (const auto& c : cases) {
+    auto context = context_;
+    context.at = parse_timestamp(c.created_at).value();
+    auto guard = state_->lock_store();
+    auto& store = guard.store();
+    const Identifier id = core::testing::seed_job(store, context, c.status);
+    auto job = store::find_record<store::Job>(store.connection, context.organization_id, id).value().value();
+    ASSERT_TRUE(store::write_transaction(store, [&](store::Transaction& tx) -> Result<void> {
+      if (c.archived) {
+        job.meta.archived_at = context.at;
+        job.meta.version += 1;
+        TRY(store::update_row(tx, job));
+      }
+      if (!c.calculated) return {};
+      const std::string data = fmt::format(
+          R"({{"labour_unit":"hours","hourly_rate":0,"aluminium_surcharge_percent":"0",)"
+          R"("adhesive_surcharge_percent":"0","consumables_percent":"0","apply_consumables":false,"panels":[)"
+          R"({{"panel":"dach","aluminium":false,"adhesive":false,"dent_count":1,)"
+          R"("pricing":{{"kind":"price","amount":{}}},"note":null}}],"items":[]}})",
+          amount);
+      return store::insert_row(tx, store::StoredCalculation{new_id(), context.organization_id, id, data,
+                                                            new_record_meta(context.at, context.actor_id)});
+    })) << c.created_at;
+    if (c.counts) expected += amount;
+    amount *= 2;
+  }
+
+  const Json report = ok("statistics", {{"from", "2025-03-01"}, {"to", "2025-03-31"}});
+  EXPECT_EQ(report["payment"], Json({{"paid", 0}, {"unpaid", 0}, {"unbilled", expected}}));
 }
 
 // The invoicing configuration the report's letterhead is taken from.

@@ -50,6 +50,23 @@ ColumnResult<VehicleWithName> vehicle_with_name(const Row& row) {
   return item;
 }
 
+ColumnResult<CalculationOfJob> calculation_of_job(const Row& row) {
+  CalculationOfJob item{TRY(record_from_row<StoredCalculation>(row)), {}};
+  item.job_created_at = TRY(timestamp_column(row, "job_created_at"));
+  return item;
+}
+
+// Creation instants are stored in the fixed-width UTC form, which sorts as the instants do; a day
+// either side keeps any instant of the period inside the range whatever form it was written in.
+Result<Statement> prepare_created_span(Connection connection, ListQuery query, const Identifier& organization_id,
+                                       Date from, Date to) {
+  auto stmt = TRY(connection.prepare(list_statement(query)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, fmt_date(add_days(from, -1))));
+  TRY(stmt.bind(3, fmt_date(add_days(to, 2))));
+  return stmt;
+}
+
 }  // namespace
 
 Result<void> list_jobs_with_names(Connection connection, const Identifier& organization_id,
@@ -99,6 +116,20 @@ Result<void> list_vehicles_with_names(Connection connection, const Identifier& o
   if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
   TRY(stmt.bind(3, search_pattern(search)));
   return for_each_record<VehicleWithName>(stmt, vehicle_with_name, take);
+}
+
+Result<std::vector<VehicleWithName>> vehicles_created_with_names(Connection connection,
+                                                                 const Identifier& organization_id, Date from, Date to) {
+  auto stmt = TRY(prepare_created_span(connection, ListQuery::vehicles_created_with_names, organization_id, from, to));
+  return read_all_records<VehicleWithName>(stmt, vehicle_with_name);
+}
+
+Result<std::vector<CalculationOfJob>> open_job_calculations_created(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to) {
+  auto stmt =
+      TRY(prepare_created_span(connection, ListQuery::open_job_calculations_created, organization_id, from, to));
+  return read_all_records<CalculationOfJob>(stmt, calculation_of_job);
 }
 
 }  // namespace korvanta::store

@@ -15,6 +15,7 @@
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
+#include "store/rows/calculation_rows.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
 
@@ -77,5 +78,21 @@ Result<void> calendar_jobs_with_names(Connection connection, const Identifier& o
 Result<void> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
                                       const std::optional<Identifier>& customer_id,
                                       std::optional<std::string_view> search, const RecordSink<VehicleWithName>& take);
+
+// The vehicles not archived, with their customer's name columns, created on the UTC days `from`
+// to `to` and a day either side: a superset the caller narrows by its own rule. In no order.
+Result<std::vector<VehicleWithName>> vehicles_created_with_names(Connection connection,
+                                                                 const Identifier& organization_id, Date from, Date to);
+
+struct CalculationOfJob {
+  StoredCalculation calculation;
+  Timestamp job_created_at;
+};
+
+// The saved calculations of the jobs neither billed, paid nor cancelled (archived jobs too), created
+// in the same widened span as above. In no order.
+Result<std::vector<CalculationOfJob>> open_job_calculations_created(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to);
 
 }  // namespace korvanta::store

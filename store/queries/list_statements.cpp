@@ -9,6 +9,7 @@
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
+#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
@@ -62,6 +63,12 @@ std::string select_job_items() {
          " LEFT JOIN vehicle ON vehicle.id = job.vehicle_id AND vehicle.organization_id = job.organization_id"
          " LEFT JOIN employee ON employee.id = job.assigned_employee_id"
          " AND employee.organization_id = job.organization_id";
+}
+
+std::string select_open_job_calculations() {
+  return "SELECT " + qualified_columns<StoredCalculation>() +
+         ", job.created_at AS job_created_at FROM job JOIN job_calculation"
+         " ON job_calculation.job_id = job.id AND job_calculation.organization_id = job.organization_id";
 }
 
 // The drafts' table has no record type yet; its list names the columns its reader will read, in the
@@ -137,6 +144,12 @@ constexpr std::array kLists{
     ListShape{select_of<CaseDocument>, "WHERE organization_id = ?1 AND job_id = ?2 AND archived_at IS NULL",
               kCaseDocumentOrder},
     ListShape{select_of<CaseDocument>, "WHERE organization_id = ?1 AND job_id = ?2", kCaseDocumentOrder},
+    ListShape{select_vehicles_with_names,
+              "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL"
+              " AND vehicle.created_at >= ?2 AND vehicle.created_at < ?3"},
+    ListShape{select_open_job_calculations,
+              "WHERE job.organization_id = ?1 AND job.created_at >= ?2 AND job.created_at < ?3"
+              " AND job.status NOT IN ('abgerechnet', 'bezahlt', 'storniert')"},
     ListShape{select_of_drafts, "WHERE organization_id = ?1 AND status = 'open' ORDER BY updated_at DESC"},
 };
 

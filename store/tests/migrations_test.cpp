@@ -171,6 +171,7 @@ TEST(CompiledMigrations, AreTheScriptFilesByteForByte) {
       {10, "job_calendar", "0010_job_calendar.sql"},
       {11, "job_owner_indexes", "0011_job_owner_indexes.sql"},
       {12, "recipient_name_and_payment_sums", "0012_recipient_name_and_payment_sums.sql"},
+      {13, "created_in_period", "0013_created_in_period.sql"},
   };
   const auto compiled = compiled_migrations();
   ASSERT_EQ(compiled.size(), std::size(expected));
@@ -202,7 +203,7 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
 
   const auto compiled = compiled_migrations();
   const auto applied = rows();
-  ASSERT_EQ(applied.size(), 12u);
+  ASSERT_EQ(applied.size(), 13u);
   for (std::size_t i = 0; i < applied.size(); ++i) {
     EXPECT_EQ(applied[i].version, compiled[i].version);
     EXPECT_EQ(applied[i].name, compiled[i].name);
@@ -210,13 +211,13 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
     EXPECT_EQ(applied[i].applied_at.size(), 24u) << applied[i].applied_at;
     EXPECT_TRUE(parse_timestamp(applied[i].applied_at)) << applied[i].applied_at;
   }
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-  EXPECT_EQ(log.commits, 1 + 12) << "the record table, then each migration on its own";
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(log.commits, 1 + 13) << "the record table, then each migration on its own";
   EXPECT_TRUE(in_autocommit());
 
   auto version = current_schema_version(*db);
   ASSERT_TRUE(version);
-  EXPECT_EQ(*version, 12);
+  EXPECT_EQ(*version, 13);
 }
 
 TEST_F(MigrationsTest, SecondRunWritesNothing) {
@@ -359,8 +360,8 @@ TEST_F(MigrationsTest, RealScriptsFillAGapBelowAnAppliedVersion) {
   WriteLog log;
   log.attach(*db);
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12}));
-  EXPECT_EQ(log.commits, 9);
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(log.commits, 10);
   EXPECT_TRUE(exists("accounting_export"));
   EXPECT_TRUE(exists("payment_reminder"));
 }
@@ -383,7 +384,7 @@ TEST_F(MigrationsTest, FailingScriptKeepsEarlierVersionsAndNothingOfItself) {
 
   // The next start resumes with the first missing version.
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
 }
 
 TEST_F(MigrationsTest, FailedCommitIsRolledBack) {

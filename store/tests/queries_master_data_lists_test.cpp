@@ -249,6 +249,11 @@ TEST_F(ListsTest, AReadOfOneOwnersRowsSearchesTheOwnersIndex) {
        "SEARCH case_document USING INDEX case_document_by_job (job_id=? AND archived_at=?)"},
       {ListQuery::job_case_documents_with_archived,
        "SEARCH case_document USING INDEX case_document_by_job (job_id=?)"},
+      {ListQuery::vehicles_created_with_names,
+       "SEARCH vehicle USING INDEX vehicle_by_created (organization_id=? AND archived_at=? AND created_at>? AND "
+       "created_at<?)"},
+      {ListQuery::open_job_calculations_created,
+       "SEARCH job USING INDEX job_by_created (organization_id=? AND created_at>? AND created_at<?)"},
   };
   for (const auto& [query, expected] : cases) {
     auto stmt = db().prepare("EXPLAIN QUERY PLAN " + list_statement(query));
