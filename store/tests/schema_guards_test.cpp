@@ -668,7 +668,9 @@ TEST_F(SchemaGuards, EveryTableIndexAndTriggerExistsUnderItsName) {
                                          "payment_reminder_by_invoice",
                                          "job_by_scheduled_start",
                                          "job_by_repair_start",
-                                         "job_by_repair_end"};
+                                         "job_by_repair_end",
+                                         "vehicle_by_created",
+                                         "job_by_created"};
   const std::set<std::string> triggers = {"customer_guard_update",
                                           "customer_guard_delete",
                                           "vehicle_guard_update",
