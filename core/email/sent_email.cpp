@@ -5,7 +5,6 @@
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
-#include "store/files/file_store.hpp"
 #include "store/records/case_document.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -82,19 +81,6 @@ Result<std::optional<store::EmailMessage>> find_recorded_send(store::Transaction
   auto stored = TRY(frame_detail::replayed_result(tx, context, operation_id, kRecordSentAction, hash));
   if (!stored) return std::nullopt;
   return TRY(ActionResultText<store::EmailMessage>::read(*stored));
-}
-
-Result<MailDocument> load_mail_document(store::Store& store, const Identifier& organization_id,
-                                        const Identifier& document_id) {
-  auto document = TRY(store::find_record<store::CaseDocument>(store.connection, organization_id, document_id));
-  if (!document) return std::unexpected(not_found_error("case_document", document_id));
-  if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
-  return MailDocument{
-      .job_id = document->job_id,
-      .file_name = std::move(document->file_name),
-      .media_type = std::string(store::key_of(document->file.media_type)),
-      .bytes = TRY(store::read_stored_file(*store.files_root, document->file.sha256)),
-  };
 }
 
 }  // namespace korvanta::core

@@ -57,20 +57,6 @@ struct SendEmailInput {
   std::string body;
 };
 
-// A case document as a mail attachment needs it.
-struct MailDocument {
-  std::optional<Identifier> job_id;
-  std::string file_name;
-  std::string media_type;
-  std::string bytes;  // checked against the stored hash
-};
-
-// NotFound "case_document" without such a document in the organization; the file's rules
-// ("attachments_unavailable", "attachment_file_missing", "attachment_corrupt") as the file store
-// gives them.
-Result<MailDocument> load_mail_document(store::Store& store, const Identifier& organization_id,
-                                        const Identifier& document_id);
-
 }  // namespace korvanta::core
 
 namespace korvanta::store {

@@ -11,6 +11,8 @@
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/mail/mail_message.hpp"
+#include "store/files/document_files.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::desktop {
 
@@ -155,15 +157,21 @@ CommandResult<PreparedMail> load_mail_attachments(AppState& state, const core::S
   if (!context) return mapped(std::move(context).error());
   PreparedMail prepared;
   for (const auto& id : document_ids) {
-    auto document = core::load_mail_document(guard.store(), context->organization_id, id);
+    auto document = store::find_record<store::CaseDocument>(guard.store().connection, context->organization_id, id);
     if (!document) return mapped(std::move(document).error());
-    if (document->job_id != job_id) {
+    if (!*document) return mapped(CoreError::not_found("case_document", uuid_string(id)));
+    // The job is checked before the file is read: a document of another job is refused as such,
+    // whatever state its file is in.
+    if ((*document)->job_id != job_id) {
       return std::unexpected(
           command_error_new(CommandErrorKind::Email, "attachment_mismatch", "document belongs to another job"));
     }
-    prepared.data.attachments.push_back({id, document->file_name});
-    prepared.attachments.push_back({document->file_name, document->media_type,
-                                    std::vector<std::uint8_t>(document->bytes.begin(), document->bytes.end())});
+    auto bytes = store::store_read_case_document_file(guard.store(), context->organization_id, id);
+    if (!bytes) return mapped(std::move(bytes).error());
+    const auto& file_name = (*document)->file_name;
+    prepared.data.attachments.push_back({id, file_name});
+    prepared.attachments.push_back({file_name, std::string(store::key_of((*document)->file.media_type)),
+                                    std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
   }
   prepared.data.to = input.to;
   prepared.data.cc = input.cc;

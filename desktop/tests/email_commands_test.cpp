@@ -272,7 +272,7 @@ class SendEmailCommand : public EmailCommands {
     const Identifier customer = core::accounting::testing::insert_customer(store.connection, context);
     job = add_job(store, context, customer, "A-1");
     other_job = add_job(store, context, customer, "A-2");
-    const std::string sha256 = store::store_content(*store.files_root, kPdf).value();
+    sha256 = store::store_content(*store.files_root, kPdf).value();
     document = add_document(store, context, job, sha256);
     other_document = add_document(store, context, other_job, sha256);
   }
@@ -317,6 +317,7 @@ class SendEmailCommand : public EmailCommands {
 
   static constexpr std::string_view kPdf = "%PDF-1.4 Kostenvoranschlag";
   Identifier job{}, other_job{}, document{}, other_document{};
+  std::string sha256;
 };
 
 TEST_F(SendEmailCommand, SendsOnceRecordsAndARetryAnswersTheRecordWithoutSending) {
@@ -363,6 +364,15 @@ TEST_F(SendEmailCommand, RefusalsComeInTheirOrderAndSendNothing) {
   EXPECT_EQ(send(op(), R"({"document_ids":[)" + quoted(document) +
                            R"(],"to":["kunde@example.de"],"cc":[],"subject":"s","body":"b"})"),
             error_of("email", "attachment_mismatch", "document belongs to another job"));
+  // With its file gone, a document of another job is still refused for its job, before its file is read.
+  {
+    auto guard = state_->lock_store();
+    std::filesystem::remove(store::stored_file_path(*guard.store().files_root, sha256).value());
+  }
+  EXPECT_EQ(send(op(), input(quoted(other_document))),
+            error_of("email", "attachment_mismatch", "document belongs to another job"));
+  EXPECT_EQ(send(op(), input(quoted(document))),
+            error_of("rule", "attachment_file_missing", "business rule violated: attachment_file_missing"));
 
   // Twenty recipients and the sender's own copy are one too many.
   std::string twenty;
