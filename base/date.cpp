@@ -80,14 +80,10 @@ Date add_days(Date date, std::int64_t days) {
   return date_from_days(std::clamp(days_since_epoch(date) + days, first, last));
 }
 
-void append_fixed_digits(std::string& out, std::uint32_t value, int width) {
-  std::array<char, 10> digits{};
-  const auto count = static_cast<std::size_t>(std::clamp(width, 0, 10));
-  for (std::size_t i = count; i > 0; --i) {
-    digits[i - 1] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  out.append(digits.data(), count);
+char* put_fixed_digits(char* at, std::uint32_t value, int width) {
+  char* end = at + std::max(width, 0);
+  for (char* p = end; p != at; value /= 10) *--p = static_cast<char>('0' + value % 10);
+  return end;
 }
 
 void append_date(std::string& out, Date date) {
@@ -96,11 +92,13 @@ void append_date(std::string& out, Date date) {
     out += fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
     return;
   }
-  append_fixed_digits(out, static_cast<std::uint32_t>(date.year), 4);
-  out.push_back('-');
-  append_fixed_digits(out, date.month, 2);
-  out.push_back('-');
-  append_fixed_digits(out, date.day, 2);
+  std::array<char, 10> text{};
+  char* p = put_fixed_digits(text.data(), static_cast<std::uint32_t>(date.year), 4);
+  *p++ = '-';
+  p = put_fixed_digits(p, date.month, 2);
+  *p++ = '-';
+  put_fixed_digits(p, date.day, 2);
+  out.append(text.data(), text.size());
 }
 
 std::string fmt_date(Date date) {

@@ -50,9 +50,9 @@ unsigned days_in_month(std::int32_t year, unsigned month);
 // "YYYY-MM-DD".
 std::string fmt_date(Date date);
 void append_date(std::string& out, Date date);
-// `value` as exactly `width` decimal digits, zero-padded (the lowest ones when it has more): the
-// fields of the fixed-width date and time texts.
-void append_fixed_digits(std::string& out, std::uint32_t value, int width);
+// `value` as exactly `width` decimal digits from `at`, zero-padded (the lowest ones when it has
+// more): the fields of the fixed-width date and time texts. Returns the end of what it wrote.
+char* put_fixed_digits(char* at, std::uint32_t value, int width);
 // "DD.MM.YYYY", as letters print a date.
 std::string fmt_date_de(Date date);
 // Year, "-", month, "-", day, each a number (month and day of one or two digits; blanks around the

@@ -13,12 +13,19 @@ namespace {
 
 constexpr std::uint64_t kCounterMax = (std::uint64_t{1} << 42) - 1;
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Every stored row holds a few identifiers: a table, not three ranges, per digit.
+constexpr std::array<std::int8_t, 256> kHexValues = [] {
+  std::array<std::int8_t, 256> values{};
+  values.fill(-1);
+  for (int i = 0; i < 10; ++i) values[static_cast<std::size_t>('0' + i)] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    values[static_cast<std::size_t>('a' + i)] = static_cast<std::int8_t>(10 + i);
+    values[static_cast<std::size_t>('A' + i)] = static_cast<std::int8_t>(10 + i);
+  }
+  return values;
+}();
+
+int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 bool is_hex(char c) { return hex_value(c) >= 0; }
 
@@ -95,7 +102,7 @@ std::string refusal_reason(std::string_view input) {
 
 }  // namespace
 
-void append_uuid(std::string& out, const Identifier& id) {
+std::array<char, 36> uuid_chars(const Identifier& id) {
   static constexpr char digits[] = "0123456789abcdef";
   std::array<char, 36> text{};
   std::size_t at = 0;
@@ -104,14 +111,12 @@ void append_uuid(std::string& out, const Identifier& id) {
     text[at++] = digits[id.bytes[i] >> 4];
     text[at++] = digits[id.bytes[i] & 0xF];
   }
-  out.append(text.data(), text.size());
+  return text;
 }
 
 std::string uuid_string(const Identifier& id) {
-  std::string out;
-  out.reserve(36);
-  append_uuid(out, id);
-  return out;
+  const auto text = uuid_chars(id);
+  return std::string(text.data(), text.size());
 }
 
 std::optional<Identifier> parse_identifier(std::string_view text) {

@@ -33,7 +33,7 @@ Identifier new_id();
 
 // The 36-character text form.
 std::string uuid_string(const Identifier& id);
-void append_uuid(std::string& out, const Identifier& id);
+std::array<char, 36> uuid_chars(const Identifier& id);
 
 // Reads the hyphenated form, 32 digits without hyphens, the hyphenated form in braces, and the URN
 // form "urn:uuid:…"; hexadecimal digits in either case. Any other text gives none.
@@ -77,9 +77,8 @@ template <>
 struct JsonText<Identifier> {
   // Hexadecimal digits and hyphens: nothing to escape.
   static void append(std::string& out, const Identifier& id) {
-    out.push_back('"');
-    append_uuid(out, id);
-    out.push_back('"');
+    const auto text = uuid_chars(id);
+    append_json_plain_string(out, std::string_view(text.data(), text.size()));
   }
 };
 

@@ -296,12 +296,11 @@ void append_json_string(std::string& out, std::string_view raw) {
   const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
   std::size_t plain_prefix = 0;
   while (plain_prefix < raw.size() && plain(static_cast<unsigned char>(raw[plain_prefix]))) ++plain_prefix;
-  out.push_back('"');
   if (plain_prefix == raw.size()) {
-    out.append(raw);
-    out.push_back('"');
+    append_json_plain_string(out, raw);
     return;
   }
+  out.push_back('"');
   std::string repaired;
   std::string_view text = raw;
   if (check_utf8(raw)) {

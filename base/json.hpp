@@ -136,6 +136,13 @@ std::string to_pretty_text(const Json& value);
 // A JSON string literal for one text.
 std::string json_string_text(std::string_view text);
 void append_json_string(std::string& out, std::string_view text);
+// The string literal of a text known to need no escape (digits, hexadecimal, separators): the
+// long lists write a few of them for every row, and skip the scan.
+inline void append_json_plain_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  out.append(text);
+  out.push_back('"');
+}
 
 // Writing straight into a text, for the long lists, where building a value for every row would cost
 // more than reading the rows: `append_json(out, v)` appends the bytes `to_compact_text` gives for

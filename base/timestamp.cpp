@@ -111,27 +111,33 @@ Date local_date(Timestamp at) {
 
 Date local_today() { return local_date(now_millis()); }
 
-void append_timestamp(std::string& out, Timestamp at) {
+std::array<char, 24> timestamp_chars(Timestamp at) {
   std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);
   std::int64_t days = millis >= 0 ? millis / kMillisPerDay : -((-millis + kMillisPerDay - 1) / kMillisPerDay);
   const auto rest = static_cast<std::uint32_t>(millis - days * kMillisPerDay);
-  append_date(out, date_from_days(days));
-  out.push_back('T');
-  append_fixed_digits(out, rest / 3'600'000, 2);
-  out.push_back(':');
-  append_fixed_digits(out, rest / 60'000 % 60, 2);
-  out.push_back(':');
-  append_fixed_digits(out, rest / 1000 % 60, 2);
-  out.push_back('.');
-  append_fixed_digits(out, rest % 1000, 3);
-  out.push_back('Z');
+  // Within the years 0000 to 9999 (clamped above): every field has its fixed width.
+  const Date date = date_from_days(days);
+  std::array<char, 24> text{};
+  char* p = put_fixed_digits(text.data(), static_cast<std::uint32_t>(date.year), 4);
+  *p++ = '-';
+  p = put_fixed_digits(p, date.month, 2);
+  *p++ = '-';
+  p = put_fixed_digits(p, date.day, 2);
+  *p++ = 'T';
+  p = put_fixed_digits(p, rest / 3'600'000, 2);
+  *p++ = ':';
+  p = put_fixed_digits(p, rest / 60'000 % 60, 2);
+  *p++ = ':';
+  p = put_fixed_digits(p, rest / 1000 % 60, 2);
+  *p++ = '.';
+  p = put_fixed_digits(p, rest % 1000, 3);
+  *p = 'Z';
+  return text;
 }
 
 std::string fmt_timestamp(Timestamp at) {
-  std::string out;
-  out.reserve(24);
-  append_timestamp(out, at);
-  return out;
+  const auto text = timestamp_chars(at);
+  return std::string(text.data(), text.size());
 }
 
 // The order of the checks decides which failure a bad text reports: each part is checked as it is

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <expected>
@@ -44,7 +45,7 @@ Date local_today();
 // The 24-character text form. An instant outside the years 0000 to 9999 (which no reader produces)
 // is written as the nearest end of that range, so the text keeps its width.
 std::string fmt_timestamp(Timestamp at);
-void append_timestamp(std::string& out, Timestamp at);
+std::array<char, 24> timestamp_chars(Timestamp at);
 
 // RFC 3339 (section 5.6), also with "t" or a blank between date and time, any number of fraction
 // digits (cut down to milliseconds), and "Z", "z" or a "+HH:MM"/"-HH:MM" offset. The error is one
@@ -71,9 +72,8 @@ template <>
 struct JsonText<Timestamp> {
   // Digits and separators: nothing to escape.
   static void append(std::string& out, const Timestamp& at) {
-    out.push_back('"');
-    append_timestamp(out, at);
-    out.push_back('"');
+    const auto text = timestamp_chars(at);
+    append_json_plain_string(out, std::string_view(text.data(), text.size()));
   }
 };
 

@@ -129,8 +129,8 @@ ColumnError Row::invalid_type(int index) const {
   return ColumnError::invalid_column_type(index, statement_.column_name(index), storage(index));
 }
 
-ColumnResult<std::string_view> Row::text_at(int index) const {
-  if (storage(index) != StorageClass::Text) return std::unexpected(invalid_type(index));
+ColumnResult<std::string_view> Row::text_at(int index, StorageClass storage) const {
+  if (storage != StorageClass::Text) return std::unexpected(invalid_type(index));
   std::string_view text = statement_.column_text(index);
   if (auto bad = check_utf8(text)) {
     return std::unexpected(ColumnError::utf8(index, bad->message()));
@@ -141,14 +141,15 @@ ColumnResult<std::string_view> Row::text_at(int index) const {
 ColumnResult<std::string_view> Row::text_view(std::string_view name) const {
   auto i = index(name);
   if (!i) return std::unexpected(std::move(i).error());
-  return text_at(*i);
+  return text_at(*i, storage(*i));
 }
 
 ColumnResult<std::optional<std::string_view>> Row::optional_text_view(std::string_view name) const {
   auto i = index(name);
   if (!i) return std::unexpected(std::move(i).error());
-  if (storage(*i) == StorageClass::Null) return std::optional<std::string_view>();
-  auto text = text_at(*i);
+  const StorageClass stored = storage(*i);
+  if (stored == StorageClass::Null) return std::optional<std::string_view>();
+  auto text = text_at(*i, stored);
   if (!text) return std::unexpected(std::move(text).error());
   return std::optional<std::string_view>(*text);
 }

@@ -94,7 +94,7 @@ class Row {
 
  private:
   ColumnError invalid_type(int index) const;
-  ColumnResult<std::string_view> text_at(int index) const;
+  ColumnResult<std::string_view> text_at(int index, StorageClass storage) const;
 
   const Statement& statement_;
 };

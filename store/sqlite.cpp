@@ -154,7 +154,10 @@ Result<void> Statement::bind_blob(int index, std::span<const std::byte> bytes) {
 
 Result<bool> Statement::step() {
   // A new run may follow a schema change that prepared the statement again: its names are taken anew.
-  if (!sqlite3_stmt_busy(stmt_)) names_.clear();
+  if (!sqlite3_stmt_busy(stmt_)) {
+    names_.clear();
+    found_.clear();
+  }
   lookup_ = 0;
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -174,7 +177,7 @@ std::string_view Statement::column_name(int column) const {
   const char* name = sqlite3_column_name(stmt_, column);
   return name ? std::string_view(name) : std::string_view();
 }
-std::optional<int> Statement::find_column(std::string_view name) const {
+std::optional<int> Statement::search_column(std::string_view name) const {
   const int count = column_count();
   if (names_.empty() && count > 0) {
     names_.reserve(static_cast<std::size_t>(count));
@@ -193,9 +196,7 @@ std::optional<int> Statement::find_column(std::string_view name) const {
   }
   const auto named = [&](int i) { return i >= 0 && i < count && names_[static_cast<std::size_t>(i)] == name; };
   int at = -1;
-  if (lookup_ < found_.size() && named(found_[lookup_])) {
-    at = found_[lookup_];
-  } else if (names_unique_ && named(next_column_)) {
+  if (names_unique_ && named(next_column_)) {
     at = next_column_;
   } else {
     for (int i = 0; i < count && at < 0; ++i) {

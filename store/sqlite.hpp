@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -74,7 +75,19 @@ class Statement {
   int column_type(int column) const;
   std::string_view column_name(int column) const;
   // The position of the first column whose name equals `name` without regard to ASCII case.
-  std::optional<int> find_column(std::string_view name) const;
+  std::optional<int> find_column(std::string_view name) const {
+    // Asked as on the row before: no search (see `found_`).
+    if (lookup_ < found_.size()) {
+      const int at = found_[lookup_];
+      const std::string& known = names_[static_cast<std::size_t>(at)];
+      if (known.size() == name.size() && std::memcmp(known.data(), name.data(), name.size()) == 0) {
+        ++lookup_;
+        next_column_ = at + 1;
+        return at;
+      }
+    }
+    return search_column(name);
+  }
   std::int64_t column_int64(int column) const;
   double column_double(int column) const;
   std::string_view column_text(int column) const;
@@ -86,6 +99,7 @@ class Statement {
   friend class Database;
   Statement(sqlite3* db, sqlite3_stmt* stmt, StatementCache* lender) : db_(db), stmt_(stmt), lender_(lender) {}
   Result<int> parameter_index(std::string_view name) const;
+  std::optional<int> search_column(std::string_view name) const;
   Result<void> check(int rc) const;
   // Finalizes the statement, or hands it back to the cache it was lent from.
   void drop() noexcept;
@@ -98,7 +112,8 @@ class Statement {
   // position the n-th lookup of the row before found (`found_`, `lookup_` counting the lookups of
   // the row), then at the column after the last one found; only a name seen in neither place is
   // searched for. A remembered position is taken only when its name is exactly the one asked for,
-  // so it is always the one the search would find, also among names that are not unique.
+  // so it is always the one the search would find, also among names that are not unique. `found_`
+  // is emptied whenever `names_` is, so every position in it names a column of `names_`.
   mutable std::vector<std::string> names_;
   mutable bool names_unique_ = true;
   mutable int next_column_ = 0;

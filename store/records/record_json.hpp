@@ -36,14 +36,29 @@ void to_json(OrderedJson& json, const R& record) {
   write_record_meta(record.meta, json);
 }
 
+// `"name":` of each field in list order, with the comma before it from the second one on; made
+// once per record type, since a long list writes them for every row.
+template <HasFields R>
+const std::vector<std::string>& member_keys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> texts;
+    for_each_field<R>([&](const auto& field) {
+      std::string key = texts.empty() ? "" : ",";
+      append_json_key(key, field.name);
+      texts.push_back(std::move(key));
+    });
+    return texts;
+  }();
+  return keys;
+}
+
 // The fields as members of an object's text, without its braces.
 template <HasFields R>
 void append_field_members(std::string& out, const R& record) {
-  bool first = true;
+  const auto& keys = member_keys<R>();
+  std::size_t next = 0;
   for_each_field<R>([&](const auto& field) {
-    if (!first) out.push_back(',');
-    first = false;
-    append_json_key(out, field.name);
+    out += keys[next++];
     append_json(out, field_of(record, field));
   });
 }
