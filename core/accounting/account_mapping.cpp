@@ -68,12 +68,11 @@ JsonResult<AccountMapping> read_account_mapping(JsonReader& in) {
   return m;
 }
 
-OrderedJson write_account_mapping(const AccountMapping& mapping) {
-  OrderedJson json = OrderedJson::object();
+void to_json(OrderedJson& json, const AccountMapping& mapping) {
+  json = OrderedJson::object();
   json["revenue_account_by_tax_code"] = write_account_map(mapping.revenue_account_by_tax_code);
   json["receivables_account"] = mapping.receivables_account;
   json["payment_account_by_method"] = write_account_map(mapping.payment_account_by_method);
-  return json;
 }
 
 bool is_valid_account(std::string_view account) {
@@ -107,7 +106,7 @@ Result<AccountMapping> validate_account_mapping(const AccountMapping& mapping) {
 std::string versioned_account_mapping_text(const std::optional<VersionedValue<AccountMapping>>& stored) {
   if (!stored) return "null";
   OrderedJson json = OrderedJson::object();
-  json["mapping"] = write_account_mapping(stored->value);
+  json["mapping"] = stored->value;
   json["version"] = stored->version;
   return to_compact_text(json);
 }

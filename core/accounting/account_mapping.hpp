@@ -34,7 +34,7 @@ struct AccountMapping {
 // All three members required, unknown ones skipped, also the array form; every account a string.
 JsonResult<AccountMapping> read_account_mapping(JsonReader& in);
 // Declaration order; the maps by key.
-OrderedJson write_account_mapping(const AccountMapping& mapping);
+void to_json(OrderedJson& json, const AccountMapping& mapping);
 
 // 1 to 20 characters, each an ASCII letter or digit, "-" or ".".
 bool is_valid_account(std::string_view account);

@@ -52,16 +52,15 @@ JsonResult<CsvFormat> read_csv_format(JsonReader& in) {
   return f;
 }
 
-OrderedJson write_csv_format(const CsvFormat& format) {
+void to_json(OrderedJson& json, const CsvFormat& format) {
   OrderedJson columns = OrderedJson::array();
   for (auto column : format.columns) columns.push_back(key_of(column, kCsvColumnKeys));
-  OrderedJson json = OrderedJson::object();
+  json = OrderedJson::object();
   json["delimiter"] = format.delimiter;
   json["decimal_separator"] = format.decimal_separator;
   json["date_format"] = key_of(format.date_format, kDateFormatKeys);
   json["encoding"] = key_of(format.encoding, kCsvEncodingKeys);
   json["columns"] = std::move(columns);
-  return json;
 }
 
 }  // namespace korvanta::core::accounting

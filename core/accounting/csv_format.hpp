@@ -86,7 +86,7 @@ CsvFormat default_csv_format();
 // All five members required, unknown ones skipped, also the array form; the two characters
 // strings of exactly one character, the names case-sensitive.
 JsonResult<CsvFormat> read_csv_format(JsonReader& in);
-OrderedJson write_csv_format(const CsvFormat& format);
+void to_json(OrderedJson& json, const CsvFormat& format);
 
 }  // namespace korvanta::core::accounting
 

@@ -125,10 +125,10 @@ std::string export_preview_text(const ExportPreview& preview) {
     previous.push_back(std::move(json));
   }
   OrderedJson json = OrderedJson::object();
-  json["request"] = write_export_request(preview.request);
+  json["request"] = preview.request;
   json["row_count"] = preview.built.row_count;
-  json["totals"] = write_reconciliation_totals(preview.built.totals);
-  json["validation"] = write_validation_report(preview.built.validation);
+  json["totals"] = preview.built.totals;
+  json["validation"] = preview.built.validation;
   json["previous_exports"] = std::move(previous);
   json["file_name"] = preview.built.file_name;
   json["content_sha256"] = preview.content_sha256;

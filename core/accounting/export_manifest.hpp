@@ -32,8 +32,6 @@ struct ExportConfiguration {
   friend bool operator==(const ExportConfiguration&, const ExportConfiguration&) = default;
 };
 
-JsonResult<ExportConfiguration> read_export_configuration(JsonReader& in);
-OrderedJson write_export_configuration(const ExportConfiguration& configuration);
 // SHA-256 of the compact text in declaration order: not of a sorted value, so a stored setting's
 // own key order never changes it.
 std::string configuration_sha256(const ExportConfiguration& configuration);
@@ -59,27 +57,45 @@ struct ExportManifest {
   friend bool operator==(const ExportManifest&, const ExportManifest&) = default;
 };
 
-OrderedJson write_export_manifest(const ExportManifest& manifest);
-// Compact, the 17 keys in declaration order: the only writer of a manifest's text.
-std::string write_export_manifest_json(const ExportManifest& manifest);
-// Any key order, unknown keys skipped, a repeated key refused, every key required, nothing but
-// whitespace after the object; also the array of the 17 values.
-JsonResult<ExportManifest> read_export_manifest_json(std::string_view text);
-JsonResult<ExportManifest> read_export_manifest(JsonReader& in);
-
 }  // namespace korvanta::core::accounting
 
-namespace korvanta {
+// The manifest's text is its 17 keys in declaration order (`OrderedJson(manifest)`); read, any key
+// order, unknown keys skipped, a repeated key refused, every key required; also the array of the
+// 17 values.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::accounting::ExportConfiguration> {
-  static JsonResult<core::accounting::ExportConfiguration> read(JsonReader& in) {
-    return core::accounting::read_export_configuration(in);
-  }
+struct RecordFields<core::accounting::ExportConfiguration> {
+  using C = core::accounting::ExportConfiguration;
+  static constexpr std::string_view name = "ExportConfiguration";
+  static constexpr std::tuple fields{
+      member_field<&C::csv_format>("csv_format"),
+      member_field<&C::csv_format_version>("csv_format_version"),
+      member_field<&C::account_mapping>("account_mapping"),
+      member_field<&C::account_mapping_version>("account_mapping_version"),
+  };
 };
 template <>
-struct JsonRead<core::accounting::ExportManifest> {
-  static JsonResult<core::accounting::ExportManifest> read(JsonReader& in) {
-    return core::accounting::read_export_manifest(in);
-  }
+struct RecordFields<core::accounting::ExportManifest> {
+  using M = core::accounting::ExportManifest;
+  static constexpr std::string_view name = "ExportManifest";
+  static constexpr std::tuple fields{
+      member_field<&M::id>("id"),
+      member_field<&M::organization_id>("organization_id"),
+      member_field<&M::provider>("provider"),
+      member_field<&M::format_version>("format_version"),
+      member_field<&M::request>("request"),
+      member_field<&M::configuration>("configuration"),
+      member_field<&M::configuration_sha256>("configuration_sha256"),
+      member_field<&M::validation>("validation"),
+      member_field<&M::totals>("totals"),
+      member_field<&M::row_count>("row_count"),
+      member_field<&M::sources>("sources"),
+      member_field<&M::file_name>("file_name"),
+      member_field<&M::content_sha256>("content_sha256"),
+      member_field<&M::reexport_of>("reexport_of"),
+      member_field<&M::created_at>("created_at"),
+      member_field<&M::created_by>("created_by"),
+      member_field<&M::device_id>("device_id"),
+  };
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

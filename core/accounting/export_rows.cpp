@@ -123,77 +123,9 @@ std::vector<std::size_t> sorted_positions(std::span<const T> items, Less&& less)
 
 }  // namespace
 
-JsonResult<ExportRequest> read_export_request(JsonReader& in) {
-  ExportRequest r;
-  auto done = in.read_record({"ExportRequest"}, {
-                                                    json_field("period_from", r.period_from),
-                                                    json_field("period_to", r.period_to),
-                                                    json_field("include_payments", r.include_payments),
-                                                    json_field("confirm_reexport", r.confirm_reexport),
-                                                });
-  if (!done) return std::unexpected(std::move(done).error());
-  return r;
-}
-
-OrderedJson write_export_request(const ExportRequest& request) {
-  OrderedJson json = OrderedJson::object();
-  json["period_from"] = fmt_date(request.period_from);
-  json["period_to"] = fmt_date(request.period_to);
-  json["include_payments"] = request.include_payments;
-  json["confirm_reexport"] = request.confirm_reexport;
-  return json;
-}
-
 FieldErrors validate_export_period(const ExportRequest& request) {
   if (request.period_to < request.period_from) return {{"period_to", "before_period_from"}};
   return {};
-}
-
-JsonResult<SourceRef> read_source_ref(JsonReader& in) {
-  SourceRef s;
-  auto done = in.read_record({"SourceRef"}, {
-                                                json_field("source_type", s.source_type),
-                                                json_field("source_id", s.source_id),
-                                                json_field("reference", s.reference),
-                                            });
-  if (!done) return std::unexpected(std::move(done).error());
-  return s;
-}
-
-OrderedJson write_source_ref(const SourceRef& source) {
-  OrderedJson json = OrderedJson::object();
-  json["source_type"] = kSourceTypeKeys[static_cast<std::size_t>(source.source_type)];
-  json["source_id"] = source.source_id;
-  json["reference"] = source.reference;
-  return json;
-}
-
-JsonResult<ValidationReport> read_validation_report(JsonReader& in) {
-  ValidationReport r;
-  auto done = in.read_record({"ValidationReport"}, {
-                                                       json_field("errors", r.errors),
-                                                       json_field("warnings", r.warnings),
-                                                   });
-  if (!done) return std::unexpected(std::move(done).error());
-  return r;
-}
-
-OrderedJson write_validation_report(const ValidationReport& report) {
-  auto issues = [](const std::vector<ExportIssue>& list) {
-    OrderedJson array = OrderedJson::array();
-    for (const auto& issue : list) {
-      OrderedJson json = OrderedJson::object();
-      json["code"] = issue.code;
-      json["source"] = issue.source ? write_source_ref(*issue.source) : OrderedJson(nullptr);
-      json["detail"] = issue.detail;
-      array.push_back(std::move(json));
-    }
-    return array;
-  };
-  OrderedJson json = OrderedJson::object();
-  json["errors"] = issues(report.errors);
-  json["warnings"] = issues(report.warnings);
-  return json;
 }
 
 void push_export_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
@@ -239,16 +171,3 @@ Result<AccountingRowSet> accounting_rows(std::span<const ExportDocument> documen
 }
 
 }  // namespace korvanta::core::accounting
-
-namespace korvanta {
-JsonResult<core::accounting::ExportIssue> JsonRead<core::accounting::ExportIssue>::read(JsonReader& in) {
-  core::accounting::ExportIssue issue;
-  auto done = in.read_record({"ExportIssue"}, {
-                                                  json_field("code", issue.code),
-                                                  json_field("source", issue.source),
-                                                  json_field("detail", issue.detail),
-                                              });
-  if (!done) return std::unexpected(std::move(done).error());
-  return issue;
-}
-}  // namespace korvanta

@@ -25,7 +25,10 @@
 #include "base/timestamp.hpp"
 #include "core/accounting/account_mapping.hpp"
 #include "core/invoice/snapshot.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
 #include "store/records/payment.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::accounting {
 
@@ -37,9 +40,6 @@ struct ExportRequest {
   bool confirm_reexport = false;
   friend bool operator==(const ExportRequest&, const ExportRequest&) = default;
 };
-
-JsonResult<ExportRequest> read_export_request(JsonReader& in);
-OrderedJson write_export_request(const ExportRequest& request);
 
 // Nothing when period_to is on or after period_from; else {period_to, before_period_from}.
 FieldErrors validate_export_period(const ExportRequest& request);
@@ -55,9 +55,6 @@ struct SourceRef {
   friend bool operator==(const SourceRef&, const SourceRef&) = default;
 };
 
-JsonResult<SourceRef> read_source_ref(JsonReader& in);
-OrderedJson write_source_ref(const SourceRef& source);
-
 struct ExportIssue {
   std::string code;
   std::optional<SourceRef> source;  // none: about the whole export
@@ -71,9 +68,6 @@ struct ValidationReport {
   std::vector<ExportIssue> warnings;
   friend bool operator==(const ValidationReport&, const ValidationReport&) = default;
 };
-
-JsonResult<ValidationReport> read_validation_report(JsonReader& in);
-OrderedJson write_validation_report(const ValidationReport& report);
 
 void push_export_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
                        std::optional<std::string> detail);
@@ -139,31 +133,47 @@ Result<AccountingRowSet> accounting_rows(std::span<const ExportDocument> documen
 
 }  // namespace korvanta::core::accounting
 
-namespace korvanta {
+// The JSON forms of the request and the report: every member required, in declaration order.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::accounting::ExportRequest> {
-  static JsonResult<core::accounting::ExportRequest> read(JsonReader& in) {
-    return core::accounting::read_export_request(in);
-  }
+struct EnumKeys<core::accounting::SourceType> {
+  static constexpr const auto& keys = core::accounting::kSourceTypeKeys;
 };
 template <>
-struct JsonRead<core::accounting::SourceType> {
-  static JsonResult<core::accounting::SourceType> read(JsonReader& in) {
-    return read_json_enum<core::accounting::SourceType>(in, core::accounting::kSourceTypeKeys);
-  }
+struct RecordFields<core::accounting::ExportRequest> {
+  using R = core::accounting::ExportRequest;
+  static constexpr std::string_view name = "ExportRequest";
+  static constexpr std::tuple fields{
+      member_field<&R::period_from>("period_from"),
+      member_field<&R::period_to>("period_to"),
+      member_field<&R::include_payments>("include_payments"),
+      member_field<&R::confirm_reexport>("confirm_reexport"),
+  };
 };
 template <>
-struct JsonRead<core::accounting::SourceRef> {
-  static JsonResult<core::accounting::SourceRef> read(JsonReader& in) { return core::accounting::read_source_ref(in); }
+struct RecordFields<core::accounting::SourceRef> {
+  using S = core::accounting::SourceRef;
+  static constexpr std::string_view name = "SourceRef";
+  static constexpr std::tuple fields{
+      member_field<&S::source_type>("source_type"),
+      member_field<&S::source_id>("source_id"),
+      member_field<&S::reference>("reference"),
+  };
 };
 template <>
-struct JsonRead<core::accounting::ExportIssue> {
-  static JsonResult<core::accounting::ExportIssue> read(JsonReader& in);
+struct RecordFields<core::accounting::ExportIssue> {
+  using I = core::accounting::ExportIssue;
+  static constexpr std::string_view name = "ExportIssue";
+  static constexpr std::tuple fields{
+      member_field<&I::code>("code"),
+      member_field<&I::source>("source"),
+      member_field<&I::detail>("detail"),
+  };
 };
 template <>
-struct JsonRead<core::accounting::ValidationReport> {
-  static JsonResult<core::accounting::ValidationReport> read(JsonReader& in) {
-    return core::accounting::read_validation_report(in);
-  }
+struct RecordFields<core::accounting::ValidationReport> {
+  using V = core::accounting::ValidationReport;
+  static constexpr std::string_view name = "ValidationReport";
+  static constexpr std::tuple fields{member_field<&V::errors>("errors"), member_field<&V::warnings>("warnings")};
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

@@ -62,11 +62,11 @@ Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store
                                              const AccountMapping& mapping) {
   Json request = Json::object();
   request["expected_version"] = expected_version_value(expected_version);
-  request["mapping"] = Json(write_account_mapping(mapping));
+  request["mapping"] = Json(OrderedJson(mapping));
   return run_action(tx, context, operation_id, kUpdateAccountMappingAction, request,
                     [&](ActionScope& scope) -> Result<std::uint64_t> {
                       const AccountMapping valid = TRY(validate_account_mapping(mapping));
-                      return save_setting(scope, kAccountMappingKey, Json(write_account_mapping(valid)),
+                      return save_setting(scope, kAccountMappingKey, Json(OrderedJson(valid)),
                                           expected_version);
                     });
 }
@@ -74,7 +74,7 @@ Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store
 Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id, const ExportRequest& request) {
   Json canonical = Json::object();
-  canonical["request"] = Json(write_export_request(request));
+  canonical["request"] = request;
   return run_action(tx, context, operation_id, kExportCsvAction, canonical,
                     [&](ActionScope& scope) -> Result<ExecutedExport> {
                       BuiltExport built = TRY(build_accounting_export(scope.tx(), context, request));
@@ -84,7 +84,7 @@ Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store
                         return std::unexpected(CoreError::rule("records_already_exported"));
                       }
                       ExportManifest manifest = manifest_of(context, request, built);
-                      const OrderedJson written = write_export_manifest(manifest);
+                      const OrderedJson written(manifest);
                       std::string text = to_compact_text(written);
                       TRY(insert_accounting_export(scope.tx(), manifest, text, built.content));
                       TRY(scope.record(export_change(manifest, written)));

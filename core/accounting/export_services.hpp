@@ -54,7 +54,7 @@ template <>
 struct ActionResultText<accounting::ExecutedExport> {
   static Result<std::string> write(const accounting::ExecutedExport& executed) { return executed.manifest_text; }
   static Result<accounting::ExecutedExport> read(std::string_view text) {
-    auto manifest = accounting::read_export_manifest_json(text);
+    auto manifest = from_json_text<accounting::ExportManifest>(text);
     if (!manifest) return std::unexpected(serialization_error(manifest.error()));
     return accounting::ExecutedExport{std::move(*manifest), std::string(text)};
   }

@@ -168,7 +168,7 @@ Result<std::vector<ExportManifest>> list_export_manifests(store::Connection conn
   TRY(stmt.bind(1, uuid_string(organization_id)));
   return all_rows<ExportManifest>(stmt, [](const store::Row& row) -> store::ColumnResult<ExportManifest> {
     auto text = TRY(row.text("manifest"));
-    auto manifest = read_export_manifest_json(text);
+    auto manifest = from_json_text<ExportManifest>(text);
     if (!manifest) return std::unexpected(store::ColumnError::conversion(0, manifest.error().text()));
     return std::move(*manifest);
   });

@@ -44,7 +44,7 @@ Result<std::vector<PreviousExport>> find_previous_exports(store::Connection conn
                                                           std::string_view provider,
                                                           std::span<const std::string> source_ids);
 
-// The export row with the manifest's text (write_export_manifest_json of `manifest`, made once
+// The export row with the manifest's text (the compact text of `manifest`, made once
 // by the caller) and the bytes, then one item per source, in order.
 Result<void> insert_accounting_export(store::Connection connection, const ExportManifest& manifest,
                                       std::string_view manifest_text, std::string_view content);

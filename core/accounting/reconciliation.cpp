@@ -19,39 +19,6 @@ CoreError reconciliation_failed() { return CoreError::rule(kExportReconciliation
 
 }  // namespace
 
-JsonResult<ReconciliationTotals> read_reconciliation_totals(JsonReader& in) {
-  ReconciliationTotals t;
-  auto done = in.read_record({"ReconciliationTotals"}, {
-                                                           json_field("document_count", t.document_count),
-                                                           json_field("payment_count", t.payment_count),
-                                                           json_field("by_tax_code", t.by_tax_code),
-                                                           json_field("documents_gross", t.documents_gross),
-                                                           json_field("payments_total", t.payments_total),
-                                                       });
-  if (!done) return std::unexpected(std::move(done).error());
-  return t;
-}
-
-OrderedJson write_reconciliation_totals(const ReconciliationTotals& totals) {
-  OrderedJson entries = OrderedJson::array();
-  for (const auto& entry : totals.by_tax_code) {
-    OrderedJson json = OrderedJson::object();
-    json["tax_code"] = entry.tax_code;
-    json["tax_rate_percent"] = entry.tax_rate_percent.to_string();
-    json["net"] = entry.net;
-    json["tax"] = entry.tax;
-    json["gross"] = entry.gross;
-    entries.push_back(std::move(json));
-  }
-  OrderedJson json = OrderedJson::object();
-  json["document_count"] = totals.document_count;
-  json["payment_count"] = totals.payment_count;
-  json["by_tax_code"] = std::move(entries);
-  json["documents_gross"] = totals.documents_gross;
-  json["payments_total"] = totals.payments_total;
-  return json;
-}
-
 Result<void> add_tax_code_total(std::vector<TaxCodeTotals>& totals, const std::string& tax_code,
                                 const Decimal& rate, Money net, Money tax) {
   const Money gross = TRY(add_amounts(net, tax));
@@ -110,18 +77,3 @@ Result<void> reconcile_export(const ReconciliationTotals& expected, std::span<co
 }
 
 }  // namespace korvanta::core::accounting
-
-namespace korvanta {
-JsonResult<core::accounting::TaxCodeTotals> JsonRead<core::accounting::TaxCodeTotals>::read(JsonReader& in) {
-  core::accounting::TaxCodeTotals t;
-  auto done = in.read_record({"TaxCodeTotals"}, {
-                                                    json_field("tax_code", t.tax_code),
-                                                    json_field("tax_rate_percent", t.tax_rate_percent),
-                                                    json_field("net", t.net),
-                                                    json_field("tax", t.tax),
-                                                    json_field("gross", t.gross),
-                                                });
-  if (!done) return std::unexpected(std::move(done).error());
-  return t;
-}
-}  // namespace korvanta

@@ -13,6 +13,7 @@
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "base/decimal_json.hpp"
 #include "core/accounting/export_rows.hpp"
 
 namespace korvanta::core::accounting {
@@ -39,10 +40,6 @@ struct ReconciliationTotals {
   friend bool operator==(const ReconciliationTotals&, const ReconciliationTotals&) = default;
 };
 
-// The rates as strings with their scale; a rate given as a JSON number is refused.
-JsonResult<ReconciliationTotals> read_reconciliation_totals(JsonReader& in);
-OrderedJson write_reconciliation_totals(const ReconciliationTotals& totals);
-
 // Adds one amount pair into the entry of its code and rate, or a new one at the end; every sum is
 // checked ("amount_out_of_range"), gross first, before the list is touched.
 Result<void> add_tax_code_total(std::vector<TaxCodeTotals>& totals, const std::string& tax_code,
@@ -57,15 +54,28 @@ Result<void> reconcile_export(const ReconciliationTotals& expected, std::span<co
 
 }  // namespace korvanta::core::accounting
 
-namespace korvanta {
+// The rates as strings with their scale; a rate given as a JSON number is refused.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::accounting::ReconciliationTotals> {
-  static JsonResult<core::accounting::ReconciliationTotals> read(JsonReader& in) {
-    return core::accounting::read_reconciliation_totals(in);
-  }
+struct RecordFields<core::accounting::TaxCodeTotals> {
+  using T = core::accounting::TaxCodeTotals;
+  static constexpr std::string_view name = "TaxCodeTotals";
+  static constexpr std::tuple fields{
+      member_field<&T::tax_code>("tax_code"), member_field<&T::tax_rate_percent>("tax_rate_percent"),
+      member_field<&T::net>("net"),           member_field<&T::tax>("tax"),
+      member_field<&T::gross>("gross"),
+  };
 };
 template <>
-struct JsonRead<core::accounting::TaxCodeTotals> {
-  static JsonResult<core::accounting::TaxCodeTotals> read(JsonReader& in);
+struct RecordFields<core::accounting::ReconciliationTotals> {
+  using R = core::accounting::ReconciliationTotals;
+  static constexpr std::string_view name = "ReconciliationTotals";
+  static constexpr std::tuple fields{
+      member_field<&R::document_count>("document_count"),
+      member_field<&R::payment_count>("payment_count"),
+      member_field<&R::by_tax_code>("by_tax_code"),
+      member_field<&R::documents_gross>("documents_gross"),
+      member_field<&R::payments_total>("payments_total"),
+  };
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

@@ -32,7 +32,7 @@ CsvRecord invoice_row() {
 }
 
 TEST(CsvFormat, DefaultIsExactlyTheBuiltInFormat) {
-  EXPECT_EQ(to_compact_text(write_csv_format(default_csv_format())),
+  EXPECT_EQ(to_compact_text(OrderedJson(default_csv_format())),
             R"({"delimiter":";","decimal_separator":",","date_format":"german","encoding":"utf8_bom","columns":[)"
             R"("record_type","document_number","document_date","service_date","customer_name","customer_vat_id",)"
             R"("description","tax_code","tax_rate","net","tax","gross","currency","revenue_account",)"

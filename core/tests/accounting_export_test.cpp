@@ -120,8 +120,8 @@ TEST_F(AccountingExport, PreviewStoresNothingAndExecutionStoresExactlyWhatItShow
   EXPECT_EQ(manifest.row_count, 2U);
   EXPECT_EQ(ok(load_export_content(db.store().connection, db.context().organization_id, manifest.id)),
             shown.built.content);
-  EXPECT_EQ(db.text("SELECT manifest FROM accounting_export"), write_export_manifest_json(manifest));
-  EXPECT_EQ(executed.manifest_text, write_export_manifest_json(manifest));
+  EXPECT_EQ(db.text("SELECT manifest FROM accounting_export"), to_compact_text(OrderedJson(manifest)));
+  EXPECT_EQ(executed.manifest_text, to_compact_text(OrderedJson(manifest)));
   EXPECT_EQ(db.text("SELECT group_concat(source_type || ':' || reference, ',') FROM accounting_export_item"),
             "issued_document:RE-1,payment:RE-1");
   EXPECT_EQ(db.text("SELECT details FROM audit_log WHERE action = 'exported'"),
@@ -187,7 +187,7 @@ TEST_F(AccountingExport, OneUnreadableManifestFailsTheWholeHistory) {
   const auto manifest = ok(execute(new_id(), period("2026-01-01", "2026-01-31")));
   ExportManifest other = manifest;
   other.id = new_id();
-  std::string text = write_export_manifest_json(other);
+  std::string text = to_compact_text(OrderedJson(other));
   text.replace(text.find("\"row_count\":1"), 13, "\"row_count\":-1");
   bind_run("INSERT INTO accounting_export (id, organization_id, provider, period_from, period_to, manifest, file_name, "
            "content, content_sha256, created_at, created_by, device_id) VALUES (?1, ?2, 'generic_csv', '2026-01-01', "

@@ -63,7 +63,7 @@ TEST(AccountMappingValidation, TrimsAndKeepsTheLastOfEqualTrimmedKeys) {
 
 TEST(AccountMappingJson, WritesMapsInKeyOrderAndReadsEitherForm) {
   const AccountMapping m = mapping({{"7", "8300"}, {"19", "8400"}}, "1400", {{"cash", "1000"}, {"bank_transfer", "1200"}});
-  EXPECT_EQ(to_compact_text(write_account_mapping(m)),
+  EXPECT_EQ(to_compact_text(OrderedJson(m)),
             R"({"revenue_account_by_tax_code":{"19":"8400","7":"8300"},"receivables_account":"1400",)"
             R"("payment_account_by_method":{"bank_transfer":"1200","cash":"1000"}})");
   EXPECT_EQ(from_json_text<AccountMapping>(R"([{"19":"8400","7":"8300"},"1400",{"cash":"1000","bank_transfer":"1200"}])"), m);

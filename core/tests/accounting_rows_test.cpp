@@ -169,7 +169,7 @@ TEST(AccountingRows, GrossBeyondTheRangeStopsTheBuilder) {
             "business rule violated: amount_out_of_range");
 }
 
-std::string totals_text(const ReconciliationTotals& totals) { return to_compact_text(write_reconciliation_totals(totals)); }
+std::string totals_text(const ReconciliationTotals& totals) { return to_compact_text(OrderedJson(totals)); }
 
 TEST(Reconciliation, SourceTotalsAgainstTheRows) {
   const auto a = document("RE-1", "2025-03-01", {{"19", "19", 10000, 1900}, {"7", "7", 1000, 70}});

@@ -19,7 +19,7 @@ namespace accounting = core::accounting;
 // Built in a read transaction that is always rolled back: the preview leaves nothing behind.
 Outcome preview_export(Call& c) {
   AppState* state = TRY(c.state());
-  auto request = TRY(c.args.payload("request", accounting::read_export_request));
+  auto request = TRY(c.args.payload("request", read_json<accounting::ExportRequest>));
   return answer(run_read_transaction_body(*state,
                                           [&](store::Transaction& tx, const store::OperationContext& context) {
                                             return accounting::build_export_preview(tx, context, request);
@@ -30,7 +30,7 @@ Outcome preview_export(Call& c) {
 Outcome execute_export(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto request = TRY(c.args.payload("request", accounting::read_export_request));
+  auto request = TRY(c.args.payload("request", read_json<accounting::ExportRequest>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -49,7 +49,7 @@ Outcome export_history(Call& c) {
                   std::string text = "[";
                   for (const auto& manifest : manifests) {
                     if (text.size() > 1) text += ',';
-                    text += accounting::write_export_manifest_json(manifest);
+                    append_json(text, manifest);
                   }
                   return text + "]";
                 });
