@@ -34,7 +34,7 @@ Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifi
   view.catalog = std::move(catalog.value);
   view.catalog_version = catalog.version;
 
-  auto calculation = TRY(pdr::find_job_calculation(store.connection, organization_id, job_id));
+  auto calculation = TRY(store::find_job_calculation<pdr::CalculationData>(store.connection, organization_id, job_id));
   if (calculation) {
     view.revisions = TRY(store::list_calculation_revisions(store.connection, calculation->id));
     view.calculation_version = calculation->meta.version;
@@ -63,7 +63,7 @@ std::string write_case_view(const CaseView& view) {
   for (const auto& revision : view.revisions) revisions.push_back(write_calculation_revision(revision));
   OrderedJson json = OrderedJson::object();
   json["calculation_version"] = view.calculation_version;
-  json["data"] = pdr::write_calculation_data(view.data);
+  json["data"] = view.data;
   json["totals"] = pdr::write_calculation_totals(view.totals);
   json["revisions"] = std::move(revisions);
   json["catalog"] = pdr::write_work_catalog(view.catalog);

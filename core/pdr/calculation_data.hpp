@@ -9,8 +9,10 @@
 #include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/estimate_item.hpp"
+#include "core/pdr/leaves_out_none.hpp"
 #include "core/pdr/panel.hpp"
 #include "core/pdr/settings.hpp"
+#include "store/records/field_table.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -42,27 +44,49 @@ struct CalculationData {
   std::optional<Rates> rates{};
 };
 
-// JSON. Read from an object (eight keys required; `incidentals` absent gives its defaults, null is
-// refused; `rates` absent or null gives none) or from an array of eight to ten values. In text a key
-// given twice is refused. Written with every key in declaration order, `rates` only when present.
-JsonResult<Incidentals> read_incidentals(JsonReader& in);
-JsonResult<CalculationData> read_calculation_data(JsonReader& in);
-JsonResult<Incidentals> parse_incidentals(std::string_view text);
-JsonResult<Incidentals> parse_incidentals(const Json& value);
-JsonResult<CalculationData> parse_calculation_data(std::string_view text);
-JsonResult<CalculationData> parse_calculation_data(const Json& value);
-OrderedJson write_incidentals(const Incidentals& incidentals);
-OrderedJson write_calculation_data(const CalculationData& data);
-
 }  // namespace korvanta::core::pdr
 
-namespace korvanta {
+// JSON (field lists). Read from an object (eight keys required; `incidentals` absent gives its
+// defaults, null is refused; `rates` absent or null gives none) or from an array of eight to ten
+// values. In text a key given twice is refused. Written with every key in list order, `rates`
+// only when present. Incidentals: every key may be absent (its default).
+namespace korvanta::store {
+
 template <>
-struct JsonRead<core::pdr::Incidentals> {
-  static JsonResult<core::pdr::Incidentals> read(JsonReader& in) { return core::pdr::read_incidentals(in); }
+struct RecordFields<core::pdr::Incidentals> {
+  using V = core::pdr::Incidentals;
+  static constexpr std::string_view name = "Incidentals";
+  static constexpr std::tuple fields{
+      defaulted_member_field<&V::cavity_labour_enabled>("cavity_labour_enabled"),
+      defaulted_member_field<&V::cavity_labour_hours>("cavity_labour_hours"),
+      defaulted_member_field<&V::cavity_material>("cavity_material"),
+      defaulted_member_field<&V::adhesive_material>("adhesive_material"),
+      defaulted_member_field<&V::rental_days>("rental_days"),
+      defaulted_member_field<&V::itemize_on_documents>("itemize_on_documents"),
+  };
 };
+
 template <>
-struct JsonRead<core::pdr::CalculationData> {
-  static JsonResult<core::pdr::CalculationData> read(JsonReader& in) { return core::pdr::read_calculation_data(in); }
+struct RecordFields<core::pdr::CalculationData> {
+  using V = core::pdr::CalculationData;
+  static constexpr std::string_view name = "CalculationData";
+  static constexpr std::tuple fields{
+      member_field<&V::labour_unit>("labour_unit"),
+      member_field<&V::hourly_rate>("hourly_rate"),
+      member_field<&V::aluminium_surcharge_percent>("aluminium_surcharge_percent"),
+      member_field<&V::adhesive_surcharge_percent>("adhesive_surcharge_percent"),
+      member_field<&V::consumables_percent>("consumables_percent"),
+      member_field<&V::apply_consumables>("apply_consumables"),
+      member_field<&V::panels>("panels"),
+      member_field<&V::items>("items"),
+      defaulted_member_field<&V::incidentals>("incidentals"),
+      defaulted_member_field<&V::rates>("rates"),
+  };
 };
-}  // namespace korvanta
+
+}  // namespace korvanta::store
+
+namespace korvanta::core::pdr {
+template <>
+inline constexpr bool kLeavesOutNone<CalculationData> = true;
+}  // namespace korvanta::core::pdr

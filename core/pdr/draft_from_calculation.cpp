@@ -25,7 +25,7 @@ Result<invoice::InvoiceDraft> job_calculation_to_draft(store::Transaction& tx, c
         if (invoice::find_tax_code(config.config.tax_codes, tax_code) == nullptr) {
           return std::unexpected(CoreError::validation({{"tax_code", "unknown"}}));
         }
-        auto calculation = TRY(pdr::find_job_calculation(scope.tx(), context.organization_id, job_id));
+        auto calculation = TRY(store::find_job_calculation<CalculationData>(scope.tx(), context.organization_id, job_id));
         if (!calculation) return std::unexpected(CoreError::rule("calculation_missing"));
         auto lines = TRY(build_estimate_lines(calculation->data, tax_code));
         if (lines.empty()) return std::unexpected(CoreError::rule("calculation_empty"));

@@ -11,7 +11,10 @@
 #include "base/decimal.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "core/pdr/leaves_out_none.hpp"
 #include "core/pdr/panel.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -25,10 +28,6 @@ inline constexpr std::array<std::string_view, 4> kItemSectionKeys = {"labour", "
 inline constexpr std::array<std::string_view, 6> kPaintKindKeys = {"new_part", "repair",      "surface",
                                                                    "blend",    "spot_repair", "other"};
 inline constexpr std::array<std::string_view, 4> kRateKindKeys = {"general_pdr", "labour", "paint", "extra_work"};
-
-inline std::string_view item_section_key(ItemSection v) { return kItemSectionKeys[static_cast<std::size_t>(v)]; }
-inline std::string_view paint_kind_key(PaintKind v) { return kPaintKindKeys[static_cast<std::size_t>(v)]; }
-inline std::string_view rate_kind_key(RateKind v) { return kRateKindKeys[static_cast<std::size_t>(v)]; }
 
 // Whether a section admits a rate kind: labour takes general_pdr and labour, paint takes paint,
 // extras take extra_work, parts none.
@@ -51,35 +50,47 @@ struct EstimateItem {
   std::optional<RateKind> rate{};
 };
 
-// JSON. Read from an object (`code`, `panel`, `catalog_ref`, `paint_kind` and `rate` may be absent
-// or null) or from an array of seven to nine values (`paint_kind` and `rate` may be left off at the
-// end). Written with `code`, `panel` and `catalog_ref` always (null for none), `paint_kind` and
-// `rate` only when present.
-JsonResult<ItemSection> read_item_section(JsonReader& in);
-JsonResult<PaintKind> read_paint_kind(JsonReader& in);
-JsonResult<RateKind> read_rate_kind(JsonReader& in);
-JsonResult<EstimateItem> read_estimate_item(JsonReader& in);
-JsonResult<EstimateItem> parse_estimate_item(std::string_view text);
-JsonResult<EstimateItem> parse_estimate_item(const Json& value);
-OrderedJson write_estimate_item(const EstimateItem& item);
-
 }  // namespace korvanta::core::pdr
 
-namespace korvanta {
+// JSON (its field list): read from an object (`code`, `panel`, `catalog_ref`, `paint_kind` and
+// `rate` may be absent or null) or from an array of seven to nine values (`paint_kind` and `rate`
+// may be left off at the end). Written with `code`, `panel` and `catalog_ref` always (null for
+// none), `paint_kind` and `rate` only when present.
+namespace korvanta::store {
+
 template <>
-struct JsonRead<core::pdr::ItemSection> {
-  static JsonResult<core::pdr::ItemSection> read(JsonReader& in) { return core::pdr::read_item_section(in); }
+struct EnumKeys<core::pdr::ItemSection> {
+  static constexpr const auto& keys = core::pdr::kItemSectionKeys;
 };
 template <>
-struct JsonRead<core::pdr::PaintKind> {
-  static JsonResult<core::pdr::PaintKind> read(JsonReader& in) { return core::pdr::read_paint_kind(in); }
+struct EnumKeys<core::pdr::PaintKind> {
+  static constexpr const auto& keys = core::pdr::kPaintKindKeys;
 };
 template <>
-struct JsonRead<core::pdr::RateKind> {
-  static JsonResult<core::pdr::RateKind> read(JsonReader& in) { return core::pdr::read_rate_kind(in); }
+struct EnumKeys<core::pdr::RateKind> {
+  static constexpr const auto& keys = core::pdr::kRateKindKeys;
 };
+
 template <>
-struct JsonRead<core::pdr::EstimateItem> {
-  static JsonResult<core::pdr::EstimateItem> read(JsonReader& in) { return core::pdr::read_estimate_item(in); }
+struct RecordFields<core::pdr::EstimateItem> {
+  using V = core::pdr::EstimateItem;
+  static constexpr std::string_view name = "EstimateItem";
+  static constexpr std::tuple fields{
+      member_field<&V::section>("section"),
+      member_field<&V::code>("code"),
+      member_field<&V::description>("description"),
+      member_field<&V::panel>("panel"),
+      member_field<&V::quantity>("quantity"),
+      member_field<&V::unit_price>("unit_price"),
+      member_field<&V::catalog_ref>("catalog_ref"),
+      defaulted_member_field<&V::paint_kind>("paint_kind"),
+      defaulted_member_field<&V::rate>("rate"),
+  };
 };
-}  // namespace korvanta
+
+}  // namespace korvanta::store
+
+namespace korvanta::core::pdr {
+template <>
+inline constexpr bool kLeavesOutNone<EstimateItem> = true;
+}  // namespace korvanta::core::pdr

@@ -10,9 +10,12 @@
 #include <variant>
 
 #include "base/decimal.hpp"
+#include "base/decimal_json.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "store/records/field_table.hpp"
 #include "store/records/panel.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -20,7 +23,6 @@ using store::kPanelCount;
 using store::kPanelKeys;
 using store::Panel;
 using store::panel_key;
-using store::parse_panel;
 
 // The German display name (UTF-8).
 std::string_view panel_label(Panel panel);
@@ -55,19 +57,24 @@ struct PanelEntry {
   std::optional<std::string> note{};
 };
 
-// JSON. A panel is its key string. An entry is an object (or an array of exactly six values) with
-// `dent_count` and `note` optional; it is written with all six keys, null for none. A pricing is an
-// object tagged by `kind` wherever the tag stands (or an array [tag, value]); it is written with
-// `kind` first.
-JsonResult<Panel> read_panel(JsonReader& in);
+// JSON. A panel is its key string. A pricing is an object tagged by `kind` wherever the tag
+// stands (or an array [tag, value]); it is written with `kind` first, then its one field.
+inline constexpr std::array<std::string_view, 2> kPricingKinds = {"price", "labour"};
+inline constexpr std::array<std::string_view, 2> kPricingFields = {"amount", "units"};
+
 JsonResult<PanelPricing> read_panel_pricing(JsonReader& in);
-JsonResult<PanelEntry> read_panel_entry(JsonReader& in);
-JsonResult<PanelEntry> parse_panel_entry(std::string_view text);
-JsonResult<PanelEntry> parse_panel_entry(const Json& value);
-JsonResult<PanelPricing> parse_panel_pricing(std::string_view text);
-JsonResult<PanelPricing> parse_panel_pricing(const Json& value);
-OrderedJson write_panel_pricing(const PanelPricing& pricing);
-OrderedJson write_panel_entry(const PanelEntry& entry);
+
+template <class BasicJson>
+void to_json(BasicJson& json, const PanelPricing& pricing) {
+  json = BasicJson::object();
+  json["kind"] = std::string(kPricingKinds[pricing.choice.index()]);
+  const std::string field(kPricingFields[pricing.choice.index()]);
+  if (const auto* price = std::get_if<PanelPrice>(&pricing.choice)) {
+    json[field] = price->amount;
+  } else {
+    json[field] = std::get<PanelLabour>(pricing.choice).units;
+  }
+}
 
 }  // namespace korvanta::core::pdr
 
@@ -76,8 +83,22 @@ template <>
 struct JsonRead<core::pdr::PanelPricing> {
   static JsonResult<core::pdr::PanelPricing> read(JsonReader& in) { return core::pdr::read_panel_pricing(in); }
 };
-template <>
-struct JsonRead<core::pdr::PanelEntry> {
-  static JsonResult<core::pdr::PanelEntry> read(JsonReader& in) { return core::pdr::read_panel_entry(in); }
-};
 }  // namespace korvanta
+
+// An entry (its field list) is an object (or an array of exactly six values) with `dent_count` and
+// `note` optional; it is written with all six keys, null for none.
+namespace korvanta::store {
+template <>
+struct RecordFields<core::pdr::PanelEntry> {
+  using V = core::pdr::PanelEntry;
+  static constexpr std::string_view name = "PanelEntry";
+  static constexpr std::tuple fields{
+      member_field<&V::panel>("panel"),
+      member_field<&V::aluminium>("aluminium"),
+      member_field<&V::adhesive>("adhesive"),
+      member_field<&V::dent_count>("dent_count"),
+      member_field<&V::pricing>("pricing"),
+      member_field<&V::note>("note"),
+  };
+};
+}  // namespace korvanta::store

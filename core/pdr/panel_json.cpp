@@ -5,9 +5,6 @@ namespace korvanta::core::pdr {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kPricingKinds = {"price", "labour"};
-constexpr std::array<std::string_view, 2> kPricingFields = {"amount", "units"};
-
 // Reads the variant's one field from a value already taken out of the text.
 JsonResult<PanelPricing> pricing_of(std::size_t kind, const Json& field) {
   JsonReader in(field);
@@ -54,56 +51,12 @@ JsonResult<PanelPricing> pricing_from_value(const Json& value) {
 
 }  // namespace
 
-JsonResult<Panel> read_panel(JsonReader& in) { return read_json_enum<Panel>(in, kPanelKeys); }
-
 JsonResult<PanelPricing> read_panel_pricing(JsonReader& in) {
   auto value = in.read_value();
   if (!value) return std::unexpected(std::move(value).error());
   auto pricing = pricing_from_value(*value);
   if (!pricing) return std::unexpected(in.place(std::move(pricing).error()));
   return pricing;
-}
-
-JsonResult<PanelEntry> read_panel_entry(JsonReader& in) {
-  PanelEntry e;
-  auto done = in.read_record({"PanelEntry"}, {
-                                                 json_field("panel", e.panel),
-                                                 json_field("aluminium", e.aluminium),
-                                                 json_field("adhesive", e.adhesive),
-                                                 json_field("dent_count", e.dent_count),
-                                                 json_field("pricing", e.pricing),
-                                                 json_field("note", e.note),
-                                             });
-  if (!done) return std::unexpected(std::move(done).error());
-  return e;
-}
-
-JsonResult<PanelEntry> parse_panel_entry(std::string_view text) { return from_json_text<PanelEntry>(text); }
-JsonResult<PanelEntry> parse_panel_entry(const Json& value) { return from_json_value<PanelEntry>(value); }
-JsonResult<PanelPricing> parse_panel_pricing(std::string_view text) { return from_json_text<PanelPricing>(text); }
-JsonResult<PanelPricing> parse_panel_pricing(const Json& value) { return from_json_value<PanelPricing>(value); }
-
-OrderedJson write_panel_pricing(const PanelPricing& pricing) {
-  OrderedJson json = OrderedJson::object();
-  if (const auto* price = std::get_if<PanelPrice>(&pricing.choice)) {
-    json["kind"] = "price";
-    json["amount"] = price->amount;
-  } else {
-    json["kind"] = "labour";
-    json["units"] = std::get<PanelLabour>(pricing.choice).units;
-  }
-  return json;
-}
-
-OrderedJson write_panel_entry(const PanelEntry& entry) {
-  OrderedJson json = OrderedJson::object();
-  json["panel"] = panel_key(entry.panel);
-  json["aluminium"] = entry.aluminium;
-  json["adhesive"] = entry.adhesive;
-  json["dent_count"] = entry.dent_count;
-  json["pricing"] = write_panel_pricing(entry.pricing);
-  json["note"] = entry.note;
-  return json;
 }
 
 }  // namespace korvanta::core::pdr

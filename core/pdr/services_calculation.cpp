@@ -44,23 +44,21 @@ Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
   CalculationData valid = TRY(validate_calculation_data(data));
   const CalculationTotals totals = TRY(calculate_totals(valid));
 
-  auto stored = TRY(pdr::find_job_calculation(tx, context.organization_id, job_id));
+  auto stored = TRY(store::find_job_calculation<CalculationData>(tx, context.organization_id, job_id));
   const bool first = !stored.has_value();
   JobCalculation record = TRY(next_record(std::move(stored), expected_version, context, job_id, std::move(valid)));
 
-  const store::StoredCalculation row = stored_calculation(record);
   if (first) {
-    TRY(store::insert_row(tx, row));
+    TRY(store::insert_row(tx, record));
   } else {
-    TRY(store::update_row(tx, row));
+    TRY(store::update_row(tx, record));
   }
-  TRY(store::insert_calculation_revision(tx, row, totals.net_total));
+  TRY(store::insert_calculation_revision(tx, record.id, totals.net_total));
 
   Json details = Json::object();
   details["job_id"] = uuid_string(job_id);
   details["net_total"] = totals.net_total;
-  TRY(scope.record(entity_change(EntityType::job_calculation, record.id, record.meta.version, ChangeAction::saved,
-                                 write_job_calculation_to_value(record), std::move(details))));
+  TRY(scope.record(record_entity_change(EntityType::job_calculation, record, ChangeAction::saved, std::move(details))));
   return record;
 }
 
@@ -73,7 +71,7 @@ Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store:
   Json request = Json::object();
   request["job_id"] = uuid_string(job_id);
   request["expected_version"] = expected_version ? Json(*expected_version) : Json(nullptr);
-  request["data"] = Json(write_calculation_data(data));
+  request["data"] = Json(data);
   return run_action(tx, context, operation_id, kSaveCalculationAction, request,
                     [&](ActionScope& scope) { return save_body(scope, job_id, expected_version, data); });
 }
@@ -85,7 +83,7 @@ Result<SavedCalculation> with_totals(JobCalculation saved) {
 
 std::string saved_calculation_text(const SavedCalculation& saved) {
   OrderedJson json = OrderedJson::object();
-  json["calculation"] = write_job_calculation_json(saved.calculation);
+  json["calculation"] = saved.calculation;
   json["totals"] = write_calculation_totals(saved.totals);
   return to_compact_text(json);
 }

@@ -11,7 +11,7 @@
 namespace korvanta::core::pdr {
 
 Result<VersionedValue<PdrSettings>> load_pdr_settings(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<PdrSettings>(tx, organization_id, kPdrSettingsKey, read_pdr_settings));
+  auto stored = TRY(load_setting<PdrSettings>(tx, organization_id, kPdrSettingsKey, read_json<PdrSettings>));
   return stored.value_or(VersionedValue<PdrSettings>{PdrSettings{}, std::nullopt});
 }
 
@@ -31,7 +31,7 @@ Result<VersionedValue<WorkCatalog>> read_txn_work_catalog(store::Store& store, c
 Result<std::uint64_t> pdr_settings_update(store::Transaction& tx, const store::OperationContext& context,
                                           const Identifier& operation_id, std::optional<std::uint64_t> expected_version,
                                           const PdrSettings& settings) {
-  const Json value(write_pdr_settings(settings));
+  const Json value(settings);
   Json request = Json::object();
   request["expected_version"] = expected_version_value(expected_version);
   request["settings"] = value;
@@ -72,7 +72,7 @@ Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const
 }
 
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings) {
-  return versioned_value_text(write_pdr_settings(settings.value), settings.version);
+  return versioned_value_text(OrderedJson(settings.value), settings.version);
 }
 
 std::string work_catalog_answer(const VersionedValue<WorkCatalog>& catalog) {

@@ -9,8 +9,12 @@
 #include <string_view>
 
 #include "base/decimal.hpp"
+#include "base/decimal_json.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -18,8 +22,6 @@ namespace korvanta::core::pdr {
 enum class LabourUnit : std::uint8_t { hours, aw10, aw12 };
 
 inline constexpr std::array<std::string_view, 3> kLabourUnitKeys = {"hours", "aw10", "aw12"};
-
-inline std::string_view labour_unit_key(LabourUnit unit) { return kLabourUnitKeys[static_cast<std::size_t>(unit)]; }
 
 // The divisor that turns units times an hourly price into money.
 inline std::int64_t units_per_hour(LabourUnit unit) {
@@ -54,29 +56,46 @@ struct PdrSettings {
   Rates rates{};
 };
 
-// JSON. Readers take the object form (exact keys, unknown keys skipped) or the positional array;
-// writers give every key in declaration order, `rates` always with all seven.
-JsonResult<LabourUnit> read_labour_unit(JsonReader& in);
-// Every key optional, a missing one reads as 0; at most seven positional values.
-JsonResult<Rates> read_rates(JsonReader& in);
-// Five keys required; a missing `rates` is all zero.
-JsonResult<PdrSettings> read_pdr_settings(JsonReader& in);
-OrderedJson write_rates(const Rates& rates);
-OrderedJson write_pdr_settings(const PdrSettings& settings);
-
 }  // namespace korvanta::core::pdr
 
-namespace korvanta {
+// JSON (field lists): read from the object form (exact keys, unknown keys skipped) or the
+// positional array; written with every key in list order, `rates` always with all seven. Every
+// rate may be absent (0), so at most seven positional values; the settings need their first five
+// keys, a missing `rates` is all zero.
+namespace korvanta::store {
+
 template <>
-struct JsonRead<core::pdr::LabourUnit> {
-  static JsonResult<core::pdr::LabourUnit> read(JsonReader& in) { return core::pdr::read_labour_unit(in); }
+struct EnumKeys<core::pdr::LabourUnit> {
+  static constexpr const auto& keys = core::pdr::kLabourUnitKeys;
 };
+
 template <>
-struct JsonRead<core::pdr::Rates> {
-  static JsonResult<core::pdr::Rates> read(JsonReader& in) { return core::pdr::read_rates(in); }
+struct RecordFields<core::pdr::Rates> {
+  using V = core::pdr::Rates;
+  static constexpr std::string_view name = "Rates";
+  static constexpr std::tuple fields{
+      defaulted_member_field<&V::general_pdr>("general_pdr"),
+      defaulted_member_field<&V::labour>("labour"),
+      defaulted_member_field<&V::paint>("paint"),
+      defaulted_member_field<&V::paint_material_percent>("paint_material_percent"),
+      defaulted_member_field<&V::extra_work>("extra_work"),
+      defaulted_member_field<&V::incidentals>("incidentals"),
+      defaulted_member_field<&V::rental_car_per_day>("rental_car_per_day"),
+  };
 };
+
 template <>
-struct JsonRead<core::pdr::PdrSettings> {
-  static JsonResult<core::pdr::PdrSettings> read(JsonReader& in) { return core::pdr::read_pdr_settings(in); }
+struct RecordFields<core::pdr::PdrSettings> {
+  using V = core::pdr::PdrSettings;
+  static constexpr std::string_view name = "PdrSettings";
+  static constexpr std::tuple fields{
+      member_field<&V::hourly_rate>("hourly_rate"),
+      member_field<&V::labour_unit>("labour_unit"),
+      member_field<&V::aluminium_surcharge_percent>("aluminium_surcharge_percent"),
+      member_field<&V::adhesive_surcharge_percent>("adhesive_surcharge_percent"),
+      member_field<&V::consumables_percent>("consumables_percent"),
+      defaulted_member_field<&V::rates>("rates"),
+  };
 };
-}  // namespace korvanta
+
+}  // namespace korvanta::store

@@ -97,7 +97,7 @@ OrderedJson write_catalog_group(const CatalogGroup& group) {
   for (const auto& item : group.items) items.push_back(write_catalog_item(item));
   OrderedJson json = OrderedJson::object();
   json["name"] = group.name;
-  json["section"] = item_section_key(group.section);
+  json["section"] = group.section;
   json["panel"] = group.panel ? OrderedJson(panel_key(*group.panel)) : OrderedJson(nullptr);
   json["items"] = std::move(items);
   return json;

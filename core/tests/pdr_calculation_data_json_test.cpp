@@ -6,7 +6,7 @@ namespace korvanta::core::pdr {
 namespace {
 
 std::string written(const JsonResult<CalculationData>& d) {
-  return d ? to_compact_text(write_calculation_data(*d)) : "<error: " + d.error().message + ">";
+  return d ? to_compact_text(OrderedJson(*d)) : "<error: " + d.error().message + ">";
 }
 
 // The eight required keys with empty lists.
@@ -65,10 +65,10 @@ TEST(CalculationDataJson, ReadsAndWritesBack) {
            kDefaultIncidentals + "}"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written(parse_calculation_data(std::string_view(c.in))), c.out) << c.what;
+    EXPECT_EQ(written(from_json_text<CalculationData>(c.in)), c.out) << c.what;
     auto value = parse_json(c.in);
     ASSERT_TRUE(value) << c.what;
-    EXPECT_EQ(written(parse_calculation_data(*value)), c.out) << c.what;
+    EXPECT_EQ(written(from_json_value<CalculationData>(*value)), c.out) << c.what;
   }
 }
 
@@ -112,7 +112,7 @@ TEST(CalculationDataJson, Refusals) {
        R"(["aw12",9000,"2.50","10","5",true,[{"panel":"dach"}],[]])", "missing field `aluminium`"},
   };
   for (const auto& c : cases) {
-    auto d = parse_calculation_data(std::string_view(c.in));
+    auto d = from_json_text<CalculationData>(c.in);
     ASSERT_FALSE(d) << c.what;
     EXPECT_EQ(d.error().message, c.error) << c.what;
   }
@@ -123,14 +123,14 @@ TEST(CalculationDataJson, ParsedArgumentTakesTheLastPanels) {
   auto value = parse_json("{" + kHead + "}");
   ASSERT_TRUE(value);
   (*value)["panels"] = parse_json(R"([{"panel":"dach","aluminium":false,"adhesive":false,"pricing":["price",5]}])").value();
-  auto d = parse_calculation_data(*value);
+  auto d = from_json_value<CalculationData>(*value);
   ASSERT_TRUE(d) << d.error().message;
   ASSERT_EQ(d->panels.size(), 1u);
   EXPECT_EQ(d->panels[0].panel, Panel::dach);
 }
 
 TEST(CalculationDataJson, ReadErrorsFromTextCarryTheirPlace) {
-  auto d = parse_calculation_data(std::string_view("{\n" + kHead + R"(,"rates":{"paint":1,"paint":2}})"));
+  auto d = from_json_text<CalculationData>("{\n" + kHead + R"(,"rates":{"paint":1,"paint":2}})");
   ASSERT_FALSE(d);
   EXPECT_EQ(d.error().line, 2u);
   EXPECT_EQ(CoreError(d.error()).kind(), ErrorKind::Serialization);

@@ -196,7 +196,7 @@ TEST(StarterCatalog, GroupsAndEntryNumbering) {
     const auto& row = kStarterRows[g];
     SCOPED_TRACE(fmt::format("group {} {}", g + 1, row.name));
     EXPECT_EQ(group.name, row.name);
-    EXPECT_EQ(item_section_key(group.section), row.section);
+    EXPECT_EQ(store::key_of(group.section), row.section);
     EXPECT_EQ(group.panel ? panel_key(*group.panel) : std::string_view(), row.panel);
     ASSERT_EQ(group.items.size(), row.entries);
     const bool parts = row.section == "parts";
@@ -376,7 +376,7 @@ TEST(StarterCatalog, GroupsToInstallGoBySectionAlone) {
     for (const auto& g : kept) sections.insert(g.section);
     EXPECT_EQ(sections.size(), c.kept == 0 ? 0u : c.kept == 43 ? 2u : 1u) << c.name;
     if (!kept.empty()) {
-      EXPECT_EQ(item_section_key(kept.front().section), c.first) << c.name;
+      EXPECT_EQ(store::key_of(kept.front().section), c.first) << c.name;
       // Kept groups keep their starter order.
       const auto start = c.kept == 20 ? 23u : 0u;
       for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], starter.groups[start + i]) << c.name;

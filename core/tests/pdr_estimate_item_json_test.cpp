@@ -6,7 +6,7 @@ namespace korvanta::core::pdr {
 namespace {
 
 std::string written(const JsonResult<EstimateItem>& item) {
-  return item ? to_compact_text(write_estimate_item(*item)) : "<error: " + item.error().message + ">";
+  return item ? to_compact_text(OrderedJson(*item)) : "<error: " + item.error().message + ">";
 }
 
 TEST(EstimateItemJson, ReadsAndWritesBack) {
@@ -31,10 +31,10 @@ TEST(EstimateItemJson, ReadsAndWritesBack) {
        R"({"section":"extras","code":"c","description":"x","panel":"dach","quantity":"1","unit_price":1,"catalog_ref":"r","paint_kind":"other","rate":"extra_work"})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written(parse_estimate_item(std::string_view(c.in))), c.out) << c.what;
+    EXPECT_EQ(written(from_json_text<EstimateItem>(c.in)), c.out) << c.what;
     auto value = parse_json(c.in);
     ASSERT_TRUE(value) << c.what;
-    EXPECT_EQ(written(parse_estimate_item(*value)), c.out) << c.what;
+    EXPECT_EQ(written(from_json_value<EstimateItem>(*value)), c.out) << c.what;
   }
 }
 
@@ -75,7 +75,7 @@ TEST(EstimateItemJson, Refusals) {
        "invalid type: null, expected a string"},
   };
   for (const auto& c : cases) {
-    auto item = parse_estimate_item(std::string_view(c.in));
+    auto item = from_json_text<EstimateItem>(c.in);
     ASSERT_FALSE(item) << c.what;
     EXPECT_EQ(item.error().message, c.error) << c.what;
   }
@@ -84,7 +84,7 @@ TEST(EstimateItemJson, Refusals) {
 TEST(EstimateItemJson, ValueFormIsSorted) {
   EstimateItem item{.section = ItemSection::labour, .description = "d", .quantity = Decimal::from_i64(1),
                     .rate = RateKind::general_pdr};
-  EXPECT_EQ(to_compact_text(Json(write_estimate_item(item))),
+  EXPECT_EQ(to_compact_text(Json(item)),
             R"({"catalog_ref":null,"code":null,"description":"d","panel":null,"quantity":"1","rate":"general_pdr",)"
             R"("section":"labour","unit_price":0})");
 }

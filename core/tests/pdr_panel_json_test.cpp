@@ -6,7 +6,7 @@ namespace korvanta::core::pdr {
 namespace {
 
 std::string written(const JsonResult<PanelEntry>& e) {
-  return e ? to_compact_text(write_panel_entry(*e)) : "<error: " + e.error().message + ">";
+  return e ? to_compact_text(OrderedJson(*e)) : "<error: " + e.error().message + ">";
 }
 
 TEST(Panels, KeysLabelsAndOrder) {
@@ -36,10 +36,10 @@ TEST(Panels, KeysLabelsAndOrder) {
     auto panel = static_cast<Panel>(i);
     EXPECT_EQ(panel_key(panel), expected[i].first);
     EXPECT_EQ(panel_label(panel), expected[i].second);
-    EXPECT_EQ(parse_panel(expected[i].first), panel);
+    EXPECT_EQ(store::from_key<Panel>(expected[i].first), panel);
   }
   EXPECT_EQ(panel_label(Panel::tuer_vl), "T\xc3\xbcr vorne links");
-  for (const char* key : {"Dach", " dach", "dach ", "", "tuer_vl\n"}) EXPECT_EQ(parse_panel(key), std::nullopt) << key;
+  for (const char* key : {"Dach", " dach", "dach ", "", "tuer_vl\n"}) EXPECT_EQ(store::from_key<Panel>(key), std::nullopt) << key;
 }
 
 TEST(PanelEntryJson, ReadsAndWritesBack) {
@@ -72,10 +72,10 @@ TEST(PanelEntryJson, ReadsAndWritesBack) {
        R"({"panel":"dach","aluminium":false,"adhesive":false,"dent_count":null,"pricing":{"kind":"price","amount":1},"note":null})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written(parse_panel_entry(std::string_view(c.in))), c.out) << c.what;
+    EXPECT_EQ(written(from_json_text<PanelEntry>(c.in)), c.out) << c.what;
     auto value = parse_json(c.in);
     ASSERT_TRUE(value) << c.what;
-    EXPECT_EQ(written(parse_panel_entry(*value)), c.out) << c.what;
+    EXPECT_EQ(written(from_json_value<PanelEntry>(*value)), c.out) << c.what;
   }
 }
 
@@ -149,28 +149,28 @@ TEST(PanelEntryJson, Refusals) {
       {"not an object", "3", "invalid type: integer `3`, expected struct PanelEntry"},
   };
   for (const auto& c : cases) {
-    auto e = parse_panel_entry(std::string_view(c.in));
+    auto e = from_json_text<PanelEntry>(c.in);
     ASSERT_FALSE(e) << c.what;
     EXPECT_EQ(e.error().message, c.error) << c.what;
   }
   // A null panel is refused too.
-  EXPECT_FALSE(parse_panel_entry(std::string_view(
-      R"({"panel":null,"aluminium":false,"adhesive":false,"pricing":{"kind":"price","amount":1}})")));
+  EXPECT_FALSE(from_json_text<PanelEntry>(
+      R"({"panel":null,"aluminium":false,"adhesive":false,"pricing":{"kind":"price","amount":1}})"));
 }
 
 TEST(PanelEntryJson, SortedValueFormReadsBackTheSame) {
   PanelEntry entry{.panel = Panel::a_saeule_r, .adhesive = true, .dent_count = 7,
                    .pricing = PanelPricing::labour(Decimal::parse("2.50").value()), .note = "Ecke"};
-  Json sorted = write_panel_entry(entry);
+  const Json sorted(entry);
   EXPECT_EQ(to_compact_text(sorted),
             R"({"adhesive":true,"aluminium":false,"dent_count":7,"note":"Ecke","panel":"a_saeule_r",)"
             R"("pricing":{"kind":"labour","units":"2.50"}})");
-  auto back = parse_panel_entry(std::string_view(to_compact_text(sorted)));
+  auto back = from_json_text<PanelEntry>(to_compact_text(sorted));
   ASSERT_TRUE(back);
-  EXPECT_EQ(to_compact_text(write_panel_entry(*back)),
+  EXPECT_EQ(to_compact_text(OrderedJson(*back)),
             R"({"panel":"a_saeule_r","aluminium":false,"adhesive":true,"dent_count":7,)"
             R"("pricing":{"kind":"labour","units":"2.50"},"note":"Ecke"})");
-  EXPECT_EQ(to_compact_text(Json(write_panel_pricing(PanelPricing::price(5)))), R"({"amount":5,"kind":"price"})");
+  EXPECT_EQ(to_compact_text(Json(PanelPricing::price(5))), R"({"amount":5,"kind":"price"})");
 }
 
 }  // namespace

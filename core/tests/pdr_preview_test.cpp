@@ -31,7 +31,7 @@ const std::string kWorkedExample = R"({
 CalculationData example() {
   auto value = parse_json(kWorkedExample);
   EXPECT_TRUE(value);
-  auto data = parse_calculation_data(value.value_or(Json()));
+  auto data = from_json_value<CalculationData>(value.value_or(Json()));
   EXPECT_TRUE(data) << data.error().message;
   return data.value_or(CalculationData{});
 }

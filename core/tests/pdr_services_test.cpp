@@ -30,7 +30,7 @@ std::string error_of(const Result<T>& result) {
 
 PdrSettings settings_of(std::string_view text) { return ok(Result<PdrSettings>(from_json_text<PdrSettings>(text))); }
 WorkCatalog catalog_of(std::string_view text) { return ok(Result<WorkCatalog>(parse_work_catalog(text))); }
-CalculationData data_of(std::string_view text) { return ok(Result<CalculationData>(parse_calculation_data(text))); }
+CalculationData data_of(std::string_view text) { return ok(Result<CalculationData>(from_json_text<CalculationData>(text))); }
 
 constexpr std::string_view kSettings =
     R"({"hourly_rate":9000,"labour_unit":"aw10","aluminium_surcharge_percent":"25","adhesive_surcharge_percent":"10",)"
@@ -143,7 +143,7 @@ TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
   }
   const auto read = ok(read_settings());
   EXPECT_EQ(read.version, 2u);
-  EXPECT_EQ(to_compact_text(write_pdr_settings(read.value)), to_compact_text(write_pdr_settings(settings)));
+  EXPECT_EQ(to_compact_text(OrderedJson(read.value)), to_compact_text(OrderedJson(settings)));
   // Two successful updates: two changes and two operations, nothing of the failed ones.
   EXPECT_EQ(db.frame_rows() - before, 6);
 }
@@ -192,7 +192,7 @@ TEST_F(PdrServices, SettingChangesAreRecordedUnderTheKey) {
   EXPECT_EQ(outbox[0]["operation"], "upsert");
   const Json payload = ok(parse_json(outbox[0]["payload"].get<std::string>()));
   EXPECT_EQ(payload["key"], "pdr.settings");
-  EXPECT_EQ(payload["value"], Json(write_pdr_settings(settings_of(kSettings))));
+  EXPECT_EQ(payload["value"], Json(settings_of(kSettings)));
   EXPECT_EQ(db.text("SELECT result FROM applied_operation WHERE command = 'pdr_settings.update'"), "1");
 }
 
@@ -263,7 +263,7 @@ TEST_F(PdrServices, StarterInstallationMergesBySection) {
     }
     const auto& groups = after.value.groups;
     EXPECT_EQ(after.version, *installed) << c.name;
-    EXPECT_EQ(fmt::format("{} groups, first {}, version {}", groups.size(), item_section_key(groups.front().section),
+    EXPECT_EQ(fmt::format("{} groups, first {}, version {}", groups.size(), store::key_of(groups.front().section),
                           *installed),
               c.answer)
         << c.name;
@@ -323,10 +323,10 @@ TEST_F(PdrServices, FirstSaveWritesRecordRevisionAndChange) {
                   R"("entity_version":1}}])",
                   uuid_string(job)));
   EXPECT_EQ(ok(parse_json(db.text("SELECT payload FROM sync_outbox WHERE entity_id = '" + id + "'"))),
-            write_job_calculation_to_value(record));
+            Json(OrderedJson(record)));
   EXPECT_EQ(db.text("SELECT result FROM applied_operation WHERE command = 'job_calculation.save'"),
-            write_job_calculation(record));
-  EXPECT_EQ(saved_calculation_text(saved), R"({"calculation":)" + write_job_calculation(record) + R"(,"totals":)" +
+            store::record_text(record));
+  EXPECT_EQ(saved_calculation_text(saved), R"({"calculation":)" + store::record_text(record) + R"(,"totals":)" +
                                                to_compact_text(write_calculation_totals(saved.totals)) + "}");
 }
 
@@ -406,10 +406,10 @@ TEST_F(PdrServices, ThreeSavesWithAConflictAndAReplay) {
 
   EXPECT_EQ(to_compact_text(db.rows("SELECT version, net_total FROM job_calculation_revision ORDER BY version")),
             R"([{"net_total":1000,"version":1},{"net_total":2000,"version":2},{"net_total":3000,"version":3}])");
-  const auto stored = ok(find_job_calculation(store().connection, context.organization_id, job));
+  const auto stored = ok(store::find_job_calculation<CalculationData>(store().connection, context.organization_id, job));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->meta.version, 3u);
-  EXPECT_EQ(write_job_calculation(*stored), write_job_calculation(third.calculation));
+  EXPECT_EQ(store::record_text(*stored), store::record_text(third.calculation));
   EXPECT_EQ(db.count("audit_log WHERE action = 'saved'"), 3);
 }
 
@@ -418,7 +418,7 @@ TEST_F(PdrServices, StoredCalculationDataThatNoLongerReadsFailsTheLookup) {
   ok(save(new_id(), job, std::nullopt, priced(1000)));
   db.exec("DROP TRIGGER job_calculation_guard_update");
   db.exec("UPDATE job_calculation SET data = '{\"labour_unit\":\"minutes\"}'");
-  auto found = find_job_calculation(store().connection, context.organization_id, job);
+  auto found = store::find_job_calculation<CalculationData>(store().connection, context.organization_id, job);
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().message(),
             "storage error: Conversion error from type Text at index: 0, unknown variant `minutes`, expected one of "
@@ -459,7 +459,7 @@ TEST_F(PdrServices, CaseViewOfAJobWithoutCalculation) {
       R"({"labour_unit":"aw10","hourly_rate":9000,"aluminium_surcharge_percent":"25","adhesive_surcharge_percent":"10",)"
       R"("consumables_percent":"3.5","apply_consumables":false,"panels":[],"items":[]})");
   expected.rates = settings_of(kSettings).rates;
-  EXPECT_EQ(to_compact_text(write_calculation_data(view->data)), to_compact_text(write_calculation_data(expected)));
+  EXPECT_EQ(to_compact_text(OrderedJson(view->data)), to_compact_text(OrderedJson(expected)));
 
   EXPECT_FALSE(ok(run_get_case(store(), context.organization_id, new_id())));
 }

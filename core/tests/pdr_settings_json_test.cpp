@@ -6,7 +6,7 @@ namespace korvanta::core::pdr {
 namespace {
 
 std::string written(const JsonResult<PdrSettings>& s) {
-  return s ? to_compact_text(write_pdr_settings(*s)) : "<error: " + s.error().message + ">";
+  return s ? to_compact_text(OrderedJson(*s)) : "<error: " + s.error().message + ">";
 }
 
 constexpr const char* kZeroRates =
@@ -101,7 +101,7 @@ TEST(PdrSettingsJson, ParsedValueTakesTheLastOccurrence) {
 }
 
 TEST(PdrSettingsJson, DefaultIsAllZeroInHours) {
-  EXPECT_EQ(to_compact_text(write_pdr_settings(PdrSettings{})),
+  EXPECT_EQ(to_compact_text(OrderedJson(PdrSettings{})),
             std::string(R"({"hourly_rate":0,"labour_unit":"hours","aluminium_surcharge_percent":"0",)"
                         R"("adhesive_surcharge_percent":"0","consumables_percent":"0","rates":)") +
                 kZeroRates + "}");

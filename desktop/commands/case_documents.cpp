@@ -103,7 +103,7 @@ CommandResult<store::CaseDocument> build_case_document(store::Store& store, cons
   const auto settings = TRY(mapped(read_document_settings(store, context)));
   const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));
   const Date date = timestamp_date(context.at);
-  const auto calculation = TRY(mapped(core::pdr::find_job_calculation(store.connection, org, job_id)));
+  const auto calculation = TRY(mapped(store::find_job_calculation<core::pdr::CalculationData>(store.connection, org, job_id)));
 
   const documents::CaseDocumentContext builder_context{config.config,           *customer, *job,
                                                        vehicle ? &*vehicle : nullptr, logo ? &*logo : nullptr, date};

@@ -18,7 +18,7 @@ namespace pdr = core::pdr;
 // Needs neither the state nor the store: totals show for a calculation not yet saved, also while
 // no database is open.
 Outcome preview_calculation(Call& c) {
-  auto data = TRY(c.args.payload("data", pdr::read_calculation_data));
+  auto data = TRY(c.args.payload("data", read_json<pdr::CalculationData>));
   auto totals = pdr::preview_calculation(data);
   if (!totals) return std::unexpected(Rejection(command_error_from_core(std::move(totals).error())));
   return JsonAnswer{to_compact_text(*totals)};
@@ -29,7 +29,7 @@ Outcome save_calculation(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto job_id = TRY(c.args.text("jobId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto data = TRY(c.args.payload("data", pdr::read_calculation_data));
+  auto data = TRY(c.args.payload("data", read_json<pdr::CalculationData>));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier job = TRY(parse_id(job_id));
   return answer(run_write_body(
@@ -71,7 +71,7 @@ Outcome update_pdr_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", pdr::read_pdr_settings));
+  auto settings = TRY(c.args.payload("settings", read_json<pdr::PdrSettings>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {

@@ -50,12 +50,6 @@ ColumnResult<VehicleWithName> vehicle_with_name(const Row& row) {
   return item;
 }
 
-ColumnResult<CalculationOfJob> calculation_of_job(const Row& row) {
-  CalculationOfJob item{TRY(record_from_row<StoredCalculation>(row)), {}};
-  item.job_created_at = TRY(timestamp_column(row, "job_created_at"));
-  return item;
-}
-
 // Creation instants are stored in the fixed-width UTC form, which sorts as the instants do; a day
 // either side keeps any instant of the period inside the range whatever form it was written in.
 Result<Statement> prepare_created_span(Connection connection, ListQuery query, const Identifier& organization_id,
@@ -124,12 +118,9 @@ Result<std::vector<VehicleWithName>> vehicles_created_with_names(Connection conn
   return read_all_records<VehicleWithName>(stmt, vehicle_with_name);
 }
 
-Result<std::vector<CalculationOfJob>> open_job_calculations_created(Connection connection,
-                                                                    const Identifier& organization_id, Date from,
-                                                                    Date to) {
-  auto stmt =
-      TRY(prepare_created_span(connection, ListQuery::open_job_calculations_created, organization_id, from, to));
-  return read_all_records<CalculationOfJob>(stmt, calculation_of_job);
+Result<Statement> prepare_open_job_calculations_created(Connection connection, const Identifier& organization_id,
+                                                        Date from, Date to) {
+  return prepare_created_span(connection, ListQuery::open_job_calculations_created, organization_id, from, to);
 }
 
 }  // namespace korvanta::store

@@ -18,34 +18,21 @@ ColumnResult<CalculationRevisionRow> revision_from_row(const Row& row) {
 
 }  // namespace
 
-Result<void> insert_calculation_revision(Transaction& tx, const StoredCalculation& calculation, Money net_total) {
-  const auto version = TRY(version_column_value(calculation.meta.version));
-  auto stmt = TRY(
-      tx.prepare("INSERT INTO job_calculation_revision (calculation_id, version, data, net_total, saved_at, saved_by) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-  TRY(stmt.bind(1, uuid_string(calculation.id)));
-  TRY(stmt.bind(2, version));
-  TRY(stmt.bind(3, calculation.data));
-  TRY(stmt.bind(4, net_total));
-  TRY(stmt.bind(5, fmt_timestamp(calculation.meta.updated_at)));
-  TRY(stmt.bind(6, uuid_string(calculation.meta.updated_by)));
-  return stmt.run();
+Result<void> insert_calculation_revision(Transaction& tx, const Identifier& calculation_id, Money net_total) {
+  auto stmt =
+      TRY(tx.prepare("INSERT INTO job_calculation_revision (calculation_id, version, data, net_total, saved_at, saved_by) "
+                     "SELECT id, version, data, ?2, updated_at, updated_by FROM job_calculation WHERE id = ?1"));
+  TRY(stmt.bind(1, uuid_string(calculation_id)));
+  TRY(stmt.bind(2, net_total));
+  TRY(stmt.run());
+  if (tx.changes() == 0) return std::unexpected(CoreError::not_found("job_calculation", uuid_string(calculation_id)));
+  return {};
 }
 
-Result<std::optional<StoredCalculation>> query_job_calculation_by_job(Connection connection,
-                                                                      const Identifier& organization_id,
-                                                                      const Identifier& job_id) {
-  static const std::string sql =
-      "SELECT " + record_sql<StoredCalculation>().columns + " FROM job_calculation WHERE job_id = ?1 AND organization_id = ?2";
-  auto stmt = TRY(connection.prepare(sql));
-  TRY(stmt.bind(1, uuid_string(job_id)));
-  TRY(stmt.bind(2, uuid_string(organization_id)));
-  return read_first_record<StoredCalculation>(stmt, record_from_row<StoredCalculation>);
-}
-
-Result<std::optional<StoredCalculation>> find_job_calculation(Transaction& tx, const Identifier& organization_id,
-                                                              const Identifier& job_id) {
-  return query_job_calculation_by_job(tx, organization_id, job_id);
+const std::string& calculation_by_job_sql() {
+  static const std::string sql = "SELECT " + record_sql<StoredCalculation>().columns +
+                                 " FROM job_calculation WHERE job_id = ?1 AND organization_id = ?2";
+  return sql;
 }
 
 Result<std::vector<CalculationRevisionRow>> list_calculation_revisions(Connection connection,

@@ -44,7 +44,7 @@ class CalculationRowsTest : public RowsFixture {
       } else {
         TRY(update_row(tx, calculation));
       }
-      return insert_calculation_revision(tx, calculation, net_total);
+      return insert_calculation_revision(tx, calculation.id, net_total);
     });
   }
 
@@ -59,7 +59,7 @@ TEST_F(CalculationRowsTest, ThreeSavesLeaveThreeRevisionsAndTheLastData) {
   auto v3 = next_save(v2, R"({"n":3})", 120'000);
   ASSERT_TRUE(save(v3, -300));
 
-  auto found = read([&](Transaction& tx) { return find_job_calculation(tx, home.organization, job); });
+  auto found = read([&](Transaction& tx) { return find_job_calculation<std::string>(tx, home.organization, job); });
   ASSERT_TRUE(found) << found.error().message();
   ASSERT_TRUE(*found);
   EXPECT_EQ(**found, v3);
@@ -93,22 +93,21 @@ TEST_F(CalculationRowsTest, RefusalsOfTheTablesAndTheVersionRule) {
   stale.meta.version = 3;
   auto gone = next_save(v1, "{}", 1);
   gone.id = new_id();
-  auto overflowing = v1;
-  overflowing.meta.version = std::uint64_t{1} << 63;
+  const Identifier unsaved = new_id();
   const Case cases[] = {
       {"second calculation of the job",
        [&](Transaction& tx) { return insert_row(tx, first_save("{}")); },
        "storage error: UNIQUE constraint failed: job_calculation.job_id"},
-      {"second revision of one version", [&](Transaction& tx) { return insert_calculation_revision(tx, v1, 5); },
+      {"second revision of one version", [&](Transaction& tx) { return insert_calculation_revision(tx, v1.id, 5); },
        "storage error: UNIQUE constraint failed: job_calculation_revision.calculation_id, "
        "job_calculation_revision.version"},
       {"update over a stale version", [&](Transaction& tx) { return update_row(tx, stale); },
        "job_calculation " + uuid_string(v1.id) + " was modified concurrently (expected version 2, current version 1)"},
       {"update of a missing row", [&](Transaction& tx) { return update_row(tx, gone); },
        "job_calculation " + uuid_string(gone.id) + " not found"},
-      {"revision version out of range",
-       [&](Transaction& tx) { return insert_calculation_revision(tx, overflowing, 0); },
-       "storage error: version overflow"},
+      {"revision of a calculation never saved",
+       [&](Transaction& tx) { return insert_calculation_revision(tx, unsaved, 0); },
+       "job_calculation " + uuid_string(unsaved) + " not found"},
   };
   for (const auto& c : cases) {
     auto done = write(c.op);
@@ -127,10 +126,10 @@ TEST_F(CalculationRowsTest, UpdateKeepsTheArchiveStampAndLookupStaysInItsOrganiz
   ASSERT_TRUE(save(v2, 0));
   EXPECT_EQ(scalar("SELECT archived_at FROM job_calculation"), "2026-01-01T00:00:00.999Z");
 
-  auto foreign = query_job_calculation_by_job(db(), other.organization, job);
+  auto foreign = find_job_calculation<std::string>(db(), other.organization, job);
   ASSERT_TRUE(foreign);
   EXPECT_FALSE(*foreign);
-  auto none = query_job_calculation_by_job(db(), home.organization, add_job(home, "A-00002"));
+  auto none = find_job_calculation<std::string>(db(), home.organization, add_job(home, "A-00002"));
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
   auto no_revisions = list_calculation_revisions(db(), new_id());
@@ -143,7 +142,7 @@ TEST_F(CalculationRowsTest, DamagedRowsFailTheReadInsteadOfReadingAsNone) {
   // The triggers guard the columns, so the damage is made with them out of the way.
   exec("DROP TRIGGER job_calculation_guard_update; DROP TRIGGER job_calculation_revision_immutable");
   exec("UPDATE job_calculation SET created_at = 'gestern'; UPDATE job_calculation_revision SET saved_at = 'heute'");
-  auto bad_time = query_job_calculation_by_job(db(), home.organization, job);
+  auto bad_time = find_job_calculation<std::string>(db(), home.organization, job);
   ASSERT_FALSE(bad_time);
   EXPECT_TRUE(bad_time.error().message().starts_with("storage error: Conversion error from type Text at index: 5, "))
       << bad_time.error().message();
