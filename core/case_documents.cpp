@@ -48,7 +48,7 @@ Result<void> check_source(store::Transaction& tx, const store::OperationContext&
   if (input.job_id) TRY(load_or_not_found<store::Job>(tx, context, *input.job_id));
   const auto kind = input.kind;
   if (input.issued_document_id) {
-    auto issued = TRY(invoice::find_issued_document(tx, context.organization_id, *input.issued_document_id));
+    auto issued = TRY(store::find_record<invoice::IssuedDocument>(tx, context.organization_id, *input.issued_document_id));
     if (!issued) return std::unexpected(not_found_error("issued_document", *input.issued_document_id));
     const bool same_kind = (issued->kind == invoice::DocumentKind::invoice && kind == CaseDocumentKind::invoice) ||
                            (issued->kind == invoice::DocumentKind::cancellation &&

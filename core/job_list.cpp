@@ -39,12 +39,6 @@ Result<void> read_calendar_items(store::Store& store, const Identifier& organiza
   });
 }
 
-Result<std::vector<JobListItem>> collect_items(const std::function<Result<void>(const ItemSink&)>& read) {
-  std::vector<JobListItem> items;
-  TRY(read([&](JobListItem&& item) { items.push_back(std::move(item)); }));
-  return items;
-}
-
 // The job list of a workshop with years of jobs runs to megabytes. Each item is written as soon as
 // it is read, so the list is never held as items beside its text; and the text starts at the size
 // of the last answer of its kind (an eighth more), so it is not copied a dozen times as it grows.
@@ -74,11 +68,6 @@ AnswerText calendar_answers;
 
 }  // namespace
 
-Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Identifier& organization_id,
-                                                std::optional<store::JobStatus> status) {
-  return collect_items([&](const ItemSink& take) { return read_job_items(store, organization_id, status, take); });
-}
-
 Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
                                     std::optional<store::JobStatus> status) {
   return job_list_answers.write(
@@ -90,12 +79,6 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
   auto row = TRY(store::find_job_with_names(store.connection, organization_id, job_id));
   if (!row) return std::optional<JobListItem>();
   return std::optional<JobListItem>(job_list_item(std::move(*row)));
-}
-
-Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const Identifier& organization_id, Date from,
-                                                    Date to) {
-  return collect_items(
-      [&](const ItemSink& take) { return read_calendar_items(store, organization_id, from, to, take); });
 }
 
 Result<std::string> calendar_jobs_answer(store::Store& store, const Identifier& organization_id, Date from, Date to) {

@@ -46,10 +46,8 @@ std::string vehicle_label(const Name& vehicle) {
 
 JobListItem job_list_item(store::JobWithNames&& row);
 
-// Every job of the organization (of one status when given), highest job number first; as items,
-// and as the answer's text (the items' array, written as the rows are read).
-Result<std::vector<JobListItem>> list_job_items(store::Store& store, const Identifier& organization_id,
-                                                std::optional<store::JobStatus> status);
+// Every job of the organization (of one status when given), highest job number first, as the
+// answer's text: the items' array, written as the rows are read.
 Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
                                     std::optional<store::JobStatus> status);
 
@@ -58,8 +56,6 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
                                                  const Identifier& job_id);
 
 // The jobs the calendar shows for the period, cancelled ones never, in the order of the job list.
-Result<std::vector<JobListItem>> calendar_job_items(store::Store& store, const Identifier& organization_id, Date from,
-                                                    Date to);
 Result<std::string> calendar_jobs_answer(store::Store& store, const Identifier& organization_id, Date from, Date to);
 
 // The job's 27 keys, then customer_name, vehicle_label, employee_name, allowed_transitions. Written

@@ -43,7 +43,7 @@ bool all_accounts_valid(const std::map<std::string, std::string>& accounts) {
 }
 
 bool is_payment_method_key(std::string_view key) {
-  return store::parse_payment_method(key).has_value();
+  return store::from_key<store::PaymentMethod>(key).has_value();
 }
 
 }  // namespace

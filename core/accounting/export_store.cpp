@@ -8,6 +8,7 @@
 #include "core/services/helpers.hpp"
 #include "store/column.hpp"
 #include "store/rows/payment_rows.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::accounting {
 
@@ -78,12 +79,13 @@ Result<std::vector<ExportDocument>> list_issued_documents_in_period(store::Conne
 
 Result<std::vector<store::Payment>> list_payments_in_period(store::Connection connection,
                                                             const Identifier& organization_id, Date from, Date to) {
-  auto stmt = TRY(connection.prepare(fmt::format(
-      "SELECT {} FROM payment WHERE organization_id = ?1 AND received_on BETWEEN ?2 AND ?3", store::kPaymentColumns)));
+  static const std::string sql = "SELECT " + store::record_sql<store::Payment>().columns +
+                                 " FROM payment WHERE organization_id = ?1 AND received_on BETWEEN ?2 AND ?3";
+  auto stmt = TRY(connection.prepare(sql));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, fmt_date(from)));
   TRY(stmt.bind(3, fmt_date(to)));
-  return all_rows<store::Payment>(stmt, store::read_payment_row);
+  return all_rows<store::Payment>(stmt, store::record_from_row<store::Payment>);
 }
 
 Result<std::optional<ExportDocument>> find_issued_document(store::Connection connection,

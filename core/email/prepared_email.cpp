@@ -66,7 +66,7 @@ Result<std::optional<PreparedEmail>> prepare_email(store::Store& store, const st
   if (document->job_id) job = TRY(store::find_record<store::Job>(store.connection, organization, *document->job_id));
   std::optional<invoice::IssuedDocument> issued;
   if (document->issued_document_id) {
-    issued = TRY(invoice::find_issued_document(store.connection, organization, *document->issued_document_id));
+    issued = TRY(store::find_record<invoice::IssuedDocument>(store.connection, organization, *document->issued_document_id));
   }
   std::optional<Identifier> customer_id;
   if (job) {

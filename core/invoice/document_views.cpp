@@ -79,7 +79,7 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
 
 Result<std::optional<DocumentDetail>> get_document(store::Connection connection, const Identifier& organization_id,
                                                    const Identifier& document_id) {
-  auto found = TRY(find_issued_document(connection, organization_id, document_id));
+  auto found = TRY(store::find_record<IssuedDocument>(connection, organization_id, document_id));
   if (!found) return std::nullopt;
   DocumentDetail detail;
   detail.document = std::move(*found);

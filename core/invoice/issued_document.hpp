@@ -14,6 +14,9 @@
 #include "base/timestamp.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "store/column.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/rows/connection.hpp"
 #include "store/workspace.hpp"
 
@@ -36,26 +39,6 @@ struct IssuedDocument {
   friend bool operator==(const IssuedDocument&, const IssuedDocument&) = default;
 };
 
-// The text form: the thirteen keys in declared order, absent ids as null, the snapshot nested as
-// its canonical text byte for byte. It is the answer of issuing and cancelling, the stored result
-// of both, and the `document` of the detail. `Json(...)` of it is the value form of the change
-// payload, keys sorted at every depth.
-void to_json(OrderedJson& json, const IssuedDocument& document);
-std::string serialize_issued_document(const IssuedDocument& document);
-// Keys in any order (unknown ones skipped), or the array of the thirteen values; `job_id`,
-// `draft_id` and `corrects_document_id` may be missing or null.
-JsonResult<IssuedDocument> read_issued_document(JsonReader& in);
-JsonResult<IssuedDocument> parse_issued_document(std::string_view text);
-
-// The thirteen record columns; the copies of snapshot values beside them are the database's.
-inline constexpr std::string_view kIssuedDocumentColumns =
-    "id, organization_id, kind, document_number, customer_id, job_id, draft_id, corrects_document_id, snapshot, "
-    "snapshot_sha256, issued_at, issued_by, device_id";
-store::ColumnResult<IssuedDocument> read_issued_document_row(const store::Row& row);
-
-Result<std::optional<IssuedDocument>> find_issued_document(store::Connection connection,
-                                                           const Identifier& organization_id,
-                                                           const Identifier& document_id);
 // NotFound "issued_document" when the organization has no such document.
 Result<IssuedDocument> load_issued_document(store::Connection connection, const store::OperationContext& context,
                                             const Identifier& document_id);
@@ -68,11 +51,53 @@ Result<std::vector<Identifier>> list_open_invoices_of_job(store::Connection conn
 
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+namespace korvanta::store {
+
+// The snapshot column holds the canonical text, the bytes its hash was taken of; a text that does
+// not read as a snapshot fails the row.
 template <>
-struct JsonRead<core::invoice::IssuedDocument> {
-  static JsonResult<core::invoice::IssuedDocument> read(JsonReader& in) {
-    return core::invoice::read_issued_document(in);
+struct ColumnCodec<core::invoice::DocumentSnapshot> {
+  static ColumnResult<core::invoice::DocumentSnapshot> take(const Row& row, std::string_view column) {
+    return json_document_column<core::invoice::DocumentSnapshot>(row, column, core::invoice::read_document_snapshot);
+  }
+  static RowValues::Value value(const core::invoice::DocumentSnapshot& snapshot) {
+    return core::invoice::serialize_document_snapshot(snapshot);
   }
 };
-}  // namespace korvanta
+
+// The text: the thirteen keys in list order, absent ids as null, the snapshot nested as its
+// canonical text byte for byte. It is the answer of issuing and cancelling, the stored result of
+// both, and the `document` of the detail; `Json(...)` of it is the change payload, keys sorted at
+// every depth. Read in any order (unknown keys skipped) or as the array of the thirteen values;
+// `job_id`, `draft_id` and `corrects_document_id` may be missing or null. The table keeps copies of
+// snapshot values beside these columns (dates, totals, the recipient's name) for its constraints
+// and lists; the record never reads them back.
+template <>
+struct RecordFields<core::invoice::IssuedDocument> {
+  using D = core::invoice::IssuedDocument;
+  static constexpr std::string_view table = "issued_document";
+  static constexpr std::string_view name = "IssuedDocument";
+  static constexpr bool versioned = false;
+  static constexpr std::tuple fields{
+      key_field<&D::id>("id"),
+      key_field<&D::organization_id>("organization_id"),
+      fixed_field<&D::kind>("kind"),
+      fixed_field<&D::document_number>("document_number"),
+      fixed_field<&D::customer_id>("customer_id"),
+      fixed_field<&D::job_id>("job_id"),
+      fixed_field<&D::draft_id>("draft_id"),
+      fixed_field<&D::corrects_document_id>("corrects_document_id"),
+      fixed_field<&D::snapshot>("snapshot"),
+      fixed_field<&D::snapshot_sha256>("snapshot_sha256"),
+      fixed_field<&D::issued_at>("issued_at"),
+      fixed_field<&D::issued_by>("issued_by"),
+      fixed_field<&D::device_id>("device_id"),
+  };
+};
+
+}  // namespace korvanta::store
+
+namespace korvanta::core::invoice {
+// The record text of the field list, found from the record's own namespace.
+inline void to_json(OrderedJson& json, const IssuedDocument& document) { store::to_json(json, document); }
+}  // namespace korvanta::core::invoice

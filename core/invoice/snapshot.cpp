@@ -78,8 +78,6 @@ std::string serialize_document_snapshot(const DocumentSnapshot& snapshot) {
   return to_compact_text(write_document_snapshot(snapshot));
 }
 
-JsonResult<DocumentKind> read_document_kind(JsonReader& in) { return read_json_enum<DocumentKind>(in, kDocumentKindKeys); }
-
 JsonResult<Recipient> read_recipient(JsonReader& in) {
   Recipient r;
   TRY(in.read_record({"Recipient"}, {

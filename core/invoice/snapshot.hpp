@@ -21,6 +21,7 @@
 #include "base/json.hpp"
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/issuer_profile.hpp"
+#include "store/records/enum_keys.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -28,6 +29,17 @@ namespace korvanta::core::invoice {
 enum class DocumentKind : std::uint8_t { invoice, cancellation };
 inline constexpr std::array<std::string_view, 2> kDocumentKindKeys = {"invoice", "cancellation"};
 inline std::string_view document_kind_key(DocumentKind kind) { return kDocumentKindKeys[static_cast<std::size_t>(kind)]; }
+
+}  // namespace korvanta::core::invoice
+
+namespace korvanta::store {
+template <>
+struct EnumKeys<core::invoice::DocumentKind> {
+  static constexpr const auto& keys = core::invoice::kDocumentKindKeys;
+};
+}  // namespace korvanta::store
+
+namespace korvanta::core::invoice {
 
 // The customer as it stood when the document was issued.
 struct Recipient {
@@ -94,8 +106,8 @@ OrderedJson write_document_snapshot(const DocumentSnapshot& snapshot);
 
 // The canonical text; its hash is sha256_hex of exactly these bytes.
 std::string serialize_document_snapshot(const DocumentSnapshot& snapshot);
+inline void to_json(OrderedJson& json, const DocumentSnapshot& snapshot) { json = write_document_snapshot(snapshot); }
 
-JsonResult<DocumentKind> read_document_kind(JsonReader& in);
 JsonResult<Recipient> read_recipient(JsonReader& in);
 JsonResult<VehicleSnapshot> read_vehicle_snapshot(JsonReader& in);
 JsonResult<CorrectedDocument> read_corrected_document(JsonReader& in);
@@ -106,10 +118,6 @@ JsonResult<DocumentSnapshot> parse_document_snapshot(std::string_view text);
 }  // namespace korvanta::core::invoice
 
 namespace korvanta {
-template <>
-struct JsonRead<core::invoice::DocumentKind> {
-  static JsonResult<core::invoice::DocumentKind> read(JsonReader& in) { return core::invoice::read_document_kind(in); }
-};
 template <>
 struct JsonRead<core::invoice::Recipient> {
   static JsonResult<core::invoice::Recipient> read(JsonReader& in) { return core::invoice::read_recipient(in); }
@@ -124,6 +132,13 @@ template <>
 struct JsonRead<core::invoice::CorrectedDocument> {
   static JsonResult<core::invoice::CorrectedDocument> read(JsonReader& in) {
     return core::invoice::read_corrected_document(in);
+  }
+};
+// Nested in a record's text as the canonical text itself.
+template <>
+struct JsonText<core::invoice::DocumentSnapshot> {
+  static void append(std::string& out, const core::invoice::DocumentSnapshot& snapshot) {
+    out += core::invoice::serialize_document_snapshot(snapshot);
   }
 };
 template <>

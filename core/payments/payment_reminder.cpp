@@ -68,14 +68,7 @@ JsonResult<ReminderRequest> read_reminder_request(JsonReader& in) {
 }
 
 Result<void> insert_payment_reminder_row(store::Transaction& tx, const PaymentReminder& reminder) {
-  static const store::RecordSql sql = [] {
-    store::RecordSql with_level = store::record_sql<PaymentReminder>();
-    with_level.insert = fmt::format(
-        "INSERT INTO payment_reminder ({}, level) VALUES (:id, :org, :invoice_id, :job_id, :case_document_id, :data, "
-        ":version, :created_at, :updated_at, :created_by, :updated_by, :archived_at, :level)",
-        with_level.columns);
-    return with_level;
-  }();
+  static const store::RecordSql sql = store::record_sql_with_columns<PaymentReminder>("level");
   store::RowValues values = store::row_values(reminder);
   values.add("level", std::string(reminder_level_key(reminder.data.level)));
   return store::insert_values(tx, sql, values);

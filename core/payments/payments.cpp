@@ -9,6 +9,7 @@
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
 #include "store/rows/payment_rows.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::payments {
 
@@ -86,7 +87,7 @@ Result<store::Payment> payment_record(store::Transaction& tx, const store::Opera
                         return std::unexpected(CoreError::rule("document_cancelled"));
                       }
                       store::Payment payment = TRY(validate_payment_input(scope.context(), std::move(input)));
-                      TRY(store::insert_payment_row(scope.tx(), payment));
+                      TRY(store::insert_row(scope.tx(), payment));
                       TRY(scope.record(payment_change(payment, ChangeAction::recorded)));
                       TRY(sync_job_of(scope, document));
                       return payment;
@@ -102,7 +103,7 @@ Result<store::Payment> payment_reverse(store::Transaction& tx, const store::Oper
   return run_action(
       tx, context, operation_id, kReversePaymentAction, request, [&](ActionScope& scope) -> Result<store::Payment> {
         const Identifier& organization = scope.context().organization_id;
-        auto found = TRY(store::find_payment(scope.tx(), organization, payment_id));
+        auto found = TRY(store::find_record<store::Payment>(scope.tx(), organization, payment_id));
         if (!found) return std::unexpected(not_found_error("payment", payment_id));
         const store::Payment& reversed = *found;
         if (reversed.reverses_payment_id) return std::unexpected(CoreError::rule("cannot_reverse_a_reversal"));
@@ -115,7 +116,7 @@ Result<store::Payment> payment_reverse(store::Transaction& tx, const store::Oper
         if (!reversal.note) return std::unexpected(CoreError::validation({{"reason", "required"}}));
         reversal.amount = TRY(negate_amount(reversed.amount));
         reversal.reverses_payment_id = reversed.id;
-        TRY(store::insert_payment_row(scope.tx(), reversal));
+        TRY(store::insert_row(scope.tx(), reversal));
         TRY(scope.record(payment_change(reversal, ChangeAction::reversed)));
         const invoice::IssuedDocument document =
             TRY(invoice::load_issued_document(scope.tx(), scope.context(), reversed.document_id));

@@ -90,7 +90,7 @@ inline PaymentWithDocument payment_of(const ExportDocument& paid, Money amount, 
   p.payment.id = new_id();
   p.payment.document_id = paid.id;
   p.payment.amount = amount;
-  p.payment.method = store::parse_payment_method(method).value();
+  p.payment.method = store::from_key<store::PaymentMethod>(method).value();
   p.payment.received_on = day(received_on);
   p.payment.recorded_at = Timestamp::from_millis(recorded_millis);
   p.document = std::make_shared<const ExportDocument>(paid);

@@ -185,7 +185,7 @@ TEST_F(Issuing, AnInvoiceFreezesTheDraftCustomerJobAndConfiguration) {
   const std::string where = fmt::format(" FROM issued_document WHERE id = '{}'", uuid_string(invoice.id));
   EXPECT_EQ(db.text("SELECT snapshot" + where), serialize_document_snapshot(s));
   EXPECT_EQ(db.text("SELECT due_date || ' ' || gross_total" + where), "2026-01-30 23800");
-  const std::string text = serialize_issued_document(invoice);
+  const std::string text = store::record_text(invoice);
   EXPECT_EQ(db.text(fmt::format("SELECT result FROM applied_operation WHERE operation_id = '{}'", uuid_string(op))), text);
   EXPECT_NE(text.find(R"(,"snapshot":)" + serialize_document_snapshot(s) + R"(,"snapshot_sha256":")"), std::string::npos);
 
@@ -207,7 +207,7 @@ TEST_F(Issuing, AnInvoiceFreezesTheDraftCustomerJobAndConfiguration) {
   const std::string before = traces();
   const auto replay = issue(open, Date{2026, 1, 30}, op);
   ASSERT_TRUE(replay) << replay.error().message();
-  EXPECT_EQ(serialize_issued_document(*replay), text);
+  EXPECT_EQ(store::record_text(*replay), text);
   EXPECT_EQ(traces(), before);
   EXPECT_EQ(error_of(issue(open, kToday, op)),
             fmt::format("operation {} was already applied with a different request", uuid_string(op)));
@@ -332,10 +332,59 @@ TEST_F(Issuing, ACancellationNegatesTheInvoiceUnderTheCurrentIssuer) {
                         uuid_string(invoice.id)));
 
   // The request covers the reason as sent: one more blank is another request.
-  EXPECT_EQ(serialize_issued_document(cancel(invoice.id, "  Doppelt berechnet \n", kToday, op).value()),
-            serialize_issued_document(cancellation));
+  EXPECT_EQ(store::record_text(cancel(invoice.id, "  Doppelt berechnet \n", kToday, op).value()),
+            store::record_text(cancellation));
   EXPECT_EQ(error_of(cancel(invoice.id, "  Doppelt berechnet \n ", kToday, op)),
             fmt::format("operation {} was already applied with a different request", uuid_string(op)));
+}
+
+// An issued document and a payment are facts without metadata: each reads back from its row as it
+// was written, its text reads back as the record, also as the array of its values in list order,
+// and the text written straight from the fields is the bytes of the record's value.
+template <class R>
+void expect_fact_round_trip(store::Connection connection, const R& record) {
+  SCOPED_TRACE(store::RecordFields<R>::name);
+  auto stored = store::find_record<R>(connection, record.organization_id, record.id);
+  ASSERT_TRUE(stored && stored->has_value()) << (stored ? "none" : stored.error().message());
+  EXPECT_EQ(**stored, record);
+  const std::string text = store::record_text(record);
+  EXPECT_EQ(text, to_compact_text(OrderedJson(record)));
+  EXPECT_EQ(from_json_text<R>(text).value(), record);
+  Json values = Json::array();
+  store::for_each_field<R>([&](const auto& field) { values.push_back(Json(OrderedJson(store::field_of(record, field)))); });
+  auto from_array = from_json_value<R>(values);
+  ASSERT_TRUE(from_array) << from_array.error().text();
+  EXPECT_EQ(*from_array, record);
+  EXPECT_EQ(text.find("\"version\""), std::string::npos) << text;
+}
+
+TEST_F(Issuing, TheDocumentsAndPaymentsReadBackFromTheirRowsAndTexts) {
+  InvoiceDraftData d = data();
+  d.job_id = add_job(store::JobStatus::abgeschlossen);
+  const IssuedDocument with_all = issue(draft(d)).value();
+  const IssuedDocument cancellation = cancel(with_all.id).value();
+  const IssuedDocument bare = issue(draft(data())).value();
+  ASSERT_EQ(bare.job_id, std::nullopt);
+  for (const auto& document : {with_all, cancellation, bare}) expect_fact_round_trip(db.store().connection, document);
+
+  const store::Payment plain{.id = new_id(), .organization_id = context().organization_id, .document_id = bare.id,
+                             .amount = 5000, .method = store::PaymentMethod::cash, .received_on = kToday,
+                             .recorded_at = context().at, .recorded_by = context().actor_id,
+                             .device_id = context().device_id};
+  store::Payment described = plain;
+  described.id = new_id();
+  described.amount = 1;
+  described.method = store::PaymentMethod::card_external;
+  described.reference = "Beleg \"7\"\n2";
+  described.note = "";
+  store::Payment reversal = described;
+  reversal.id = new_id();
+  reversal.amount = -1;
+  reversal.reverses_payment_id = described.id;
+  for (const auto& payment : {plain, described, reversal}) {
+    write([&](store::Transaction& tx) { return store::insert_row(tx, payment); }).value();
+    expect_fact_round_trip(db.store().connection, payment);
+  }
 }
 
 TEST_F(Issuing, CancellingChecksInItsOrderAndAFailureLeavesNothing) {
@@ -347,7 +396,7 @@ TEST_F(Issuing, CancellingChecksInItsOrderAndAFailureLeavesNothing) {
                                .amount = 5000, .method = store::PaymentMethod::cash, .received_on = kToday,
                                .recorded_at = context().at, .recorded_by = context().actor_id,
                                .device_id = context().device_id};
-  write([&](store::Transaction& tx) { return store::insert_payment_row(tx, payment); }).value();
+  write([&](store::Transaction& tx) { return store::insert_row(tx, payment); }).value();
   const Identifier missing = new_id();
 
   struct Case {
@@ -473,7 +522,7 @@ TEST_F(Issuing, TheViewJudgesTheStoredTextItself) {
   EXPECT_EQ(shown.cancelled_by, std::nullopt);
   EXPECT_EQ(shown.balance->state, PaymentState::open);
   EXPECT_EQ(document_detail_text(shown),
-            R"({"document":)" + serialize_issued_document(invoice) +
+            R"({"document":)" + store::record_text(invoice) +
                 R"(,"balance":{"gross":23800,"paid":0,"outstanding":23800,"state":"open"},"payments":[],"cancelled_by":null,"integrity_ok":true})");
   EXPECT_EQ(detail(new_id()), std::nullopt);
 
@@ -496,7 +545,7 @@ TEST_F(Issuing, TheViewJudgesTheStoredTextItself) {
   const Identifier blank = copy_row(" " + text, 23800, "X-1");
   const auto with_blank = detail(blank).value();
   EXPECT_FALSE(with_blank.integrity_ok);
-  EXPECT_EQ(serialize_issued_document(with_blank.document).find(R"("snapshot": )"), std::string::npos);
+  EXPECT_EQ(store::record_text(with_blank.document).find(R"("snapshot": )"), std::string::npos);
   EXPECT_FALSE(detail(copy_row(text, 23801, "X-2")).value().integrity_ok);
 }
 

@@ -75,9 +75,20 @@ class JobLists : public ::testing::Test {
 
   JobListItem item_of(const Job& job) { return ok(find_job_item(db.store(), ctx.organization_id, job.id)).value(); }
 
-  std::vector<std::string> numbers(const std::vector<JobListItem>& items) {
+  // The jobs of a list answer, read back from its text (the reader passes over the item's own keys).
+  std::vector<Job> jobs(Result<std::string> answer) {
+    auto listed = from_json_text<std::vector<Job>>(ok(std::move(answer)));
+    if (!listed) throw std::runtime_error(listed.error().text());
+    return std::move(*listed);
+  }
+  std::vector<Job> list(std::optional<JobStatus> status, const Identifier& organization) {
+    return jobs(job_list_answer(db.store(), organization, status));
+  }
+  std::vector<Job> list(std::optional<JobStatus> status = std::nullopt) { return list(status, ctx.organization_id); }
+
+  std::vector<std::string> numbers(const std::vector<Job>& listed) {
     std::vector<std::string> out;
-    for (const auto& item : items) out.push_back(item.job.job_number);
+    for (const auto& job : listed) out.push_back(job.job_number);
     return out;
   }
 };
@@ -127,7 +138,7 @@ TEST_F(JobLists, ItemCarriesNamesLabelAndNextStatusesAfterTheRecordKeys) {
     j.data.assigned_employee_id = their_employee.id;
   });
   const auto lonely = item_of(bare);
-  EXPECT_EQ(ok(list_job_items(db.store(), ctx.organization_id, std::nullopt)).front().job, bare);
+  EXPECT_EQ(list().front(), bare);
   EXPECT_EQ(lonely.customer_name, "");
   EXPECT_EQ(lonely.vehicle_label, std::nullopt);
   EXPECT_EQ(lonely.employee_name, std::nullopt);
@@ -149,12 +160,10 @@ TEST_F(JobLists, ListIsNewestFirstAlsoPastFiveDigitsAndFiltersByStatus) {
   job("A-100000", JobStatus::eingeplant);
   job("A-100001");
   job("A-00042", JobStatus::eingeplant);
-  EXPECT_EQ(numbers(ok(list_job_items(db.store(), ctx.organization_id, std::nullopt))),
-            (std::vector<std::string>{"A-100001", "A-100000", "A-99999", "A-00042", "A-00001"}));
-  EXPECT_EQ(numbers(ok(list_job_items(db.store(), ctx.organization_id, JobStatus::eingeplant))),
-            (std::vector<std::string>{"A-100000", "A-99999", "A-00042"}));
-  EXPECT_TRUE(ok(list_job_items(db.store(), ctx.organization_id, JobStatus::bezahlt)).empty());
-  EXPECT_TRUE(ok(list_job_items(db.store(), db.add_organization("Leer").organization_id, std::nullopt)).empty());
+  EXPECT_EQ(numbers(list()), (std::vector<std::string>{"A-100001", "A-100000", "A-99999", "A-00042", "A-00001"}));
+  EXPECT_EQ(numbers(list(JobStatus::eingeplant)), (std::vector<std::string>{"A-100000", "A-99999", "A-00042"}));
+  EXPECT_TRUE(list(JobStatus::bezahlt).empty());
+  EXPECT_TRUE(list(std::nullopt, db.add_organization("Leer").organization_id).empty());
 }
 
 TEST_F(JobLists, OneJobOnlyWithinItsOrganization) {
@@ -208,8 +217,8 @@ TEST_F(JobLists, CalendarTakesEachWayAJobMeetsThePeriodAndLeavesCancelledJobsOut
   job("A-00017", JobStatus::bezahlt, [&](Job& j) { j.data.case_details.repair_start = day(11); });
   expected.insert(expected.begin(), "A-00017");
 
-  EXPECT_EQ(numbers(ok(calendar_job_items(db.store(), ctx.organization_id, from, to))), expected);
-  EXPECT_TRUE(ok(calendar_job_items(db.store(), db.add_organization("Leer").organization_id, from, to)).empty());
+  EXPECT_EQ(numbers(jobs(calendar_jobs_answer(db.store(), ctx.organization_id, from, to))), expected);
+  EXPECT_TRUE(jobs(calendar_jobs_answer(db.store(), db.add_organization("Leer").organization_id, from, to)).empty());
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ CommandResult<store::CaseDocument> run_issued_document_pdf(store::Store& store, 
   if (auto existing = TRY(mapped(store::store_find_issued_document_pdf(store.connection, org, id)))) {
     return std::move(*existing);
   }
-  auto issued = TRY(mapped(core::invoice::find_issued_document(store.connection, org, id)));
+  auto issued = TRY(mapped(store::find_record<core::invoice::IssuedDocument>(store.connection, org, id)));
   if (!issued) return std::unexpected(command_not_found_error("issued_document"));
   const auto settings = TRY(mapped(read_document_settings(store, context)));
   const auto logo = TRY(mapped(documents::load_logo_asset(store, settings.value)));

@@ -145,7 +145,7 @@ Outcome issue_invoice(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_issue(tx, context, op, draft, version, issue_date);
                                }),
-                invoice::serialize_issued_document);
+                store::record_text<invoice::IssuedDocument>);
 }
 
 // Issued from `from` to `to`, both included, the latest first.
@@ -185,7 +185,7 @@ Outcome cancel_invoice(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_cancel(tx, context, op, document, issue_date, std::move(reason));
                                }),
-                invoice::serialize_issued_document);
+                store::record_text<invoice::IssuedDocument>);
 }
 
 Outcome copy_document_to_draft(Call& c) {

@@ -28,7 +28,9 @@
 //      with its default: `data_array_form = true` (the `data` argument may be the array of its members),
 //      `update_archives = true` (an update writes `archived_at`), `columns` (the column list when the
 //      table does not stand in field order, because a later migration appended columns; checked to
-//      name every field and metadata column once).
+//      name every field and metadata column once), `versioned = true` (false for a fact written once
+//      and never changed, an issued document or a payment: the struct has no `meta`, the row no
+//      metadata columns, the text no metadata keys, and there is no update).
 //   3. Nothing more: store/rows/record_row.hpp gives insert_row, update_row, find_record,
 //      record_from_row and record_sql<R>() (the column list for the SELECTs of lists);
 //      store/records/record_json.hpp gives the record text (`record_text`, `OrderedJson(record)`), its
@@ -166,6 +168,15 @@ constexpr bool data_array_form() {
 }
 
 template <FieldRecord R>
+constexpr bool versioned() {
+  if constexpr (requires { RecordFields<R>::versioned; }) {
+    return RecordFields<R>::versioned;
+  } else {
+    return true;
+  }
+}
+
+template <FieldRecord R>
 constexpr bool update_archives() {
   if constexpr (requires { RecordFields<R>::update_archives; }) {
     return RecordFields<R>::update_archives;
@@ -205,8 +216,11 @@ constexpr bool columns_match_fields() {
       ++fields;
       once = once && field_table_detail::count_in_list(columns, field.name) == 1;
     });
-    for (auto meta : kMetaColumns) once = once && field_table_detail::count_in_list(columns, meta) == 1;
-    return once && field_table_detail::list_length(columns) == fields + kMetaColumns.size();
+    if (versioned<R>()) {
+      for (auto meta : kMetaColumns) once = once && field_table_detail::count_in_list(columns, meta) == 1;
+      fields += kMetaColumns.size();
+    }
+    return once && field_table_detail::list_length(columns) == fields;
   } else {
     return true;
   }

@@ -2,8 +2,10 @@
 // is written once and never changed; a payment entered in error is cancelled by a reversal, a
 // second payment of the negated amount that names the one it reverses.
 //
-// It carries no version or archive metadata, so it has no field list: its JSON form and its row
-// are written out here and in store/rows/payment_rows.cpp.
+// Written with insert_row (store/rows/record_row.hpp): the schema's checks and triggers refuse a
+// zero amount, a reversal that does not negate an open payment of the same invoice, a second
+// reversal, and any document that is not an invoice of the payment's organization; each refusal is
+// a Storage error. find_record<Payment> is the lookup by id.
 #pragma once
 
 #include <array>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/date.hpp"
 #include "base/identifier.hpp"
@@ -18,6 +21,8 @@
 #include "base/money.hpp"
 #include "base/timestamp.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 
@@ -29,10 +34,6 @@ template <>
 struct EnumKeys<PaymentMethod> {
   static constexpr const auto& keys = kPaymentMethodKeys;
 };
-
-constexpr std::optional<PaymentMethod> parse_payment_method(std::string_view text) {
-  return from_key<PaymentMethod>(text);
-}
 
 struct Payment {
   Identifier id{};
@@ -50,16 +51,27 @@ struct Payment {
   friend bool operator==(const Payment&, const Payment&) = default;
 };
 
-// The twelve keys in declared order, absent values as null.
-void to_json(OrderedJson& json, const Payment& payment);
-
-JsonResult<Payment> read_payment(JsonReader& in);
+// The text: the twelve keys in list order, absent values as null; read in any order or as the array
+// of the twelve values.
+template <>
+struct RecordFields<Payment> {
+  static constexpr std::string_view table = "payment";
+  static constexpr std::string_view name = "Payment";
+  static constexpr bool versioned = false;
+  static constexpr std::tuple fields{
+      key_field<&Payment::id>("id"),
+      key_field<&Payment::organization_id>("organization_id"),
+      fixed_field<&Payment::document_id>("document_id"),
+      fixed_field<&Payment::amount>("amount"),
+      fixed_field<&Payment::method>("method"),
+      fixed_field<&Payment::received_on>("received_on"),
+      fixed_field<&Payment::reference>("reference"),
+      fixed_field<&Payment::note>("note"),
+      fixed_field<&Payment::reverses_payment_id>("reverses_payment_id"),
+      fixed_field<&Payment::recorded_at>("recorded_at"),
+      fixed_field<&Payment::recorded_by>("recorded_by"),
+      fixed_field<&Payment::device_id>("device_id"),
+  };
+};
 
 }  // namespace korvanta::store
-
-namespace korvanta {
-template <>
-struct JsonRead<store::Payment> {
-  static JsonResult<store::Payment> read(JsonReader& in) { return store::read_payment(in); }
-};
-}  // namespace korvanta

@@ -33,7 +33,7 @@ template <FieldRecord R>
 void to_json(OrderedJson& json, const R& record) {
   json = OrderedJson::object();
   for_each_field<R>([&](const auto& field) { json[std::string(field.name)] = field_of(record, field); });
-  write_record_meta(record.meta, json);
+  if constexpr (versioned<R>()) write_record_meta(record.meta, json);
 }
 
 // `"name":` of each field in list order, with the comma before it from the second one on; made
@@ -68,7 +68,7 @@ void append_field_members(std::string& out, const R& record) {
 template <FieldRecord R>
 void append_record_members(std::string& out, const R& record) {
   append_field_members(out, record);
-  append_record_meta(out, record.meta);
+  if constexpr (store::versioned<R>()) append_record_meta(out, record.meta);
 }
 
 template <FieldRecord R>
@@ -168,7 +168,8 @@ struct JsonRead<V> {
   }
 };
 
-// The record text: keys in any order, unknown keys ignored, a key given twice refused.
+// The record text: keys in any order, unknown keys ignored, a key given twice refused. A fact's text
+// (no metadata) may also be the array of its fields.
 template <store::FieldRecord R>
 struct JsonRead<R> {
   static JsonResult<R> read(JsonReader& in) {
@@ -176,7 +177,11 @@ struct JsonRead<R> {
     std::vector<JsonField> fields;
     store::for_each_field<R>(
         [&](const auto& field) { fields.push_back(json_field(field.name, store::field_of(record, field))); });
-    TRY(read_record_with_meta(in, store::RecordFields<R>::name, fields, record.meta));
+    if constexpr (store::versioned<R>()) {
+      TRY(read_record_with_meta(in, store::RecordFields<R>::name, fields, record.meta));
+    } else {
+      TRY(in.read_record({store::RecordFields<R>::name}, fields));
+    }
     return record;
   }
 };

@@ -93,6 +93,12 @@ struct ColumnCodec<std::optional<Timestamp>> {
 };
 
 template <>
+struct ColumnCodec<Date> {
+  static ColumnResult<Date> take(const Row& row, std::string_view column) { return date_column(row, column); }
+  static RowValues::Value value(const Date& date) { return fmt_date(date); }
+};
+
+template <>
 struct ColumnCodec<std::optional<Date>> {
   static ColumnResult<std::optional<Date>> take(const Row& row, std::string_view column) {
     return optional_date_column(row, column);
@@ -101,6 +107,13 @@ struct ColumnCodec<std::optional<Date>> {
     if (!date) return std::monostate{};
     return fmt_date(*date);
   }
+};
+
+// An amount in cents.
+template <>
+struct ColumnCodec<std::int64_t> {
+  static ColumnResult<std::int64_t> take(const Row& row, std::string_view column) { return row.integer(column); }
+  static RowValues::Value value(std::int64_t number) { return number; }
 };
 
 template <>
@@ -210,9 +223,13 @@ const RecordSql& record_sql() {
       using F = std::remove_cvref_t<decltype(field)>;
       if constexpr (F::role == FieldRole::field || F::role == FieldRole::data) updated.push_back(field.name);
     });
-    for (auto meta : kMetaColumns) columns += ", " + std::string(meta);
-    updated.insert(updated.end(), {"version", "updated_at", "updated_by"});
-    if (update_archives<R>()) updated.push_back("archived_at");
+    if constexpr (versioned<R>()) {
+      for (auto meta : kMetaColumns) columns += ", " + std::string(meta);
+      updated.insert(updated.end(), {"version", "updated_at", "updated_by"});
+      if (update_archives<R>()) updated.push_back("archived_at");
+    } else {
+      updated.clear();
+    }
     if constexpr (requires { RecordFields<R>::columns; }) columns = std::string(RecordFields<R>::columns);
     return build_record_sql(RecordFields<R>::table, std::move(columns), updated);
   }();
@@ -230,7 +247,7 @@ RowValues row_values(const R& record) {
       values.add(field.name, ColumnCodec<std::remove_cvref_t<decltype(value)>>::value(value));
     }
   });
-  values.meta(record.meta);
+  if constexpr (versioned<R>()) values.meta(record.meta);
   return values;
 }
 
@@ -257,7 +274,7 @@ ColumnResult<R> record_from_row(const Row& row) {
     }
   });
   if (failed) return std::unexpected(std::move(*failed));
-  record.meta = TRY(record_meta_columns(row));
+  if constexpr (versioned<R>()) record.meta = TRY(record_meta_columns(row));
   return record;
 }
 
@@ -266,7 +283,18 @@ Result<void> insert_row(Transaction& tx, const R& record) {
   return insert_values(tx, record_sql<R>(), row_values(record));
 }
 
+// The record's statements with an insert that also writes `beside` ("a, b"), columns its table keeps
+// beside the record (copies that a constraint, an index or a list reads); the values add them by
+// name after row_values.
 template <FieldRecord R>
+RecordSql record_sql_with_columns(std::string_view beside) {
+  RecordSql sql = record_sql<R>();
+  sql.insert = insert_statement(sql.table, sql.columns + ", " + std::string(beside));
+  return sql;
+}
+
+template <FieldRecord R>
+  requires(versioned<R>())
 Result<void> update_row(Transaction& tx, const R& record) {
   return update_values(tx, record_sql<R>(), row_values(record));
 }

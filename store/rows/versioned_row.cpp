@@ -73,8 +73,7 @@ std::string column_parameter(std::string_view column) {
   return column == "organization_id" ? std::string(":org") : ":" + std::string(column);
 }
 
-RecordSql build_record_sql(std::string_view table, std::string columns, const std::vector<std::string_view>& updated) {
-  std::string name(table);
+std::string insert_statement(std::string_view table, std::string_view columns) {
   std::string parameters;
   std::string_view list = columns;
   while (!list.empty()) {
@@ -83,20 +82,29 @@ RecordSql build_record_sql(std::string_view table, std::string columns, const st
     parameters += column_parameter(list.substr(0, comma));
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 2);
   }
+  return "INSERT INTO " + std::string(table) + " (" + std::string(columns) + ") VALUES (" + parameters + ")";
+}
+
+RecordSql build_record_sql(std::string_view table, std::string columns, const std::vector<std::string_view>& updated) {
+  std::string name(table);
+  RecordSql sql{
+      .table = table,
+      .columns = columns,
+      .insert = insert_statement(table, columns),
+      .update = {},
+      .select_by_id = "SELECT " + columns + " FROM " + name + " WHERE id = ?1 AND organization_id = ?2",
+      .stored_version = {},
+  };
+  if (updated.empty()) return sql;
   std::string assignments;
   for (auto column : updated) {
     if (!assignments.empty()) assignments += ", ";
     assignments += std::string(column) + " = " + column_parameter(column);
   }
-  return RecordSql{
-      .table = table,
-      .columns = columns,
-      .insert = "INSERT INTO " + name + " (" + columns + ") VALUES (" + parameters + ")",
-      .update = "UPDATE " + name + " SET " + assignments +
-                " WHERE id = :id AND organization_id = :org AND version = :version - 1",
-      .select_by_id = "SELECT " + columns + " FROM " + name + " WHERE id = ?1 AND organization_id = ?2",
-      .stored_version = "SELECT version FROM " + name + " WHERE id = ?1 AND organization_id = ?2",
-  };
+  sql.update = "UPDATE " + name + " SET " + assignments +
+               " WHERE id = :id AND organization_id = :org AND version = :version - 1";
+  sql.stored_version = "SELECT version FROM " + name + " WHERE id = ?1 AND organization_id = ?2";
+  return sql;
 }
 
 Result<void> insert_values(Transaction& tx, const RecordSql& sql, const RowValues& values) {

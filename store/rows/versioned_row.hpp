@@ -43,8 +43,11 @@ struct RecordSql {
   std::string stored_version;
 };
 
-// The statements of a table from its column list and the columns an update sets, in that order.
+// The statements of a table from its column list and the columns an update sets, in that order; a
+// table of facts (nothing updated) has no update statements.
 RecordSql build_record_sql(std::string_view table, std::string columns, const std::vector<std::string_view>& updated);
+// INSERT INTO table (columns) VALUES (:column, ...).
+std::string insert_statement(std::string_view table, std::string_view columns);
 
 // The named parameter of a column: ":" and its name, ":org" for organization_id.
 std::string column_parameter(std::string_view column);
