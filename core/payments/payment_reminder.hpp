@@ -40,9 +40,6 @@ struct EnumKeys<core::payments::ReminderLevel> {
 
 namespace korvanta::core::payments {
 
-void to_json(OrderedJson& json, const ReminderData& data);
-JsonResult<ReminderData> read_reminder_data(JsonReader& in);
-
 // What the caller asks to be dunned, with the letter's own text, fee and deadline.
 struct ReminderRequest {
   Identifier invoice_id{};
@@ -53,9 +50,6 @@ struct ReminderRequest {
   std::string text{};
   friend bool operator==(const ReminderRequest&, const ReminderRequest&) = default;
 };
-
-void to_json(OrderedJson& json, const ReminderRequest& request);
-JsonResult<ReminderRequest> read_reminder_request(JsonReader& in);
 
 struct PaymentReminder {
   Identifier id{};
@@ -77,28 +71,45 @@ Result<std::vector<PaymentReminder>> list_payment_reminders(store::Connection co
 
 }  // namespace korvanta::core::payments
 
-namespace korvanta {
-template <>
-struct JsonRead<core::payments::ReminderData> {
-  static JsonResult<core::payments::ReminderData> read(JsonReader& in) { return core::payments::read_reminder_data(in); }
-};
-template <>
-struct JsonRead<core::payments::ReminderRequest> {
-  static JsonResult<core::payments::ReminderRequest> read(JsonReader& in) {
-    return core::payments::read_reminder_request(in);
-  }
-};
-}  // namespace korvanta
-
 namespace korvanta::store {
 
-// The letter data as its JSON text; a text that does not read fails the row.
+// Both forms: keys matched exactly, unknown ones skipped, or the array of the members in list
+// order. The letter data is kept in its column as its compact text; a text that does not read
+// fails the row.
 template <>
-struct ColumnCodec<core::payments::ReminderData> {
-  static ColumnResult<core::payments::ReminderData> take(const Row& row, std::string_view column) {
-    return json_document_column<core::payments::ReminderData>(row, column, core::payments::read_reminder_data);
-  }
-  static RowValues::Value value(const core::payments::ReminderData& data) { return to_compact_text(OrderedJson(data)); }
+struct RecordFields<core::payments::ReminderData> {
+  using V = core::payments::ReminderData;
+  static constexpr std::string_view name = "ReminderData";
+  static constexpr std::tuple fields{
+      member_field<&V::level>("level"),
+      member_field<&V::reminder_date>("reminder_date"),
+      member_field<&V::deadline>("deadline"),
+      member_field<&V::invoice_number>("invoice_number"),
+      member_field<&V::invoice_date>("invoice_date"),
+      member_field<&V::invoice_due_date>("invoice_due_date"),
+      member_field<&V::recipient_name>("recipient_name"),
+      member_field<&V::invoice_gross>("invoice_gross"),
+      member_field<&V::paid>("paid"),
+      member_field<&V::outstanding>("outstanding"),
+      member_field<&V::previous_fees>("previous_fees"),
+      member_field<&V::fee>("fee"),
+      member_field<&V::total>("total"),
+      member_field<&V::text>("text"),
+  };
+};
+
+template <>
+struct RecordFields<core::payments::ReminderRequest> {
+  using V = core::payments::ReminderRequest;
+  static constexpr std::string_view name = "ReminderRequest";
+  static constexpr std::tuple fields{
+      member_field<&V::invoice_id>("invoice_id"),
+      member_field<&V::level>("level"),
+      member_field<&V::reminder_date>("reminder_date"),
+      member_field<&V::deadline>("deadline"),
+      member_field<&V::fee>("fee"),
+      member_field<&V::text>("text"),
+  };
 };
 
 template <>

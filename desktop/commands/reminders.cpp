@@ -63,7 +63,7 @@ Outcome invoice_reminders(Call& c) {
 // Computes the letter as issuing would, and writes nothing.
 Outcome preview_payment_reminder(Call& c) {
   AppState* state = TRY(c.state());
-  auto request = TRY(c.args.payload("request", payments::read_reminder_request));
+  auto request = TRY(c.args.payload("request", read_json<payments::ReminderRequest>));
   return answer(run_read_transaction_body(*state,
                                           [&](store::Transaction& tx, const store::OperationContext& context) {
                                             return payments::compute_reminder(tx, context, request);
@@ -136,7 +136,7 @@ CommandResult<payments::PaymentReminder> issue_reminder_letter(AppState& state, 
 Outcome issue_payment_reminder(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto request = TRY(c.args.payload("request", payments::read_reminder_request));
+  auto request = TRY(c.args.payload("request", read_json<payments::ReminderRequest>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(issue_reminder_letter(*state, op, request),
                 store::record_text<payments::PaymentReminder>);
