@@ -80,8 +80,6 @@ JsonResult<WorkCatalog> read_work_catalog(JsonReader& in) {
   return catalog;
 }
 
-JsonResult<WorkCatalog> parse_work_catalog(std::string_view text) { return from_json_text<WorkCatalog>(text); }
-JsonResult<WorkCatalog> parse_work_catalog(const Json& value) { return from_json_value<WorkCatalog>(value); }
 
 OrderedJson write_catalog_item(const CatalogItem& item) {
   OrderedJson json = OrderedJson::object();

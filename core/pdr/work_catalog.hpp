@@ -52,8 +52,6 @@ Result<WorkCatalog> validate_work_catalog(WorkCatalog catalog);
 JsonResult<CatalogItem> read_catalog_item(JsonReader& in);
 JsonResult<CatalogGroup> read_catalog_group(JsonReader& in);
 JsonResult<WorkCatalog> read_work_catalog(JsonReader& in);
-JsonResult<WorkCatalog> parse_work_catalog(std::string_view text);
-JsonResult<WorkCatalog> parse_work_catalog(const Json& value);
 OrderedJson write_catalog_item(const CatalogItem& item);
 OrderedJson write_catalog_group(const CatalogGroup& group);
 OrderedJson write_work_catalog(const WorkCatalog& catalog);

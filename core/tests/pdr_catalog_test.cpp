@@ -17,7 +17,7 @@ using testing::field_errors_of;
 using testing::repeated;
 
 WorkCatalog catalog_of(std::string_view text) {
-  auto catalog = parse_work_catalog(text);
+  auto catalog = from_json_text<WorkCatalog>(text);
   if (!catalog) throw std::runtime_error(catalog.error().text());
   return std::move(*catalog);
 }
@@ -118,7 +118,7 @@ TEST(WorkCatalogJson, ReadsBothFormsAndRefusesMalformedValues) {
        "invalid length 3, expected struct CatalogGroup with 4 elements at line 1 column 30"},
   };
   for (const auto& c : refused) {
-    auto read = parse_work_catalog(std::string_view(c.text));
+    auto read = from_json_text<WorkCatalog>(c.text);
     ASSERT_FALSE(read) << c.text;
     EXPECT_EQ(read.error().text(), c.error) << c.text;
   }

@@ -29,7 +29,7 @@ std::string error_of(const Result<T>& result) {
 }
 
 PdrSettings settings_of(std::string_view text) { return ok(Result<PdrSettings>(from_json_text<PdrSettings>(text))); }
-WorkCatalog catalog_of(std::string_view text) { return ok(Result<WorkCatalog>(parse_work_catalog(text))); }
+WorkCatalog catalog_of(std::string_view text) { return ok(Result<WorkCatalog>(from_json_text<WorkCatalog>(text))); }
 CalculationData data_of(std::string_view text) { return ok(Result<CalculationData>(from_json_text<CalculationData>(text))); }
 
 constexpr std::string_view kSettings =

@@ -52,7 +52,4 @@ struct EnumKeys<Panel> {
 
 constexpr std::string_view panel_key(Panel panel) { return key_of(panel); }
 
-// The panel whose key equals the text exactly (case matters, nothing is trimmed).
-constexpr std::optional<Panel> parse_panel(std::string_view key) { return from_key<Panel>(key); }
-
 }  // namespace korvanta::store
