@@ -13,11 +13,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/decimal.hpp"
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 #include "base/money.hpp"
 #include "core/invoice/draft_line.hpp"
 #include "core/invoice/tax_code.hpp"
@@ -78,31 +81,61 @@ std::vector<std::size_t> lines_with_tax_code(std::span<const CalculatedLine> lin
 // prices and everything else kept.
 Result<DraftPreview> negate_calculation(const DraftPreview& preview);
 
-// JSON text and value forms.
-OrderedJson write_calculated_line(const CalculatedLine& line);
-OrderedJson write_tax_group(const TaxGroup& group);
-OrderedJson write_document_totals(const DocumentTotals& totals);
-OrderedJson write_draft_preview(const DraftPreview& preview);
-
-// Strict readers: any key order, unknown keys skipped, a key given twice refused, decimals only
-// as strings, amounts only as whole JSON integers. The array of field values reads as well.
-JsonResult<CalculatedLine> read_calculated_line(JsonReader& in);
-JsonResult<TaxGroup> read_tax_group(JsonReader& in);
-JsonResult<DocumentTotals> read_document_totals(JsonReader& in);
-
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+// Read strictly: any key order, unknown keys skipped, a key given twice refused, decimals only as
+// strings, amounts only as whole JSON integers; the array of the members reads as well.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::invoice::CalculatedLine> {
-  static JsonResult<core::invoice::CalculatedLine> read(JsonReader& in) { return core::invoice::read_calculated_line(in); }
+struct RecordFields<core::invoice::CalculatedLine> {
+  using T = core::invoice::CalculatedLine;
+  static constexpr std::string_view name = "CalculatedLine";
+  static constexpr std::tuple fields{
+      member_field<&T::position>("position"),
+      member_field<&T::description>("description"),
+      member_field<&T::quantity>("quantity"),
+      member_field<&T::unit>("unit"),
+      member_field<&T::unit_price>("unit_price"),
+      member_field<&T::discount_percent>("discount_percent"),
+      member_field<&T::net>("net"),
+      member_field<&T::tax_code>("tax_code"),
+      member_field<&T::tax_rate_percent>("tax_rate_percent"),
+  };
 };
+
 template <>
-struct JsonRead<core::invoice::TaxGroup> {
-  static JsonResult<core::invoice::TaxGroup> read(JsonReader& in) { return core::invoice::read_tax_group(in); }
+struct RecordFields<core::invoice::TaxGroup> {
+  using T = core::invoice::TaxGroup;
+  static constexpr std::string_view name = "TaxGroup";
+  static constexpr std::tuple fields{
+      member_field<&T::code>("code"),
+      member_field<&T::label>("label"),
+      member_field<&T::treatment>("treatment"),
+      member_field<&T::rate_percent>("rate_percent"),
+      member_field<&T::net>("net"),
+      member_field<&T::tax>("tax"),
+  };
 };
+
 template <>
-struct JsonRead<core::invoice::DocumentTotals> {
-  static JsonResult<core::invoice::DocumentTotals> read(JsonReader& in) { return core::invoice::read_document_totals(in); }
+struct RecordFields<core::invoice::DocumentTotals> {
+  using T = core::invoice::DocumentTotals;
+  static constexpr std::string_view name = "DocumentTotals";
+  static constexpr std::tuple fields{
+      member_field<&T::net>("net"),
+      member_field<&T::tax>("tax"),
+      member_field<&T::gross>("gross"),
+  };
 };
-}  // namespace korvanta
+
+template <>
+struct RecordFields<core::invoice::DraftPreview> {
+  using T = core::invoice::DraftPreview;
+  static constexpr std::string_view name = "DraftPreview";
+  static constexpr std::tuple fields{
+      member_field<&T::lines>("lines"),
+      member_field<&T::tax_groups>("tax_groups"),
+      member_field<&T::totals>("totals"),
+  };
+};
+}  // namespace korvanta::store

@@ -32,30 +32,22 @@ struct InvoicingConfig {
   friend bool operator==(const InvoicingConfig&, const InvoicingConfig&) = default;
 };
 
-OrderedJson write_tax_code(const TaxCode& tax_code);
-OrderedJson write_number_series(const NumberSeries& series);
-OrderedJson write_invoicing_config(const InvoicingConfig& config);
-
-JsonResult<TaxCode> read_tax_code(JsonReader& in);
-JsonResult<NumberSeries> read_number_series(JsonReader& in);
-// The array form may leave `invoice_text` off its end.
-JsonResult<InvoicingConfig> read_invoicing_config(JsonReader& in);
-
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+namespace korvanta::store {
+// The array form may leave `invoice_text` off its end.
 template <>
-struct JsonRead<core::invoice::TaxCode> {
-  static JsonResult<core::invoice::TaxCode> read(JsonReader& in) { return core::invoice::read_tax_code(in); }
+struct RecordFields<core::invoice::InvoicingConfig> {
+  using T = core::invoice::InvoicingConfig;
+  static constexpr std::string_view name = "InvoicingConfig";
+  static constexpr std::tuple fields{
+      member_field<&T::issuer>("issuer"),
+      member_field<&T::tax_codes>("tax_codes"),
+      member_field<&T::tax_rounding>("tax_rounding"),
+      member_field<&T::invoice_series>("invoice_series"),
+      member_field<&T::cancellation_series>("cancellation_series"),
+      member_field<&T::payment_terms_days>("payment_terms_days"),
+      omitted_member_field<&T::invoice_text>("invoice_text"),
+  };
 };
-template <>
-struct JsonRead<core::invoice::NumberSeries> {
-  static JsonResult<core::invoice::NumberSeries> read(JsonReader& in) { return core::invoice::read_number_series(in); }
-};
-template <>
-struct JsonRead<core::invoice::InvoicingConfig> {
-  static JsonResult<core::invoice::InvoicingConfig> read(JsonReader& in) {
-    return core::invoice::read_invoicing_config(in);
-  }
-};
-}  // namespace korvanta
+}  // namespace korvanta::store

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "base/date.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -16,6 +19,24 @@ struct NumberSeries {
   bool yearly_reset = false;
   friend bool operator==(const NumberSeries&, const NumberSeries&) = default;
 };
+
+}  // namespace korvanta::core::invoice
+
+namespace korvanta::store {
+template <>
+struct RecordFields<core::invoice::NumberSeries> {
+  using T = core::invoice::NumberSeries;
+  static constexpr std::string_view name = "NumberSeries";
+  static constexpr std::tuple fields{
+      member_field<&T::series>("series"),
+      member_field<&T::prefix>("prefix"),
+      member_field<&T::width>("width"),
+      member_field<&T::yearly_reset>("yearly_reset"),
+  };
+};
+}  // namespace korvanta::store
+
+namespace korvanta::core::invoice {
 
 // The counter to advance: the series text, with ":" and the issue date's year when it resets
 // every year.

@@ -25,7 +25,7 @@ Result<bool> snapshot_intact(store::Connection connection, const Identifier& org
                              const Identifier& document_id) {
   auto stored = TRY(find_stored_snapshot(connection, organization_id, document_id));
   if (!stored) return std::unexpected(CoreError::storage("issued_document row vanished"));
-  auto snapshot = parse_document_snapshot(stored->text);
+  auto snapshot = from_json_text<DocumentSnapshot>(stored->text);
   if (!snapshot) return std::unexpected(serialization_error(snapshot.error()));
   if (sha256_hex(stored->text) != stored->sha256) return false;
   return snapshot->totals.gross == stored->gross_total;

@@ -53,22 +53,11 @@ Result<std::vector<Identifier>> list_open_invoices_of_job(store::Connection conn
 
 namespace korvanta::store {
 
-// The snapshot column holds the canonical text, the bytes its hash was taken of; a text that does
-// not read as a snapshot fails the row.
-template <>
-struct ColumnCodec<core::invoice::DocumentSnapshot> {
-  static ColumnResult<core::invoice::DocumentSnapshot> take(const Row& row, std::string_view column) {
-    return json_document_column<core::invoice::DocumentSnapshot>(row, column, core::invoice::read_document_snapshot);
-  }
-  static RowValues::Value value(const core::invoice::DocumentSnapshot& snapshot) {
-    return core::invoice::serialize_document_snapshot(snapshot);
-  }
-};
-
 // The text: the thirteen keys in list order, absent ids as null, the snapshot nested as its
 // canonical text byte for byte. It is the answer of issuing and cancelling, the stored result of
 // both, and the `document` of the detail; `Json(...)` of it is the change payload, keys sorted at
-// every depth. Read in any order (unknown keys skipped) or as the array of the thirteen values;
+// every depth. The snapshot column holds the canonical text, the bytes its hash was taken of.
+// Read in any order (unknown keys skipped) or as the array of the thirteen values;
 // `job_id`, `draft_id` and `corrects_document_id` may be missing or null. The table keeps copies of
 // snapshot values beside these columns (dates, totals, the recipient's name) for its constraints
 // and lists; the record never reads them back.

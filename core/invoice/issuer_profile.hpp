@@ -6,8 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "base/json.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -36,23 +39,40 @@ struct IssuerProfile {
   friend bool operator==(const IssuerProfile&, const IssuerProfile&) = default;
 };
 
-// Keys in declaration order; every other none is written as null. `Json(...)` of the result is
-// the value form, with the same members sorted by key.
-OrderedJson write_bank_account(const BankAccount& bank);
-OrderedJson write_issuer_profile(const IssuerProfile& issuer);
-
-JsonResult<BankAccount> read_bank_account(JsonReader& in);
-JsonResult<IssuerProfile> read_issuer_profile(JsonReader& in);
-
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+namespace korvanta::store {
+// Keys in declaration order; every none but `phone2` and `website` is written as null.
 template <>
-struct JsonRead<core::invoice::BankAccount> {
-  static JsonResult<core::invoice::BankAccount> read(JsonReader& in) { return core::invoice::read_bank_account(in); }
+struct RecordFields<core::invoice::BankAccount> {
+  using T = core::invoice::BankAccount;
+  static constexpr std::string_view name = "BankAccount";
+  static constexpr std::tuple fields{
+      member_field<&T::account_holder>("account_holder"),
+      member_field<&T::iban>("iban"),
+      member_field<&T::bic>("bic"),
+      member_field<&T::bank_name>("bank_name"),
+  };
 };
+
 template <>
-struct JsonRead<core::invoice::IssuerProfile> {
-  static JsonResult<core::invoice::IssuerProfile> read(JsonReader& in) { return core::invoice::read_issuer_profile(in); }
+struct RecordFields<core::invoice::IssuerProfile> {
+  using T = core::invoice::IssuerProfile;
+  static constexpr std::string_view name = "IssuerProfile";
+  static constexpr std::tuple fields{
+      member_field<&T::name>("name"),
+      member_field<&T::street>("street"),
+      member_field<&T::postal_code>("postal_code"),
+      member_field<&T::city>("city"),
+      member_field<&T::country_code>("country_code"),
+      member_field<&T::tax_number>("tax_number"),
+      member_field<&T::vat_id>("vat_id"),
+      member_field<&T::email>("email"),
+      member_field<&T::phone>("phone"),
+      omitted_member_field<&T::phone2>("phone2"),
+      omitted_member_field<&T::website>("website"),
+      member_field<&T::bank>("bank"),
+      member_field<&T::legal_footer>("legal_footer"),
+  };
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

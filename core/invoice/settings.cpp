@@ -10,7 +10,7 @@ namespace korvanta::core::invoice {
 
 Result<std::optional<VersionedInvoicingConfig>> find_invoicing_config(store::Transaction& tx,
                                                                       const store::OperationContext& context) {
-  auto stored = TRY(load_setting<InvoicingConfig>(tx, context.organization_id, kInvoicingConfigKey, read_invoicing_config));
+  auto stored = TRY(load_setting<InvoicingConfig>(tx, context.organization_id, kInvoicingConfigKey, read_json<InvoicingConfig>));
   if (!stored) return std::nullopt;
   return VersionedInvoicingConfig{std::move(stored->value), *stored->version};
 }
@@ -37,11 +37,11 @@ Result<std::uint64_t> invoicing_config_update(store::Transaction& tx, const stor
                                               std::optional<std::uint64_t> expected_version, InvoicingConfig config) {
   Json request = Json::object();
   request["expected_version"] = expected_version_value(expected_version);
-  request["config"] = Json(write_invoicing_config(config));
+  request["config"] = Json(OrderedJson(config));
   return run_action(tx, context, operation_id, kUpdateInvoicingConfigAction, request,
                     [&](ActionScope& scope) -> Result<std::uint64_t> {
                       const InvoicingConfig valid = TRY(validate_invoicing_config(std::move(config)));
-                      return save_setting(scope, kInvoicingConfigKey, Json(write_invoicing_config(valid)),
+                      return save_setting(scope, kInvoicingConfigKey, Json(OrderedJson(valid)),
                                           expected_version);
                     });
 }
@@ -63,7 +63,7 @@ Result<std::uint64_t> line_templates_update(store::Transaction& tx, const store:
 std::string invoicing_config_answer(const std::optional<VersionedInvoicingConfig>& config) {
   if (!config) return "null";
   OrderedJson json = OrderedJson::object();
-  json["config"] = write_invoicing_config(config->config);
+  json["config"] = OrderedJson(config->config);
   json["version"] = config->version;
   return to_compact_text(json);
 }

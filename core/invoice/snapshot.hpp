@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/date.hpp"
@@ -22,6 +23,8 @@
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/issuer_profile.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -98,53 +101,80 @@ struct DocumentSnapshot {
   friend bool operator==(const DocumentSnapshot&, const DocumentSnapshot&) = default;
 };
 
-// Declared order; `Json(...)` of each is its value form (sorted keys), which is never hashed.
-OrderedJson write_recipient(const Recipient& recipient);
-OrderedJson write_vehicle_snapshot(const VehicleSnapshot& vehicle);
-OrderedJson write_corrected_document(const CorrectedDocument& corrects);
-OrderedJson write_document_snapshot(const DocumentSnapshot& snapshot);
-
 // The canonical text; its hash is sha256_hex of exactly these bytes.
 std::string serialize_document_snapshot(const DocumentSnapshot& snapshot);
-inline void to_json(OrderedJson& json, const DocumentSnapshot& snapshot) { json = write_document_snapshot(snapshot); }
-
-JsonResult<Recipient> read_recipient(JsonReader& in);
-JsonResult<VehicleSnapshot> read_vehicle_snapshot(JsonReader& in);
-JsonResult<CorrectedDocument> read_corrected_document(JsonReader& in);
-// Any member order and whitespace; reading checks no value, the version and the hash included.
-JsonResult<DocumentSnapshot> read_document_snapshot(JsonReader& in);
-JsonResult<DocumentSnapshot> parse_document_snapshot(std::string_view text);
 
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+// Declared order; `Json(...)` of each is its value form (sorted keys), which is never hashed.
+// Reading takes any member order and whitespace and checks no value, the version and the hash
+// included.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::invoice::Recipient> {
-  static JsonResult<core::invoice::Recipient> read(JsonReader& in) { return core::invoice::read_recipient(in); }
+struct RecordFields<core::invoice::Recipient> {
+  using T = core::invoice::Recipient;
+  static constexpr std::string_view name = "Recipient";
+  static constexpr std::tuple fields{
+      member_field<&T::customer_id>("customer_id"),
+      member_field<&T::customer_version>("customer_version"),
+      member_field<&T::name>("name"),
+      member_field<&T::company_name>("company_name"),
+      member_field<&T::street>("street"),
+      member_field<&T::postal_code>("postal_code"),
+      member_field<&T::city>("city"),
+      member_field<&T::country_code>("country_code"),
+      member_field<&T::vat_id>("vat_id"),
+  };
 };
+
 template <>
-struct JsonRead<core::invoice::VehicleSnapshot> {
-  static JsonResult<core::invoice::VehicleSnapshot> read(JsonReader& in) {
-    return core::invoice::read_vehicle_snapshot(in);
-  }
+struct RecordFields<core::invoice::VehicleSnapshot> {
+  using T = core::invoice::VehicleSnapshot;
+  static constexpr std::string_view name = "VehicleSnapshot";
+  static constexpr std::tuple fields{
+      member_field<&T::make>("make"),
+      member_field<&T::model>("model"),
+      member_field<&T::registration_number>("registration_number"),
+      member_field<&T::vin>("vin"),
+  };
 };
+
 template <>
-struct JsonRead<core::invoice::CorrectedDocument> {
-  static JsonResult<core::invoice::CorrectedDocument> read(JsonReader& in) {
-    return core::invoice::read_corrected_document(in);
-  }
+struct RecordFields<core::invoice::CorrectedDocument> {
+  using T = core::invoice::CorrectedDocument;
+  static constexpr std::string_view name = "CorrectedDocument";
+  static constexpr std::tuple fields{
+      member_field<&T::document_id>("document_id"),
+      member_field<&T::document_number>("document_number"),
+      member_field<&T::issue_date>("issue_date"),
+  };
 };
-// Nested in a record's text as the canonical text itself.
+
 template <>
-struct JsonText<core::invoice::DocumentSnapshot> {
-  static void append(std::string& out, const core::invoice::DocumentSnapshot& snapshot) {
-    out += core::invoice::serialize_document_snapshot(snapshot);
-  }
+struct RecordFields<core::invoice::DocumentSnapshot> {
+  using T = core::invoice::DocumentSnapshot;
+  static constexpr std::string_view name = "DocumentSnapshot";
+  static constexpr std::tuple fields{
+      member_field<&T::schema_version>("schema_version"),
+      member_field<&T::kind>("kind"),
+      member_field<&T::document_number>("document_number"),
+      member_field<&T::issue_date>("issue_date"),
+      member_field<&T::service_date>("service_date"),
+      member_field<&T::due_date>("due_date"),
+      member_field<&T::currency>("currency"),
+      member_field<&T::issuer>("issuer"),
+      member_field<&T::recipient>("recipient"),
+      member_field<&T::job_number>("job_number"),
+      member_field<&T::vehicle>("vehicle"),
+      member_field<&T::lines>("lines"),
+      member_field<&T::tax_groups>("tax_groups"),
+      member_field<&T::totals>("totals"),
+      member_field<&T::tax_notes>("tax_notes"),
+      member_field<&T::customer_notes>("customer_notes"),
+      omitted_member_field<&T::closing_text>("closing_text"),
+      member_field<&T::corrects>("corrects"),
+      member_field<&T::cancellation_reason>("cancellation_reason"),
+      member_field<&T::config_version>("config_version"),
+  };
 };
-template <>
-struct JsonRead<core::invoice::DocumentSnapshot> {
-  static JsonResult<core::invoice::DocumentSnapshot> read(JsonReader& in) {
-    return core::invoice::read_document_snapshot(in);
-  }
-};
-}  // namespace korvanta
+}  // namespace korvanta::store

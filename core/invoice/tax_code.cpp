@@ -9,7 +9,4 @@ const TaxCode* find_tax_code(std::span<const TaxCode> tax_codes, std::string_vie
   return nullptr;
 }
 
-JsonResult<TaxTreatment> read_tax_treatment(JsonReader& in) { return read_json_enum<TaxTreatment>(in, kTaxTreatmentKeys); }
-JsonResult<TaxRounding> read_tax_rounding(JsonReader& in) { return read_json_enum<TaxRounding>(in, kTaxRoundingKeys); }
-
 }  // namespace korvanta::core::invoice

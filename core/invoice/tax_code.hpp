@@ -7,9 +7,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/decimal.hpp"
+#include "base/decimal_json.hpp"
 #include "base/json.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -20,8 +25,6 @@ enum class TaxRounding : std::uint8_t { per_tax_code_total, per_line };
 inline constexpr std::array<std::string_view, 3> kTaxTreatmentKeys = {"taxable", "reverse_charge", "exempt"};
 inline constexpr std::array<std::string_view, 2> kTaxRoundingKeys = {"per_tax_code_total", "per_line"};
 
-inline std::string_view tax_treatment_key(TaxTreatment v) { return kTaxTreatmentKeys[static_cast<std::size_t>(v)]; }
-inline std::string_view tax_rounding_key(TaxRounding v) { return kTaxRoundingKeys[static_cast<std::size_t>(v)]; }
 
 struct TaxCode {
   // Compared byte for byte wherever a line names it.
@@ -36,19 +39,31 @@ struct TaxCode {
 // The first code of the list that equals `code` byte for byte (no trimming, no case folding).
 const TaxCode* find_tax_code(std::span<const TaxCode> tax_codes, std::string_view code);
 
-// The key as a string; the object {"key": null} reads as well.
-JsonResult<TaxTreatment> read_tax_treatment(JsonReader& in);
-JsonResult<TaxRounding> read_tax_rounding(JsonReader& in);
 
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+// Each enumeration travels and is stored as its key (the object {"key": null} reads as well).
+namespace korvanta::store {
 template <>
-struct JsonRead<core::invoice::TaxTreatment> {
-  static JsonResult<core::invoice::TaxTreatment> read(JsonReader& in) { return core::invoice::read_tax_treatment(in); }
+struct EnumKeys<core::invoice::TaxTreatment> {
+  static constexpr const auto& keys = core::invoice::kTaxTreatmentKeys;
 };
 template <>
-struct JsonRead<core::invoice::TaxRounding> {
-  static JsonResult<core::invoice::TaxRounding> read(JsonReader& in) { return core::invoice::read_tax_rounding(in); }
+struct EnumKeys<core::invoice::TaxRounding> {
+  static constexpr const auto& keys = core::invoice::kTaxRoundingKeys;
 };
-}  // namespace korvanta
+
+// An absent `invoice_note` is written as null.
+template <>
+struct RecordFields<core::invoice::TaxCode> {
+  using T = core::invoice::TaxCode;
+  static constexpr std::string_view name = "TaxCode";
+  static constexpr std::tuple fields{
+      member_field<&T::code>("code"),
+      member_field<&T::label>("label"),
+      member_field<&T::rate_percent>("rate_percent"),
+      member_field<&T::treatment>("treatment"),
+      member_field<&T::invoice_note>("invoice_note"),
+  };
+};
+}  // namespace korvanta::store

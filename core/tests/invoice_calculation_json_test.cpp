@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/invoice/calculation.hpp"
+#include "core/tests/json_text.hpp"
 
 namespace korvanta::core::invoice {
 namespace {
@@ -15,9 +16,9 @@ std::string round_trip(std::string_view text, Read read, Write write) {
   return to_compact_text(write(*record));
 }
 
-std::string line_round_trip(std::string_view text) { return round_trip(text, read_calculated_line, write_calculated_line); }
-std::string group_round_trip(std::string_view text) { return round_trip(text, read_tax_group, write_tax_group); }
-std::string totals_round_trip(std::string_view text) { return round_trip(text, read_document_totals, write_document_totals); }
+std::string line_round_trip(std::string_view text) { return round_trip(text, read_json<CalculatedLine>, testing::checked_value<CalculatedLine>); }
+std::string group_round_trip(std::string_view text) { return round_trip(text, read_json<TaxGroup>, testing::checked_value<TaxGroup>); }
+std::string totals_round_trip(std::string_view text) { return round_trip(text, read_json<DocumentTotals>, testing::checked_value<DocumentTotals>); }
 
 TEST(InvoiceCalculationJson, EachRecordWritesReadsAndWritesTheSameBytes) {
   struct Case {
@@ -121,22 +122,22 @@ TEST(InvoiceCalculationJson, ThePreviewInDeclaredOrderAndTheValueFormSorted) {
       .tax_groups = {{.code = "S19", .label = "USt 19 %", .rate_percent = *Decimal::parse("19"), .net = 1000, .tax = 190}},
       .totals = {1000, 190, 1190},
   };
-  EXPECT_EQ(to_compact_text(write_draft_preview(preview)),
+  EXPECT_EQ(to_compact_text(testing::checked_value(preview)),
             R"({"lines":[{"position":1,"description":"Dach","quantity":"1.0","unit":"Pauschal","unit_price":1000,)"
             R"("discount_percent":"0","net":1000,"tax_code":"S19","tax_rate_percent":"19"}],)"
             R"("tax_groups":[{"code":"S19","label":"USt 19 %","treatment":"taxable","rate_percent":"19","net":1000,"tax":190}],)"
             R"("totals":{"net":1000,"tax":190,"gross":1190}})");
-  EXPECT_EQ(to_compact_text(write_draft_preview(DraftPreview{})),
+  EXPECT_EQ(to_compact_text(OrderedJson(DraftPreview{})),
             R"({"lines":[],"tax_groups":[],"totals":{"net":0,"tax":0,"gross":0}})");
 
-  EXPECT_EQ(to_compact_text(Json(write_calculated_line(preview.lines[0]))),
+  EXPECT_EQ(to_compact_text(Json(OrderedJson(preview.lines[0]))),
             R"({"description":"Dach","discount_percent":"0","net":1000,"position":1,"quantity":"1.0",)"
             R"("tax_code":"S19","tax_rate_percent":"19","unit":"Pauschal","unit_price":1000})");
-  EXPECT_EQ(to_compact_text(Json(write_tax_group(preview.tax_groups[0]))),
+  EXPECT_EQ(to_compact_text(Json(OrderedJson(preview.tax_groups[0]))),
             R"({"code":"S19","label":"USt 19 %","net":1000,"rate_percent":"19","tax":190,"treatment":"taxable"})");
-  EXPECT_EQ(to_compact_text(Json(write_document_totals(preview.totals))), R"({"gross":1190,"net":1000,"tax":190})");
+  EXPECT_EQ(to_compact_text(Json(OrderedJson(preview.totals))), R"({"gross":1190,"net":1000,"tax":190})");
 
-  auto lines = from_json_text<std::vector<CalculatedLine>>(to_compact_text(write_draft_preview(preview)["lines"]));
+  auto lines = from_json_text<std::vector<CalculatedLine>>(to_compact_text(OrderedJson(preview)["lines"]));
   ASSERT_TRUE(lines) << lines.error().text();
   EXPECT_EQ(*lines, preview.lines);
   auto bad_list = from_json_text<std::vector<TaxGroup>>(R"([{"code":"S","label":"l","treatment":"taxable","rate_percent":"1","net":1,"tax":0},{}])");

@@ -96,7 +96,7 @@ TEST(InvoiceCalculation, PerLineAndPerTotalRoundingGiveTheirOwnCent) {
     ASSERT_TRUE(preview) << preview.error().message();
     ASSERT_EQ(preview->tax_groups.size(), 1u);
     EXPECT_EQ(preview->tax_groups[0].net, 3550);
-    EXPECT_EQ(preview->tax_groups[0].tax, c.tax) << tax_rounding_key(c.rounding);
+    EXPECT_EQ(preview->tax_groups[0].tax, c.tax) << store::key_of(c.rounding);
     EXPECT_EQ(preview->totals, (DocumentTotals{3550, c.tax, 3550 + c.tax}));
   }
 }

@@ -5,6 +5,7 @@
 #include "core/invoice/config.hpp"
 #include "core/invoice/draft.hpp"
 #include "core/invoice/line_templates.hpp"
+#include "core/tests/json_text.hpp"
 
 namespace korvanta::core::invoice {
 namespace {
@@ -23,7 +24,7 @@ std::string sorted(std::string_view text, JsonResult<T> (*read)(JsonReader&), Or
   return value ? to_compact_text(Json(write(*value))) : "<" + value.error().text() + ">";
 }
 
-std::string issuer(std::string_view text) { return round_trip<IssuerProfile>(text, read_issuer_profile, write_issuer_profile); }
+std::string issuer(std::string_view text) { return round_trip<IssuerProfile>(text, read_json<IssuerProfile>, testing::checked_value<IssuerProfile>); }
 
 constexpr std::string_view kRequired = R"("name":"N","street":"S","postal_code":"P","city":"C","country_code":"DE")";
 
@@ -55,8 +56,8 @@ TEST(InvoiceIssuerJson, OnlyPhone2AndWebsiteAreLeftOutWhenNone) {
   };
   for (const auto& c : cases) EXPECT_EQ(issuer(c.in), c.out) << c.what;
 
-  EXPECT_EQ(sorted<IssuerProfile>(head + R"(,"website":"w","bank":{"account_holder":"H","iban":"I"}})", read_issuer_profile,
-                                  write_issuer_profile),
+  EXPECT_EQ(sorted<IssuerProfile>(head + R"(,"website":"w","bank":{"account_holder":"H","iban":"I"}})", read_json<IssuerProfile>,
+                                  testing::checked_value<IssuerProfile>),
             R"({"bank":{"account_holder":"H","bank_name":null,"bic":null,"iban":"I"},"city":"C","country_code":"DE",)"
             R"("email":null,"legal_footer":null,"name":"N","phone":null,"postal_code":"P","street":"S","tax_number":null,)"
             R"("vat_id":null,"website":"w"})");
@@ -72,7 +73,7 @@ std::string config_text(std::string_view tax_codes, std::string_view rest) {
 }
 
 std::string config(std::string_view text) {
-  return round_trip<InvoicingConfig>(text, read_invoicing_config, write_invoicing_config);
+  return round_trip<InvoicingConfig>(text, read_json<InvoicingConfig>, testing::checked_value<InvoicingConfig>);
 }
 
 TEST(InvoiceConfigJson, ReadsWhatTheTypesAllowAndWritesEveryKeyButAnAbsentText) {
@@ -103,7 +104,7 @@ TEST(InvoiceConfigJson, ReadsWhatTheTypesAllowAndWritesEveryKeyButAnAbsentText) 
   // The stored value lists every object's keys in byte order.
   const std::string stored = sorted<InvoicingConfig>(
       config_text("[" + kCode + "]", R"(,"tax_rounding":"per_line","payment_terms_days":14,"invoice_text":"T")"),
-      read_invoicing_config, write_invoicing_config);
+      read_json<InvoicingConfig>, testing::checked_value<InvoicingConfig>);
   EXPECT_TRUE(stored.starts_with(R"({"cancellation_series":{"prefix":"R-","series":"inv","width":5,"yearly_reset":true},)"
                                  R"("invoice_series":)"))
       << stored;

@@ -113,7 +113,7 @@ TEST_F(InvoiceSettings, ASaveRecordsOneChangeOfTheSettingWithItsStoredValue) {
   // The request hashes the configuration as it was sent, before normalisation.
   const std::string hash = db.text("SELECT request_hash FROM applied_operation");
   Json request = Json::object();
-  request["config"] = Json(write_invoicing_config(config_of(kConfig)));
+  request["config"] = Json(OrderedJson(config_of(kConfig)));
   request["expected_version"] = nullptr;
   EXPECT_EQ(hash, request_hash(kUpdateInvoicingConfigAction, request));
 }

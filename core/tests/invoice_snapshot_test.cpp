@@ -4,6 +4,7 @@
 
 #include "base/sha256.hpp"
 #include "core/invoice/snapshot.hpp"
+#include "core/tests/json_text.hpp"
 
 namespace korvanta::core::invoice {
 namespace {
@@ -37,10 +38,11 @@ constexpr std::string_view kExampleText =
 TEST(InvoiceSnapshot, TheExampleInvoiceToTheByteAndItsHash) {
   const std::string text = serialize_document_snapshot(example_invoice());
   EXPECT_EQ(text, kExampleText);
+  EXPECT_EQ(to_compact_text(testing::checked_value(example_invoice())), text);
   EXPECT_EQ(text.size(), 1094u);
   EXPECT_EQ(sha256_hex(text), "a7626d01ca0a20f6c04e32f2c96a018e4de87ef232885b9a84cabbc8df3daea6");
 
-  auto read = parse_document_snapshot(text);
+  auto read = from_json_text<DocumentSnapshot>(text);
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(*read, example_invoice());
   EXPECT_EQ(serialize_document_snapshot(*read), text);
@@ -50,10 +52,10 @@ TEST(InvoiceSnapshot, TheExampleRecipientToTheByte) {
   const Recipient recipient{.customer_id = id("01926c1e-8a4b-7c3d-9e2f-5a6b7c8d9e0f"), .customer_version = 4,
                             .name = "Musterkunde", .street = "Lindenweg 12", .postal_code = "04109", .city = "Leipzig",
                             .country_code = "DE"};
-  EXPECT_EQ(to_compact_text(write_recipient(recipient)),
+  EXPECT_EQ(to_compact_text(testing::checked_value(recipient)),
             R"({"customer_id":"01926c1e-8a4b-7c3d-9e2f-5a6b7c8d9e0f","customer_version":4,"name":"Musterkunde",)"
             R"("company_name":null,"street":"Lindenweg 12","postal_code":"04109","city":"Leipzig","country_code":"DE","vat_id":null})");
-  EXPECT_EQ(to_compact_text(Json(write_recipient(recipient))),
+  EXPECT_EQ(to_compact_text(Json(OrderedJson(recipient))),
             R"({"city":"Leipzig","company_name":null,"country_code":"DE","customer_id":"01926c1e-8a4b-7c3d-9e2f-5a6b7c8d9e0f",)"
             R"("customer_version":4,"name":"Musterkunde","postal_code":"04109","street":"Lindenweg 12","vat_id":null})");
 }
@@ -69,17 +71,18 @@ TEST(InvoiceSnapshot, ACancellationWithEveryPartAndTheOptionalMembers) {
   s.cancellation_reason = "Irrtum";
   s.totals = {-25000, -4750, -29750};
   const std::string text = serialize_document_snapshot(s);
+  EXPECT_EQ(to_compact_text(testing::checked_value(s)), text);
   EXPECT_NE(text.find(R"("job_number":"A-00001","vehicle":{"make":"VW","model":null,"registration_number":"HB-X 1","vin":null},)"),
             std::string::npos);
   EXPECT_NE(text.find(R"("tax_notes":["\"a\"\n\u001f)" "\x7f" R"(/ß"],"customer_notes":null,"closing_text":"","corrects":{"document_id":"0195a3c2-7d41-7b2e-9c10-3f5e6a7b8c9e","document_number":"RE-2025-0007","issue_date":"2025-03-14"},"cancellation_reason":"Irrtum","config_version":3})"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("totals":{"net":-25000,"tax":-4750,"gross":-29750})"), std::string::npos);
-  auto read = parse_document_snapshot(text);
+  auto read = from_json_text<DocumentSnapshot>(text);
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(serialize_document_snapshot(*read), text);
 
-  const std::string value = to_compact_text(Json(write_document_snapshot(example_invoice())));
+  const std::string value = to_compact_text(Json(OrderedJson(example_invoice())));
   EXPECT_TRUE(value.starts_with(R"({"cancellation_reason":null,"config_version":3,"corrects":null,"currency":"EUR",)")) << value;
 }
 
@@ -92,7 +95,7 @@ TEST(InvoiceSnapshot, ReadingAcceptsOtherSpellingsAndRefusesFaults) {
     return t.erase(at, end - at + 1);
   };
   const auto outcome = [](std::string_view in) {
-    auto read = parse_document_snapshot(in);
+    auto read = from_json_text<DocumentSnapshot>(in);
     return read ? std::string("ok") : read.error().text();
   };
   struct Case {
@@ -122,7 +125,7 @@ TEST(InvoiceSnapshot, ReadingAcceptsOtherSpellingsAndRefusesFaults) {
 }
 
 TEST(InvoiceSnapshot, TheArrayFormMayLackOnlyTheClosingText) {
-  const Json value = Json(write_document_snapshot(example_invoice()));
+  const Json value = Json(OrderedJson(example_invoice()));
   const std::vector<std::string> order = {"schema_version", "kind",       "document_number", "issue_date",
                                           "service_date",   "due_date",   "currency",        "issuer",
                                           "recipient",      "job_number", "vehicle",         "lines",
@@ -131,7 +134,7 @@ TEST(InvoiceSnapshot, TheArrayFormMayLackOnlyTheClosingText) {
   Json array = Json::array();
   for (const auto& member : order) array.push_back(value.contains(member) ? value[member] : Json(nullptr));
   const auto outcome = [](const Json& in) {
-    auto read = parse_document_snapshot(to_compact_text(in));
+    auto read = from_json_text<DocumentSnapshot>(to_compact_text(in));
     return read ? serialize_document_snapshot(*read) : read.error().message;
   };
   EXPECT_EQ(outcome(array), kExampleText);

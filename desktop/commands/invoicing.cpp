@@ -32,7 +32,7 @@ std::string draft_list_text(const std::vector<invoice::DraftListItem>& items) {
 }
 
 std::string preview_text(const invoice::DraftPreview& preview) {
-  return to_compact_text(invoice::write_draft_preview(preview));
+  return to_compact_text(OrderedJson(preview));
 }
 
 // Null until the first save.
@@ -49,7 +49,7 @@ Outcome update_invoicing_config(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto config = TRY(c.args.payload("config", invoice::read_invoicing_config));
+  auto config = TRY(c.args.payload("config", read_json<invoice::InvoicingConfig>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {

@@ -39,7 +39,9 @@
 //
 // A JSON form without a table of its own (a record's part kept in one column, a setting's value,
 // a stored description) has a field list too, with `name` and `fields` only, each a `member_field`
-// (`defaulted_member_field`: may be absent when read, the member keeps its default):
+// (`defaulted_member_field`: may be absent when read, the member keeps its default;
+// `omitted_member_field`: an optional member left out of the text when it is none, and so may be
+// absent when read; never the first member):
 //        template <>
 //        struct RecordFields<SentAttachment> {
 //          static constexpr std::string_view name = "SentAttachment";
@@ -83,6 +85,7 @@ struct Field {
   std::string_view name;
   ReadOrder order = ReadOrder::in_turn;
   bool defaulted = false;  // a member: may be absent when read
+  bool omitted = false;    // a member: left out of the text when none
 
   template <class Object>
   static constexpr auto& in(Object& object) {
@@ -114,6 +117,10 @@ template <auto... Path>
 constexpr Field<FieldRole::member, Path...> defaulted_member_field(std::string_view name) {
   return {name, ReadOrder::in_turn, true};
 }
+template <auto... Path>
+constexpr Field<FieldRole::member, Path...> omitted_member_field(std::string_view name) {
+  return {name, ReadOrder::in_turn, true, true};
+}
 
 // Specialised per record type as above.
 template <class R>
@@ -142,6 +149,16 @@ inline constexpr std::array<std::string_view, 6> kMetaColumns{"version",    "cre
 template <HasFields R, class F>
 constexpr void for_each_field(F&& f) {
   std::apply([&](const auto&... field) { (f(field), ...); }, RecordFields<R>::fields);
+}
+
+// Whether a field's value stands in the text: every value but an omitted member that is none.
+template <class F, class T>
+constexpr bool written(const F& field, const T& value) {
+  if constexpr (requires { value.has_value(); }) {
+    return !field.omitted || value.has_value();
+  } else {
+    return true;
+  }
 }
 
 // The field in a record (const or not).

@@ -55,11 +55,16 @@ const std::vector<std::string>& member_keys() {
 // The fields as members of an object's text, without its braces.
 template <HasFields R>
 void append_field_members(std::string& out, const R& record) {
+  static_assert(!std::get<0>(RecordFields<R>::fields).omitted, "the first member carries the object's first key");
   const auto& keys = member_keys<R>();
   std::size_t next = 0;
   for_each_field<R>([&](const auto& field) {
-    out += keys[next++];
-    append_json(out, field_of(record, field));
+    const auto& value = field_of(record, field);
+    if (written(field, value)) {
+      out += keys[next];
+      append_json(out, value);
+    }
+    ++next;
   });
 }
 
@@ -138,8 +143,10 @@ struct nlohmann::adl_serializer<V> {
   template <class BasicJson>
   static void to_json(BasicJson& json, const V& value) {
     json = BasicJson::object();
-    korvanta::store::for_each_field<V>(
-        [&](const auto& field) { json[std::string(field.name)] = korvanta::store::field_of(value, field); });
+    korvanta::store::for_each_field<V>([&](const auto& field) {
+      const auto& member = korvanta::store::field_of(value, field);
+      if (korvanta::store::written(field, member)) json[std::string(field.name)] = member;
+    });
   }
 };
 
