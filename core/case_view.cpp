@@ -66,7 +66,7 @@ std::string write_case_view(const CaseView& view) {
   json["data"] = view.data;
   json["totals"] = pdr::write_calculation_totals(view.totals);
   json["revisions"] = std::move(revisions);
-  json["catalog"] = pdr::write_work_catalog(view.catalog);
+  json["catalog"] = view.catalog;
   json["catalog_version"] = view.catalog_version;
   json["settings_configured"] = view.settings_configured;
   json["photo_count"] = view.photo_count;

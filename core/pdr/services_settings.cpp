@@ -16,7 +16,7 @@ Result<VersionedValue<PdrSettings>> load_pdr_settings(store::Transaction& tx, co
 }
 
 Result<VersionedValue<WorkCatalog>> load_work_catalog(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<WorkCatalog>(tx, organization_id, kWorkCatalogSettingKey, read_work_catalog));
+  auto stored = TRY(load_setting<WorkCatalog>(tx, organization_id, kWorkCatalogSettingKey, read_json<WorkCatalog>));
   return stored.value_or(VersionedValue<WorkCatalog>{WorkCatalog{}, std::nullopt});
 }
 
@@ -48,7 +48,7 @@ Result<std::uint64_t> work_catalog_update(store::Transaction& tx, const store::O
   // The request is the catalog as sent: a resend with other white space is another request.
   Json request = Json::object();
   request["expected_version"] = expected_version_value(expected_version);
-  request["catalog"] = Json(write_work_catalog(catalog));
+  request["catalog"] = Json(catalog);
   return run_action(tx, context, operation_id, kUpdateWorkCatalogAction, request,
                     [&](ActionScope& scope) -> Result<std::uint64_t> {
                       const WorkCatalog valid = TRY(validate_work_catalog(catalog));
@@ -76,7 +76,7 @@ std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings) {
 }
 
 std::string work_catalog_answer(const VersionedValue<WorkCatalog>& catalog) {
-  return versioned_value_text(write_work_catalog(catalog.value), catalog.version);
+  return versioned_value_text(OrderedJson(catalog.value), catalog.version);
 }
 
 }  // namespace korvanta::core::pdr

@@ -12,6 +12,8 @@
 #include "base/money.hpp"
 #include "core/pdr/estimate_item.hpp"
 #include "core/pdr/panel.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -46,32 +48,42 @@ struct WorkCatalog {
 // zero. Answers the trimmed catalog, or Validation with every finding.
 Result<WorkCatalog> validate_work_catalog(WorkCatalog catalog);
 
-// JSON. Each record is read from an object (unknown keys skipped; `panel` and `code` may be absent
-// or null) or from an array of exactly its field values in declaration order. Written with every
-// key in declaration order, null for no panel and no code.
-JsonResult<CatalogItem> read_catalog_item(JsonReader& in);
-JsonResult<CatalogGroup> read_catalog_group(JsonReader& in);
-JsonResult<WorkCatalog> read_work_catalog(JsonReader& in);
-OrderedJson write_catalog_item(const CatalogItem& item);
-OrderedJson write_catalog_group(const CatalogGroup& group);
-OrderedJson write_work_catalog(const WorkCatalog& catalog);
-
-// nlohmann's conversion, so the catalog can be stored and recorded as a JSON value.
-void to_json(OrderedJson& json, const WorkCatalog& catalog);
-
 }  // namespace korvanta::core::pdr
 
-namespace korvanta {
+// JSON (field lists). Each form is read from an object (unknown keys skipped; `panel` and `code`
+// may be absent or null) or from an array of exactly its members in list order. Written with every
+// key in list order, null for no panel and no code.
+namespace korvanta::store {
+
 template <>
-struct JsonRead<core::pdr::CatalogItem> {
-  static JsonResult<core::pdr::CatalogItem> read(JsonReader& in) { return core::pdr::read_catalog_item(in); }
+struct RecordFields<core::pdr::CatalogItem> {
+  using V = core::pdr::CatalogItem;
+  static constexpr std::string_view name = "CatalogItem";
+  static constexpr std::tuple fields{
+      member_field<&V::key>("key"),
+      member_field<&V::code>("code"),
+      member_field<&V::description>("description"),
+      member_field<&V::unit_price>("unit_price"),
+  };
 };
+
 template <>
-struct JsonRead<core::pdr::CatalogGroup> {
-  static JsonResult<core::pdr::CatalogGroup> read(JsonReader& in) { return core::pdr::read_catalog_group(in); }
+struct RecordFields<core::pdr::CatalogGroup> {
+  using V = core::pdr::CatalogGroup;
+  static constexpr std::string_view name = "CatalogGroup";
+  static constexpr std::tuple fields{
+      member_field<&V::name>("name"),
+      member_field<&V::section>("section"),
+      member_field<&V::panel>("panel"),
+      member_field<&V::items>("items"),
+  };
 };
+
 template <>
-struct JsonRead<core::pdr::WorkCatalog> {
-  static JsonResult<core::pdr::WorkCatalog> read(JsonReader& in) { return core::pdr::read_work_catalog(in); }
+struct RecordFields<core::pdr::WorkCatalog> {
+  using V = core::pdr::WorkCatalog;
+  static constexpr std::string_view name = "WorkCatalog";
+  static constexpr std::tuple fields{member_field<&V::groups>("groups")};
 };
-}  // namespace korvanta
+
+}  // namespace korvanta::store

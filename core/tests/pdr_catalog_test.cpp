@@ -22,7 +22,7 @@ WorkCatalog catalog_of(std::string_view text) {
   return std::move(*catalog);
 }
 
-std::string catalog_text(const WorkCatalog& catalog) { return to_compact_text(write_work_catalog(catalog)); }
+std::string catalog_text(const WorkCatalog& catalog) { return to_compact_text(OrderedJson(catalog)); }
 
 // One group of one labour item, the item's members given as JSON text.
 std::string one_item(std::string_view key, std::string_view code, std::string_view description,
@@ -345,12 +345,12 @@ TEST(StarterCatalog, EntryTexts) {
   EXPECT_EQ(door_catalog_items("links", true).size(), 8u);
 
   // The group of the catalog's own example, written as stored; panel-less groups write null.
-  OrderedJson dach = write_catalog_group(catalog.groups[24]);
+  OrderedJson dach(catalog.groups[24]);
   dach["items"] = OrderedJson::array({dach["items"][0]});
   EXPECT_EQ(to_compact_text(dach),
             R"({"name":"Dach","section":"parts","panel":"dach","items":[{"key":"st-t-da-01","code":"T-DA01",)"
             R"("description":"Clips Dachhimmel","unit_price":0}]})");
-  EXPECT_TRUE(write_catalog_group(catalog.groups[42])["panel"].is_null());
+  EXPECT_TRUE(OrderedJson(catalog.groups[42])["panel"].is_null());
 }
 
 TEST(StarterCatalog, GroupsToInstallGoBySectionAlone) {

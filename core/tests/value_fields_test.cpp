@@ -11,6 +11,7 @@
 #include "core/payments/payment_reminder.hpp"
 #include "core/pdr/calculation_data.hpp"
 #include "core/pdr/job_calculation.hpp"
+#include "core/pdr/work_catalog.hpp"
 
 namespace korvanta::core {
 namespace {
@@ -86,6 +87,16 @@ struct JobCalculationForm {
   static Value minimal() { return {new_id(), new_id(), new_id(), {}, new_record_meta(Timestamp::from_millis(0), new_id())}; }
 };
 
+struct WorkCatalogForm {
+  using Value = pdr::WorkCatalog;
+  static Value full() {
+    return {{{"Dach", pdr::ItemSection::parts, store::Panel::dach,
+              {{"st-t-da-01", "T-DA01", "Clips Dachhimmel", 0}, {"st-t-da-02", std::nullopt, "Dachhimmel \"hinten\"", 4500}}},
+             {"Allgemein", pdr::ItemSection::extras, std::nullopt, {}}}};
+  }
+  static Value minimal() { return {}; }
+};
+
 struct ReminderDataForm {
   using Value = payments::ReminderData;
   static Value full() {
@@ -129,7 +140,7 @@ template <class Form>
 class ValueFieldsTest : public ::testing::Test {};
 
 using Forms = ::testing::Types<RatesForm, SettingsForm, IncidentalsForm, PanelEntryForm, EstimateItemForm,
-                               CalculationDataForm, JobCalculationForm, ReminderDataForm, ReminderRequestForm>;
+                               CalculationDataForm, JobCalculationForm, WorkCatalogForm, ReminderDataForm, ReminderRequestForm>;
 TYPED_TEST_SUITE(ValueFieldsTest, Forms);
 
 TYPED_TEST(ValueFieldsTest, AValueTravelsThroughItsFormsUnchanged) {

@@ -93,7 +93,7 @@ Outcome update_work_catalog(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto catalog = TRY(c.args.payload("catalog", pdr::read_work_catalog));
+  auto catalog = TRY(c.args.payload("catalog", read_json<pdr::WorkCatalog>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
