@@ -3,12 +3,15 @@
 #pragma once
 
 #include <optional>
-#include <span>
 #include <string>
+#include <tuple>
 
 #include "base/decimal.hpp"
+#include "base/decimal_json.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -23,24 +26,23 @@ struct DraftLine {
   friend bool operator==(const DraftLine&, const DraftLine&) = default;
 };
 
-// The six keys in declaration order, a missing unit as null; `Json(...)` of it is the value form.
-OrderedJson write_draft_line(const DraftLine& line);
-OrderedJson write_draft_lines(std::span<const DraftLine> lines);
-// Decimals only as strings, the price only as a whole JSON integer; `unit` may be missing or null.
-// The array of the six values reads as well.
-JsonResult<DraftLine> read_draft_line(JsonReader& in);
-
-// Lets a draft's lines stand in any JSON value: the line form above.
-template <class BasicJson>
-void to_json(BasicJson& json, const DraftLine& line) {
-  json = BasicJson(write_draft_line(line));
-}
-
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+// The six keys in declaration order, a missing unit as null; `Json(...)` of it is the value form.
+// Decimals only as strings, the price only as a whole JSON integer; `unit` may be missing or null.
+// The array of the six values reads as well.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::invoice::DraftLine> {
-  static JsonResult<core::invoice::DraftLine> read(JsonReader& in) { return core::invoice::read_draft_line(in); }
+struct RecordFields<core::invoice::DraftLine> {
+  using T = core::invoice::DraftLine;
+  static constexpr std::string_view name = "DraftLine";
+  static constexpr std::tuple fields{
+      member_field<&T::description>("description"),
+      member_field<&T::quantity>("quantity"),
+      member_field<&T::unit>("unit"),
+      member_field<&T::unit_price>("unit_price"),
+      member_field<&T::discount_percent>("discount_percent"),
+      member_field<&T::tax_code>("tax_code"),
+  };
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

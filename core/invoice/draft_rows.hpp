@@ -16,21 +16,6 @@
 #include "store/rows/record_row.hpp"
 #include "store/transaction.hpp"
 
-namespace korvanta::store {
-
-// The lines as one compact JSON array; a text that does not read as lines fails the row.
-template <>
-struct ColumnCodec<std::vector<core::invoice::DraftLine>> {
-  static ColumnResult<std::vector<core::invoice::DraftLine>> take(const Row& row, std::string_view column) {
-    return json_document_column<std::vector<core::invoice::DraftLine>>(row, column);
-  }
-  static RowValues::Value value(const std::vector<core::invoice::DraftLine>& lines) {
-    return to_compact_text(core::invoice::write_draft_lines(lines));
-  }
-};
-
-}  // namespace korvanta::store
-
 namespace korvanta::core::invoice {
 
 Result<void> insert_invoice_draft_row(store::Transaction& tx, const InvoiceDraft& draft);

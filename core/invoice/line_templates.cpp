@@ -15,40 +15,6 @@ constexpr std::size_t kMaxUnitChars = 20;
 
 }  // namespace
 
-OrderedJson write_line_templates(const LineTemplates& templates) {
-  OrderedJson items = OrderedJson::array();
-  for (const LineTemplate& item : templates.items) {
-    OrderedJson json = OrderedJson::object();
-    json["key"] = item.key;
-    json["description"] = item.description;
-    json["unit"] = item.unit;
-    json["unit_price"] = item.unit_price;
-    json["tax_code"] = item.tax_code;
-    items.push_back(std::move(json));
-  }
-  OrderedJson json = OrderedJson::object();
-  json["items"] = std::move(items);
-  return json;
-}
-
-JsonResult<LineTemplate> read_line_template(JsonReader& in) {
-  LineTemplate item;
-  TRY(in.read_record({"LineTemplate"}, {
-                                           json_field("key", item.key),
-                                           json_field("description", item.description),
-                                           json_field("unit", item.unit),
-                                           json_field("unit_price", item.unit_price),
-                                           json_field("tax_code", item.tax_code),
-                                       }));
-  return item;
-}
-
-JsonResult<LineTemplates> read_line_templates(JsonReader& in) {
-  LineTemplates templates;
-  TRY(in.read_record({"LineTemplates"}, {json_field("items", templates.items)}));
-  return templates;
-}
-
 Result<LineTemplates> validate_line_templates(LineTemplates templates) {
   FieldErrors errors;
   if (templates.items.size() > kMaxItems) push_field_error(errors, "items", "too_many");

@@ -5,11 +5,14 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -28,11 +31,6 @@ struct LineTemplates {
   friend bool operator==(const LineTemplates&, const LineTemplates&) = default;
 };
 
-// Keys in declaration order, a none as null; `Json(...)` of the result is the stored value form.
-OrderedJson write_line_templates(const LineTemplates& templates);
-JsonResult<LineTemplate> read_line_template(JsonReader& in);
-JsonResult<LineTemplates> read_line_templates(JsonReader& in);
-
 // Trims every text (an empty unit or tax code becomes none), then reports in order: more than 500
 // items once, then per item a missing or repeated key (an empty key counts as repeated), a missing
 // or too long description, a too long unit, a negative price.
@@ -40,13 +38,25 @@ Result<LineTemplates> validate_line_templates(LineTemplates templates);
 
 }  // namespace korvanta::core::invoice
 
-namespace korvanta {
+// Keys in declaration order, a none as null; `Json(...)` of the list is the stored value form.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::invoice::LineTemplate> {
-  static JsonResult<core::invoice::LineTemplate> read(JsonReader& in) { return core::invoice::read_line_template(in); }
+struct RecordFields<core::invoice::LineTemplate> {
+  using T = core::invoice::LineTemplate;
+  static constexpr std::string_view name = "LineTemplate";
+  static constexpr std::tuple fields{
+      member_field<&T::key>("key"),
+      member_field<&T::description>("description"),
+      member_field<&T::unit>("unit"),
+      member_field<&T::unit_price>("unit_price"),
+      member_field<&T::tax_code>("tax_code"),
+  };
 };
+
 template <>
-struct JsonRead<core::invoice::LineTemplates> {
-  static JsonResult<core::invoice::LineTemplates> read(JsonReader& in) { return core::invoice::read_line_templates(in); }
+struct RecordFields<core::invoice::LineTemplates> {
+  using T = core::invoice::LineTemplates;
+  static constexpr std::string_view name = "LineTemplates";
+  static constexpr std::tuple fields{member_field<&T::items>("items")};
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

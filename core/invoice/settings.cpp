@@ -28,7 +28,7 @@ Result<DraftPreview> preview_draft(store::Transaction& tx, const store::Operatio
 }
 
 Result<VersionedValue<LineTemplates>> load_line_templates(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<LineTemplates>(tx, organization_id, kLineTemplatesKey, read_line_templates));
+  auto stored = TRY(load_setting<LineTemplates>(tx, organization_id, kLineTemplatesKey, read_json<LineTemplates>));
   return stored.value_or(VersionedValue<LineTemplates>{LineTemplates{}, std::nullopt});
 }
 
@@ -51,11 +51,11 @@ Result<std::uint64_t> line_templates_update(store::Transaction& tx, const store:
                                             std::optional<std::uint64_t> expected_version, LineTemplates templates) {
   Json request = Json::object();
   request["expected_version"] = expected_version_value(expected_version);
-  request["templates"] = Json(write_line_templates(templates));
+  request["templates"] = Json(OrderedJson(templates));
   return run_action(tx, context, operation_id, kUpdateLineTemplatesAction, request,
                     [&](ActionScope& scope) -> Result<std::uint64_t> {
                       const LineTemplates valid = TRY(validate_line_templates(std::move(templates)));
-                      return save_setting(scope, kLineTemplatesKey, Json(write_line_templates(valid)),
+                      return save_setting(scope, kLineTemplatesKey, Json(OrderedJson(valid)),
                                           expected_version);
                     });
 }
@@ -70,7 +70,7 @@ std::string invoicing_config_answer(const std::optional<VersionedInvoicingConfig
 
 std::string line_templates_answer(const VersionedValue<LineTemplates>& templates) {
   OrderedJson json = OrderedJson::object();
-  json["templates"] = write_line_templates(templates.value);
+  json["templates"] = OrderedJson(templates.value);
   json["version"] = templates.version;
   return to_compact_text(json);
 }

@@ -143,7 +143,7 @@ TEST(InvoiceConfigJson, RefusesWrongTypesAndRanges) {
   }
 }
 
-std::string line(std::string_view text) { return round_trip<DraftLine>(text, read_draft_line, write_draft_line); }
+std::string line(std::string_view text) { return round_trip<DraftLine>(text, read_json<DraftLine>, testing::checked_value<DraftLine>); }
 
 TEST(InvoiceDraftLineJson, ObjectOrSixValues) {
   EXPECT_EQ(line(R"({"tax_code":"S19","discount_percent":"0","unit_price":-1250,"quantity":"1.50","description":"D","x":1})"),
@@ -180,16 +180,16 @@ TEST(InvoiceDraftDataJson, RequiredIdAndLinesTheRestMayBeMissing) {
 
 TEST(InvoiceLineTemplatesJson, ItemsInDeclaredOrderStoredSorted) {
   const std::string text = R"({"items":[{"key":"k","description":"d","unit_price":5,"x":0},["k2","d2","Std.",0,"S19"]],"y":1})";
-  EXPECT_EQ(round_trip<LineTemplates>(text, read_line_templates, write_line_templates),
+  EXPECT_EQ(round_trip<LineTemplates>(text, read_json<LineTemplates>, testing::checked_value<LineTemplates>),
             R"({"items":[{"key":"k","description":"d","unit":null,"unit_price":5,"tax_code":null},)"
             R"({"key":"k2","description":"d2","unit":"Std.","unit_price":0,"tax_code":"S19"}]})");
-  EXPECT_EQ(sorted<LineTemplates>(text, read_line_templates, write_line_templates),
+  EXPECT_EQ(sorted<LineTemplates>(text, read_json<LineTemplates>, testing::checked_value<LineTemplates>),
             R"({"items":[{"description":"d","key":"k","tax_code":null,"unit":null,"unit_price":5},)"
             R"({"description":"d2","key":"k2","tax_code":"S19","unit":"Std.","unit_price":0}]})");
-  EXPECT_EQ(round_trip<LineTemplates>(R"({"items":[{"key":"k","description":"d","unit_price":12.5}]})", read_line_templates,
-                                      write_line_templates),
+  EXPECT_EQ(round_trip<LineTemplates>(R"({"items":[{"key":"k","description":"d","unit_price":12.5}]})", read_json<LineTemplates>,
+                                      testing::checked_value<LineTemplates>),
             "<invalid type: floating point `12.5`, expected i64 at line 1 column 56>");
-  EXPECT_EQ(round_trip<LineTemplates>(R"({})", read_line_templates, write_line_templates),
+  EXPECT_EQ(round_trip<LineTemplates>(R"({})", read_json<LineTemplates>, testing::checked_value<LineTemplates>),
             "<missing field `items` at line 1 column 2>");
 }
 

@@ -214,7 +214,7 @@ Outcome update_line_templates(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto templates = TRY(c.args.payload("templates", invoice::read_line_templates));
+  auto templates = TRY(c.args.payload("templates", read_json<invoice::LineTemplates>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {

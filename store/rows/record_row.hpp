@@ -197,6 +197,19 @@ struct ColumnCodec<V> {
   }
 };
 
+// A list of such forms, kept as one compact JSON array (a draft's lines).
+template <FieldValue V>
+struct ColumnCodec<std::vector<V>> {
+  static ColumnResult<std::vector<V>> take(const Row& row, std::string_view column) {
+    return json_document_column<std::vector<V>>(row, column);
+  }
+  static RowValues::Value value(const std::vector<V>& values) {
+    std::string text;
+    append_json(text, values);
+    return text;
+  }
+};
+
 // One column by the codec of its C++ type: the readers of joined columns beside a record take theirs so.
 template <class T>
 ColumnResult<T> read_column(const Row& row, std::string_view column) {
