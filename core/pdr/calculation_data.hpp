@@ -9,7 +9,6 @@
 #include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/estimate_item.hpp"
-#include "core/pdr/leaves_out_none.hpp"
 #include "core/pdr/panel.hpp"
 #include "core/pdr/settings.hpp"
 #include "store/records/field_table.hpp"
@@ -80,13 +79,8 @@ struct RecordFields<core::pdr::CalculationData> {
       member_field<&V::panels>("panels"),
       member_field<&V::items>("items"),
       defaulted_member_field<&V::incidentals>("incidentals"),
-      defaulted_member_field<&V::rates>("rates"),
+      omitted_member_field<&V::rates>("rates"),
   };
 };
 
 }  // namespace korvanta::store
-
-namespace korvanta::core::pdr {
-template <>
-inline constexpr bool kLeavesOutNone<CalculationData> = true;
-}  // namespace korvanta::core::pdr

@@ -11,7 +11,6 @@
 #include "base/decimal.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
-#include "core/pdr/leaves_out_none.hpp"
 #include "core/pdr/panel.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
@@ -83,14 +82,9 @@ struct RecordFields<core::pdr::EstimateItem> {
       member_field<&V::quantity>("quantity"),
       member_field<&V::unit_price>("unit_price"),
       member_field<&V::catalog_ref>("catalog_ref"),
-      defaulted_member_field<&V::paint_kind>("paint_kind"),
-      defaulted_member_field<&V::rate>("rate"),
+      omitted_member_field<&V::paint_kind>("paint_kind"),
+      omitted_member_field<&V::rate>("rate"),
   };
 };
 
 }  // namespace korvanta::store
-
-namespace korvanta::core::pdr {
-template <>
-inline constexpr bool kLeavesOutNone<EstimateItem> = true;
-}  // namespace korvanta::core::pdr
