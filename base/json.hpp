@@ -191,6 +191,14 @@ void append_json(std::string& out, const T& value) {
   }
 }
 
+// The compact text of a value, written as `append_json` writes it.
+template <class T>
+std::string json_text(const T& value) {
+  std::string out;
+  append_json(out, value);
+  return out;
+}
+
 // `"name":`, the start of an object's member in compact text.
 inline void append_json_key(std::string& out, std::string_view name) {
   append_json_string(out, name);

@@ -12,12 +12,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "core/services/versioned_value.hpp"
 #include "store/images/media_type.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -43,13 +46,6 @@ struct DocumentSettings {
   friend bool operator==(const DocumentSettings&, const DocumentSettings&) = default;
 };
 
-JsonResult<ImageRef> read_image_ref(JsonReader& in);
-JsonResult<DocumentSettings> read_document_settings(JsonReader& in);
-
-// {"sha256": …, "media_type": …}, in this order.
-std::string image_ref_text(const ImageRef& image);
-// The sorted value: the stored form, the request's and the change's.
-Json document_settings_value(const DocumentSettings& settings);
 // {"settings": {"logo", "repair_order_terms", "estimate_note"}, "version": n or null}.
 std::string document_settings_answer_text(const VersionedValue<DocumentSettings>& settings);
 
@@ -70,9 +66,21 @@ Result<std::uint64_t> document_settings_update(store::Transaction& tx, const sto
 
 }  // namespace korvanta::core
 
-namespace korvanta {
+// `Json(settings)` is the sorted value: the stored form, the request's and the change's.
+namespace korvanta::store {
 template <>
-struct JsonRead<core::ImageRef> {
-  static JsonResult<core::ImageRef> read(JsonReader& in) { return core::read_image_ref(in); }
+struct RecordFields<core::ImageRef> {
+  static constexpr std::string_view name = "ImageRef";
+  static constexpr std::tuple fields{member_field<&core::ImageRef::sha256>("sha256"),
+                                     member_field<&core::ImageRef::media_type>("media_type")};
 };
-}  // namespace korvanta
+
+template <>
+struct RecordFields<core::DocumentSettings> {
+  using T = core::DocumentSettings;
+  static constexpr std::string_view name = "DocumentSettings";
+  static constexpr std::tuple fields{defaulted_member_field<&T::logo>("logo"),
+                                     defaulted_member_field<&T::repair_order_terms>("repair_order_terms"),
+                                     defaulted_member_field<&T::estimate_note>("estimate_note")};
+};
+}  // namespace korvanta::store

@@ -26,24 +26,6 @@ Result<void> sync_job_of(ActionScope& scope, const invoice::IssuedDocument& docu
 
 }  // namespace
 
-JsonResult<PaymentInput> read_payment_input(JsonReader& in) {
-  PaymentInput v;
-  TRY(in.read_record({"PaymentInput"},
-                     {json_field("document_id", v.document_id), json_field("amount", v.amount),
-                      json_field("method", v.method), json_field("received_on", v.received_on),
-                      json_field("reference", v.reference), json_field("note", v.note)}));
-  return v;
-}
-
-Json payment_input_value(const PaymentInput& input) {
-  return {{"document_id", uuid_string(input.document_id)},
-          {"amount", input.amount},
-          {"method", std::string(store::key_of(input.method))},
-          {"received_on", fmt_date(input.received_on)},
-          {"reference", input.reference},
-          {"note", input.note}};
-}
-
 Result<store::Payment> validate_payment_input(const store::OperationContext& context, PaymentInput input) {
   FieldErrors errors;
   if (input.amount <= 0) push_field_error(errors, "amount", "must_be_positive");
@@ -75,7 +57,7 @@ Result<ChangeRecord> payment_change(const store::Payment& payment, ChangeAction 
 
 Result<store::Payment> payment_record(store::Transaction& tx, const store::OperationContext& context,
                                       const Identifier& operation_id, PaymentInput input) {
-  const Json request = {{"input", payment_input_value(input)}};
+  const Json request = {{"input", Json(input)}};
   return run_action(tx, context, operation_id, kRecordPaymentAction, request,
                     [&](ActionScope& scope) -> Result<store::Payment> {
                       const invoice::IssuedDocument document =

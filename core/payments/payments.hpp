@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/date.hpp"
 #include "base/error.hpp"
@@ -44,9 +45,24 @@ struct PaymentInput {
   friend bool operator==(const PaymentInput&, const PaymentInput&) = default;
 };
 
-JsonResult<PaymentInput> read_payment_input(JsonReader& in);
-// The six keys sorted, texts untrimmed, an absent text null: the canonical request member.
-Json payment_input_value(const PaymentInput& input);
+}  // namespace korvanta::core::payments
+
+// `Json(input)`, the six keys sorted, texts untrimmed, an absent text null, is the canonical
+// request member.
+namespace korvanta::store {
+template <>
+struct RecordFields<core::payments::PaymentInput> {
+  using T = core::payments::PaymentInput;
+  static constexpr std::string_view name = "PaymentInput";
+  static constexpr std::tuple fields{
+      member_field<&T::document_id>("document_id"), member_field<&T::amount>("amount"),
+      member_field<&T::method>("method"),           member_field<&T::received_on>("received_on"),
+      member_field<&T::reference>("reference"),     member_field<&T::note>("note"),
+  };
+};
+}  // namespace korvanta::store
+
+namespace korvanta::core::payments {
 
 // All four checks, errors in the order amount, received_on, reference, note; without one, the new
 // payment (a fresh id, the context's who and when, the texts trimmed, blanks absent).

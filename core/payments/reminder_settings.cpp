@@ -65,34 +65,6 @@ void validate_level(FieldErrors& errors, LevelSettings& level, const LevelPaths&
 
 }  // namespace
 
-void to_json(OrderedJson& json, const LevelSettings& level) {
-  json = OrderedJson::object();
-  json["text"] = level.text;
-  json["fee"] = level.fee;
-  json["deadline_days"] = level.deadline_days;
-}
-
-void to_json(OrderedJson& json, const ReminderSettings& settings) {
-  json = OrderedJson::object();
-  json["reminder"] = settings.reminder;
-  json["first"] = settings.first;
-  json["second"] = settings.second;
-}
-
-JsonResult<LevelSettings> read_level_settings(JsonReader& in) {
-  LevelSettings v;
-  TRY(in.read_record({"LevelSettings"}, {json_field("text", v.text), json_field("fee", v.fee),
-                                         json_field("deadline_days", v.deadline_days)}));
-  return v;
-}
-
-JsonResult<ReminderSettings> read_reminder_settings(JsonReader& in) {
-  ReminderSettings v;
-  TRY(in.read_record({"ReminderSettings"}, {json_field("reminder", v.reminder), json_field("first", v.first),
-                                            json_field("second", v.second)}));
-  return v;
-}
-
 const ReminderSettings& default_reminder_settings() {
   static const ReminderSettings defaults{default_level(kReminderBody), default_level(kFirstBody),
                                          default_level(kSecondBody)};
@@ -111,7 +83,7 @@ Result<ReminderSettings> validate_reminder_settings(ReminderSettings settings) {
 Result<VersionedValue<ReminderSettings>> load_reminder_settings(store::Transaction& tx,
                                                                 const Identifier& organization_id) {
   auto stored =
-      TRY(load_setting<ReminderSettings>(tx, organization_id, kReminderSettingsKey, read_reminder_settings));
+      TRY(load_setting<ReminderSettings>(tx, organization_id, kReminderSettingsKey, read_json<ReminderSettings>));
   return stored.value_or(VersionedValue<ReminderSettings>{default_reminder_settings(), std::nullopt});
 }
 

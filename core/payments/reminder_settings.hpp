@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "base/error.hpp"
@@ -16,6 +17,8 @@
 #include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/services/versioned_value.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/record_json.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -38,10 +41,6 @@ struct ReminderSettings {
   friend bool operator==(const ReminderSettings&, const ReminderSettings&) = default;
 };
 
-void to_json(OrderedJson& json, const LevelSettings& level);
-void to_json(OrderedJson& json, const ReminderSettings& settings);
-JsonResult<LevelSettings> read_level_settings(JsonReader& in);
-JsonResult<ReminderSettings> read_reminder_settings(JsonReader& in);
 
 // The letter placeholders with their descriptions, in the order they are filled.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kReminderPlaceholders{{
@@ -83,17 +82,20 @@ std::string reminder_settings_answer(const VersionedValue<ReminderSettings>& loa
 
 }  // namespace korvanta::core::payments
 
-namespace korvanta {
+namespace korvanta::store {
 template <>
-struct JsonRead<core::payments::LevelSettings> {
-  static JsonResult<core::payments::LevelSettings> read(JsonReader& in) {
-    return core::payments::read_level_settings(in);
-  }
+struct RecordFields<core::payments::LevelSettings> {
+  using T = core::payments::LevelSettings;
+  static constexpr std::string_view name = "LevelSettings";
+  static constexpr std::tuple fields{member_field<&T::text>("text"), member_field<&T::fee>("fee"),
+                                     member_field<&T::deadline_days>("deadline_days")};
 };
+
 template <>
-struct JsonRead<core::payments::ReminderSettings> {
-  static JsonResult<core::payments::ReminderSettings> read(JsonReader& in) {
-    return core::payments::read_reminder_settings(in);
-  }
+struct RecordFields<core::payments::ReminderSettings> {
+  using T = core::payments::ReminderSettings;
+  static constexpr std::string_view name = "ReminderSettings";
+  static constexpr std::tuple fields{member_field<&T::reminder>("reminder"), member_field<&T::first>("first"),
+                                     member_field<&T::second>("second")};
 };
-}  // namespace korvanta
+}  // namespace korvanta::store

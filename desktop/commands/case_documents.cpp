@@ -290,7 +290,7 @@ Outcome update_document_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", core::read_document_settings));
+  auto settings = TRY(c.args.payload("settings", read_json<core::DocumentSettings>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(state->with_store([&](store::Store& store) -> Result<std::uint64_t> {
                   const store::OperationContext context = TRY(store::operation_context(store));
@@ -374,7 +374,7 @@ Outcome choose_logo(Call& c) {
                   const auto file = TRY(store::import_photo_file(*store.files_root, *chosen));
                   return core::ImageRef{file.sha256, file.media_type};
                 }),
-                core::image_ref_text);
+                json_text<core::ImageRef>);
 }
 
 constexpr CommandRow kRows[] = {

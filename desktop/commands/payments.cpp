@@ -17,7 +17,7 @@ std::string payment_text(const store::Payment& payment) { return to_compact_text
 Outcome record_payment(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto input = TRY(c.args.payload("input", payments::read_payment_input));
+  auto input = TRY(c.args.payload("input", read_json<payments::PaymentInput>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {

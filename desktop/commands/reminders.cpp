@@ -39,7 +39,7 @@ Outcome update_reminder_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", payments::read_reminder_settings));
+  auto settings = TRY(c.args.payload("settings", read_json<payments::ReminderSettings>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
