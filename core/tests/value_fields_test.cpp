@@ -8,7 +8,14 @@
 #include <string>
 
 #include "base/decimal.hpp"
+#include "core/document_settings.hpp"
+#include "core/invoice/config.hpp"
+#include "core/invoice/draft_line.hpp"
+#include "core/invoice/line_templates.hpp"
+#include "core/invoice/snapshot.hpp"
 #include "core/payments/payment_reminder.hpp"
+#include "core/payments/payments.hpp"
+#include "core/payments/reminder_settings.hpp"
 #include "core/pdr/calculation_data.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/work_catalog.hpp"
@@ -120,6 +127,97 @@ struct ReminderRequestForm {
   static Value minimal() { return full(); }
 };
 
+invoice::IssuerProfile full_issuer() {
+  return {"Blech & Söhne GmbH", "Hafenstraße 3", "28195", "Bremen", "DE", "60/145/12345", "DE123456789",
+          "info@blech.de", "+49 421 1", "+49 421 2", "https://blech.de",
+          invoice::BankAccount{"Blech & Söhne", "DE89370400440532013000", "COBADEFFXXX", "Commerzbank"},
+          "Geschäftsführer: A. Blech\nAmtsgericht Bremen"};
+}
+
+// The issuer's `phone2` and `website` and the snapshot's `closing_text` are left out of the
+// minimal value's text, in the middle of their objects.
+struct DocumentSnapshotForm {
+  using Value = invoice::DocumentSnapshot;
+  static Value full() {
+    Value s;
+    s.kind = invoice::DocumentKind::cancellation;
+    s.document_number = "ST-2026-0001";
+    s.issue_date = {2026, 3, 2};
+    s.service_date = {2026, 2, 27};
+    s.due_date = Date{2026, 3, 16};
+    s.issuer = full_issuer();
+    s.recipient = {new_id(), 4, "Anna Blech", "Blech Transporte", "Am Markt 7", "28195", "Bremen", "DE", "DE999"};
+    s.job_number = "A-00007";
+    s.vehicle = invoice::VehicleSnapshot{"VW", "Golf", "HB-X 1", "WVWZZZ1KZAW000001"};
+    s.lines = {{1, "Ausbeulen \"Tür\"", decimal("-1.5"), "Std.", 10000, decimal("10.00"), -13500, "S19",
+                decimal("19.00")}};
+    s.tax_groups = {{"S19", "19 %", invoice::TaxTreatment::reverse_charge, decimal("19.00"), -13500, -2565}};
+    s.totals = {-13500, -2565, -16065};
+    s.tax_notes = {"Steuerschuldnerschaft des Leistungsempfängers"};
+    s.customer_notes = "bar";
+    s.closing_text = "";
+    s.corrects = invoice::CorrectedDocument{new_id(), "RE-2026-0001", {2026, 2, 28}};
+    s.cancellation_reason = "Irrtum";
+    s.config_version = 18446744073709551615u;
+    return s;
+  }
+  static Value minimal() {
+    Value s;
+    s.document_number = "RE-2026-0001";
+    s.issuer.name = "Blech";
+    s.issuer.bank = invoice::BankAccount{"Blech", "DE89370400440532013000", std::nullopt, std::nullopt};
+    s.config_version = 1;
+    return s;
+  }
+};
+
+struct InvoicingConfigForm {
+  using Value = invoice::InvoicingConfig;
+  static Value full() {
+    return {full_issuer(),
+            {{"S19", "19 %", decimal("19.00"), invoice::TaxTreatment::taxable, std::nullopt},
+             {"RC", "§ 13b", decimal("0"), invoice::TaxTreatment::reverse_charge, "Steuerschuldnerschaft"}},
+            invoice::TaxRounding::per_line,
+            {"invoice", "RE-", 4, true},
+            {"cancellation", "ST-", 255, false},
+            65535,
+            "Vielen Dank für Ihren Auftrag."};
+  }
+  static Value minimal() { return {}; }
+};
+
+struct DraftLineForm {
+  using Value = invoice::DraftLine;
+  static Value full() { return {"Ausbeulen Dach", decimal("2.50"), "Std.", 9500, decimal("12.5"), "S19"}; }
+  static Value minimal() { return {}; }
+};
+
+struct LineTemplatesForm {
+  using Value = invoice::LineTemplates;
+  static Value full() { return {{{"k1", "Anfahrt", "km", 80, "S19"}, {"k2", "Pauschale", std::nullopt, 0, std::nullopt}}}; }
+  static Value minimal() { return {}; }
+};
+
+struct ReminderSettingsForm {
+  using Value = payments::ReminderSettings;
+  static Value full() { return {{"Zahlungserinnerung {{kunde}}", 0, 7}, {"1. Mahnung", 500, 10}, {"2. Mahnung", 1500, 90}}; }
+  static Value minimal() { return {}; }
+};
+
+struct DocumentSettingsForm {
+  using Value = DocumentSettings;
+  static Value full() {
+    return {ImageRef{std::string(64, 'a'), store::images::MediaType::webp}, "AGB\n§ 1", "Unverbindlich"};
+  }
+  static Value minimal() { return {}; }
+};
+
+struct PaymentInputForm {
+  using Value = payments::PaymentInput;
+  static Value full() { return {new_id(), 119000, store::PaymentMethod::bank_transfer, {2026, 3, 1}, "RE-1", " bar "}; }
+  static Value minimal() { return {}; }
+};
+
 template <class T>
 std::string direct_text(const T& value) {
   if constexpr (store::FieldRecord<T>) {
@@ -140,7 +238,9 @@ template <class Form>
 class ValueFieldsTest : public ::testing::Test {};
 
 using Forms = ::testing::Types<RatesForm, SettingsForm, IncidentalsForm, PanelEntryForm, EstimateItemForm,
-                               CalculationDataForm, JobCalculationForm, WorkCatalogForm, ReminderDataForm, ReminderRequestForm>;
+                               CalculationDataForm, JobCalculationForm, WorkCatalogForm, ReminderDataForm, ReminderRequestForm,
+                               DocumentSnapshotForm, InvoicingConfigForm, DraftLineForm, LineTemplatesForm,
+                               ReminderSettingsForm, DocumentSettingsForm, PaymentInputForm>;
 TYPED_TEST_SUITE(ValueFieldsTest, Forms);
 
 TYPED_TEST(ValueFieldsTest, AValueTravelsThroughItsFormsUnchanged) {
@@ -152,7 +252,9 @@ TYPED_TEST(ValueFieldsTest, AValueTravelsThroughItsFormsUnchanged) {
     EXPECT_EQ(written(from_json_value<V>(Json(OrderedJson(value)))), text);
     if constexpr (store::FieldValue<V>) {
       Json members = Json::array();
-      for (const auto& member : OrderedJson(value)) members.push_back(Json(member));
+      // Every member at its place, one left out of the text as null.
+      store::for_each_field<V>(
+          [&](const auto& field) { members.push_back(Json(OrderedJson(store::field_of(value, field)))); });
       EXPECT_EQ(written(from_json_value<V>(members)), text);
     }
   }
