@@ -24,7 +24,7 @@ Result<store::JobStatus> billing_target(ActionScope& scope, const Identifier& jo
   const auto invoices = TRY(list_open_invoices_of_job(scope.tx(), organization, job_id));
   if (invoices.empty()) return store::JobStatus::abgeschlossen;
   for (const Identifier& id : invoices) {
-    const IssuedDocument document = TRY(load_issued_document(scope.tx(), scope.context(), id));
+    const IssuedDocument document = TRY(load_or_not_found<IssuedDocument>(scope.tx(), scope.context(), id));
     const DocumentBalance balance = TRY(stored_document_balance(scope.tx(), organization, document));
     if (balance.outstanding > 0) return store::JobStatus::abgerechnet;
   }

@@ -7,13 +7,6 @@
 
 namespace korvanta::core::invoice {
 
-Result<IssuedDocument> load_issued_document(store::Connection connection, const store::OperationContext& context,
-                                            const Identifier& document_id) {
-  auto found = TRY(store::find_record<IssuedDocument>(connection, context.organization_id, document_id));
-  if (!found) return std::unexpected(not_found_error("issued_document", document_id));
-  return std::move(*found);
-}
-
 Result<std::optional<Identifier>> find_cancellation_of(store::Connection connection, const Identifier& organization_id,
                                                        const Identifier& document_id) {
   auto stmt = TRY(connection.prepare(

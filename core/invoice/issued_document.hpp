@@ -39,9 +39,6 @@ struct IssuedDocument {
   friend bool operator==(const IssuedDocument&, const IssuedDocument&) = default;
 };
 
-// NotFound "issued_document" when the organization has no such document.
-Result<IssuedDocument> load_issued_document(store::Connection connection, const store::OperationContext& context,
-                                            const Identifier& document_id);
 // The cancellation that corrects the document, if any.
 Result<std::optional<Identifier>> find_cancellation_of(store::Connection connection, const Identifier& organization_id,
                                                        const Identifier& document_id);

@@ -225,7 +225,7 @@ Result<IssuedDocument> invoice_cancel(store::Transaction& tx, const store::Opera
   return run_action(tx, context, operation_id, kCancelInvoiceAction, request,
                     [&](ActionScope& scope) -> Result<IssuedDocument> {
     const Identifier& organization = context.organization_id;
-    const IssuedDocument invoice = TRY(load_issued_document(scope.tx(), context, document_id));
+    const IssuedDocument invoice = TRY(load_or_not_found<IssuedDocument>(scope.tx(), context, document_id));
     if (invoice.kind != DocumentKind::invoice) return std::unexpected(CoreError::rule("only_invoices_can_be_cancelled"));
     if (TRY(find_cancellation_of(scope.tx(), organization, invoice.id))) {
       return std::unexpected(CoreError::rule("document_already_cancelled"));
@@ -280,7 +280,7 @@ Result<InvoiceDraft> invoice_copy_to_draft(store::Transaction& tx, const store::
   const Json request = {{"document_id", uuid_string(document_id)}};
   return run_action(tx, context, operation_id, kCopyToDraftAction, request,
                     [&](ActionScope& scope) -> Result<InvoiceDraft> {
-    const IssuedDocument invoice = TRY(load_issued_document(scope.tx(), context, document_id));
+    const IssuedDocument invoice = TRY(load_or_not_found<IssuedDocument>(scope.tx(), context, document_id));
     if (invoice.kind != DocumentKind::invoice) return std::unexpected(CoreError::rule("only_invoices_can_be_copied"));
     InvoiceDraftData data;
     data.customer_id = invoice.customer_id;

@@ -61,7 +61,7 @@ Result<store::Payment> payment_record(store::Transaction& tx, const store::Opera
   return run_action(tx, context, operation_id, kRecordPaymentAction, request,
                     [&](ActionScope& scope) -> Result<store::Payment> {
                       const invoice::IssuedDocument document =
-                          TRY(invoice::load_issued_document(scope.tx(), scope.context(), input.document_id));
+                          TRY(load_or_not_found<invoice::IssuedDocument>(scope.tx(), scope.context(), input.document_id));
                       if (document.kind != invoice::DocumentKind::invoice) {
                         return std::unexpected(CoreError::rule("payments_only_on_invoices"));
                       }
@@ -101,7 +101,7 @@ Result<store::Payment> payment_reverse(store::Transaction& tx, const store::Oper
         TRY(store::insert_row(scope.tx(), reversal));
         TRY(scope.record(payment_change(reversal, ChangeAction::reversed)));
         const invoice::IssuedDocument document =
-            TRY(invoice::load_issued_document(scope.tx(), scope.context(), reversed.document_id));
+            TRY(load_or_not_found<invoice::IssuedDocument>(scope.tx(), scope.context(), reversed.document_id));
         TRY(sync_job_of(scope, document));
         return reversal;
       });

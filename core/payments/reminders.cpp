@@ -8,6 +8,7 @@
 #include "core/case_documents.hpp"
 #include "core/invoice/money_text.hpp"
 #include "core/payments/reminder_settings.hpp"
+#include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
 #include "store/rows/payment_rows.hpp"
@@ -141,7 +142,7 @@ FieldErrors validate_reminder_request(const ReminderRequest& request) {
 
 Result<invoice::IssuedDocument> check_reminder_invoice(store::Transaction& tx, const store::OperationContext& context,
                                                       const Identifier& invoice_id) {
-  invoice::IssuedDocument document = TRY(invoice::load_issued_document(tx, context, invoice_id));
+  invoice::IssuedDocument document = TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, invoice_id));
   if (document.kind != invoice::DocumentKind::invoice) return std::unexpected(CoreError::rule("reminder_needs_invoice"));
   if (TRY(invoice::find_cancellation_of(tx, context.organization_id, invoice_id))) {
     return std::unexpected(CoreError::rule("invoice_cancelled"));

@@ -9,6 +9,7 @@
 #include "core/document_settings.hpp"
 #include "core/payments/reminder_settings.hpp"
 #include "core/payments/reminders.hpp"
+#include "core/services/helpers.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/log.hpp"
@@ -83,7 +84,7 @@ Result<ReminderLetter> read_reminder_letter(store::Store& store, const store::Op
   auto read = store::read_transaction(store, [&](store::Transaction& tx) -> Result<ReminderLetter> {
     ReminderLetter letter;
     letter.printed = TRY(payments::compute_reminder(tx, context, request));
-    letter.invoice = TRY(core::invoice::load_issued_document(tx, context, request.invoice_id));
+    letter.invoice = TRY(core::load_or_not_found<core::invoice::IssuedDocument>(tx, context, request.invoice_id));
     return letter;
   });
   ReminderLetter letter = TRY(std::move(read));
