@@ -16,7 +16,7 @@ std::string document_settings_answer_text(const VersionedValue<DocumentSettings>
 
 Result<VersionedValue<DocumentSettings>> load_document_settings(store::Transaction& tx,
                                                                 const Identifier& organization_id) {
-  auto stored = TRY(load_setting<DocumentSettings>(tx, organization_id, kDocumentSettingsKey, read_json<DocumentSettings>));
+  auto stored = TRY(load_setting<DocumentSettings>(tx, organization_id, kDocumentSettingsKey));
   if (!stored) return VersionedValue<DocumentSettings>{DocumentSettings{}, std::nullopt};
   return std::move(*stored);
 }

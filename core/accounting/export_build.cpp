@@ -15,7 +15,7 @@ namespace {
 
 Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Identifier& organization_id) {
   ExportConfiguration configuration;
-  auto format = TRY(load_setting<CsvFormat>(tx, organization_id, kCsvFormatKey, read_csv_format));
+  auto format = TRY(load_setting<CsvFormat>(tx, organization_id, kCsvFormatKey));
   if (format) {
     configuration.csv_format = std::move(format->value);
     configuration.csv_format_version = format->version;
@@ -23,7 +23,7 @@ Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Ide
     configuration.csv_format = default_csv_format();
   }
   // Used as stored: a mapping is validated when it is saved, never again here.
-  auto mapping = TRY(load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey, read_account_mapping));
+  auto mapping = TRY(load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey));
   if (mapping) {
     configuration.account_mapping = std::move(mapping->value);
     configuration.account_mapping_version = mapping->version;

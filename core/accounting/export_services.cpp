@@ -53,7 +53,7 @@ ChangeRecord export_change(const ExportManifest& manifest, const OrderedJson& wr
 
 Result<std::optional<VersionedValue<AccountMapping>>> load_account_mapping(store::Transaction& tx,
                                                                            const Identifier& organization_id) {
-  return load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey, read_account_mapping);
+  return load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey);
 }
 
 Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store::OperationContext& context,

@@ -7,11 +7,11 @@ namespace korvanta::core {
 
 Result<std::optional<VersionedValue<EmailSettings>>> load_email_settings(store::Transaction& tx,
                                                                          const Identifier& organization_id) {
-  return load_setting<EmailSettings>(tx, organization_id, kEmailSettingsKey, read_json<EmailSettings>);
+  return load_setting<EmailSettings>(tx, organization_id, kEmailSettingsKey);
 }
 
 Result<VersionedValue<EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<EmailTemplates>(tx, organization_id, kEmailTemplatesKey, read_json<EmailTemplates>));
+  auto stored = TRY(load_setting<EmailTemplates>(tx, organization_id, kEmailTemplatesKey));
   if (!stored) return VersionedValue<EmailTemplates>{EmailTemplates{}, std::nullopt};
   return std::move(*stored);
 }

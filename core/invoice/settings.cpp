@@ -10,7 +10,7 @@ namespace korvanta::core::invoice {
 
 Result<std::optional<VersionedInvoicingConfig>> find_invoicing_config(store::Transaction& tx,
                                                                       const store::OperationContext& context) {
-  auto stored = TRY(load_setting<InvoicingConfig>(tx, context.organization_id, kInvoicingConfigKey, read_json<InvoicingConfig>));
+  auto stored = TRY(load_setting<InvoicingConfig>(tx, context.organization_id, kInvoicingConfigKey));
   if (!stored) return std::nullopt;
   return VersionedInvoicingConfig{std::move(stored->value), *stored->version};
 }
@@ -28,7 +28,7 @@ Result<DraftPreview> preview_draft(store::Transaction& tx, const store::Operatio
 }
 
 Result<VersionedValue<LineTemplates>> load_line_templates(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<LineTemplates>(tx, organization_id, kLineTemplatesKey, read_json<LineTemplates>));
+  auto stored = TRY(load_setting<LineTemplates>(tx, organization_id, kLineTemplatesKey));
   return stored.value_or(VersionedValue<LineTemplates>{LineTemplates{}, std::nullopt});
 }
 

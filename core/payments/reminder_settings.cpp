@@ -83,7 +83,7 @@ Result<ReminderSettings> validate_reminder_settings(ReminderSettings settings) {
 Result<VersionedValue<ReminderSettings>> load_reminder_settings(store::Transaction& tx,
                                                                 const Identifier& organization_id) {
   auto stored =
-      TRY(load_setting<ReminderSettings>(tx, organization_id, kReminderSettingsKey, read_json<ReminderSettings>));
+      TRY(load_setting<ReminderSettings>(tx, organization_id, kReminderSettingsKey));
   return stored.value_or(VersionedValue<ReminderSettings>{default_reminder_settings(), std::nullopt});
 }
 

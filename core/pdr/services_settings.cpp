@@ -11,12 +11,12 @@
 namespace korvanta::core::pdr {
 
 Result<VersionedValue<PdrSettings>> load_pdr_settings(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<PdrSettings>(tx, organization_id, kPdrSettingsKey, read_json<PdrSettings>));
+  auto stored = TRY(load_setting<PdrSettings>(tx, organization_id, kPdrSettingsKey));
   return stored.value_or(VersionedValue<PdrSettings>{PdrSettings{}, std::nullopt});
 }
 
 Result<VersionedValue<WorkCatalog>> load_work_catalog(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<WorkCatalog>(tx, organization_id, kWorkCatalogSettingKey, read_json<WorkCatalog>));
+  auto stored = TRY(load_setting<WorkCatalog>(tx, organization_id, kWorkCatalogSettingKey));
   return stored.value_or(VersionedValue<WorkCatalog>{WorkCatalog{}, std::nullopt});
 }
 

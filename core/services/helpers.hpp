@@ -56,14 +56,14 @@ Result<void> check_calculation_version(const Identifier& calculation_id, std::ui
 
 CoreError calculation_not_found(const Identifier& id);
 
-// The stored value of a setting read as T with its reader, and the row's version; none without a
+// The stored value of a setting read as T (read_json<T>), and the row's version; none without a
 // row. A stored value that no longer reads is a Serialization error, never a default.
-template <class T, class Read>
+template <class T>
 Result<std::optional<VersionedValue<T>>> load_setting(store::Transaction& tx, const Identifier& organization_id,
-                                                      std::string_view key, Read&& read) {
+                                                      std::string_view key) {
   auto stored = TRY(store::read_setting(tx, organization_id, key));
   if (!stored) return std::nullopt;
-  auto value = from_json_value<T>(stored->value, std::forward<Read>(read));
+  auto value = from_json_value<T>(stored->value);
   if (!value) return std::unexpected(serialization_error(value.error()));
   return VersionedValue<T>{std::move(*value), stored->version};
 }
