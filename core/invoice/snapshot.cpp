@@ -2,10 +2,6 @@
 
 namespace korvanta::core::invoice {
 
-std::string serialize_document_snapshot(const DocumentSnapshot& snapshot) {
-  std::string text;
-  append_json(text, snapshot);
-  return text;
-}
+std::string serialize_document_snapshot(const DocumentSnapshot& snapshot) { return json_text(snapshot); }
 
 }  // namespace korvanta::core::invoice

@@ -223,9 +223,7 @@ std::string direct_text(const T& value) {
   if constexpr (store::FieldRecord<T>) {
     return store::record_text(value);
   } else {
-    std::string text;
-    append_json(text, value);
-    return text;
+    return json_text(value);
   }
 }
 

@@ -161,16 +161,24 @@ struct JsonText<V> {
   }
 };
 
+namespace store {
+// The reader's field of each field, bound to its place in `value`.
+template <HasFields T>
+std::vector<JsonField> json_fields_of(T& value) {
+  std::vector<JsonField> fields;
+  for_each_field<T>([&](const auto& field) {
+    auto& member = field_of(value, field);
+    fields.push_back(field.defaulted ? json_defaulted_field(field.name, member) : json_field(field.name, member));
+  });
+  return fields;
+}
+}  // namespace store
+
 template <store::FieldValue V>
 struct JsonRead<V> {
   static JsonResult<V> read(JsonReader& in) {
     V value;
-    std::vector<JsonField> fields;
-    store::for_each_field<V>([&](const auto& field) {
-      auto& member = store::field_of(value, field);
-      fields.push_back(field.defaulted ? json_defaulted_field(field.name, member) : json_field(field.name, member));
-    });
-    TRY(in.read_record({store::RecordFields<V>::name}, fields));
+    TRY(in.read_record({store::RecordFields<V>::name}, store::json_fields_of(value)));
     return value;
   }
 };
@@ -181,9 +189,7 @@ template <store::FieldRecord R>
 struct JsonRead<R> {
   static JsonResult<R> read(JsonReader& in) {
     R record;
-    std::vector<JsonField> fields;
-    store::for_each_field<R>(
-        [&](const auto& field) { fields.push_back(json_field(field.name, store::field_of(record, field))); });
+    auto fields = store::json_fields_of(record);
     if constexpr (store::versioned<R>()) {
       TRY(read_record_with_meta(in, store::RecordFields<R>::name, fields, record.meta));
     } else {

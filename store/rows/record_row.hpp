@@ -190,11 +190,7 @@ struct ColumnCodec<std::uint64_t> {
 template <FieldValue V>
 struct ColumnCodec<V> {
   static ColumnResult<V> take(const Row& row, std::string_view column) { return json_document_column<V>(row, column); }
-  static RowValues::Value value(const V& value) {
-    std::string text;
-    append_json(text, value);
-    return text;
-  }
+  static RowValues::Value value(const V& value) { return json_text(value); }
 };
 
 // A list of such forms, kept as one compact JSON array (a draft's lines).
@@ -203,11 +199,7 @@ struct ColumnCodec<std::vector<V>> {
   static ColumnResult<std::vector<V>> take(const Row& row, std::string_view column) {
     return json_document_column<std::vector<V>>(row, column);
   }
-  static RowValues::Value value(const std::vector<V>& values) {
-    std::string text;
-    append_json(text, values);
-    return text;
-  }
+  static RowValues::Value value(const std::vector<V>& values) { return json_text(values); }
 };
 
 // One column by the codec of its C++ type: the readers of joined columns beside a record take theirs so.
