@@ -181,33 +181,49 @@ double peak_rss_mb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void render_with_logo(benchmark::State& state, const std::string& png) {
-  const LogoImage logo{png, korvanta::store::images::MediaType::png};
-  const BuiltDocument document = invoice_document(12, 0, &logo);
-  const double rss_before = peak_rss_mb();
-  const auto started = std::chrono::steady_clock::now();
-  if (!render_pdf(document.data, document.assets)) state.SkipWithError("render failed");
-  const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - started;
-  const double rss_growth = peak_rss_mb() - rss_before;
+// A one-page invoice with a PNG logo, rendered once when it is made: that first render decodes
+// the logo, every later one finds it kept. Made once per process, as the benchmark library calls a
+// benchmark several times.
+struct LogoInvoice {
+  BuiltDocument document;
+  double png_kb = 0;
+  double first_render_ms = 0;
+  double peak_growth_mb = 0;
+  bool rendered = false;
+
+  explicit LogoInvoice(const std::string& png) : png_kb(static_cast<double>(png.size()) / 1024.0) {
+    const LogoImage logo{png, korvanta::store::images::MediaType::png};
+    document = invoice_document(12, 0, &logo);
+    const double rss_before = peak_rss_mb();
+    const auto started = std::chrono::steady_clock::now();
+    rendered = render_pdf(document.data, document.assets).has_value();
+    first_render_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    peak_growth_mb = peak_rss_mb() - rss_before;
+  }
+};
+
+void render_with_logo(benchmark::State& state, const LogoInvoice& invoice) {
+  if (!invoice.rendered) state.SkipWithError("render failed");
   for (auto _ : state) {
-    auto pdf = render_pdf(document.data, document.assets);
+    auto pdf = render_pdf(invoice.document.data, invoice.document.assets);
     benchmark::DoNotOptimize(pdf);
   }
-  state.counters["first_render_ms"] = first.count();
-  state.counters["peak_growth_MB"] = rss_growth;
-  state.counters["logo_KB"] = static_cast<double>(png.size()) / 1024.0;
+  state.counters["first_render_ms"] = invoice.first_render_ms;
+  state.counters["peak_growth_MB"] = invoice.peak_growth_mb;
+  state.counters["logo_KB"] = invoice.png_kb;
 }
 
 void BM_invoice_small_logo(benchmark::State& state) {
-  render_with_logo(state, fixtures::png_file(fixtures::quadrants(300, 100, {fixtures::red, fixtures::green, fixtures::blue,
-                                                                           fixtures::white},
-                                                                 korvanta::store::images::PixelLayout::rgb)));
+  static const LogoInvoice invoice(fixtures::png_file(fixtures::quadrants(
+      300, 100, {fixtures::red, fixtures::green, fixtures::blue, fixtures::white}, korvanta::store::images::PixelLayout::rgb)));
+  render_with_logo(state, invoice);
 }
 BENCHMARK(BM_invoice_small_logo)->Unit(benchmark::kMillisecond);
 
 void BM_invoice_large_logo(benchmark::State& state) {
-  render_with_logo(state, fixtures::palette_png_file(16000, 12000, {fixtures::red, fixtures::green, fixtures::blue,
-                                                                    fixtures::white}));
+  static const LogoInvoice invoice(
+      fixtures::palette_png_file(16000, 12000, {fixtures::red, fixtures::green, fixtures::blue, fixtures::white}));
+  render_with_logo(state, invoice);
 }
 BENCHMARK(BM_invoice_large_logo)->Unit(benchmark::kMillisecond);
 
