@@ -17,8 +17,8 @@
 //   7. The footer is measured before the body is laid out: a footer too tall for the bottom margin
 //      raises the end of the body on every page, so that the footer, its page counter included,
 //      always ends at least 10 mm above the paper's edge.
-//   8. A word too long for the width of its block is broken between characters: no text runs past
-//      the column it was set in.
+//   8. A word too long for the width of its block is broken between characters (in a table cell
+//      once it passes the cell's padding too): no text runs past the column it was set in.
 #pragma once
 
 #include <cstddef>
