@@ -63,10 +63,11 @@ describe('dialogs start at their first field', () => {
     document.body.innerHTML = '';
     const later = ref(false);
     const { wrapper } = await openModal(() => (later.value ? [h('input', { name: 'to' })] : [h('p', '…')]), cancelButton);
-    wrapper.get('header button').element.focus();
+    const close = wrapper.get('header button').element as HTMLElement;
+    close.focus();
     later.value = true;
     await flushPromises();
-    expect(document.activeElement).toBe(wrapper.get('header button').element);
+    expect(document.activeElement).toBe(close);
   });
 
   it('keeps Tab inside, both ways, and Escape asks the owner to close', async () => {
