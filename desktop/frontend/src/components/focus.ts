@@ -15,9 +15,10 @@ export function focusables(root: ParentNode): HTMLElement[] {
   return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(shown);
 }
 
-// Brings what a click opened into view, nearest to where the page stands (the main area's scroll
-// padding keeps it clear of a bar at the bottom), with its first field focused.
+// Brings what a click opened into view with its first field focused. Centred between the top and
+// a bar at the bottom (the main area's scroll padding), so that what it shows once its figures
+// arrive still has room below it and a sticky bar at the top covers none of it.
 export function reveal(element: HTMLElement): void {
-  element.scrollIntoView({ block: 'nearest' });
+  element.scrollIntoView({ block: 'center' });
   firstField(element)?.focus({ preventScroll: true });
 }
