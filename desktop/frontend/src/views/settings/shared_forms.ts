@@ -101,7 +101,7 @@ export interface FailureShown {
 // What a tab shows of a failure: the messages of the fields it holds. The tab whose save failed
 // also lists those of the other tabs (their labels name the tab to mend them on), so a refusal
 // never goes unexplained; another tab shows the banner only while one of its own fields is named.
-// A failure of one tab thus never lingers on another once its fields are mended there.
+// So a refusal of Firma's fields shows on Allgemein not at all, mended or not.
 export function failureShown(failure: FormFailure, tab: FormTab): FailureShown {
   const fields = Object.fromEntries(Object.entries(failure.fields).filter(([path]) => fieldTab(path) === tab));
   const own = failure.origin === null || failure.origin === tab;
