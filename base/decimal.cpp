@@ -1,13 +1,18 @@
 #include "base/decimal.hpp"
 
+#include <boost/multiprecision/cpp_int.hpp>
+
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <new>
 #include <utility>
 
 namespace korvanta {
 
 namespace {
+
+using WideInt = boost::multiprecision::cpp_int;
 
 const WideInt& max_mantissa() {
   static const WideInt value = (WideInt(1) << 96) - 1;
@@ -32,16 +37,6 @@ WideInt divide_rounded(const WideInt& numerator, const WideInt& denominator) {
   WideInt remainder = numerator % denominator;  // carries the numerator's sign
   if (remainder != 0 && 2 * abs(remainder) >= denominator) quotient += numerator.sign();
   return quotient;
-}
-
-// The largest scale, at most `preferred`, at which numerator / denominator rounds to a mantissa
-// that fits; none when not even scale 0 fits.
-std::optional<Decimal> fit(const WideInt& numerator, const WideInt& denominator, std::uint32_t preferred) {
-  for (std::uint32_t s = std::min(preferred, Decimal::kMaxScale) + 1; s-- > 0;) {
-    WideInt mantissa = divide_rounded(numerator * pow10(s), denominator);
-    if (abs(mantissa) <= max_mantissa()) return Decimal::from_parts(mantissa, s);
-  }
-  return std::nullopt;
 }
 
 struct PlainParts {
@@ -89,10 +84,21 @@ std::optional<std::int64_t> to_i64(const WideInt& value) {
 
 }  // namespace
 
-Decimal Decimal::from_i64(std::int64_t value) { return *from_parts(WideInt(value), 0); }
+struct Decimal::Wide {
+  // The signed mantissa: the value times 10^scale.
+  static WideInt mantissa(const Decimal& value);
+  // A signed mantissa and a scale; none when the mantissa exceeds 96 bits or the scale 28.
+  // A negative zero cannot be built this way; only text can carry one.
+  static std::optional<Decimal> from_parts(const WideInt& mantissa, std::uint32_t scale);
+  // The largest scale, at most `preferred`, at which numerator / denominator rounds to a mantissa
+  // that fits; none when not even scale 0 fits.
+  static std::optional<Decimal> fit(const WideInt& numerator, const WideInt& denominator, std::uint32_t preferred);
+};
 
-std::optional<Decimal> Decimal::from_parts(const WideInt& mantissa, std::uint32_t scale) {
-  if (scale > kMaxScale) return std::nullopt;
+Decimal Decimal::from_i64(std::int64_t value) { return *Wide::from_parts(WideInt(value), 0); }
+
+std::optional<Decimal> Decimal::Wide::from_parts(const WideInt& mantissa, std::uint32_t scale) {
+  if (scale > Decimal::kMaxScale) return std::nullopt;
   WideInt magnitude = abs(mantissa);
   if (magnitude > max_mantissa()) return std::nullopt;
   Decimal d;
@@ -101,6 +107,20 @@ std::optional<Decimal> Decimal::from_parts(const WideInt& mantissa, std::uint32_
   d.scale_ = static_cast<std::uint8_t>(scale);
   d.negative_ = mantissa < 0;
   return d;
+}
+
+std::optional<Decimal> Decimal::Wide::fit(const WideInt& numerator, const WideInt& denominator,
+                                          std::uint32_t preferred) {
+  for (std::uint32_t s = std::min(preferred, Decimal::kMaxScale) + 1; s-- > 0;) {
+    WideInt mantissa = divide_rounded(numerator * pow10(s), denominator);
+    if (abs(mantissa) <= max_mantissa()) return from_parts(mantissa, s);
+  }
+  return std::nullopt;
+}
+
+WideInt Decimal::Wide::mantissa(const Decimal& value) {
+  WideInt m = (WideInt(value.hi_) << 64) | WideInt(value.lo_);
+  return value.negative_ ? WideInt(-m) : m;
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
@@ -134,18 +154,13 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
       parts->scale = static_cast<std::uint32_t>(-shift);
     }
   }
-  Decimal d = *from_parts(parts->mantissa, parts->scale);
+  Decimal d = *Wide::from_parts(parts->mantissa, parts->scale);
   d.negative_ = parts->negative;  // a zero keeps the sign it was written with
   return d;
 }
 
-WideInt Decimal::mantissa() const {
-  WideInt m = (WideInt(hi_) << 64) | WideInt(lo_);
-  return negative_ ? WideInt(-m) : m;
-}
-
 std::string Decimal::to_string() const {
-  std::string digits = WideInt(abs(mantissa())).str();
+  std::string digits = WideInt(abs(Wide::mantissa(*this))).str();
   if (scale_ > 0) {
     if (digits.size() <= scale_) digits.insert(0, scale_ + 1 - digits.size(), '0');
     digits.insert(digits.size() - scale_, 1, '.');
@@ -156,26 +171,28 @@ std::string Decimal::to_string() const {
 
 Decimal Decimal::normalized() const {
   if (is_zero()) return Decimal();
-  WideInt m = mantissa();
+  WideInt m = Wide::mantissa(*this);
   std::uint32_t s = scale_;
   while (s > 0 && m % 10 == 0) {
     m /= 10;
     --s;
   }
-  return *from_parts(m, s);
+  return *Wide::from_parts(m, s);
 }
+
+Decimal Decimal::negated() const { return *Wide::from_parts(-Wide::mantissa(*this), scale_); }
 
 Decimal Decimal::rounded(std::uint32_t places) const {
   if (places >= scale_) return *this;
-  return *from_parts(divide_rounded(mantissa(), pow10(scale_ - places)), places);
+  return *Wide::from_parts(divide_rounded(Wide::mantissa(*this), pow10(scale_ - places)), places);
 }
 
 std::optional<std::int64_t> Decimal::round_to_i64() const { return ExactRatio(*this).round_to_i64(); }
 
 std::optional<Decimal> Decimal::checked_add(const Decimal& other) const {
   std::uint32_t s = std::max(scale_, other.scale_);
-  WideInt sum = mantissa() * pow10(s - scale_) + other.mantissa() * pow10(s - other.scale_);
-  return fit(sum, pow10(s), s);
+  WideInt sum = Wide::mantissa(*this) * pow10(s - scale_) + Wide::mantissa(other) * pow10(s - other.scale_);
+  return Wide::fit(sum, pow10(s), s);
 }
 
 std::optional<Decimal> Decimal::checked_sub(const Decimal& other) const {
@@ -186,58 +203,87 @@ std::optional<Decimal> Decimal::checked_sub(const Decimal& other) const {
 
 std::optional<Decimal> Decimal::checked_mul(const Decimal& other) const {
   std::uint32_t s = scale_ + other.scale_;
-  return fit(mantissa() * other.mantissa(), pow10(s), s);
+  return Wide::fit(Wide::mantissa(*this) * Wide::mantissa(other), pow10(s), s);
 }
 
 std::optional<Decimal> Decimal::checked_div(const Decimal& other) const {
   if (other.is_zero()) return std::nullopt;
   // a / b = (ma * 10^sb) / (mb * 10^sa), carried with a positive denominator.
-  WideInt numerator = mantissa() * pow10(other.scale_);
-  WideInt denominator = other.mantissa() * pow10(scale_);
+  WideInt numerator = Wide::mantissa(*this) * pow10(other.scale_);
+  WideInt denominator = Wide::mantissa(other) * pow10(scale_);
   if (denominator < 0) {
     numerator = -numerator;
     denominator = -denominator;
   }
   std::uint32_t s = 0;
   while (s < kMaxScale && (numerator * pow10(s)) % denominator != 0) ++s;
-  return fit(numerator, denominator, s);
+  return Wide::fit(numerator, denominator, s);
 }
 
 int Decimal::compare(const Decimal& a, const Decimal& b) {
   std::uint32_t s = std::max(a.scale_, b.scale_);
-  WideInt left = a.mantissa() * pow10(s - a.scale_);
-  WideInt right = b.mantissa() * pow10(s - b.scale_);
+  WideInt left = Wide::mantissa(a) * pow10(s - a.scale_);
+  WideInt right = Wide::mantissa(b) * pow10(s - b.scale_);
   return left < right ? -1 : left > right ? 1 : 0;
 }
 
-ExactRatio::ExactRatio(const Decimal& value) : numerator_(value.mantissa()), denominator_(pow10(value.scale())) {}
+struct ExactRatio::Parts {
+  WideInt numerator;
+  WideInt denominator;
+};
+ExactRatio::Parts& ExactRatio::parts() { return *std::launder(reinterpret_cast<Parts*>(storage_)); }
+const ExactRatio::Parts& ExactRatio::parts() const {
+  return *std::launder(reinterpret_cast<const Parts*>(storage_));
+}
 
-ExactRatio::ExactRatio(WideInt numerator, WideInt denominator)
-    : numerator_(std::move(numerator)), denominator_(std::move(denominator)) {}
+ExactRatio::ExactRatio(Parts&& parts) {
+  static_assert(sizeof(Parts) <= sizeof(storage_) && alignof(Parts) <= alignof(ExactRatio),
+                "the numerator and denominator no longer fit in place: grow ExactRatio::storage_");
+  new (storage_) Parts(std::move(parts));
+}
+ExactRatio::ExactRatio(std::int64_t value) : ExactRatio(Parts{WideInt(value), WideInt(1)}) {}
+ExactRatio::ExactRatio(const Decimal& value)
+    : ExactRatio(Parts{Decimal::Wide::mantissa(value), pow10(value.scale())}) {}
+ExactRatio::ExactRatio(const ExactRatio& other) { new (storage_) Parts(other.parts()); }
+ExactRatio::ExactRatio(ExactRatio&& other) noexcept { new (storage_) Parts(std::move(other.parts())); }
+ExactRatio& ExactRatio::operator=(const ExactRatio& other) {
+  parts() = other.parts();
+  return *this;
+}
+ExactRatio& ExactRatio::operator=(ExactRatio&& other) noexcept {
+  parts() = std::move(other.parts());
+  return *this;
+}
+ExactRatio::~ExactRatio() { parts().~Parts(); }
 
 ExactRatio ExactRatio::operator*(const ExactRatio& other) const {
-  return ExactRatio(numerator_ * other.numerator_, denominator_ * other.denominator_);
+  const Parts& a = parts();
+  const Parts& b = other.parts();
+  return ExactRatio(Parts{a.numerator * b.numerator, a.denominator * b.denominator});
 }
 
 ExactRatio ExactRatio::operator+(const ExactRatio& other) const {
-  if (denominator_ == other.denominator_) return ExactRatio(numerator_ + other.numerator_, denominator_);
-  return ExactRatio(numerator_ * other.denominator_ + other.numerator_ * denominator_,
-                    denominator_ * other.denominator_);
+  const Parts& a = parts();
+  const Parts& b = other.parts();
+  if (a.denominator == b.denominator) return ExactRatio(Parts{a.numerator + b.numerator, a.denominator});
+  return ExactRatio(Parts{a.numerator * b.denominator + b.numerator * a.denominator, a.denominator * b.denominator});
 }
 
 ExactRatio ExactRatio::operator-(const ExactRatio& other) const {
-  return *this + ExactRatio(-other.numerator_, other.denominator_);
+  return *this + ExactRatio(Parts{-other.parts().numerator, other.parts().denominator});
 }
 
-ExactRatio ExactRatio::divided_by(std::int64_t divisor) const { return ExactRatio(numerator_, denominator_ * divisor); }
+ExactRatio ExactRatio::divided_by(std::int64_t divisor) const {
+  return ExactRatio(Parts{parts().numerator, parts().denominator * divisor});
+}
 
 std::optional<std::int64_t> ExactRatio::round_to_i64() const {
-  return to_i64(divide_rounded(numerator_, denominator_));
+  return to_i64(divide_rounded(parts().numerator, parts().denominator));
 }
 
 std::optional<Decimal> ExactRatio::round_to_decimal(std::uint32_t places) const {
   if (places > Decimal::kMaxScale) return std::nullopt;
-  return Decimal::from_parts(divide_rounded(numerator_ * pow10(places), denominator_), places);
+  return Decimal::Wide::from_parts(divide_rounded(parts().numerator * pow10(places), parts().denominator), places);
 }
 
 }  // namespace korvanta

@@ -6,17 +6,14 @@
 // an amount, the product is formed exactly as an `ExactRatio` and rounded once.
 #pragma once
 
-#include <boost/multiprecision/cpp_int.hpp>
-
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace korvanta {
-
-using WideInt = boost::multiprecision::cpp_int;
 
 class Decimal {
  public:
@@ -26,9 +23,6 @@ class Decimal {
   constexpr Decimal() = default;
 
   static Decimal from_i64(std::int64_t value);
-  // A signed mantissa and a scale; none when the mantissa exceeds 96 bits or the scale 28.
-  // A negative zero cannot be built this way; only text can carry one.
-  static std::optional<Decimal> from_parts(const WideInt& mantissa, std::uint32_t scale);
 
   // Plain notation first (optional sign, digits, optional point and fraction; at least one digit),
   // then exponent notation with `e` or `E` (a plain mantissa and a signed whole exponent). Text
@@ -44,8 +38,8 @@ class Decimal {
   bool is_negative() const { return negative_ && !is_zero(); }
   // The sign as written, which a zero may carry.
   bool is_sign_negative() const { return negative_; }
-  // The signed mantissa: the value times 10^scale.
-  WideInt mantissa() const;
+  // The same digits and scale with the other sign; a zero stays unsigned.
+  Decimal negated() const;
 
   // Trailing zeros of the fraction removed, and a zero loses its sign (2.500 -> 2.5, -0.0 -> 0).
   Decimal normalized() const;
@@ -68,6 +62,9 @@ class Decimal {
   friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) { return compare(a, b) <=> 0; }
 
  private:
+  friend class ExactRatio;
+  struct Wide;  // the arithmetic on the mantissa, beside it in decimal.cpp
+
   static int compare(const Decimal& a, const Decimal& b);
 
   std::uint64_t lo_ = 0;
@@ -78,10 +75,19 @@ class Decimal {
 
 // An exact rational number with a positive denominator: the intermediate of every computation
 // that mixes decimals and amounts, so that the one rounding happens at the end.
+//
+// Its numerator and denominator are integers of any width. They live in place, inside the value,
+// so that their type stays out of this header, which nearly every source includes; decimal.cpp
+// checks that they fit.
 class ExactRatio {
  public:
-  ExactRatio(std::int64_t value) : numerator_(value), denominator_(1) {}  // NOLINT: a whole number is a ratio
-  ExactRatio(const Decimal& value);                                        // NOLINT: a decimal is a ratio
+  ExactRatio(std::int64_t value);    // NOLINT: a whole number is a ratio
+  ExactRatio(const Decimal& value);  // NOLINT: a decimal is a ratio
+  ExactRatio(const ExactRatio& other);
+  ExactRatio(ExactRatio&& other) noexcept;
+  ExactRatio& operator=(const ExactRatio& other);
+  ExactRatio& operator=(ExactRatio&& other) noexcept;
+  ~ExactRatio();
 
   ExactRatio operator*(const ExactRatio& other) const;
   ExactRatio operator+(const ExactRatio& other) const;
@@ -95,14 +101,13 @@ class ExactRatio {
   // does not fit a Decimal.
   std::optional<Decimal> round_to_decimal(std::uint32_t places) const;
 
-  const WideInt& numerator() const { return numerator_; }
-  const WideInt& denominator() const { return denominator_; }
-
  private:
-  ExactRatio(WideInt numerator, WideInt denominator);
+  struct Parts;
+  explicit ExactRatio(Parts&& parts);
+  Parts& parts();
+  const Parts& parts() const;
 
-  WideInt numerator_;
-  WideInt denominator_;
+  alignas(16) std::byte storage_[64];
 };
 
 }  // namespace korvanta

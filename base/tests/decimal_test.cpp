@@ -85,6 +85,18 @@ TEST(Decimal, NormalizedDropsTrailingZerosAndTheSignOfZero) {
   for (const auto& [in, out] : cases) EXPECT_EQ(dec(in).normalized().to_string(), out) << in;
 }
 
+TEST(Decimal, NegatedKeepsTheDigitsAndScaleAndLeavesZeroUnsigned) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2.50", "-2.50"}, {"-0.3", "0.3"}, {"0.00", "0.00"}, {"-0.00", "0.00"},
+      {"79228162514264337593543950335", "-79228162514264337593543950335"},
+  };
+  for (const auto& [in, out] : cases) {
+    const Decimal negated = dec(in).negated();
+    EXPECT_EQ(negated.to_string(), out) << in;
+    EXPECT_EQ(negated.scale(), dec(in).scale()) << in;
+  }
+}
+
 TEST(Decimal, RoundsHalvesAwayFromZero) {
   struct Case {
     const char* in;
@@ -138,6 +150,26 @@ TEST(ExactRatio, RoundsOnceAtTheEnd) {
   EXPECT_EQ((ExactRatio(std::numeric_limits<std::int64_t>::max()) * dec("1.5")).round_to_i64(), std::nullopt);
   EXPECT_EQ(text_of(ExactRatio(1).divided_by(3).round_to_decimal(4)), "0.3333");
   EXPECT_EQ(text_of(ExactRatio(-1).divided_by(8).round_to_decimal(2)), "-0.13");
+}
+
+TEST(ExactRatio, CopiesAndMovesKeepTheValue) {
+  // Numerators past any small in-place width, so a copy or move that shared or lost the digits shows.
+  const ExactRatio wide = ExactRatio(std::numeric_limits<std::int64_t>::max()) * ExactRatio(dec("1.5")) * 4;
+  const ExactRatio third = ExactRatio(1).divided_by(3);
+
+  ExactRatio copy = wide;
+  ExactRatio moved = std::move(copy);
+  copy = third;  // a moved-from value takes a new one
+  EXPECT_EQ(text_of(moved.divided_by(6).round_to_decimal(0)), "9223372036854775807");
+  EXPECT_EQ(text_of(copy.round_to_decimal(3)), "0.333");
+
+  ExactRatio assigned(0);
+  assigned = moved;
+  moved = std::move(assigned);
+  assigned = moved;
+  EXPECT_EQ(text_of((moved - assigned).round_to_decimal(0)), "0");
+  EXPECT_EQ(text_of(assigned.divided_by(6).round_to_decimal(0)), "9223372036854775807");
+  EXPECT_EQ(text_of(wide.divided_by(6).round_to_decimal(0)), "9223372036854775807");
 }
 
 TEST(DecimalJson, AStringInEitherNotationNeverANumber) {

@@ -12,9 +12,6 @@ std::uint32_t position_of(std::size_t index) {
   return static_cast<std::uint32_t>(index < kLast ? index + 1 : kLast);
 }
 
-// The same digits and scale with the other sign; a zero stays unsigned.
-Decimal negated(const Decimal& value) { return *Decimal::from_parts(-value.mantissa(), value.scale()); }
-
 }  // namespace
 
 Result<Money> line_net(const DraftLine& line) {
@@ -105,7 +102,7 @@ Result<DraftPreview> calculate_invoice(std::span<const DraftLine> lines, std::sp
 Result<DraftPreview> negate_calculation(const DraftPreview& preview) {
   DraftPreview negation = preview;
   for (CalculatedLine& line : negation.lines) {
-    line.quantity = negated(line.quantity);
+    line.quantity = line.quantity.negated();
     line.net = TRY(negate_amount(line.net));
   }
   for (TaxGroup& group : negation.tax_groups) {
