@@ -74,7 +74,7 @@ Outcome cancel_restore(Call& c) {
 // between; the dialog is shown before, when nothing is held.
 Outcome create_backup(Call& c) {
   AppState* state = TRY(c.state());
-  const auto folder = c.app().choose_folder("Zielordner für die Datensicherung");
+  const auto folder = TRY(c.app().choose_folder("Zielordner für die Datensicherung"));
   if (!folder) return JsonAnswer{"null"};
   return answer(state->with_store([&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
                 backup_info_text);
@@ -84,7 +84,7 @@ Outcome create_backup(Call& c) {
 // it again. A cancelled or refused choice leaves an earlier one pending.
 Outcome choose_backup_for_restore(Call& c) {
   AppState* state = TRY(c.state());
-  const auto folder = c.app().choose_folder("Datensicherung auswählen");
+  const auto folder = TRY(c.app().choose_folder("Datensicherung auswählen"));
   if (!folder) return JsonAnswer{"null"};
   store::BackupManifest manifest = TRY(mapped(store::verify_backup(*folder)));
   state->set_pending_restore(PendingRestore{*folder});
@@ -110,7 +110,7 @@ Outcome export_all_data(Call& c) {
   const Json data = TRY(state->with_store([](store::Store& store) { return store::export_all_tables(store); }));
   const std::string text = to_pretty_text(data);
   const std::string proposed = "korvanta-daten-" + fmt_date(local_date(now_millis())) + ".json";
-  const auto path = c.app().choose_save_path("Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}});
+  const auto path = TRY(c.app().choose_save_path("Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}}));
   if (!path) return JsonAnswer{"null"};
   TRY(write_export(*path, text));
   return JsonAnswer{json_string_text(path->string())};

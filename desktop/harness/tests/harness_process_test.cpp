@@ -182,13 +182,16 @@ TEST(HarnessProcess, DialogAnswersAreQueuedOrRefusedWithTheReason) {
       {R"({"dialog": "/tmp/Rechnung 1.pdf"})", R"({"ok":null})"},
       {R"({"dialog": "file:///tmp/Rechnung%201.pdf"})", R"({"ok":null})"},
       {R"({"dialog": ["/tmp/a.jpg", "file://localhost/tmp/b.jpg"]})", R"({"ok":null})"},
-      {R"({"dialog": 5})", refused + R"(a dialog answer is null, an entry (a path or a file:// URL) or an array of entries"})"},
+      // Locations that are no local file are queued too: the command is what refuses them.
+      {R"({"dialog": "file://werkstatt-pc/tmp/a.jpg"})", R"({"ok":null})"},
+      {R"({"dialog": ["sftp://nas/fotos/a.jpg", "https://example.com/b.jpg"]})", R"({"ok":null})"},
+      {R"({"dialog": 5})", refused + R"(a dialog answer is null, an entry (a path or a URI) or an array of entries"})"},
       {R"({"dialog": ["/tmp/a.jpg", null]})",
-       refused + R"(a dialog answer is null, an entry (a path or a file:// URL) or an array of entries"})"},
+       refused + R"(a dialog answer is null, an entry (a path or a URI) or an array of entries"})"},
       {R"({"dialog": []})", refused + R"(an array of dialog entries holds at least one"})"},
-      {R"({"dialog": "fotos/a.jpg"})", refused + R"(the dialog entry \"fotos/a.jpg\" is no absolute path"})"},
-      {R"({"dialog": "file://werkstatt-pc/tmp/a.jpg"})",
-       refused + R"(the dialog entry \"file://werkstatt-pc/tmp/a.jpg\" is no local file URL: it names another host"})"},
+      {R"({"dialog": "fotos/a.jpg"})",
+       refused + R"(the dialog entry \"fotos/a.jpg\" is neither an absolute path nor a URI"})"},
+      {R"({"dialog": ":a.jpg"})", refused + R"(the dialog entry \":a.jpg\" is neither an absolute path nor a URI"})"},
   };
   for (const auto& [line, answer] : cases) EXPECT_EQ(harness.ask(line), answer) << line;
   EXPECT_EQ(line_value(harness.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
