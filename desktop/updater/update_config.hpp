@@ -32,7 +32,8 @@ struct UpdateConfig {
 // The settings compiled into this build.
 UpdateSettings build_update_settings();
 
-// None unless the endpoint starts with "https://" and the key is a minisign Ed25519 key line.
+// None unless the endpoint starts with "https://" and the key is a minisign Ed25519 public key
+// (parse_public_key).
 std::optional<UpdateConfig> checked_update_config(const UpdateSettings& settings);
 
 // What the endpoint's placeholders stand for.

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/base64.hpp"
+
 extern char** environ;
 
 namespace korvanta::desktop::updater::testing {
@@ -152,6 +154,7 @@ SigningKey::SigningKey(const fs::path& folder) : folder_(folder) {
   std::string comment;
   std::getline(in, comment);
   std::getline(in, public_key_);
+  public_key_file_ = encode_base64(read_file(pub));
 }
 
 std::string SigningKey::sign(const fs::path& file, std::string_view trusted_comment, bool legacy) const {

@@ -65,6 +65,8 @@ class SigningKey {
 
   // The 56-character public-key line.
   const std::string& public_key() const { return public_key_; }
+  // The base64 text of the whole public key file, as a publisher gives the key to the build.
+  const std::string& public_key_file() const { return public_key_file_; }
   // The text of the signature file of `file`. `legacy` signs the file itself instead of its
   // BLAKE2b-512 digest.
   std::string sign(const std::filesystem::path& file, std::string_view trusted_comment, bool legacy = false) const;
@@ -72,6 +74,7 @@ class SigningKey {
  private:
   std::filesystem::path folder_;
   std::string public_key_;
+  std::string public_key_file_;
 };
 
 std::string read_file(const std::filesystem::path& path);
