@@ -222,13 +222,18 @@ TEST(HarnessProcess, NowSetsTheClockThatOperationsReadButNotTheLogs) {
 TEST(HarnessProcess, OptionsThatDoNotReadEndItWithTheReasonAndTheUsage) {
   const std::string usage =
       "usage: korvanta-harness --data-dir DIR [--http PORT] [--now INSTANT] [--update-endpoint URL] "
-      "[--update-public-key KEY] [--update-ca-file PEM] [--update-target FILE] [--secret-service] [--smtp-ca-file PEM]";
+      "[--update-public-key KEY] [--update-ca-file PEM] [--update-max-bytes N] [--update-target FILE] "
+      "[--secret-service] [--smtp-ca-file PEM]";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--now", "2031-12-31T22:00:00"}, "korvanta-harness: --now 2031-12-31T22:00:00: premature end of input"},
       {{"--now", "2031-02-30T00:00:00Z"}, "korvanta-harness: --now 2031-02-30T00:00:00Z: input is out of range"},
       {{"--http", "65536"}, "korvanta-harness: --http 65536: a port is a number from 0 to 65535"},
       {{"--secret"}, "korvanta-harness: unknown option --secret"},
       {{"--now"}, "korvanta-harness: --now needs its INSTANT"},
+      {{"--update-max-bytes", "0"}, "korvanta-harness: --update-max-bytes 0: a size is a whole number of bytes above 0"},
+      {{"--update-max-bytes", "1e6"},
+       "korvanta-harness: --update-max-bytes 1e6: a size is a whole number of bytes above 0"},
+      {{"--update-max-bytes", "-1"}, "korvanta-harness: --update-max-bytes -1: a size is a whole number of bytes above 0"},
   };
   for (const auto& [args, reason] : cases) {
     TempFolder dir;

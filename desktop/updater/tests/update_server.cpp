@@ -137,6 +137,10 @@ void TestHttpsServer::send_chunked(std::string_view path) const {
   write_file(root_ / (std::string(path) + ".chunked"), "");
 }
 
+void TestHttpsServer::send_endless(std::string_view path) const {
+  write_file(root_ / (std::string(path) + ".endless"), "");
+}
+
 std::vector<std::string> TestHttpsServer::requests() const {
   std::vector<std::string> lines;
   std::ifstream in(root_ / "requests.log");

@@ -48,6 +48,9 @@ class TestHttpsServer {
   void redirect(std::string_view path, std::string_view location) const;
   // Sends `path` without a Content-Length.
   void send_chunked(std::string_view path) const;
+  // Sends `path` over and over without a Content-Length, as an answer that never ends (bounded by
+  // the server, far above what a test lets a download take).
+  void send_endless(std::string_view path) const;
   // Every request's path with its query, in order.
   std::vector<std::string> requests() const;
 
