@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -53,7 +54,8 @@ class ShellWindow : public ::testing::Test {
 
   void SetUp() override {
     data = fs::temp_directory_path() / ("korvanta-shell-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
     scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, WebResponder done) {
       calls.push_back({std::string(command), std::string(media_type), body});
       assets::WebResponse response;
@@ -83,7 +85,10 @@ class ShellWindow : public ::testing::Test {
   void TearDown() override {
     gtk_widget_destroy(GTK_WIDGET(window->window()));
     window.reset();
-    fs::remove_all(data);
+    // WebKit's own processes may still be writing the page's storage there; what they leave
+    // behind goes with the next test's folder or stays in the temporary folder.
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
   }
 
   std::string page(const std::string& body) { return testing::run_in_page(window->view(), body); }
