@@ -331,8 +331,8 @@ Outcome upload_case_document(Call& c) {
   AppState* state = TRY(c.state());
   auto job_id = TRY(c.args.text("jobId"));
   const Identifier job = TRY(parse_id(job_id));
-  const auto chosen = c.app().choose_file("Datei zum Auftrag hinzufügen",
-                                          {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}});
+  const auto chosen = TRY(c.app().choose_file("Datei zum Auftrag hinzufügen",
+                                              {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
   const std::string name = repair_utf8(chosen->filename().native());
   return answer(run_store_body(*state,
@@ -367,7 +367,7 @@ Outcome save_case_document(Call& c) {
 // they are until the page saves them with it.
 Outcome choose_logo(Call& c) {
   AppState* state = TRY(c.state());
-  const auto chosen = c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}});
+  const auto chosen = TRY(c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
   return answer(state->with_store([&](store::Store& store) -> Result<core::ImageRef> {
                   if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));

@@ -84,13 +84,21 @@ std::string chosen_name(const std::filesystem::path& path) { return repair_utf8(
 // Under one hold of the store and one operation context, so the photos of one import share their
 // instant; each file is stored, then registered in a transaction of its own, so a file that fails
 // is reported and undoes none of the others. A stored file whose registration fails stays stored.
+// An entry that is no local file ends the import there, the photos before it kept.
 CommandResult<PhotoImportResult> import_chosen_photos(AppState& state, const Identifier& job,
                                                       std::optional<store::Panel> panel,
-                                                      const std::vector<std::filesystem::path>& chosen) {
-  return state.with_store([&](store::Store& store) -> Result<PhotoImportResult> {
+                                                      const std::vector<std::string>& chosen) {
+  std::optional<CommandError> refused;
+  auto imported = state.with_store([&](store::Store& store) -> Result<PhotoImportResult> {
     const store::OperationContext context = TRY(store::operation_context(store));
     PhotoImportResult result;
-    for (const auto& path : chosen) {
+    for (const auto& entry : chosen) {
+      auto local = local_file_path(entry);
+      if (!local) {
+        refused = std::move(local).error();
+        break;
+      }
+      const std::filesystem::path& path = *local;
       std::string name = chosen_name(path);
       auto photo = [&]() -> Result<store::Attachment> {
         store::StoredFile file = TRY(store::store_import_photo(store, path));
@@ -108,6 +116,8 @@ CommandResult<PhotoImportResult> import_chosen_photos(AppState& state, const Ide
     }
     return result;
   });
+  if (refused) return std::unexpected(std::move(*refused));
+  return imported;
 }
 
 Outcome import_photos(Call& c) {
