@@ -87,11 +87,6 @@ CommandError database_unavailable_error() {
   return command_error_new(CommandErrorKind::Unavailable, "database_unavailable", "database is not open");
 }
 
-CommandError not_implemented_error(std::string_view command) {
-  return command_error_with_message(CommandErrorKind::Internal, "not_implemented",
-                                    fmt::format("command {} is not implemented yet", command));
-}
-
 namespace {
 
 // One writer for both forms: written in declared order, a Json of it sorts the keys.

@@ -57,9 +57,6 @@ CommandError pdf_render_error(const documents::RenderError& error);
 // Every command body that needs the store answers this while none is open.
 CommandError database_unavailable_error();
 
-// The answer of a command whose service is not wired yet.
-CommandError not_implemented_error(std::string_view command);
-
 // The rejection payload: a JSON value whose object keys are sorted (code, fields, kind, message;
 // in each field error code, field).
 Json command_error_value(const CommandError& error);

@@ -4,6 +4,7 @@
 
 #include "base/date.hpp"
 #include "base/timestamp.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "store/backup/backup_dirs.hpp"
 #include "store/backup/recover_restore.hpp"
@@ -31,12 +32,6 @@ std::expected<void, CommandError> holds_database(const AppState& state) {
     return std::unexpected(command_error_new(CommandErrorKind::Database, "database_in_use", database_in_use_message));
   }
   return {};
-}
-
-template <class T>
-std::expected<T, CommandError> mapped(Result<T> result) {
-  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
-  return std::move(*result);
 }
 
 // The outcome's name as a JSON string. The store is reopened only after a recovery that succeeded.

@@ -1,6 +1,5 @@
 // Every row of the command table, pinned from the outside: which keys each command takes, of which
-// kind, in which order, whether it needs the state, and on which thread it answers. Commands whose
-// service is not built yet take their arguments all the same, so the page meets the same refusals.
+// kind, in which order, whether it needs the state, and on which thread it answers.
 #include "desktop/dispatcher.hpp"
 
 #include <gtest/gtest.h>
