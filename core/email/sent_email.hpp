@@ -22,11 +22,6 @@ namespace korvanta::core {
 
 inline constexpr std::string_view kRecordSentAction = "email.record_sent";
 
-// The job's entries, newest first, ties by id ascending. The job is not looked up: an unknown one
-// has no entries.
-Result<std::vector<store::EmailMessage>> list_sent_emails(store::Connection connection, const Identifier& organization_id,
-                                                   const Identifier& job_id);
-
 // Checks the message again (the database may have changed since it was sent): the compose rules,
 // the job if named ("job" NotFound), each attachment ("case_document" NotFound; another job than
 // the message's: {attachments, invalid}). The request holds the data as received, so a retry of

@@ -12,6 +12,7 @@
 #include "desktop/commands/command_row.hpp"
 #include "desktop/mail/mail_message.hpp"
 #include "store/files/document_files.hpp"
+#include "store/queries/sent_email_list.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::desktop {
@@ -133,7 +134,7 @@ Outcome list_sent_emails(Call& c) {
   const Identifier job = TRY(parse_id(job_id));
   return answer(run_read_body(*state,
                               [&](store::Store& store, const store::OperationContext& context) {
-                                return core::list_sent_emails(store.connection, context.organization_id, job);
+                                return store::store_list_sent_emails(store.connection, context.organization_id, job);
                               }),
                 store::record_list_text<store::EmailMessage>);
 }
