@@ -29,18 +29,6 @@ bool is_alphanumeric(UChar32 cp) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-// The last component of a name that may still carry a Windows or POSIX folder.
-std::string_view last_component(std::string_view name) {
-  if (const auto separator = name.find_last_of("/\\"); separator != std::string_view::npos) {
-    name.remove_prefix(separator + 1);
-  }
-  return name;
-}
-
-Json document_file_value(const store::DocumentFile& file) {
-  return {{"media_type", store::key_of(file.media_type)}, {"sha256", file.sha256}, {"size_bytes", file.size_bytes}};
-}
-
 Json optional_id_value(const std::optional<Identifier>& id) { return id ? Json(uuid_string(*id)) : Json(nullptr); }
 
 Result<void> check_source(store::Transaction& tx, const store::OperationContext& context,
@@ -86,7 +74,7 @@ std::string document_file_name(std::string_view label, std::string_view number, 
 }
 
 Json new_case_document_to_value(const NewCaseDocument& input) {
-  return {{"file", document_file_value(input.file)},
+  return {{"file", file_reference_value(input.file)},
           {"file_name", input.file_name},
           {"issued_document_id", optional_id_value(input.issued_document_id)},
           {"job_id", optional_id_value(input.job_id)},
@@ -113,7 +101,6 @@ Result<store::CaseDocument> validate_case_document(const store::OperationContext
   if (!input.job_id && !input.issued_document_id) push_field_error(errors, "job_id", "required");
   TRY(into_validation_result(std::move(errors)));
 
-  std::string file_name = strip_control_chars(last_component(input.file_name), max_case_document_file_name_chars);
   return store::CaseDocument{
       .id = new_id(),
       .organization_id = context.organization_id,
@@ -121,7 +108,7 @@ Result<store::CaseDocument> validate_case_document(const store::OperationContext
       .issued_document_id = input.issued_document_id,
       .kind = input.kind,
       .title = std::string(title),
-      .file_name = file_name.empty() ? "dokument" : std::move(file_name),
+      .file_name = clean_file_name(input.file_name, max_case_document_file_name_chars, "dokument"),
       .file = input.file,
       .source = input.source,
       .meta = new_record_meta(context.at, context.actor_id),

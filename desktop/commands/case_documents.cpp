@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 
 #include "base/app_folders.hpp"
-#include "base/utf8.hpp"
 #include "core/case_documents.hpp"
 #include "core/document_settings.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "desktop/commands/body_frame.hpp"
+#include "desktop/commands/chosen_file.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/save_copy.hpp"
 #include "desktop/commands/update_row.hpp"
@@ -240,18 +240,6 @@ CommandError io_error(std::string_view code, std::string message) {
   return command_error_with_message(CommandErrorKind::Io, code, std::move(message));
 }
 
-// The viewer copy is named by the document's id and its media type, never by the stored file
-// name: a name the user gave must not choose which program the desktop starts.
-std::string_view viewer_extension(store::DocumentMediaType type) {
-  switch (type) {
-    case store::DocumentMediaType::pdf: return "pdf";
-    case store::DocumentMediaType::jpeg: return "jpg";
-    case store::DocumentMediaType::png: return "png";
-    case store::DocumentMediaType::webp: return "webp";
-  }
-  return "pdf";
-}
-
 Outcome open_case_document(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
@@ -264,8 +252,10 @@ Outcome open_case_document(Call& c) {
   std::error_code made;
   fs::create_directories(folder, made);
   if (made) return std::unexpected(Rejection(io_error("write_failed", made.message())));
-  const fs::path copy =
-      folder / fmt::format("{}.{}", uuid_string(loaded->document.id), viewer_extension(loaded->document.file.media_type));
+  // Named by the document's id and its media type, never by the stored file name: a name the
+  // user gave must not choose which program the desktop starts.
+  const fs::path copy = folder / fmt::format("{}.{}", uuid_string(loaded->document.id),
+                                             store::file_extension(loaded->document.file.media_type));
   if (auto written = store::write_user_copy(copy, loaded->bytes); !written) {
     return std::unexpected(Rejection(io_error("write_failed", written.error())));
   }
@@ -334,7 +324,7 @@ Outcome upload_case_document(Call& c) {
   const auto chosen = c.app().choose_file("Datei zum Auftrag hinzufügen",
                                           {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}});
   if (!chosen) return JsonAnswer{"null"};
-  const std::string name = repair_utf8(chosen->filename().native());
+  const std::string name = chosen_file_name(*chosen);
   return answer(run_store_body(*state,
                             [&](store::Store& store, const store::OperationContext& context)
                                 -> CommandResult<store::CaseDocument> {

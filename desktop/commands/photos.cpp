@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/utf8.hpp"
 #include "core/photos.hpp"
 #include "desktop/commands/body_frame.hpp"
+#include "desktop/commands/chosen_file.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/save_copy.hpp"
 #include "desktop/commands/update_row.hpp"
@@ -78,9 +78,6 @@ std::string photo_import_text(const PhotoImportResult& result) {
   return to_compact_text(out);
 }
 
-// The file name as text, for the record and for a rejection; a file system name need not be UTF-8.
-std::string chosen_name(const std::filesystem::path& path) { return repair_utf8(path.filename().native()); }
-
 // Under one hold of the store and one operation context, so the photos of one import share their
 // instant; each file is stored, then registered in a transaction of its own, so a file that fails
 // is reported and undoes none of the others. A stored file whose registration fails stays stored.
@@ -91,7 +88,7 @@ CommandResult<PhotoImportResult> import_chosen_photos(AppState& state, const Ide
     const store::OperationContext context = TRY(store::operation_context(store));
     PhotoImportResult result;
     for (const auto& path : chosen) {
-      std::string name = chosen_name(path);
+      std::string name = chosen_file_name(path);
       auto photo = [&]() -> Result<store::Attachment> {
         store::StoredFile file = TRY(store::store_import_photo(store, path));
         return store::write_transaction(store, [&](store::Transaction& tx) {
