@@ -16,13 +16,26 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "core/services/refusal.hpp"
 #include "store/records/customer.hpp"
+#include "store/store.hpp"
 
 namespace korvanta::core {
 
 inline constexpr std::string_view kOtherLabel = "Sonstige";
 inline constexpr std::string_view kNoCustomerLabel = "Ohne Kunde";
 inline constexpr std::string_view kNoDamageTypeLabel = "Ohne Angabe";
+
+// The period of the figures; both days belong to it.
+struct StatisticsPeriod {
+  Date from;
+  Date to;
+};
+
+// Judged before anything else, the store included: `from`, then `to`, as calendar dates
+// ("invalid_date" quoting the text), then `to` not before `from` ("invalid_period", "from is
+// after to"); `from` equal to `to` is one day.
+ServiceResult<StatisticsPeriod> statistics_period(std::string_view from, std::string_view to);
 
 // The share of `amount` that `part` is of `whole`, exact, rounded once to a cent with halves away
 // from zero; 0 when either is 0 or less, the whole amount when part reaches whole. Never through
@@ -114,15 +127,12 @@ std::string write_statistics_report(const StatisticsReport& report);
 
 }  // namespace korvanta::core
 
-namespace korvanta::store {
-struct Store;
-}
 
 namespace korvanta::core {
 
 // The entries of the period read from the store, then aggregate_statistics. Each customer is read
 // once per call; reads run one after another on the connection, under the caller's hold of the store.
-Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id, Date from,
-                                            Date to);
+Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id,
+                                            const StatisticsPeriod& period);
 
 }  // namespace korvanta::core

@@ -41,8 +41,9 @@ Result<RevenueEntry> revenue_entry(const DocumentFigures& document) {
 
 }  // namespace
 
-Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id, Date from,
-                                            Date to) {
+Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id,
+                                            const StatisticsPeriod& period) {
+  const auto [from, to] = period;
   store::Connection connection(store.connection);
 
   const auto documents = TRY(list_document_figures(connection, organization_id, from, to));

@@ -108,9 +108,4 @@ std::expected<Identifier, CommandError> parse_id(std::string_view text) {
       command_error_with_message(CommandErrorKind::Validation, "invalid_id", fmt::format("invalid id {}", quoted_input(text))));
 }
 
-std::expected<Date, CommandError> parse_date_text(std::string_view text) {
-  if (auto date = parse_date(text)) return *date;
-  return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", quoted_input(text)));
-}
-
 }  // namespace korvanta::desktop

@@ -118,8 +118,4 @@ class Arguments {
 // forms, else {validation, "invalid_id", "invalid id {text}"} with the text exactly as sent.
 std::expected<Identifier, CommandError> parse_id(std::string_view text);
 
-// A calendar date a command takes as text, to judge it where its refusal belongs among the others:
-// "YYYY-MM-DD", else {validation, "invalid_date", the text as every refusal quotes it}.
-std::expected<Date, CommandError> parse_date_text(std::string_view text);
-
 }  // namespace korvanta::desktop

@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "core/services/refusal.hpp"
 #include "documents/render_pdf.hpp"
 
 namespace korvanta::desktop {
@@ -43,6 +44,10 @@ struct CommandError {
 // Maps by variant; the message is the error's display text. The database, backup, storage and
 // serialisation failures are written to the log at ERROR first; the others are ordinary answers.
 CommandError command_error_from_core(CoreError error);
+
+// A service's failure: its CoreError mapped as above, or its refusal as the command error of the
+// same kind, code and message, not logged.
+CommandError command_error_from_service(core::ServiceError error);
 
 // {kind not_found, code entity, message "{entity} not found"}: a command body found no row.
 CommandError command_not_found_error(std::string_view entity);

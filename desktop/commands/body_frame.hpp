@@ -11,7 +11,8 @@
 //   5. only with a fresh read: after the commit, run it in BEGIN DEFERRED ... ROLLBACK on what the
 //      operation answered, still under the same hold of the store, so the answer is the state the
 //      command left (also after a replay, which wrote nothing); no read when step 4 failed;
-//   6. map a CoreError with command_error_from_core while the lock is still held.
+//   6. map a CoreError with command_error_from_core, a service's refusal with
+//      command_error_from_service, while the lock is still held.
 // The read frame is the same without the transactions: its queries run on the connection, each
 // statement on its own, and write nothing; run_read_transaction_body holds them in one read
 // transaction where they must agree.
@@ -79,12 +80,12 @@ auto run_setup_body(AppState& state, Operation&& operation)
   return state.with_store([&](store::Store& store) { return store::write_transaction(store, operation); });
 }
 
-// `read(Store&, const OperationContext&) -> Result<T>`.
+// `read(Store&, const OperationContext&) -> Result<T>` (or a service's ServiceResult<T>).
 template <class Read>
 auto run_read_body(AppState& state, Read&& read)
     -> CommandResult<body_frame_detail::ValueOf<Read, store::Store&, const store::OperationContext&>> {
-  using T = body_frame_detail::ValueOf<Read, store::Store&, const store::OperationContext&>;
-  return state.with_store([&](store::Store& store) -> Result<T> {
+  using R = std::invoke_result_t<Read, store::Store&, const store::OperationContext&>;
+  return state.with_store([&](store::Store& store) -> R {
     const store::OperationContext context = TRY(store::operation_context(store));
     return read(store, context);
   });
@@ -101,11 +102,15 @@ auto run_read_transaction_body(AppState& state, Read&& read)
   });
 }
 
-// A core result as a command's: its CoreError mapped as the frames map it.
-template <class T>
-CommandResult<T> mapped(Result<T> result) {
-  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
-  return std::move(*result);
+// A core or service result as a command's: its error mapped as the frames map it.
+template <class T, class E>
+CommandResult<T> mapped(std::expected<T, E> result) {
+  if (!result) return std::unexpected(command_error_from_service(std::move(result).error()));
+  if constexpr (std::is_void_v<T>) {
+    return {};
+  } else {
+    return std::move(*result);
+  }
 }
 
 // For a body that refuses with command errors of its own beside the store's (a renderer, a

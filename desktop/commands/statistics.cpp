@@ -30,26 +30,17 @@ Outcome dashboard(Call& c) {
                 core::write_dashboard);
 }
 
-// Under the caller's hold of the store, after the workspace: so without a store or a workspace the
-// dates are not judged, and `from` is judged before `to`.
-CommandResult<core::StatisticsReport> period_statistics(store::Store& store, const store::OperationContext& context,
-                                                        std::string_view from_text, std::string_view to_text) {
-  const Date from = TRY(parse_date_text(from_text));
-  const Date to = TRY(parse_date_text(to_text));
-  if (to < from) {
-    return std::unexpected(command_error_new(CommandErrorKind::Validation, "invalid_period", "from is after to"));
-  }
-  return mapped(core::compute_statistics(store, context.organization_id, from, to));
-}
-
+// The period is judged before the store is looked at: an impossible date is refused also while no
+// database is open.
 Outcome statistics(Call& c) {
   AppState* state = TRY(c.state());
   auto from = TRY(c.args.text("from"));
   auto to = TRY(c.args.text("to"));
-  return answer(run_store_body(*state,
-                            [&](store::Store& store, const store::OperationContext& context) {
-                              return period_statistics(store, context, from, to);
-                            }),
+  const auto period = TRY(mapped(core::statistics_period(from, to)));
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return core::compute_statistics(store, context.organization_id, period);
+                              }),
                 core::write_statistics_report);
 }
 
@@ -58,13 +49,14 @@ struct RenderedReport {
   std::string file_name;
 };
 
-// Everything that can refuse the report happens here, before any dialog: the figures, the
-// invoicing configuration (none saved yet: "invoicing_not_configured"), the document settings and
-// their logo, the rendering. The store is held throughout and released before the dialog opens.
-CommandResult<RenderedReport> render_statistics_report(AppState& state, std::string_view from, std::string_view to) {
+// Everything that can refuse the report happens before any dialog: the period, before the store;
+// then here the figures, the invoicing configuration (none saved yet: "invoicing_not_configured"),
+// the document settings and their logo, the rendering. The store is held throughout and released
+// before the dialog opens.
+CommandResult<RenderedReport> render_statistics_report(AppState& state, const core::StatisticsPeriod& period) {
   return run_store_body(
       state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<RenderedReport> {
-        const auto report = TRY(period_statistics(store, context, from, to));
+        const auto report = TRY(mapped(core::compute_statistics(store, context.organization_id, period)));
         const auto config = TRY(mapped(store::read_transaction(
             store, [&](store::Transaction& tx) { return core::invoice::load_invoicing_config(tx, context); })));
         const auto settings = TRY(mapped(store::read_transaction(
@@ -84,7 +76,8 @@ Outcome statistics_report(Call& c) {
   AppState* state = TRY(c.state());
   auto from = TRY(c.args.text("from"));
   auto to = TRY(c.args.text("to"));
-  auto rendered = render_statistics_report(*state, from, to);
+  const auto period = TRY(mapped(core::statistics_period(from, to)));
+  auto rendered = render_statistics_report(*state, period);
   if (!rendered) return std::unexpected(Rejection(rendered.error()));
   auto saved = save_user_copy(c, "Bericht speichern", rendered->file_name, {{"PDF", {"pdf"}}}, rendered->pdf);
   if (!saved) return std::unexpected(Rejection(saved.error()));

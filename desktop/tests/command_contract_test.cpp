@@ -1,5 +1,6 @@
 // Where a command judges its input, through the real dispatcher table: a version is any whole
-// number of the signed 64-bit range and the store refuses what it never wrote.
+// number of the signed 64-bit range and the store refuses what it never wrote, and a statistics
+// period is judged before the store is looked at.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,26 @@ TEST_F(CommandContract, AVersionIsAnyWholeNumberOfTheSignedRange) {
                "invalid value: integer `18446744073709551615`, expected i64")},
   };
   for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.command << " " << c.args;
+}
+
+TEST_F(CommandContract, AStatisticsPeriodIsJudgedBeforeTheStore) {
+  state_->lock_store().close();
+  const Case cases[] = {
+      {"statistics", R"({"from":"2025-02-30","to":"2025-03-01"})", error_of("validation", "invalid_date", "2025-02-30")},
+      {"statistics", R"({"from":"2025-02-01","to":"nie"})", error_of("validation", "invalid_date", "nie")},
+      {"statistics", R"({"from":"2025-02-02","to":"2025-02-01"})",
+       error_of("validation", "invalid_period", "from is after to")},
+      {"statistics", R"({"from":"2025-02-01","to":"2025-02-01"})",
+       error_of("unavailable", "database_unavailable", "database is not open")},
+      {"statistics_report", R"({"from":"2025-13-01","to":"2025-02-01"})",
+       error_of("validation", "invalid_date", "2025-13-01")},
+      {"statistics_report", R"({"from":"2025-03-01","to":"2025-02-01"})",
+       error_of("validation", "invalid_period", "from is after to")},
+      {"statistics_report", R"({"from":"2025-02-01","to":"2025-02-28"})",
+       error_of("unavailable", "database_unavailable", "database is not open")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.command << " " << c.args;
+  EXPECT_TRUE(app_.dialogs.empty()) << "a refused report shows no dialog";
 }
 
 }  // namespace
