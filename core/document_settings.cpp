@@ -3,6 +3,7 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
+#include "store/files/document_files.hpp"
 #include "store/records/enum_keys.hpp"
 
 namespace korvanta::core {
@@ -43,6 +44,23 @@ Result<std::uint64_t> document_settings_update(store::Transaction& tx, const sto
                       return save_setting(scope, kDocumentSettingsKey, Json(valid),
                                           expected_version);
                     });
+}
+
+Result<VersionedValue<DocumentSettings>> read_document_settings(store::Store& store,
+                                                                const Identifier& organization_id) {
+  return store::read_transaction(store,
+                                 [&](store::Transaction& tx) { return load_document_settings(tx, organization_id); });
+}
+
+Result<std::optional<LogoImage>> load_logo(const store::Store& store, const DocumentSettings& settings) {
+  if (!settings.logo) return std::nullopt;
+  std::string bytes = TRY(store::store_read_stored_file(store, settings.logo->sha256));
+  return LogoImage{std::move(bytes), settings.logo->media_type};
+}
+
+Result<std::optional<LogoImage>> load_configured_logo(store::Store& store, const Identifier& organization_id) {
+  const auto settings = TRY(read_document_settings(store, organization_id));
+  return load_logo(store, settings.value);
 }
 
 }  // namespace korvanta::core

@@ -21,6 +21,7 @@
 #include "store/images/media_type.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
+#include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -54,8 +55,28 @@ std::string document_settings_answer_text(const VersionedValue<DocumentSettings>
 Result<VersionedValue<DocumentSettings>> load_document_settings(store::Transaction& tx,
                                                                 const Identifier& organization_id);
 
+// load_document_settings in a read transaction of its own, for a document that reads them beside
+// other things.
+Result<VersionedValue<DocumentSettings>> read_document_settings(store::Store& store,
+                                                                const Identifier& organization_id);
+
 // Both texts trimmed (empty ones absent) and both limits checked, terms before note.
 Result<DocumentSettings> validate_document_settings(DocumentSettings settings);
+
+// The letterhead logo as the settings name it, read for one document.
+struct LogoImage {
+  std::string bytes;
+  store::images::MediaType media_type = store::images::MediaType::png;
+  friend bool operator==(const LogoImage&, const LogoImage&) = default;
+};
+
+// None when the settings name no logo, without touching the file store. Otherwise the file's
+// hash-checked bytes: a configured logo that is missing or damaged fails the document
+// ("attachment_file_missing", "attachment_corrupt"), it is never silently left out.
+Result<std::optional<LogoImage>> load_logo(const store::Store& store, const DocumentSettings& settings);
+
+// The logo of the organization's settings: read_document_settings, then load_logo.
+Result<std::optional<LogoImage>> load_configured_logo(store::Store& store, const Identifier& organization_id);
 
 // The request holds the settings as received, before trimming. Answers the new version; a replay
 // answers the first one. The logo's file is checked by the caller before the transaction.

@@ -17,8 +17,11 @@
 #include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/services/refusal.hpp"
+#include "core/document_settings.hpp"
+#include "core/invoice/issuer_profile.hpp"
 #include "store/records/customer.hpp"
 #include "store/store.hpp"
+#include "store/workspace.hpp"
 
 namespace korvanta::core {
 
@@ -134,5 +137,20 @@ namespace korvanta::core {
 // once per call; reads run one after another on the connection, under the caller's hold of the store.
 Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id,
                                             const StatisticsPeriod& period);
+
+// What the report of a period prints: its figures, the issuer of the invoicing configuration
+// ("invoicing_not_configured" without one), the logo of the document settings, and the day it is
+// made (the UTC date of the operation), read in this order.
+struct StatisticsReportSources {
+  StatisticsReport report;
+  invoice::IssuerProfile issuer;
+  std::optional<LogoImage> logo;
+  Date created;
+};
+Result<StatisticsReportSources> statistics_report_sources(store::Store& store, const store::OperationContext& context,
+                                                          const StatisticsPeriod& period);
+
+// "Auswertung {from} bis {to}.pdf".
+std::string statistics_report_file_name(const StatisticsPeriod& period);
 
 }  // namespace korvanta::core

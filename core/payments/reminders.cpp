@@ -129,6 +129,27 @@ Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const sto
       });
 }
 
+Result<Prepared<PaymentReminder, ReminderLetter>> ReminderIssue::prepare(
+    store::Store& store, const store::OperationContext& context) const {
+  const auto issued = TRY(store::read_transaction(
+      store, [&](store::Transaction& tx) { return find_issued_reminder(tx, context, operation_id, request); }));
+  if (issued) return Prepared<PaymentReminder, ReminderLetter>(std::move(*issued));
+  auto read = store::read_transaction(store, [&](store::Transaction& tx) -> Result<ReminderLetter> {
+    ReminderLetter letter;
+    letter.printed = TRY(compute_reminder(tx, context, request));
+    letter.invoice = TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, request.invoice_id));
+    return letter;
+  });
+  ReminderLetter letter = TRY(std::move(read));
+  letter.logo = TRY(load_configured_logo(store, context.organization_id));
+  return Prepared<PaymentReminder, ReminderLetter>(std::move(letter));
+}
+
+Result<PaymentReminder> ReminderIssue::record(store::Transaction& tx, const store::OperationContext& context,
+                                              const ReminderLetter& letter, const store::DocumentFile& file) const {
+  return payment_reminder_issue(tx, context, operation_id, request, letter.printed, file);
+}
+
 FieldErrors validate_reminder_request(const ReminderRequest& request) {
   FieldErrors errors;
   if (trim_unicode(request.text).empty()) push_field_error(errors, "text", "required");

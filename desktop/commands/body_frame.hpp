@@ -17,19 +17,35 @@
 // statement on its own, and write nothing; run_read_transaction_body holds them in one read
 // transaction where they must agree.
 //
+// File, then write (run_file_write_body), for a command that makes a file, keeps it in the file
+// store and records it; its service names the first and the last step (core/services/file_step.hpp):
+//   1-3. as the write frame;
+//   4. service.prepare(Store&, context): the service's reads and rules, outside every write
+//      transaction; it answers the plan of the file, or the command's answer when there is no file
+//      to make (a replay, a file made before), which ends the run;
+//   5. make(Store&, plan): the file, outside every transaction: the bytes of a rendered PDF, which
+//      the frame keeps in the file store, or a file the command has kept itself (an import);
+//   6. service.record(Transaction&, context, plan, file) in BEGIN IMMEDIATE ... COMMIT;
+//   7. step 6 failed and the service takes its file back: a PDF that step 5 added to the file store
+//      is removed again, one that was there before stays.
+//
 // The body never looks inside the operation's outcome: every business error reaches the caller
 // through the mapping of step 6.
 #pragma once
 
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "base/error.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_error.hpp"
+#include "store/files/document_files.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -113,16 +129,65 @@ CommandResult<T> mapped(std::expected<T, E> result) {
   }
 }
 
-// For a body that refuses with command errors of its own beside the store's (a renderer, a
-// validation after the workspace): `body(Store&, const OperationContext&) -> CommandResult<T>`
-// under one hold of the store, the context read first; the body maps its core results itself.
+namespace body_frame_detail {
+
+// Step 7 of the file-then-write frame. A file left behind is only space: the refusal is what
+// the command answers, and the log says which file stayed.
+void take_back_file(const store::Store& store, const store::GeneratedPdf& kept);
+
+// What a file-then-write service's first step answers: the variant of its answer and its plan.
+template <class Service>
+using PreparedOf = ValueOf<decltype(&Service::prepare), const Service&, store::Store&, const store::OperationContext&>;
+
+template <class Service>
+constexpr bool takes_back_file() {
+  if constexpr (requires { Service::takes_back_file; }) {
+    return Service::takes_back_file;
+  } else {
+    return false;
+  }
+}
+
+// Steps 1 to 3 of the frames, then `body(Store&, const OperationContext&) -> CommandResult<T>`.
 template <class Body>
-auto run_store_body(AppState& state, Body&& body)
+auto with_operation_context(AppState& state, Body&& body)
     -> std::invoke_result_t<Body, store::Store&, const store::OperationContext&> {
   auto guard = state.lock_store();
   if (!guard.is_open()) return std::unexpected(database_unavailable_error());
   const auto context = TRY(mapped(store::operation_context(guard.store())));
   return std::forward<Body>(body)(guard.store(), context);
+}
+
+}  // namespace body_frame_detail
+
+// `make(Store&, const Plan&)` answers CommandResult<std::string>, the bytes of a rendered PDF, or
+// CommandResult<store::DocumentFile>, a file it kept itself.
+template <class Service, class Make, class Prepared = body_frame_detail::PreparedOf<Service>>
+auto run_file_write_body(AppState& state, const Service& service, Make&& make)
+    -> CommandResult<std::variant_alternative_t<0, Prepared>> {
+  using Reply = std::variant_alternative_t<0, Prepared>;
+  using Plan = std::variant_alternative_t<1, Prepared>;
+  return body_frame_detail::with_operation_context(
+      state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<Reply> {
+        auto prepared = TRY(mapped(service.prepare(store, context)));
+        if (auto* reply = std::get_if<Reply>(&prepared)) return std::move(*reply);
+        const Plan& plan = std::get<Plan>(prepared);
+        auto made = TRY(std::forward<Make>(make)(store, plan));
+        const auto record = [&](const store::DocumentFile& file) {
+          return store::write_transaction(
+              store, [&](store::Transaction& tx) { return service.record(tx, context, plan, file); });
+        };
+        if constexpr (std::is_same_v<decltype(made), store::DocumentFile>) {
+          return mapped(record(made));
+        } else {
+          const store::GeneratedPdf kept = TRY(mapped(store::store_keep_generated_pdf(store, made)));
+          auto recorded = record(kept.file);
+          if (!recorded && body_frame_detail::takes_back_file<Service>()) {
+            body_frame_detail::take_back_file(store, kept);
+          }
+          return mapped(std::move(recorded));
+        }
+      });
 }
 
 // A read that found no record answers {not_found, entity, "{entity} not found"}.
