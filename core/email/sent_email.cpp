@@ -3,6 +3,7 @@
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/files/document_files.hpp"
 #include "store/records/case_document.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -66,6 +67,31 @@ Result<std::optional<store::EmailMessage>> find_recorded_send(store::Transaction
                                                               const store::EmailMessageData& data) {
   return find_replayed_result<store::EmailMessage>(tx, context, operation_id, kRecordSentAction,
                                                    record_request(job_id, data));
+}
+
+ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store::OperationContext& context,
+                                                const SendEmailInput& input,
+                                                const std::vector<Identifier>& document_ids,
+                                                const std::optional<Identifier>& job_id,
+                                                const EmailSettings& settings) {
+  MailToSend mail;
+  for (const auto& id : document_ids) {
+    const auto document = TRY(found_or_refused(
+        store::find_record<store::CaseDocument>(store.connection, context.organization_id, id), "case_document"));
+    if (document.job_id != job_id) {
+      return std::unexpected(Refusal{RefusalKind::email, "attachment_mismatch", "document belongs to another job"});
+    }
+    std::string bytes = TRY(store::store_read_case_document_file(store, context.organization_id, id));
+    mail.data.attachments.push_back({id, document.file_name});
+    mail.files.push_back({document.file_name, std::string(store::key_of(document.file.media_type)), std::move(bytes)});
+  }
+  mail.data.to = input.to;
+  mail.data.cc = input.cc;
+  if (settings.bcc_self) mail.data.bcc = {settings.from_address};
+  mail.data.subject = input.subject;
+  mail.data.body = input.body;
+  mail.data = TRY(validate_email_message(std::move(mail.data)));
+  return mail;
 }
 
 }  // namespace korvanta::core

@@ -1,6 +1,7 @@
 // Where a command judges its input, through the real dispatcher table: a version is any whole
-// number of the signed 64-bit range and the store refuses what it never wrote, and a statistics
-// period is judged before the store is looked at.
+// number of the signed 64-bit range and the store refuses what it never wrote, an attachment that is
+// not there is named without its id, and a statistics period is judged before the store is looked
+// at.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,20 @@ TEST_F(CommandContract, AVersionIsAnyWholeNumberOfTheSignedRange) {
                "invalid value: integer `18446744073709551615`, expected i64")},
   };
   for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.command << " " << c.args;
+}
+
+TEST_F(CommandContract, AnAttachmentThatIsNotThereIsNamedWithoutItsId) {
+  const std::string input = R"("to":["kunde@example.de"],"cc":[],"subject":"s","body":"b")";
+  const std::string unknown = op();
+  const Case cases[] = {
+      {"send_email", fmt::format(R"({{"opId":"{}","input":{{"document_ids":["{}"],{}}}}})", op(), unknown, input),
+       error_of("not_found", "case_document", "case_document not found")},
+      {"send_email",
+       fmt::format(R"({{"opId":"{}","input":{{"job_id":"{}","document_ids":["{}"],{}}}}})", op(), op(), unknown, input),
+       error_of("not_found", "case_document", "case_document not found")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.command << " " << c.args;
+  EXPECT_EQ(count("email_message"), 0);
 }
 
 TEST_F(CommandContract, AStatisticsPeriodIsJudgedBeforeTheStore) {
