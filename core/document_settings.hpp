@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +79,22 @@ Result<std::optional<LogoImage>> load_logo(const store::Store& store, const Docu
 // The logo of the organization's settings: read_document_settings, then load_logo.
 Result<std::optional<LogoImage>> load_configured_logo(store::Store& store, const Identifier& organization_id);
 
+// The bytes of the configured logo when `sha256` names it, compared byte for byte; none for any
+// other text. The file store forms no path from a name that is not 64 lowercase hex digits: a
+// stored setting may come from a backup, and a hash like "../x" must not probe the disk.
+Result<std::optional<std::string>> configured_logo_file(store::Store& store, const Identifier& organization_id,
+                                                        std::string_view sha256);
+
+// The logo of settings about to be saved, proved readable before the transaction: a setting naming
+// a file that is not there would fail every document from then on.
+Result<void> check_logo_file(const store::Store& store, const DocumentSettings& settings);
+
+// A chosen image stored with a photo's checks, as the reference the settings name a logo by; the
+// settings stay as they are until the page saves them with it.
+Result<ImageRef> store_logo_image(const store::Store& store, const std::filesystem::path& chosen);
+
 // The request holds the settings as received, before trimming. Answers the new version; a replay
-// answers the first one. The logo's file is checked by the caller before the transaction.
+// answers the first one. The logo's file is checked before the transaction (check_logo_file).
 Result<std::uint64_t> document_settings_update(store::Transaction& tx, const store::OperationContext& context,
                                                const Identifier& operation_id,
                                                std::optional<std::uint64_t> expected_version,

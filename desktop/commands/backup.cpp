@@ -71,8 +71,9 @@ Outcome create_backup(Call& c) {
   AppState* state = TRY(c.state());
   const auto folder = c.app().choose_folder("Zielordner für die Datensicherung");
   if (!folder) return JsonAnswer{"null"};
-  return answer(state->with_store([&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
-                backup_info_text);
+  return answer(
+      run_database_body(*state, [&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
+      backup_info_text);
 }
 
 // The folder is checked without holding the store; only its path is kept, and the restore checks
@@ -102,7 +103,7 @@ std::expected<void, CommandError> write_export(const std::filesystem::path& path
 // is released before the dialog opens.
 Outcome export_all_data(Call& c) {
   AppState* state = TRY(c.state());
-  const Json data = TRY(state->with_store([](store::Store& store) { return store::export_all_tables(store); }));
+  const Json data = TRY(run_database_body(*state, store::export_all_tables));
   const std::string text = to_pretty_text(data);
   const std::string proposed = "korvanta-daten-" + fmt_date(local_date(now_millis())) + ".json";
   const auto path = c.app().choose_save_path("Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}});

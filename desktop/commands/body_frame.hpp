@@ -15,7 +15,8 @@
 //      command_error_from_service, while the lock is still held.
 // The read frame is the same without the transactions: its queries run on the connection, each
 // statement on its own, and write nothing; run_read_transaction_body holds them in one read
-// transaction where they must agree.
+// transaction where they must agree. run_database_body is the read frame without step 3, for the
+// commands that work on the database as a whole, with or without a workspace.
 //
 // File, then write (run_file_write_body), for a command that makes a file, keeps it in the file
 // store and records it; its service names the first and the last step (core/services/file_step.hpp):
@@ -28,13 +29,17 @@
 //   6. service.record(Transaction&, context, plan, file) in BEGIN IMMEDIATE ... COMMIT;
 //   7. step 6 failed and the service takes its file back: a PDF that step 5 added to the file store
 //      is removed again, one that was there before stays.
+// run_file_writes_body runs steps 5 and 6 once per chosen file, each file recorded in a
+// transaction of its own.
 //
 // The body never looks inside the operation's outcome: every business error reaches the caller
 // through the mapping of step 6.
 #pragma once
 
 #include <expected>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -88,6 +93,19 @@ auto run_write_body(AppState& state, Operation&& operation, FreshRead&& fresh_re
   });
 }
 
+// The write frame with a check of the file store between steps 3 and 4: `check(const Store&) ->
+// Result<void>` refuses before the transaction begins (a file that a setting is about to name).
+template <class Check, class Operation>
+auto run_checked_write_body(AppState& state, Check&& check, Operation&& operation)
+    -> CommandResult<body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>> {
+  using T = body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>;
+  return state.with_store([&](store::Store& store) -> Result<T> {
+    const store::OperationContext context = TRY(store::operation_context(store));
+    TRY(std::forward<Check>(check)(std::as_const(store)));
+    return store::write_transaction(store, [&](store::Transaction& tx) { return operation(tx, context); });
+  });
+}
+
 // The set-up of the workspace, before there is an operation context: `operation(Transaction&) ->
 // Result<T>` in BEGIN IMMEDIATE ... COMMIT under the store mutex, its error mapped as above.
 template <class Operation>
@@ -127,6 +145,15 @@ CommandResult<T> mapped(std::expected<T, E> result) {
   } else {
     return std::move(*result);
   }
+}
+
+// `body(Store&) -> Result<T>` under the store mutex, without the operation context: for the
+// commands that work on the database as a whole (its state, a backup, the export of all data,
+// the audit trail), which answer with or without a workspace.
+template <class Body>
+auto run_database_body(AppState& state, Body&& body)
+    -> CommandResult<body_frame_detail::ValueOf<Body, store::Store&>> {
+  return state.with_store(std::forward<Body>(body));
 }
 
 namespace body_frame_detail {
@@ -187,6 +214,32 @@ auto run_file_write_body(AppState& state, const Service& service, Make&& make)
           }
           return mapped(std::move(recorded));
         }
+      });
+}
+
+// Steps 5 and 6 of the file-then-write frame for each chosen file in turn, under one hold of the
+// store and one operation context, so the files of one choice share their instant:
+// `keep(Store&, const path&) -> Result<File>`, then `record(Transaction&, context, path, File)
+// -> Result<T>` in a write transaction of its own. A file that fails is answered in its place and
+// undoes none of the others; a kept file whose recording fails stays kept.
+template <class Keep, class Record>
+auto run_file_writes_body(AppState& state, std::span<const std::filesystem::path> chosen, Keep&& keep,
+                          Record&& record) {
+  using File = body_frame_detail::ValueOf<Keep, store::Store&, const std::filesystem::path&>;
+  using T = body_frame_detail::ValueOf<Record, store::Transaction&, const store::OperationContext&,
+                                       const std::filesystem::path&, File>;
+  return body_frame_detail::with_operation_context(
+      state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<std::vector<Result<T>>> {
+        std::vector<Result<T>> outcomes;
+        outcomes.reserve(chosen.size());
+        for (const auto& path : chosen) {
+          outcomes.push_back([&]() -> Result<T> {
+            File file = TRY(keep(store, path));
+            return store::write_transaction(
+                store, [&](store::Transaction& tx) { return record(tx, context, path, std::move(file)); });
+          }());
+        }
+        return outcomes;
       });
 }
 

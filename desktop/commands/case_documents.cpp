@@ -16,7 +16,6 @@
 #include "documents/generated_documents.hpp"
 #include "documents/issued_builders.hpp"
 #include "store/files/document_files.hpp"
-#include "store/files/photo_files.hpp"
 #include "store/queries/case_document_list.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -121,40 +120,27 @@ Outcome get_document_settings(Call& c) {
                 core::document_settings_answer_text);
 }
 
-// The logo is proved readable before the transaction: a setting naming a file that is not there
-// would fail every document from then on.
 Outcome update_document_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
   auto settings = TRY(c.args.payload("settings", read_json<core::DocumentSettings>));
   const Identifier op = TRY(parse_id(op_id));
-  return answer(state->with_store([&](store::Store& store) -> Result<std::uint64_t> {
-                  const store::OperationContext context = TRY(store::operation_context(store));
-                  if (settings.logo) TRY(store::store_read_stored_file(store, settings.logo->sha256));
-                  return store::write_transaction(store, [&](store::Transaction& tx) {
-                    return core::document_settings_update(tx, context, op, expected_version, settings);
-                  });
-                }),
+  return answer(run_checked_write_body(
+                    *state, [&](const store::Store& store) { return core::check_logo_file(store, settings); },
+                    [&](store::Transaction& tx, const store::OperationContext& context) {
+                      return core::document_settings_update(tx, context, op, expected_version, settings);
+                    }),
                 setting_version_text);
 }
 
-// Serves the configured logo only, compared byte for byte. The file store forms no path from a
-// name that is not 64 lowercase hex digits: a stored setting may come from a backup, and a hash
-// like "../x" must not probe the disk.
 Outcome stored_image(Call& c) {
   AppState* state = TRY(c.state());
   auto sha256 = TRY(c.args.text("sha256"));
-  auto bytes = run_read_body(*state, [&](store::Store& store, const store::OperationContext& context)
-                                         -> Result<std::optional<std::string>> {
-    const auto settings = TRY(core::read_document_settings(store, context.organization_id));
-    const auto& logo = settings.value.logo;
-    if (!logo || logo->sha256 != sha256) return std::nullopt;
-    return TRY(store::store_read_stored_file(store, sha256));
+  auto logo = run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return core::configured_logo_file(store, context.organization_id, sha256);
   });
-  auto image = found_or_not_found(std::move(bytes), "image");
-  if (!image) return std::unexpected(Rejection(image.error()));
-  return BytesAnswer{std::vector<std::uint8_t>(image->begin(), image->end())};
+  return answer_bytes(found_or_not_found(std::move(logo), "image"));
 }
 
 // The store is taken only after the dialog has closed, for the import and the registration.
@@ -182,17 +168,11 @@ Outcome save_case_document(Call& c) {
   return answer(save_user_copy(c, std::nullopt, loaded->document.file_name, {}, loaded->bytes), saved_path_text);
 }
 
-// Stores the chosen image with a photo's checks and answers its reference; the settings stay as
-// they are until the page saves them with it.
 Outcome choose_logo(Call& c) {
   AppState* state = TRY(c.state());
   const auto chosen = c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}});
   if (!chosen) return JsonAnswer{"null"};
-  return answer(state->with_store([&](store::Store& store) -> Result<core::ImageRef> {
-                  if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
-                  const auto file = TRY(store::import_photo_file(*store.files_root, *chosen));
-                  return core::ImageRef{file.sha256, file.media_type};
-                }),
+  return answer(run_database_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); }),
                 json_text<core::ImageRef>);
 }
 
