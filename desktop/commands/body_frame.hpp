@@ -217,27 +217,39 @@ auto run_file_write_body(AppState& state, const Service& service, Make&& make)
       });
 }
 
-// Steps 5 and 6 of the file-then-write frame for each chosen file in turn, under one hold of the
+// One file of a choice: where it was found, and what recording it answered.
+template <class T>
+struct FileOutcome {
+  std::filesystem::path path;
+  Result<T> outcome;
+};
+
+// Steps 5 and 6 of the file-then-write frame for each chosen entry in turn, under one hold of the
 // store and one operation context, so the files of one choice share their instant:
-// `keep(Store&, const path&) -> Result<File>`, then `record(Transaction&, context, path, File)
-// -> Result<T>` in a write transaction of its own. A file that fails is answered in its place and
-// undoes none of the others; a kept file whose recording fails stays kept.
-template <class Keep, class Record>
-auto run_file_writes_body(AppState& state, std::span<const std::filesystem::path> chosen, Keep&& keep,
+// `locate(entry) -> CommandResult<path>`, `keep(Store&, const path&) -> Result<File>`, then
+// `record(Transaction&, context, path, File) -> Result<T>` in a write transaction of its own. A
+// file that fails is answered in its place and undoes none of the others; a kept file whose
+// recording fails stays kept. An entry that cannot be located ends the run with its refusal, the
+// files before it recorded all the same.
+template <class Entry, class Locate, class Keep, class Record>
+auto run_file_writes_body(AppState& state, std::span<const Entry> chosen, Locate&& locate, Keep&& keep,
                           Record&& record) {
   using File = body_frame_detail::ValueOf<Keep, store::Store&, const std::filesystem::path&>;
   using T = body_frame_detail::ValueOf<Record, store::Transaction&, const store::OperationContext&,
                                        const std::filesystem::path&, File>;
   return body_frame_detail::with_operation_context(
-      state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<std::vector<Result<T>>> {
-        std::vector<Result<T>> outcomes;
+      state,
+      [&](store::Store& store, const store::OperationContext& context) -> CommandResult<std::vector<FileOutcome<T>>> {
+        std::vector<FileOutcome<T>> outcomes;
         outcomes.reserve(chosen.size());
-        for (const auto& path : chosen) {
-          outcomes.push_back([&]() -> Result<T> {
+        for (const auto& entry : chosen) {
+          std::filesystem::path path = TRY(locate(entry));
+          auto outcome = [&]() -> Result<T> {
             File file = TRY(keep(store, path));
             return store::write_transaction(
                 store, [&](store::Transaction& tx) { return record(tx, context, path, std::move(file)); });
-          }());
+          }();
+          outcomes.push_back({std::move(path), std::move(outcome)});
         }
         return outcomes;
       });

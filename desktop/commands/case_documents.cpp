@@ -148,8 +148,8 @@ Outcome upload_case_document(Call& c) {
   AppState* state = TRY(c.state());
   auto job_id = TRY(c.args.text("jobId"));
   const Identifier job = TRY(parse_id(job_id));
-  const auto chosen = c.app().choose_file("Datei zum Auftrag hinzufügen",
-                                          {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}});
+  const auto chosen = TRY(c.app().choose_file("Datei zum Auftrag hinzufügen",
+                                              {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
   return answer(run_file_write_body(*state, core::CaseDocumentUpload{job, chosen_file_name(*chosen)},
                                     [&](store::Store& store, const core::NewCaseDocument&) {
@@ -170,7 +170,7 @@ Outcome save_case_document(Call& c) {
 
 Outcome choose_logo(Call& c) {
   AppState* state = TRY(c.state());
-  const auto chosen = c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}});
+  const auto chosen = TRY(c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
   return answer(run_database_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); }),
                 json_text<core::ImageRef>);

@@ -80,24 +80,24 @@ std::string photo_import_text(const PhotoImportResult& result) {
 
 // Each file is stored, then registered under a fresh operation id, so a file that fails is
 // reported with the code of its command error and undoes none of the others. A stored file whose
-// registration fails stays stored.
+// registration fails stays stored. An entry that is no local file ends the import there, the
+// photos before it kept.
 CommandResult<PhotoImportResult> import_chosen_photos(AppState& state, const Identifier& job,
                                                       std::optional<store::Panel> panel,
-                                                      const std::vector<std::filesystem::path>& chosen) {
+                                                      const std::vector<std::string>& chosen) {
   auto outcomes = TRY(run_file_writes_body(
-      state, chosen, store::store_import_photo,
+      state, std::span<const std::string>(chosen), local_file_path, store::store_import_photo,
       [&](store::Transaction& tx, const store::OperationContext& context, const std::filesystem::path& path,
           store::StoredFile file) {
         return core::attachment_register_photo(tx, context, new_id(), job, chosen_file_name(path), std::move(file),
                                                {panel, std::nullopt});
       }));
   PhotoImportResult result;
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    if (outcomes[i]) {
-      result.added.push_back(std::move(*outcomes[i]));
+  for (auto& [path, outcome] : outcomes) {
+    if (outcome) {
+      result.added.push_back(std::move(*outcome));
     } else {
-      result.rejected.push_back(
-          {chosen_file_name(chosen[i]), command_error_from_core(std::move(outcomes[i]).error()).code});
+      result.rejected.push_back({chosen_file_name(path), command_error_from_core(std::move(outcome).error()).code});
     }
   }
   return result;
