@@ -6,6 +6,7 @@
 #include "core/invoice/document_views.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/services/helpers.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/records/job.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -21,7 +22,7 @@ bool in_closing_status(store::JobStatus status) {
 // Stops at the first invoice with money open: the rest cannot change the answer.
 Result<store::JobStatus> billing_target(ActionScope& scope, const Identifier& job_id) {
   const Identifier& organization = scope.context().organization_id;
-  const auto invoices = TRY(list_open_invoices_of_job(scope.tx(), organization, job_id));
+  const auto invoices = TRY(store::list_open_invoices_of_job(scope.tx(), organization, job_id));
   if (invoices.empty()) return store::JobStatus::abgeschlossen;
   for (const Identifier& id : invoices) {
     const IssuedDocument document = TRY(load_or_not_found<IssuedDocument>(scope.tx(), scope.context(), id));

@@ -8,6 +8,7 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/rows/payment_rows.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -65,7 +66,8 @@ Result<store::Payment> payment_record(store::Transaction& tx, const store::Opera
                       if (document.kind != invoice::DocumentKind::invoice) {
                         return std::unexpected(CoreError::rule("payments_only_on_invoices"));
                       }
-                      if (TRY(invoice::find_cancellation_of(scope.tx(), scope.context().organization_id, document.id))) {
+                      if (TRY(store::find_balance_inputs(scope.tx(), scope.context().organization_id, document.id))
+                              .cancelled) {
                         return std::unexpected(CoreError::rule("document_cancelled"));
                       }
                       store::Payment payment = TRY(validate_payment_input(scope.context(), std::move(input)));

@@ -11,7 +11,7 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
-#include "store/rows/payment_rows.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core::payments {
@@ -144,7 +144,7 @@ Result<invoice::IssuedDocument> check_reminder_invoice(store::Transaction& tx, c
                                                       const Identifier& invoice_id) {
   invoice::IssuedDocument document = TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, invoice_id));
   if (document.kind != invoice::DocumentKind::invoice) return std::unexpected(CoreError::rule("reminder_needs_invoice"));
-  if (TRY(invoice::find_cancellation_of(tx, context.organization_id, invoice_id))) {
+  if (TRY(store::find_balance_inputs(tx, context.organization_id, invoice_id)).cancelled) {
     return std::unexpected(CoreError::rule("invoice_cancelled"));
   }
   return document;
@@ -171,7 +171,7 @@ Result<ReminderData> compute_reminder(store::Transaction& tx, const store::Opera
 
   ReminderData data;
   data.invoice_gross = snapshot.totals.gross;
-  data.paid = TRY(store::sum_payments_of_document(tx, context.organization_id, document.id));
+  data.paid = TRY(store::find_balance_inputs(tx, context.organization_id, document.id)).paid;
   data.outstanding = TRY(subtract_amounts(data.invoice_gross, data.paid));
   if (data.outstanding <= 0) return std::unexpected(CoreError::rule("invoice_settled"));
 
