@@ -56,14 +56,6 @@ std::string select_open_job_calculations() {
          " ON job_calculation.job_id = job.id AND job_calculation.organization_id = job.organization_id";
 }
 
-// The drafts' table has no record type yet; its list names the columns its reader will read, in the
-// table's order, until select_of<InvoiceDraft> takes their place.
-std::string select_of_drafts() {
-  return "SELECT id, organization_id, status, issued_document_id, customer_id, job_id, service_date, lines, "
-         "customer_notes, payment_terms_days, version, created_at, updated_at, created_by, updated_by, archived_at "
-         "FROM invoice_draft";
-}
-
 struct ListShape {
   std::string (*select)();
   // What follows "SELECT {columns} FROM {tables} ": the filter, then the shared rest of its family.
@@ -135,10 +127,9 @@ constexpr std::array kLists{
     ListShape{select_open_job_calculations,
               "WHERE job.organization_id = ?1 AND job.created_at >= ?2 AND job.created_at < ?3"
               " AND job.status NOT IN ('abgerechnet', 'bezahlt', 'storniert')"},
-    ListShape{select_of_drafts, "WHERE organization_id = ?1 AND status = 'open' ORDER BY updated_at DESC"},
 };
 
-static_assert(kLists.size() == static_cast<std::size_t>(ListQuery::open_drafts) + 1);
+static_assert(kLists.size() == static_cast<std::size_t>(ListQuery::open_job_calculations_created) + 1);
 
 std::array<std::string, kLists.size()> build_all() {
   std::array<std::string, kLists.size()> all;

@@ -46,8 +46,6 @@ enum class ListQuery : std::uint8_t {
   // the jobs not billed, paid or cancelled (archived ones too), each with its job's creation instant.
   vehicles_created_with_names,
   open_job_calculations_created,
-  // ?1 organization.
-  open_drafts,
 };
 
 const std::string& list_statement(ListQuery query);
