@@ -50,4 +50,9 @@ Result<void> sync_job_billing_status(ActionScope& scope, const Identifier& job_i
   return scope.record(record_entity_change(EntityType::job, job, ChangeAction::status_changed, std::move(details)));
 }
 
+Result<void> sync_job_of(ActionScope& scope, const IssuedDocument& document) {
+  if (!document.job_id) return {};
+  return sync_job_billing_status(scope, *document.job_id);
+}
+
 }  // namespace korvanta::core::invoice

@@ -97,11 +97,6 @@ Result<JobFacts> completed_job_facts(store::Transaction& tx, const store::Operat
   return facts;
 }
 
-Result<void> sync_job_of(ActionScope& scope, const IssuedDocument& document) {
-  if (!document.job_id) return {};
-  return sync_job_billing_status(scope, *document.job_id);
-}
-
 }  // namespace
 
 Result<void> check_issue_date(Timestamp at, Date issue_date) {

@@ -19,12 +19,6 @@ namespace {
 constexpr std::size_t kReferenceLimit = 200;
 constexpr std::size_t kNoteLimit = 2000;
 
-// The job follows the document it was paid on; a document without a job moves nothing.
-Result<void> sync_job_of(ActionScope& scope, const invoice::IssuedDocument& document) {
-  if (!document.job_id) return {};
-  return invoice::sync_job_billing_status(scope, *document.job_id);
-}
-
 }  // namespace
 
 Result<store::Payment> validate_payment_input(const store::OperationContext& context, PaymentInput input) {
@@ -73,7 +67,7 @@ Result<store::Payment> payment_record(store::Transaction& tx, const store::Opera
                       store::Payment payment = TRY(validate_payment_input(scope.context(), std::move(input)));
                       TRY(store::insert_row(scope.tx(), payment));
                       TRY(scope.record(payment_change(payment, ChangeAction::recorded)));
-                      TRY(sync_job_of(scope, document));
+                      TRY(invoice::sync_job_of(scope, document));
                       return payment;
                     });
 }
@@ -104,7 +98,7 @@ Result<store::Payment> payment_reverse(store::Transaction& tx, const store::Oper
         TRY(scope.record(payment_change(reversal, ChangeAction::reversed)));
         const invoice::IssuedDocument document =
             TRY(load_or_not_found<invoice::IssuedDocument>(scope.tx(), scope.context(), reversed.document_id));
-        TRY(sync_job_of(scope, document));
+        TRY(invoice::sync_job_of(scope, document));
         return reversal;
       });
 }
