@@ -1,6 +1,7 @@
 #include "core/invoice/billing_status.hpp"
 
 #include <string>
+#include <utility>
 
 #include "core/invoice/balance.hpp"
 #include "core/invoice/document_views.hpp"
@@ -43,9 +44,7 @@ Result<void> sync_job_billing_status(ActionScope& scope, const Identifier& job_i
                   {"reason", "billing"},
                   {"to", std::string(store::job_status_key(target))}};
   job.status = target;
-  job.meta.version += 1;
-  job.meta.updated_at = scope.context().at;
-  job.meta.updated_by = scope.context().actor_id;
+  job = next_version(std::move(job), scope.context());
   TRY(store::update_row(scope.tx(), job));
   return scope.record(record_entity_change(EntityType::job, job, ChangeAction::status_changed, std::move(details)));
 }

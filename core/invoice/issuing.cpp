@@ -201,9 +201,7 @@ Result<IssuedDocument> invoice_issue(store::Transaction& tx, const store::Operat
 
     draft.status = DraftStatus::issued;
     draft.issued_document_id = document.id;
-    draft.meta.version += 1;
-    draft.meta.updated_at = context.at;
-    draft.meta.updated_by = context.actor_id;
+    draft = next_version(std::move(draft), context);
     TRY(update_invoice_draft_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::issued, nullptr)));
     TRY(sync_job_of(scope, document));
