@@ -33,16 +33,6 @@ Result<bool> snapshot_intact(store::Connection connection, const Identifier& org
   return snapshot->totals.gross == stored->gross_total;
 }
 
-// The levels follow one another, but the highest is taken rather than the latest so that the list
-// never shows less than was sent.
-std::optional<payments::ReminderLevel> highest_reminder_level(const std::vector<payments::ReminderLevel>& levels) {
-  std::optional<payments::ReminderLevel> highest;
-  for (const payments::ReminderLevel level : levels) {
-    if (!highest || level > *highest) highest = level;
-  }
-  return highest;
-}
-
 OrderedJson balance_json(const std::optional<DocumentBalance>& balance) {
   if (!balance) return nullptr;
   return write_document_balance(*balance);
@@ -73,7 +63,7 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
         .customer_name = document.snapshot.recipient.name,
         .job_number = document.snapshot.job_number,
         .balance = TRY(listed_balance(*it)),
-        .reminder_level = highest_reminder_level(it->reminder_levels),
+        .reminder_level = payments::highest_reminder_level(it->reminder_levels),
     });
   }
   return items;

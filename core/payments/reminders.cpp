@@ -1,6 +1,7 @@
 #include "core/payments/reminders.hpp"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 #include <fmt/format.h>
@@ -20,10 +21,11 @@ namespace {
 
 constexpr std::size_t kTextLimit = 8000;
 
-std::size_t highest_level_after(const std::vector<PaymentReminder>& reminders) {
-  std::size_t next = 0;
-  for (const auto& reminder : reminders) next = std::max(next, static_cast<std::size_t>(reminder.data.level) + 1);
-  return next;
+// The position of the level due next: one above the highest sent, the first before any.
+std::size_t next_level_after(const std::vector<PaymentReminder>& reminders) {
+  const auto highest = highest_reminder_level(
+      reminders | std::views::transform([](const PaymentReminder& reminder) { return reminder.data.level; }));
+  return highest ? static_cast<std::size_t>(*highest) + 1 : 0;
 }
 
 std::string replace_all(std::string text, std::string_view placeholder, std::string_view replacement) {
@@ -176,7 +178,7 @@ Result<ReminderData> compute_reminder(store::Transaction& tx, const store::Opera
   if (data.outstanding <= 0) return std::unexpected(CoreError::rule("invoice_settled"));
 
   const auto reminders = TRY(list_payment_reminders(tx, context.organization_id, document.id));
-  const std::size_t next = highest_level_after(reminders);
+  const std::size_t next = next_level_after(reminders);
   if (next >= kReminderLevelCount) return std::unexpected(CoreError::rule("reminder_levels_exhausted"));
   if (next != static_cast<std::size_t>(request.level)) return std::unexpected(CoreError::rule("reminder_level_order"));
 
@@ -204,7 +206,7 @@ Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const
                                                    const Identifier& invoice_id) {
   ReminderOverview overview;
   overview.reminders = TRY(list_payment_reminders(tx, context.organization_id, invoice_id));
-  overview.next_level = highest_level_after(overview.reminders);
+  overview.next_level = next_level_after(overview.reminders);
   return overview;
 }
 
