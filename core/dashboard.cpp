@@ -40,24 +40,16 @@ Result<void> read_open_invoices(store::Connection connection, const Identifier& 
   return {};
 }
 
-// A member of the object being written; its opening brace needs no comma after it.
-template <class T>
-void append_member(std::string& out, std::string_view name, const T& value) {
-  if (out.back() != '{') out.push_back(',');
-  append_json_key(out, name);
-  append_json(out, value);
-}
-
 void append_open_invoice(std::string& out, const OpenInvoiceRow& row) {
   out.push_back('{');
-  append_member(out, "id", row.id);
-  append_member(out, "document_number", row.document_number);
-  append_member(out, "customer_name", row.customer_name);
-  append_member(out, "issue_date", row.issue_date);
-  append_member(out, "due_date", row.due_date);
-  append_member(out, "gross", row.gross);
-  append_member(out, "outstanding", row.outstanding);
-  append_member(out, "state", std::string(invoice::payment_state_key(row.state)));
+  append_json_member(out, "id", row.id);
+  append_json_member(out, "document_number", row.document_number);
+  append_json_member(out, "customer_name", row.customer_name);
+  append_json_member(out, "issue_date", row.issue_date);
+  append_json_member(out, "due_date", row.due_date);
+  append_json_member(out, "gross", row.gross);
+  append_json_member(out, "outstanding", row.outstanding);
+  append_json_member(out, "state", std::string(invoice::payment_state_key(row.state)));
   out.push_back('}');
 }
 
@@ -87,10 +79,10 @@ std::string write_dashboard(const DashboardCounts& counts) {
   std::string out;
   out.reserve(room);
   out.push_back('{');
-  append_member(out, "customer_count", counts.customer_count);
-  append_member(out, "vehicle_count", counts.vehicle_count);
-  append_member(out, "job_count", counts.job_count);
-  append_member(out, "issued_count", counts.issued_count);
+  append_json_member(out, "customer_count", counts.customer_count);
+  append_json_member(out, "vehicle_count", counts.vehicle_count);
+  append_json_member(out, "job_count", counts.job_count);
+  append_json_member(out, "issued_count", counts.issued_count);
   out += R"(,"jobs_by_status":[)";
   for (const auto& [status, jobs] : counts.jobs_by_status) {
     if (out.back() != '[') out.push_back(',');
@@ -101,14 +93,14 @@ std::string write_dashboard(const DashboardCounts& counts) {
     out.push_back(']');
   }
   out.push_back(']');
-  append_member(out, "open_draft_count", counts.open_draft_count);
+  append_json_member(out, "open_draft_count", counts.open_draft_count);
   out += R"(,"open_invoices":[)";
   for (const auto& row : counts.open_invoices) {
     if (out.back() != '[') out.push_back(',');
     append_open_invoice(out, row);
   }
   out.push_back(']');
-  append_member(out, "outstanding_total", counts.outstanding_total);
+  append_json_member(out, "outstanding_total", counts.outstanding_total);
   out.push_back('}');
   return out;
 }
