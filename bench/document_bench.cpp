@@ -5,10 +5,19 @@
 // and cairo alone setting the texts into a PDF of as many pages, one layout per text at a fixed
 // place, without the page design. The ratios to the floor are what the layout adds; all run in
 // the same process on the same machine.
+//
+// BM_invoice_large_logo is a one-page invoice with a logo of the largest accepted sides (a drawn
+// 16000 x 12000 PNG of about 190 KB), beside its floor BM_invoice_small_logo, the same invoice
+// with a 300 x 100 logo: the logo is decoded once, at its print size, so the two should take about
+// the same. The large one's first render, which decodes the logo, is reported as the counters
+// first_render_ms and its growth of the process's peak memory, peak_growth_MB.
 #include <benchmark/benchmark.h>
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
+#include <sys/resource.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -19,6 +28,7 @@
 #include "documents/page_layout.hpp"
 #include "documents/issued_builders.hpp"
 #include "documents/render_pdf.hpp"
+#include "store/tests/image_fixtures.hpp"
 
 namespace {
 
@@ -28,7 +38,7 @@ constexpr std::size_t kPages = 10;
 
 // An issued invoice of `lines` lines, as its PDF is made: the snapshot through the invoice builder.
 // Each `variant` has descriptions and amounts of its own.
-DocumentData invoice(std::size_t lines, std::size_t variant = 0) {
+BuiltDocument invoice_document(std::size_t lines, std::size_t variant = 0, const LogoImage* logo = nullptr) {
   namespace invoice = korvanta::core::invoice;
   invoice::DocumentSnapshot s;
   s.document_number = "RE-2025-0042";
@@ -61,8 +71,10 @@ DocumentData invoice(std::size_t lines, std::size_t variant = 0) {
   }
   s.tax_groups = {{"S19", "USt 19 %", invoice::TaxTreatment::taxable, *korvanta::Decimal::parse("19.00"), 9999900, 1899981}};
   s.totals = {9999900, 1899981, 11899881};
-  return build_invoice_document(s, nullptr).data;
+  return build_invoice_document(s, logo);
 }
+
+DocumentData invoice(std::size_t lines, std::size_t variant = 0) { return invoice_document(lines, variant).data; }
 
 // The most rows of an invoice that still fit ten pages.
 std::size_t ten_page_rows() {
@@ -160,5 +172,59 @@ void BM_invoice_pages_floor(benchmark::State& state) {
   count_pages(state);
 }
 BENCHMARK(BM_invoice_pages_floor)->Unit(benchmark::kMillisecond);
+
+namespace fixtures = korvanta::store::testing;
+
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// A one-page invoice with a PNG logo, rendered once when it is made: that first render decodes
+// the logo, every later one finds it kept. Made once per process, as the benchmark library calls a
+// benchmark several times.
+struct LogoInvoice {
+  BuiltDocument document;
+  double png_kb = 0;
+  double first_render_ms = 0;
+  double peak_growth_mb = 0;
+  bool rendered = false;
+
+  explicit LogoInvoice(const std::string& png) : png_kb(static_cast<double>(png.size()) / 1024.0) {
+    const LogoImage logo{png, korvanta::store::images::MediaType::png};
+    document = invoice_document(12, 0, &logo);
+    const double rss_before = peak_rss_mb();
+    const auto started = std::chrono::steady_clock::now();
+    rendered = render_pdf(document.data, document.assets).has_value();
+    first_render_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    peak_growth_mb = peak_rss_mb() - rss_before;
+  }
+};
+
+void render_with_logo(benchmark::State& state, const LogoInvoice& invoice) {
+  if (!invoice.rendered) state.SkipWithError("render failed");
+  for (auto _ : state) {
+    auto pdf = render_pdf(invoice.document.data, invoice.document.assets);
+    benchmark::DoNotOptimize(pdf);
+  }
+  state.counters["first_render_ms"] = invoice.first_render_ms;
+  state.counters["peak_growth_MB"] = invoice.peak_growth_mb;
+  state.counters["logo_KB"] = invoice.png_kb;
+}
+
+void BM_invoice_small_logo(benchmark::State& state) {
+  static const LogoInvoice invoice(fixtures::png_file(fixtures::quadrants(
+      300, 100, {fixtures::red, fixtures::green, fixtures::blue, fixtures::white}, korvanta::store::images::PixelLayout::rgb)));
+  render_with_logo(state, invoice);
+}
+BENCHMARK(BM_invoice_small_logo)->Unit(benchmark::kMillisecond);
+
+void BM_invoice_large_logo(benchmark::State& state) {
+  static const LogoInvoice invoice(
+      fixtures::palette_png_file(16000, 12000, {fixtures::red, fixtures::green, fixtures::blue, fixtures::white}));
+  render_with_logo(state, invoice);
+}
+BENCHMARK(BM_invoice_large_logo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

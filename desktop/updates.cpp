@@ -11,7 +11,7 @@
 #include "desktop/updater/installer.hpp"
 #include "desktop/updater/package.hpp"
 #include "desktop/updater/release.hpp"
-#include "store/backup/backup_dirs.hpp"
+#include "store/backup/update_backup.hpp"
 
 namespace korvanta::desktop {
 

@@ -1,11 +1,15 @@
 #include "documents/document_images.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 
+#include "base/sha256.hpp"
 #include "store/images/decode.hpp"
 
 namespace korvanta::documents {
@@ -16,6 +20,84 @@ namespace {
 
 // The record's own data file: a path that can never name an image.
 constexpr std::string_view kDataPath = "/data.json";
+
+// What an image's surface is made from, and may be shared between documents. `width` and
+// `height` are the image's own upright sides, which give the layout its aspect whatever was decoded.
+struct DecodedImage {
+  double width = 0, height = 0;
+  // The file's own JPEG stream, with its stored sides and the turn that stands it upright.
+  bool jpeg_stream = false;
+  images::Size stored;
+  images::Orientation orientation = images::Orientation::upright;
+  // Otherwise the upright pixels, fewer than the image has when it was scaled down.
+  images::Image pixels;
+};
+
+Result<DecodedImage> decode_whole(const std::string& bytes, const images::ImageHeader& header) {
+  DecodedImage decoded;
+  const images::Size upright = header.upright();
+  decoded.width = upright.width;
+  decoded.height = upright.height;
+  if (header.type == images::MediaType::jpeg) {
+    // Decoded at the smallest scale only to prove the stream whole; the page shows the original.
+    TRY(images::decode_image(bytes, {.upright = false, .at_least = images::Size{1, 1}}));
+    decoded.jpeg_stream = true;
+    decoded.stored = header.stored;
+    decoded.orientation = header.orientation;
+  } else {
+    decoded.pixels = TRY(images::decode_image(bytes));
+  }
+  return decoded;
+}
+
+// The logo's box on the page in pixels at kLogoDpi.
+images::Size logo_pixels(images::Size upright) {
+  const Extent box = logo_box(upright.width, upright.height);
+  const auto pixels = [](double points) { return static_cast<std::uint32_t>(std::ceil(points / 72.0 * kLogoDpi)); };
+  return {pixels(box.width), pixels(box.height)};
+}
+
+Result<DecodedImage> decode_logo(const std::string& bytes, const images::ImageHeader& header) {
+  const images::Size upright = header.upright();
+  const images::Size box = logo_pixels(upright);
+  if (upright.width <= box.width && upright.height <= box.height) return decode_whole(bytes, header);
+  DecodedImage decoded;
+  decoded.width = upright.width;
+  decoded.height = upright.height;
+  decoded.pixels = TRY(images::decode_image_within(bytes, box));
+  return decoded;
+}
+
+// The logos decoded lately, by the SHA-256 of their files: a workshop prints one logo on every
+// document and changes it seldom. Shared by every thread that renders.
+class KeptLogos {
+ public:
+  std::shared_ptr<const DecodedImage> find(const std::string& sha256) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, image] : kept_) {
+      if (key == sha256) return image;
+    }
+    return nullptr;
+  }
+  void keep(std::string sha256, std::shared_ptr<const DecodedImage> image) {
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : kept_) {
+      if (entry.first == sha256) return;
+    }
+    if (kept_.size() >= kKept) kept_.erase(kept_.begin());
+    kept_.emplace_back(std::move(sha256), std::move(image));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, std::shared_ptr<const DecodedImage>>> kept_;  // oldest first
+};
+
+KeptLogos& kept_logos() {
+  static KeptLogos logos;
+  return logos;
+}
 
 cairo_surface_t* jpeg_surface(const std::string& bytes, images::Size stored) {
   // The pixels are never read: the PDF carries the JPEG stream itself, so the surface only gives
@@ -57,7 +139,11 @@ DocumentImages::~DocumentImages() {
   for (auto& image : images_) cairo_surface_destroy(image.surface);
 }
 
-std::optional<std::string> DocumentImages::add(std::string_view path) {
+std::optional<std::string> DocumentImages::add(std::string_view path) { return add(path, false); }
+
+std::optional<std::string> DocumentImages::add_logo(std::string_view path) { return add(path, true); }
+
+std::optional<std::string> DocumentImages::add(std::string_view path, bool logo) {
   if (find(path)) return std::nullopt;
   for (const auto& [refused, reason] : refused_) {
     if (refused == path) return reason;
@@ -70,27 +156,31 @@ std::optional<std::string> DocumentImages::add(std::string_view path) {
   auto asset = std::find_if(assets_.begin(), assets_.end(), [&](const DocumentAsset& a) { return a.path == path; });
   if (asset == assets_.end()) return refuse(fmt::format("image {} not found", path));
 
-  auto header = images::read_image_header(asset->bytes);
-  if (!header) return refuse(fmt::format("image {} could not be decoded", path));
+  const std::string key = logo ? sha256_hex(asset->bytes) : std::string();
+  std::shared_ptr<const DecodedImage> decoded = logo ? kept_logos().find(key) : nullptr;
+  if (decoded == nullptr) {
+    auto header = images::read_image_header(asset->bytes);
+    if (!header) return refuse(fmt::format("image {} could not be decoded", path));
+    auto image = logo ? decode_logo(asset->bytes, *header) : decode_whole(asset->bytes, *header);
+    if (!image) return refuse(fmt::format("image {} could not be decoded", path));
+    decoded = std::make_shared<const DecodedImage>(std::move(*image));
+    if (logo) kept_logos().keep(key, decoded);
+  }
+
   Prepared prepared;
   prepared.path = std::string(path);
-  if (header->type == images::MediaType::jpeg) {
-    // Decoded at the smallest scale only to prove the stream whole; the page shows the original.
-    auto proof = images::decode_image(asset->bytes, {.upright = false, .at_least = images::Size{1, 1}});
-    if (!proof) return refuse(fmt::format("image {} could not be decoded", path));
-    const auto stored = header->stored;
-    const auto upright = header->upright();
-    const auto m = images::orientation_transform(header->orientation, stored.width, stored.height);
-    prepared.surface = jpeg_surface(asset->bytes, stored);
-    prepared.upright_width = upright.width;
-    prepared.upright_height = upright.height;
+  prepared.width = decoded->width;
+  prepared.height = decoded->height;
+  if (decoded->jpeg_stream) {
+    const auto m = images::orientation_transform(decoded->orientation, decoded->stored.width, decoded->stored.height);
+    prepared.surface = jpeg_surface(asset->bytes, decoded->stored);
+    prepared.surface_width = decoded->width;
+    prepared.surface_height = decoded->height;
     cairo_matrix_init(&prepared.stored_to_upright, m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
   } else {
-    auto image = images::decode_image(asset->bytes);
-    if (!image) return refuse(fmt::format("image {} could not be decoded", path));
-    prepared.surface = pixel_surface(*image);
-    prepared.upright_width = image->width;
-    prepared.upright_height = image->height;
+    prepared.surface = pixel_surface(decoded->pixels);
+    prepared.surface_width = decoded->pixels.width;
+    prepared.surface_height = decoded->pixels.height;
     cairo_matrix_init_identity(&prepared.stored_to_upright);
   }
   if (cairo_surface_status(prepared.surface) != CAIRO_STATUS_SUCCESS) {
@@ -104,7 +194,7 @@ std::optional<std::string> DocumentImages::add(std::string_view path) {
 
 std::optional<ImageRef> DocumentImages::find(std::string_view path) const {
   for (std::size_t i = 0; i < images_.size(); ++i) {
-    if (images_[i].path == path) return ImageRef{i, images_[i].upright_width, images_[i].upright_height};
+    if (images_[i].path == path) return ImageRef{i, images_[i].width, images_[i].height};
   }
   return std::nullopt;
 }
@@ -113,7 +203,7 @@ void DocumentImages::paint(cairo_t* cr, const ImageDraw& draw) const {
   const Prepared& image = images_.at(draw.image);
   cairo_save(cr);
   cairo_translate(cr, draw.x, draw.y);
-  cairo_scale(cr, draw.width / image.upright_width, draw.height / image.upright_height);
+  cairo_scale(cr, draw.width / image.surface_width, draw.height / image.surface_height);
   cairo_transform(cr, &image.stored_to_upright);
   cairo_set_source_surface(cr, image.surface, 0, 0);
   cairo_paint(cr);

@@ -1,6 +1,11 @@
 // The images a record names, resolved against the assets handed over with it and prepared for
 // cairo: a JPEG goes into the PDF as its own JPEG stream, turned upright by its orientation on the
 // page; PNG (with its alpha) and WebP are decoded upright and embedded as pixels.
+//
+// The letterhead logo is decoded no larger than it is printed, at kLogoDpi over its box on the
+// page: a large one is scaled down as it is read (and then embedded as pixels, a JPEG too), so a
+// logo of any accepted size costs a document about what a small one does. The decoded logo is kept
+// for the process under its content's SHA-256, so that the next document does not decode it again.
 #pragma once
 
 #include <cairo.h>
@@ -17,6 +22,8 @@
 
 namespace korvanta::documents {
 
+inline constexpr double kLogoDpi = 300;
+
 class DocumentImages {
  public:
   explicit DocumentImages(std::span<const DocumentAsset> assets) : assets_(assets) {}
@@ -27,7 +34,9 @@ class DocumentImages {
   // Finds and decodes the image at `path` (once per path); the reason when there is none or it
   // does not decode.
   std::optional<std::string> add(std::string_view path);
-  // A path `add` accepted.
+  // The same for the letterhead logo (see above).
+  std::optional<std::string> add_logo(std::string_view path);
+  // A path `add` or `add_logo` accepted.
   std::optional<ImageRef> find(std::string_view path) const;
   void paint(cairo_t* cr, const ImageDraw& draw) const;
 
@@ -35,9 +44,12 @@ class DocumentImages {
   struct Prepared {
     std::string path;
     cairo_surface_t* surface = nullptr;
-    double upright_width = 0, upright_height = 0;
+    double width = 0, height = 0;                  // the image's upright sides, for the layout
+    double surface_width = 0, surface_height = 0;  // the surface's, turned upright
     cairo_matrix_t stored_to_upright{};
   };
+
+  std::optional<std::string> add(std::string_view path, bool logo);
 
   std::span<const DocumentAsset> assets_;
   std::vector<Prepared> images_;

@@ -21,9 +21,15 @@ constexpr double kBodyWidth = kPageWidth - kMarginLeft - kMarginRight;
 constexpr double kBodyRight = kMarginLeft + kBodyWidth;
 constexpr double kBodyTop = kMarginTop;
 constexpr double kBodyBottom = kPageHeight - kMarginBottom;
-constexpr double kFooterTop = kBodyBottom + 0.3 * kMarginBottom;
+// The footer's rule stands this far below the end of the body.
+constexpr double kFooterDescent = 0.3 * kMarginBottom;
+constexpr double kFooterTop = kBodyBottom + kFooterDescent;
+// What the footer leaves free above the paper's edge, where printers clip.
+constexpr double kFooterClearance = mm(10);
 
 constexpr double kCapHeightEm = 0.66;
+// How far the embedded font's glyph boxes reach below the baseline (326 of 1000 units).
+constexpr double kDescentEm = 0.326;
 constexpr double kLeadingEm = 0.6;
 // The space between blocks where the design names none.
 constexpr double kBlockGap = 12.0;
@@ -87,13 +93,25 @@ DrawOp moved(DrawOp op, double dy) {
   return op;
 }
 
+// One text of a row, its first line's box top `top` below the row's top.
+struct Cell {
+  Text text;
+  double x = 0;
+  double top = 0;
+  Rgb color;
+};
+
 class Flow {
  public:
-  Flow(TextShaper& shaper, const ImageLookup& images) : shaper_(shaper), images_(images) {}
+  // `bottom`: where the body ends on every page, above the footer.
+  Flow(TextShaper& shaper, const ImageLookup& images, double bottom)
+      : shaper_(shaper), images_(images), bottom_(bottom) {}
+
+  double bottom() const { return bottom_; }
 
   Text shape(std::string_view text, const TextStyle& style, std::optional<double> width = {},
-             TextAlign align = TextAlign::left) {
-    return Text{shaper_.shape(text, style, width, align), style};
+             TextAlign align = TextAlign::left, double overhang = 0) {
+    return Text{shaper_.shape(text, style, width, align, overhang), style};
   }
   std::optional<ImageRef> image(std::string_view path) const { return images_(path); }
 
@@ -109,6 +127,57 @@ class Flow {
   }
 
   void add(Piece piece) { pieces_.push_back(std::move(piece)); }
+
+  // Cells side by side in a row `height` high, with `under` drawn relative to the row's top.
+  static Piece whole_row(std::span<const Cell> cells, double height, std::vector<DrawOp> under) {
+    Piece piece;
+    for (const auto& c : cells) piece.ops.push_back(c.text.draw(c.x, c.top, c.color));
+    for (auto& op : under) piece.ops.push_back(std::move(op));
+    piece.height = height;
+    return piece;
+  }
+
+  // The pieces of a row: one, kept whole, while the row fits a page below `reserved` (the header
+  // repeated above it). A taller row is cut between the lines of its tallest cell, one piece per
+  // line, each other cell's lines going with the line they stand beside, so that the row runs on
+  // over the next pages instead of off the first. The first piece's space before is the caller's.
+  std::vector<Piece> row(std::span<const Cell> cells, double height, std::vector<DrawOp> under,
+                         double reserved = 0) const {
+    auto most_lines = [](const Cell& a, const Cell& b) { return a.text.lines() < b.text.lines(); };
+    if (height <= bottom_ - kBodyTop - reserved || cells.empty() ||
+        std::max_element(cells.begin(), cells.end(), most_lines)->text.lines() < 2) {
+      return {whole_row(cells, height, std::move(under))};
+    }
+    const Cell& tallest = *std::max_element(cells.begin(), cells.end(), most_lines);
+    const auto lines = tallest.text.shaped->baselines();
+    const double cap = cap_height(tallest.text.style);
+    const double origin = tallest.top - (lines.front() - cap);
+    const std::size_t n = lines.size();
+    // Band i runs from the box top of the tallest cell's line i (the row's top for the first) to
+    // its baseline (the row's bottom for the last).
+    auto band_top = [&](std::size_t i) { return i == 0 ? 0.0 : origin + lines[i] - cap; };
+    auto band_bottom = [&](std::size_t i) { return i + 1 == n ? height : origin + lines[i]; };
+    std::vector<Piece> pieces(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      pieces[i].space_before = i == 0 ? 0.0 : band_top(i) - band_bottom(i - 1);
+      pieces[i].height = band_bottom(i) - band_top(i);
+    }
+    for (const auto& c : cells) {
+      const auto own = c.text.shaped->baselines();
+      const double own_cap = cap_height(c.text.style);
+      const double own_origin = c.top - (own.empty() ? 0.0 : own.front() - own_cap);
+      std::size_t line = 0;
+      for (std::size_t i = 0; i < n && line < own.size(); ++i) {
+        std::size_t end = line;
+        while (end < own.size() && (i + 1 == n || own_origin + own[end] <= band_bottom(i) + 1e-9)) ++end;
+        if (end == line) continue;
+        pieces[i].ops.push_back(c.text.draw(c.x, own_origin + own[line] - own_cap - band_top(i), c.color, line, end));
+        line = end;
+      }
+    }
+    for (auto& op : under) pieces.back().ops.push_back(moved(std::move(op), -band_top(n - 1)));
+    return pieces;
+  }
 
   // A paragraph as one piece per line, so it breaks between any two lines.
   void paragraph(const Text& text, double x, Rgb color, double space_before) {
@@ -140,6 +209,7 @@ class Flow {
  private:
   TextShaper& shaper_;
   const ImageLookup& images_;
+  double bottom_;
   std::vector<Piece> pieces_;
   std::optional<double> pending_;
 };
@@ -161,7 +231,7 @@ std::vector<LaidOutPage> Flow::paginate() const {
     for (std::size_t j = i; j + 1 < pieces_.size() && pieces_[j].keep_with_next; ++j) {
       need += pieces_[j + 1].space_before + pieces_[j + 1].height;
     }
-    if (!empty_page && y + need > kBodyBottom) {
+    if (!empty_page && y + need > bottom_) {
       pages.emplace_back();
       y = kBodyTop;
       empty_page = true;
@@ -181,15 +251,10 @@ void letterhead(Flow& flow, const Letterhead& head) {
   double logo_width = 0;
   if (head.logo) {
     if (auto image = flow.image(*head.logo)) {
-      double height = mm(18);
-      logo_width = height * image->width / image->height;
-      // A very wide logo is narrowed, keeping its proportions, so the name keeps half the width.
-      if (logo_width > kBodyWidth / 2) {
-        height *= kBodyWidth / 2 / logo_width;
-        logo_width = kBodyWidth / 2;
-      }
-      piece.ops.push_back(ImageDraw{kBodyRight - logo_width, 0, logo_width, height, image->index});
-      piece.height = height;
+      const Extent box = logo_box(image->width, image->height);
+      logo_width = box.width;
+      piece.ops.push_back(ImageDraw{kBodyRight - logo_width, 0, logo_width, box.height, image->index});
+      piece.height = box.height;
     }
   }
   double left_width = kBodyWidth - logo_width;
@@ -238,7 +303,7 @@ void address_and_info(Flow& flow, const DocumentData& data) {
   std::vector<Text> labels;
   double label_width = 0;
   for (const auto& row : data.info) {
-    labels.push_back(flow.shape(row.label, kBody));
+    labels.push_back(flow.shape(row.label, kBody, kInfoWidth));
     label_width = std::max(label_width, labels.back().width());
   }
   label_width = std::min(label_width, kInfoWidth);
@@ -293,27 +358,28 @@ void table(Flow& flow, const TableSection& s) {
     width[i] = weights > 0 ? kBodyWidth * s.columns[i].width / weights : 0.0;
     at += width[i];
   }
-  // One row of cells; a column too narrow for its padding holds nothing.
-  auto row = [&](std::span<const std::string* const> cells, const TextStyle& style) {
-    Piece piece;
+  // One row's cells and its height; a column too narrow for its padding holds nothing.
+  auto row = [&](std::span<const std::string* const> texts, const TextStyle& style) {
+    std::vector<Cell> cells;
     double content = 0;
     for (std::size_t i = 0; i < n; ++i) {
       double room = width[i] - 2 * kPadX;
-      if (room <= 0 || cells[i] == nullptr || cells[i]->empty()) continue;
+      if (room <= 0 || texts[i] == nullptr || texts[i]->empty()) continue;
       bool right = s.columns[i].align == ColumnAlign::right;
-      Text text = flow.shape(*cells[i], style, room, right ? TextAlign::right : TextAlign::left);
-      piece.ops.push_back(text.draw(x[i] + kPadX, kPadY, kBlack));
+      // A word may reach into the cell's padding, as far as the edge of its column, before it breaks.
+      Text text = flow.shape(*texts[i], style, room, right ? TextAlign::right : TextAlign::left, kPadX);
       content = std::max(content, text.height());
+      cells.push_back({std::move(text), x[i] + kPadX, kPadY, kBlack});
     }
-    piece.height = content + 2 * kPadY;
-    return piece;
+    return std::pair{std::move(cells), content + 2 * kPadY};
   };
 
   std::vector<const std::string*> header_cells;
   for (const auto& c : s.columns) header_cells.push_back(&c.label);
-  Piece header = row(header_cells, kHeaderCell);
+  auto [labels, header_height] = row(header_cells, kHeaderCell);
+  Piece header = Flow::whole_row(labels, header_height,
+                                 {LineDraw{kMarginLeft, header_height, kBodyRight, header_height, 0.7, kBlack}});
   header.space_before = flow.opening_space();
-  header.ops.push_back(LineDraw{kMarginLeft, header.height, kBodyRight, header.height, 0.7, kBlack});
   header.keep_with_next = true;
   auto repeated = std::make_shared<Piece>(header);
   repeated->space_before = 0;
@@ -328,10 +394,12 @@ void table(Flow& flow, const TableSection& s) {
   for (std::size_t start = 0; start < cells.size(); start += n) {
     std::vector<const std::string*> line(n, nullptr);
     for (std::size_t i = 0; i < n && start + i < cells.size(); ++i) line[i] = cells[start + i];
-    Piece body = row(line, kBody);
-    body.ops.push_back(LineDraw{kMarginLeft, body.height, kBodyRight, body.height, 0.4, kRule});
-    body.header = repeated;
-    flow.add(std::move(body));
+    auto [row_cells, height] = row(line, kBody);
+    for (Piece& body : flow.row(row_cells, height, {LineDraw{kMarginLeft, height, kBodyRight, height, 0.4, kRule}},
+                                repeated->height)) {
+      body.header = repeated;
+      flow.add(std::move(body));
+    }
   }
 }
 
@@ -370,12 +438,11 @@ void facts(Flow& flow, const FactsSection& s) {
   for (std::size_t i = 0; i < s.rows.size(); ++i) {
     Text label = flow.shape(s.rows[i].label, kBody, kLabelWidth);
     Text value = flow.shape(s.rows[i].value, kBody, kBodyWidth - kLabelWidth);
-    Piece piece;
-    piece.space_before = i == 0 ? flow.opening_space() : kRowGap;
-    piece.ops.push_back(label.draw(kMarginLeft, 0, kMuted));
-    piece.ops.push_back(value.draw(kMarginLeft + kLabelWidth, 0, kBlack));
-    piece.height = std::max(label.height(), value.height());
-    flow.add(std::move(piece));
+    const double height = std::max(label.height(), value.height());
+    const Cell cells[] = {{std::move(label), kMarginLeft, 0, kMuted}, {std::move(value), kMarginLeft + kLabelWidth, 0, kBlack}};
+    auto pieces = flow.row(cells, height, {});
+    pieces.front().space_before = i == 0 ? flow.opening_space() : kRowGap;
+    for (Piece& piece : pieces) flow.add(std::move(piece));
   }
 }
 
@@ -397,7 +464,7 @@ void photos(Flow& flow, const PhotosSection& s) {
         image_width = kColumnWidth;
         image_height = kColumnWidth * image->height / image->width;
         // A photo taller than a page is scaled down to fit one with its caption.
-        double room = kBodyBottom - kBodyTop - kCaptionGap - caption.height();
+        double room = flow.bottom() - kBodyTop - kCaptionGap - caption.height();
         if (image_height > room && room > 0) {
           image_width *= room / image_height;
           image_height = room;
@@ -493,41 +560,76 @@ struct Overloaded : F... {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The footer, once the number of pages is known
+// The footer: measured before the body, drawn once the number of pages is known
 
-void footers(std::vector<LaidOutPage>& pages, const Letterhead& head, TextShaper& shaper) {
-  constexpr double kColumnGap = mm(4);
-  const std::size_t n = std::max<std::size_t>(head.footer.size(), 1);
-  const double width = (kBodyWidth - static_cast<double>(n - 1) * kColumnGap) / static_cast<double>(n);
+struct Footer {
   std::vector<Text> columns;
+  double column_width = 0;
   double columns_height = 0;
+  double top = kFooterTop;  // the rule's
+
+  double columns_top() const { return top + mm(1); }
+  double counter_top() const {
+    return columns_top() + columns_height + mm(1) + (columns_height > 0 ? kLeadingEm * kFooter.size : 0);
+  }
+  // Where the body ends on every page.
+  double body_bottom() const { return top - kFooterDescent; }
+};
+
+// The footer stands in the bottom margin below the body; one too tall to end the clearance above
+// the paper's edge there is raised, and the body ends higher by as much.
+Footer measure_footer(const Letterhead& head, TextShaper& shaper) {
+  constexpr double kColumnGap = mm(4);
+  Footer footer;
+  const std::size_t n = std::max<std::size_t>(head.footer.size(), 1);
+  footer.column_width = (kBodyWidth - static_cast<double>(n - 1) * kColumnGap) / static_cast<double>(n);
   for (const auto& column : head.footer) {
     std::string lines;
     for (std::size_t i = 0; i < column.size(); ++i) {
       if (i > 0) lines += '\n';
       lines += column[i];
     }
-    columns.push_back(Text{shaper.shape(lines, kFooter, width, TextAlign::left), kFooter});
-    columns_height = std::max(columns_height, columns.back().height());
+    footer.columns.push_back(Text{shaper.shape(lines, kFooter, footer.column_width, TextAlign::left, 0), kFooter});
+    footer.columns_height = std::max(footer.columns_height, footer.columns.back().height());
   }
-  const double columns_top = kFooterTop + mm(1);
-  const double counter_top = columns_top + columns_height + mm(1) + (columns_height > 0 ? kLeadingEm * kFooter.size : 0);
+  const double counter_bottom = footer.counter_top() + cap_height(kFooter) + kDescentEm * kFooter.size;
+  footer.top -= std::max(counter_bottom - (kPageHeight - kFooterClearance), 0.0);
+  return footer;
+}
+
+void footers(std::vector<LaidOutPage>& pages, const Footer& footer, TextShaper& shaper) {
+  constexpr double kColumnGap = mm(4);
+  const double width = footer.column_width;
+  const double columns_top = footer.columns_top();
+  const double counter_top = footer.counter_top();
   for (std::size_t p = 0; p < pages.size(); ++p) {
     auto& ops = pages[p].ops;
-    ops.push_back(LineDraw{kMarginLeft, kFooterTop, kBodyRight, kFooterTop, 0.5, kRule});
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      ops.push_back(columns[c].draw(kMarginLeft + static_cast<double>(c) * (width + kColumnGap), columns_top, kMuted));
+    ops.push_back(LineDraw{kMarginLeft, footer.top, kBodyRight, footer.top, 0.5, kRule});
+    for (std::size_t c = 0; c < footer.columns.size(); ++c) {
+      ops.push_back(footer.columns[c].draw(kMarginLeft + static_cast<double>(c) * (width + kColumnGap), columns_top, kMuted));
     }
-    Text counter{shaper.shape(fmt::format("Seite {} von {}", p + 1, pages.size()), kFooter, kBodyWidth, TextAlign::right),
-                 kFooter};
+    Text counter{
+        shaper.shape(fmt::format("Seite {} von {}", p + 1, pages.size()), kFooter, kBodyWidth, TextAlign::right, 0),
+        kFooter};
     ops.push_back(counter.draw(kMarginLeft, counter_top, kMuted));
   }
 }
 
 }  // namespace
 
+Extent logo_box(double image_width, double image_height) {
+  double height = mm(18);
+  double width = height * image_width / image_height;
+  if (width > kBodyWidth / 2) {
+    height *= kBodyWidth / 2 / width;
+    width = kBodyWidth / 2;
+  }
+  return {width, height};
+}
+
 std::vector<LaidOutPage> lay_out_document(const DocumentData& data, const ImageLookup& images, TextShaper& shaper) {
-  Flow flow(shaper, images);
+  const Footer footer = measure_footer(data.letterhead, shaper);
+  Flow flow(shaper, images, footer.body_bottom());
   letterhead(flow, data.letterhead);
   address_and_info(flow, data);
   title_and_intro(flow, data);
@@ -546,7 +648,7 @@ std::vector<LaidOutPage> lay_out_document(const DocumentData& data, const ImageL
                section);
   }
   auto pages = flow.paginate();
-  footers(pages, data.letterhead, shaper);
+  footers(pages, footer, shaper);
   return pages;
 }
 

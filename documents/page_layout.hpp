@@ -13,7 +13,12 @@
 //      page moves to the next.
 //   5. Space before a block is dropped at the top of a page.
 //   6. A block taller than a whole page is placed on a page of its own and overflows it, so the
-//      layout always ends.
+//      layout always ends; a table or facts row taller than a page is cut between its lines instead.
+//   7. The footer is measured before the body is laid out: a footer too tall for the bottom margin
+//      raises the end of the body on every page, so that the footer, its page counter included,
+//      always ends at least 10 mm above the paper's edge.
+//   8. A word too long for the width of its block is broken between characters (in a table cell
+//      once it passes the cell's padding too): no text runs past the column it was set in.
 #pragma once
 
 #include <cstddef>
@@ -90,6 +95,15 @@ struct ImageRef {
   double height = 1;
 };
 using ImageLookup = std::function<std::optional<ImageRef>(std::string_view path)>;
+
+// The letterhead logo's box for an image of these upright sides: 18 mm high, as wide as its
+// aspect makes it, but never wider than half the text width (the name keeps the other half); a
+// wider one is narrowed keeping its proportions.
+struct Extent {
+  double width = 0;
+  double height = 0;
+};
+Extent logo_box(double image_width, double image_height);
 
 // Every page of the document, the footers included. A path the lookup does not know is left out;
 // the renderer refuses such a record before it gets here.

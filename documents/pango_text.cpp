@@ -159,8 +159,8 @@ const PangoShaper::Font& PangoShaper::font(const TextStyle& style) {
 }
 
 std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, const TextStyle& style,
-                                                     std::optional<double> width, TextAlign align) {
-  Key key{std::string(text), style.size, style.weight, width.value_or(-1.0), align};
+                                                     std::optional<double> width, TextAlign align, double overhang) {
+  Key key{std::string(text), style.size, style.weight, width.value_or(-1.0), align, overhang};
   auto found = state_.shaped.find(key);
   if (found != state_.shaped.end()) return found->second;
 
@@ -195,6 +195,17 @@ std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, cons
     pango_layout_get_extents(layout, nullptr, &logical);
   } else if (short_text && align == TextAlign::right) {
     right_edge = *width;
+  }
+  if (width && logical.width > static_cast<int>((*width + overhang) * PANGO_SCALE)) {
+    // A word still too long for its line is broken between its characters rather than run out of
+    // its column, and without a hyphen: an IBAN, a reference or a web address must show no
+    // character that it does not have.
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+    pango_layout_get_extents(layout, nullptr, &logical);
   }
   auto shaped = std::make_shared<const PangoShapedText>(layout, logical, right_edge);
   if (state_.shaped.size() >= kKeptTexts) state_.shaped.clear();

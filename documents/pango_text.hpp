@@ -32,7 +32,7 @@ class PangoShaper final : public TextShaper {
   // Each distinct text, style, width and alignment is shaped once: an invoice repeats its tax
   // rates, units and prices row after row, and the next document most of its labels.
   std::shared_ptr<const ShapedText> shape(std::string_view text, const TextStyle& style, std::optional<double> width,
-                                          TextAlign align) override;
+                                          TextAlign align, double overhang) override;
 
   struct ThreadState;
   static std::expected<ThreadState*, std::string> thread_state();
@@ -42,7 +42,7 @@ class PangoShaper final : public TextShaper {
     PangoFontDescription* description = nullptr;
     double line_spacing = 0;  // the factor that sets the baselines the layout expects
   };
-  using Key = std::tuple<std::string, double, FontWeight, double, TextAlign>;
+  using Key = std::tuple<std::string, double, FontWeight, double, TextAlign, double>;
 
   explicit PangoShaper(ThreadState& state) : state_(state) {}
   const Font& font(const TextStyle& style);

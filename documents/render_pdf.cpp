@@ -30,13 +30,13 @@ std::string joined(const std::vector<std::string>& findings) { return fmt::forma
 // findings in the order of the record.
 std::vector<std::string> check_record(const DocumentData& data, DocumentImages& images) {
   std::vector<std::string> findings;
-  auto need_image = [&](const std::string& path) {
-    if (auto refused = images.add(path)) findings.push_back(std::move(*refused));
+  auto note = [&](std::optional<std::string> refused) {
+    if (refused) findings.push_back(std::move(*refused));
   };
-  if (data.letterhead.logo) need_image(*data.letterhead.logo);
+  if (data.letterhead.logo) note(images.add_logo(*data.letterhead.logo));
   for (const auto& section : data.sections) {
     if (const auto* photos = std::get_if<PhotosSection>(&section)) {
-      for (const auto& item : photos->items) need_image(item.image);
+      for (const auto& item : photos->items) note(images.add(item.image));
     } else if (const auto* bars = std::get_if<BarsSection>(&section)) {
       for (const auto& bar : bars->bars) {
         if (!std::isfinite(bar.share)) findings.push_back(fmt::format("the bar \"{}\" has no finite share", bar.label));

@@ -33,11 +33,13 @@ class ShapedText {
 class TextShaper {
  public:
   virtual ~TextShaper() = default;
-  // Breaks at line feeds and, when a width is given, wherever a line would pass it; lines are then
-  // aligned within that width. Without a width every line keeps its natural length. A shaper may
-  // answer the same text again for the same arguments.
+  // Breaks at line feeds and, when a width is given, wherever a line would pass it, between words;
+  // lines are then aligned within that width. A word too long for the width on its own may reach
+  // past it by `overhang` (a table cell's padding); one longer still is broken between its
+  // characters. Without a width every line keeps its natural length. A shaper may answer the same
+  // text again for the same arguments.
   virtual std::shared_ptr<const ShapedText> shape(std::string_view text, const TextStyle& style,
-                                                  std::optional<double> width, TextAlign align) = 0;
+                                                  std::optional<double> width, TextAlign align, double overhang) = 0;
 };
 
 }  // namespace korvanta::documents

@@ -18,11 +18,19 @@ Decimal negated(const Decimal& value) { return *Decimal::from_parts(-value.manti
 }  // namespace
 
 Result<Money> line_net(const DraftLine& line) {
-  // A factor the decimal cannot hold is a range failure like any other; once it can be held, the
-  // product is formed exactly, so no digit of the factor is lost to the decimal's own rounding.
-  if (!Decimal::from_i64(100).checked_sub(line.discount_percent)) return std::unexpected(amount_out_of_range());
-  const ExactRatio factor = ExactRatio(100) - ExactRatio(line.discount_percent);
-  return round_to_amount((ExactRatio(line.quantity) * line.unit_price * factor).divided_by(100));
+  // Each step is one Decimal operation and is held to 96 bits on its own: a quantity times a price
+  // past that bound fails, even where the discount would bring the net back into range. A step
+  // whose exact result needs more than 28 fraction digits, or more than 96 bits with them, gives up
+  // the last of them (halves away from zero); any other step is exact, so the one rounding to cents
+  // at the end is the one that counts.
+  static const Decimal hundred = Decimal::from_i64(100);
+  const auto factor = hundred.checked_sub(line.discount_percent);
+  if (!factor) return std::unexpected(amount_out_of_range());
+  auto value = line.quantity.checked_mul(Decimal::from_i64(line.unit_price));
+  if (value) value = value->checked_mul(*factor);
+  if (value) value = value->checked_div(hundred);
+  if (!value) return std::unexpected(amount_out_of_range());
+  return round_to_amount(*value);
 }
 
 Result<Money> tax_amount(Money net, const Decimal& rate_percent) { return percent_of_amount(net, rate_percent); }

@@ -1,8 +1,9 @@
 // Prices invoice draft lines: one calculated line per draft line, one tax group per tax code in
 // use (in the configuration's order), and the document totals. Pure: no database, no clock.
 //
-// Every net and every tax is computed exactly and rounded once to whole cents, halves away from
-// zero; a tax is taken from the net already rounded. Every sum is checked from left to right.
+// Every net and every tax is rounded once to whole cents, halves away from zero, at the end of its
+// computation; a tax is taken from the net already rounded. A net's steps are Decimal operations,
+// each held to 96 bits. Every sum is checked from left to right.
 //
 // The JSON text of these records goes into the SHA-256 of every issued document, so it is fixed
 // to the byte: keys in declaration order, no whitespace, decimals with their own scale, a missing
@@ -64,7 +65,8 @@ struct DraftPreview {
   friend bool operator==(const DraftPreview&, const DraftPreview&) = default;
 };
 
-// round(quantity × unit_price × (100 − discount_percent) ÷ 100).
+// round(quantity × unit_price × (100 − discount_percent) ÷ 100), taken in that order as Decimal
+// steps, each held to 96 bits.
 Result<Money> line_net(const DraftLine& line);
 // round(net × rate_percent ÷ 100).
 Result<Money> tax_amount(Money net, const Decimal& rate_percent);

@@ -92,12 +92,15 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
-// The series text and the prefix are stored as sent; the checks look at a trimmed copy of the
-// series text and at the prefix as it stands.
+// The series text and the prefix are stored as sent, blanks around them included; their presence
+// and the prefix's length are judged on a trimmed copy. A control character is refused wherever it
+// stands, a trailing tab or line break as well: the stored prefix is what every document number
+// begins with.
 void check_series(const NumberSeries& series, std::string_view field, FieldErrors& errors) {
   push_field_error_if(errors, trim_unicode(series.series).empty(), field, "series_required");
   push_field_error_if(errors, series.width < 1 || series.width > 10, field, "width_out_of_range");
-  push_field_error_if(errors, char_count(series.prefix) > kMaxPrefixChars || has_control_character(series.prefix),
+  push_field_error_if(errors,
+                      char_count(trim_unicode(series.prefix)) > kMaxPrefixChars || has_control_character(series.prefix),
                       field, "prefix_invalid");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace korvanta::core::invoice {
 namespace {
@@ -54,6 +55,30 @@ TEST(InvoiceLineNet, ExactThenRoundedOnceHalvesAwayFromZero) {
       {"the most negative amount is a net", line("1", kMin), "-9223372036854775808"},
       {"beyond the range", line("1.0001", kMax), kOutOfRange},
       {"100 minus a discount the decimal cannot hold", line("1", 1, "-79228162514264337593543950335"), kOutOfRange},
+  };
+  for (const auto& c : cases) EXPECT_EQ(outcome(line_net(c.line)), c.net) << c.what;
+}
+
+// quantity x unit price is a Decimal product of its own, held to 96 bits whatever the discount does
+// after it; 79228162514264337593543950335 is the largest mantissa, 2^96 - 1.
+TEST(InvoiceLineNet, TheProductOfQuantityAndPriceIsHeldTo96Bits) {
+  const std::string largest = "79228162514264337593543950335";
+  const std::string leaves_1e26 = "99." + std::string(26, '9');  // 100 minus it: 10^-26
+  struct Case {
+    const char* what;
+    DraftLine line;
+    const char* net;
+  };
+  const Case cases[] = {
+      {"at the bound, a full discount", line(largest, 1, "100"), "0"},
+      {"past the bound, a full discount", line(largest, 2, "100"), kOutOfRange},
+      {"past the bound below zero, a full discount", line(largest, -2, "100"), kOutOfRange},
+      {"at the bound, a discount leaving 10^-26: 7.92 cents", line(largest, 1, leaves_1e26), "8"},
+      {"past the bound, the same discount: 15.85 cents", line(largest, 2, leaves_1e26), kOutOfRange},
+      {"at the bound, no discount: the factor 100 takes it past", line(largest, 1), kOutOfRange},
+      // 23768448754279301278063185100.5 needs 98 bits with its fraction digit and 95 without: the
+      // digit is given up (rounding half away from zero) and the line goes on.
+      {"past the bound only in a fraction digit", line("7922816251426433759354395033.5", 3, leaves_1e26), "2"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(line_net(c.line)), c.net) << c.what;
 }

@@ -95,6 +95,43 @@ TEST(InvoiceConfigValidation, BoundsAndEdgesOfSingleChecks) {
   for (const auto& c : cases) EXPECT_EQ(field_errors_of(validate_invoicing_config(c.config)), c.errors) << c.what;
 }
 
+// A prefix is measured without the white space around it, yet stored and printed as sent; a control
+// character counts wherever it stands, also where trimming would drop it.
+TEST(InvoiceConfigValidation, APrefixIsMeasuredTrimmedAndStoredAsSent) {
+  const std::string twenty = repeated("Ä", 20);
+  struct Case {
+    std::string prefix;
+    bool valid;
+  };
+  const Case cases[] = {
+      {twenty + "  ", true},
+      {"  " + twenty, true},
+      {"\u00a0" + twenty + "\u3000", true},
+      {"   ", true},
+      {twenty + "Ä", false},
+      {" " + twenty + "Ä ", false},
+      {repeated("Ä", 10) + " " + repeated("Ä", 10), false},
+      {twenty + "\t", false},
+      {"\nRE-", false},
+      {"RE-\u0085", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool cancellation : {false, true}) {
+      InvoicingConfig config = valid_config();
+      (cancellation ? config.cancellation_series : config.invoice_series).prefix = c.prefix;
+      auto valid = validate_invoicing_config(config);
+      if (c.valid) {
+        ASSERT_TRUE(valid) << c.prefix << ": " << valid.error().message();
+        EXPECT_EQ((cancellation ? valid->cancellation_series : valid->invoice_series).prefix, c.prefix);
+      } else {
+        EXPECT_EQ(field_errors_of(valid),
+                  (FieldErrors{{cancellation ? "cancellation_series" : "invoice_series", "prefix_invalid"}}))
+            << c.prefix;
+      }
+    }
+  }
+}
+
 TEST(InvoiceConfigValidation, NormalisesWhatIsStored) {
   InvoicingConfig config = valid_config();
   config.issuer.name = "  Dellen GmbH\u00a0";

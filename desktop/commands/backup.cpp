@@ -5,12 +5,12 @@
 #include "base/date.hpp"
 #include "base/timestamp.hpp"
 #include "desktop/commands/command_row.hpp"
-#include "store/backup/backup_dirs.hpp"
+#include "desktop/commands/save_copy.hpp"
 #include "store/backup/recover_restore.hpp"
 #include "store/backup/restore_backup.hpp"
+#include "store/backup/verified_backup.hpp"
 #include "store/backup/verify_backup.hpp"
 #include "store/export/export_all.hpp"
-#include "store/files/file_store.hpp"
 
 namespace korvanta::desktop {
 
@@ -91,18 +91,6 @@ Outcome choose_backup_for_restore(Call& c) {
   return JsonAnswer{backup_info_text(store::WrittenBackup{*folder, std::move(manifest)})};
 }
 
-// The file is written under a temporary name and renamed: a write that fails half-way must not
-// destroy the file the user chose to replace.
-std::expected<void, CommandError> write_export(const std::filesystem::path& path, std::string_view text) {
-  auto written = store::write_stored_file(path, text);
-  if (!written) {
-    const auto* storage = written.error().get_if<CoreError::Storage>();
-    return std::unexpected(command_error_with_message(CommandErrorKind::Io, "write_failed",
-                                                      storage != nullptr ? storage->text : written.error().message()));
-  }
-  return {};
-}
-
 // The path of the written file, or null. All tables are read under one hold of the store, which
 // is released before the dialog opens.
 Outcome export_all_data(Call& c) {
@@ -110,10 +98,8 @@ Outcome export_all_data(Call& c) {
   const Json data = TRY(state->with_store([](store::Store& store) { return store::export_all_tables(store); }));
   const std::string text = to_pretty_text(data);
   const std::string proposed = "korvanta-daten-" + fmt_date(local_date(now_millis())) + ".json";
-  const auto path = c.app().choose_save_path("Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}});
-  if (!path) return JsonAnswer{"null"};
-  TRY(write_export(*path, text));
-  return JsonAnswer{json_string_text(path->string())};
+  return answer(save_user_copy(c, "Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}}, text),
+                saved_path_text);
 }
 
 constexpr CommandRow kRows[] = {

@@ -12,12 +12,15 @@
 namespace korvanta::documents {
 namespace {
 
-// Every character half an em wide, greedy breaks at blanks, baselines at the cap height and then
-// every 1.26 em: the page layout's own metrics with no font behind them.
+// Every character half an em wide, greedy breaks at blanks and, inside a word too wide for the
+// line on its own, between characters; baselines at the cap height and then every 1.26 em: the
+// page layout's own metrics with no font behind them.
 class StubText final : public ShapedText {
  public:
   std::vector<std::string> lines;
+  std::vector<double> line_widths;
   std::vector<double> line_baselines;
+  double size = 0;
   double widest = 0;
   double width() const override { return widest; }
   std::span<const double> baselines() const override { return line_baselines; }
@@ -26,12 +29,25 @@ class StubText final : public ShapedText {
 class StubShaper final : public TextShaper {
  public:
   std::shared_ptr<const ShapedText> shape(std::string_view text, const TextStyle& style, std::optional<double> width,
-                                          TextAlign) override {
+                                          TextAlign, double overhang) override {
     auto shaped = std::make_unique<StubText>();
+    shaped->size = style.size;
     const double advance = style.size / 2;
-    auto length = [&](std::string_view s) {
-      return advance * static_cast<double>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    auto characters = [](std::string_view s) {
+      return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
     };
+    auto length = [&](std::string_view s) { return advance * static_cast<double>(characters(s)); };
+    // The bytes of the first `n` characters of `s`.
+    auto prefix = [](std::string_view s, std::size_t n) {
+      std::size_t at = 0;
+      for (std::size_t seen = 0; at < s.size(); ++at) {
+        if ((s[at] & 0xC0) != 0x80 && seen++ == n) break;
+      }
+      return at;
+    };
+    // A word breaks between characters only when it passes the width and the overhang.
+    const std::size_t per_line = width ? std::max<std::size_t>(1, static_cast<std::size_t>(*width / advance)) : 0;
+    const std::size_t longest = width ? static_cast<std::size_t>((*width + overhang) / advance) : 0;
     std::size_t start = 0;
     while (!text.empty() && start <= text.size()) {
       std::size_t end = text.find('\n', start);
@@ -44,10 +60,14 @@ class StubShaper final : public TextShaper {
         std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
         if (width && !line.empty() && length(candidate) > *width) {
           shaped->lines.push_back(line);
-          line = std::string(word);
-        } else {
-          line = candidate;
+          candidate = std::string(word);
         }
+        while (width && characters(candidate) > std::max(per_line, longest)) {
+          const std::size_t cut = prefix(candidate, per_line);
+          shaped->lines.push_back(candidate.substr(0, cut));
+          candidate.erase(0, cut);
+        }
+        line = candidate;
         if (blank == paragraph.npos) break;
         at = blank + 1;
       }
@@ -57,7 +77,8 @@ class StubShaper final : public TextShaper {
     }
     for (std::size_t i = 0; i < shaped->lines.size(); ++i) {
       shaped->line_baselines.push_back(0.66 * style.size + static_cast<double>(i) * 1.26 * style.size);
-      shaped->widest = std::max(shaped->widest, length(shaped->lines[i]));
+      shaped->line_widths.push_back(length(shaped->lines[i]));
+      shaped->widest = std::max(shaped->widest, shaped->line_widths.back());
     }
     return shaped;
   }
@@ -66,6 +87,9 @@ class StubShaper final : public TextShaper {
 struct PlacedText {
   std::string text;
   double baseline;
+  double left;
+  double right;
+  double bottom;  // of the glyph boxes, the font's descender below the baseline
 };
 
 std::vector<PlacedText> texts(const LaidOutPage& page) {
@@ -73,7 +97,10 @@ std::vector<PlacedText> texts(const LaidOutPage& page) {
   for (const auto& op : page.ops) {
     if (const auto* t = std::get_if<TextDraw>(&op)) {
       const auto& stub = static_cast<const StubText&>(*t->text);
-      for (std::size_t i = t->first_line; i < t->end_line; ++i) out.push_back({stub.lines[i], t->origin_y + stub.line_baselines[i]});
+      for (std::size_t i = t->first_line; i < t->end_line; ++i) {
+        const double baseline = t->origin_y + stub.line_baselines[i];
+        out.push_back({stub.lines[i], baseline, t->x, t->x + stub.line_widths[i], baseline + 0.326 * stub.size});
+      }
     }
   }
   return out;
@@ -272,6 +299,183 @@ TEST(PageLayout, TheGridIsFilledCellByCellSoAShortRowShiftsTheNextOnes) {
   EXPECT_EQ(baseline_of(page, "a1"), baseline_of(page, "b1"));
   EXPECT_EQ(baseline_of(page, "a2"), baseline_of(page, "b2"));
   EXPECT_LT(baseline_of(page, "b1"), baseline_of(page, "a2"));
+}
+
+// The lowest point anything on the page reaches.
+double lowest(const LaidOutPage& page) {
+  double low = 0;
+  for (const auto& t : texts(page)) low = std::max(low, t.bottom);
+  for (const auto& op : page.ops) {
+    if (const auto* line = std::get_if<LineDraw>(&op)) low = std::max({low, line->y1, line->y2});
+    if (const auto* rect = std::get_if<RectDraw>(&op)) low = std::max(low, rect->y + rect->height);
+    if (const auto* image = std::get_if<ImageDraw>(&op)) low = std::max(low, image->y + image->height);
+  }
+  return low;
+}
+
+// The footer's rule: the only line of 0.5 pt.
+double footer_rule(const LaidOutPage& page) {
+  for (const auto& op : page.ops) {
+    if (const auto* line = std::get_if<LineDraw>(&op); line != nullptr && line->width == 0.5) return line->y1;
+  }
+  ADD_FAILURE() << "no footer rule";
+  return 0;
+}
+
+TEST(PageLayout, TheFooterEndsTenMillimetresAboveTheEdgeAndATallOneRaisesTheBodyOnEveryPage) {
+  const std::vector<std::string> address{"Dellenwerk Berlin GmbH", "Hauptstraße 1", "12345 Berlin"};
+  const std::vector<std::string> legal{"Geschäftsführer: Max Mustermann", "Amtsgericht Berlin-Charlottenburg",
+                                       "HRB 123456 B", "Sitz der Gesellschaft: Berlin", "Es gelten unsere AGB.",
+                                       "Gerichtsstand ist Berlin.", "Eigentumsvorbehalt bis zur Zahlung.",
+                                       "Irrtümer vorbehalten."};
+  struct Case {
+    std::string name;
+    std::vector<std::vector<std::string>> footer;
+    bool raised;
+  } cases[] = {
+      {"no columns", {}, false},
+      {"two lines fit the margin", {{"Dellenwerk", "12345 Berlin"}}, false},
+      {"the address column", {address}, true},
+      {"phone2, a long website and an eight-line legal footer",
+       {address,
+        {"Tel. 030 1234567", "Tel. 0171 7654321", "info@dellenwerk.de",
+         "www.dellenwerk-ausbeultechnik-berlin-brandenburg.de/kontakt/anfahrt"},
+        legal},
+       true},
+  };
+  constexpr double kEdgeLine = kPageHeight - mm(10);
+  for (const auto& c : cases) {
+    DocumentData data = record();
+    data.letterhead.footer = c.footer;
+    FactsSection facts{std::nullopt, {}};
+    for (int i = 0; i < 150; ++i) facts.rows.push_back({fmt::format("Zeile {}", i), "x"});
+    data.sections = {facts};
+    const auto pages = lay_out(data);
+    ASSERT_GE(pages.size(), 2u) << c.name;
+    const double rule = footer_rule(pages[0]);
+    if (c.raised) {
+      EXPECT_LT(rule, kBodyBottom + mm(32) * 0.3 - 1) << c.name;
+    } else {
+      EXPECT_DOUBLE_EQ(rule, kBodyBottom + mm(32) * 0.3) << c.name;
+    }
+    int rows_seen = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      EXPECT_TRUE(has_text(pages[p], fmt::format("Seite {} von {}", p + 1, pages.size()))) << c.name << " page " << p + 1;
+      EXPECT_LE(lowest(pages[p]), kEdgeLine + 1e-6) << c.name << " page " << p + 1;
+      EXPECT_DOUBLE_EQ(footer_rule(pages[p]), rule) << c.name << " page " << p + 1;
+      // The body ends as far above the rule as it does under a footer that fits.
+      for (const auto& t : texts(pages[p])) {
+        if (t.text.starts_with("Zeile ")) {
+          ++rows_seen;
+          EXPECT_LE(t.baseline, rule - mm(32) * 0.3 + 1e-6) << c.name << " page " << p + 1;
+        }
+      }
+    }
+    EXPECT_EQ(rows_seen, 150) << c.name;
+    // A raised footer ends on the line, the counter's box last.
+    if (c.raised) {
+      EXPECT_NEAR(lowest(pages[0]), kEdgeLine, 1e-6) << c.name;
+    }
+  }
+}
+
+// A word of `n` characters that no blank breaks.
+std::string unbroken(std::size_t n) {
+  std::string word;
+  for (std::size_t i = 0; i < n; ++i) word += static_cast<char>('a' + i % 26);
+  return word;
+}
+
+// The columns of an invoice's lines.
+const std::vector<Column> kInvoiceColumns{{"Pos.", ColumnAlign::left, 1},  {"Beschreibung", ColumnAlign::left, 8},
+                                          {"Menge", ColumnAlign::right, 3}, {"Einzelpreis", ColumnAlign::right, 3},
+                                          {"USt", ColumnAlign::right, 2},   {"Netto", ColumnAlign::right, 3}};
+
+TEST(PageLayout, AWordTooLongForItsColumnBreaksInsideTheColumnAndKeepsOffTheAmounts) {
+  const std::string word = "Karosserieinstandsetzungsarbeitenmotorhaubekotfluegel";
+  DocumentData data = record();
+  // A position a little wider than its cell reaches into the padding and stays whole.
+  data.sections = {TableSection{std::nullopt, kInvoiceColumns, {{"123", word, "1 Std.", "1.234,50 €", "19 %", "1.234,50 €"}}}};
+  const auto page = lay_out(data)[0];
+  // The description's column: weight 8 of 20 after a weight of 1, less 1.5 mm of padding each side.
+  const double width = (kPageWidth - mm(45)) / 20;
+  const double left = mm(25) + width + mm(1.5);
+  const double right = mm(25) + 9 * width - mm(1.5);
+  std::string joined;
+  std::size_t pieces = 0;
+  for (const auto& t : texts(page)) {
+    if (!word.starts_with(joined + t.text) || t.text.empty() || t.left < left - 1e-6 || t.left > right) continue;
+    joined += t.text;
+    ++pieces;
+    EXPECT_LE(t.right, right + 1e-6) << t.text;
+  }
+  EXPECT_EQ(joined, word);
+  EXPECT_GE(pieces, 2u);
+  EXPECT_TRUE(has_text(page, "123"));
+  for (const auto& t : texts(page)) {
+    if (t.text == "1 Std." || t.text == "1.234,50 €") {
+      EXPECT_GE(t.left, right + mm(3) - 1e-6) << t.text;
+    }
+  }
+}
+
+TEST(PageLayout, NoBlockLetsAnUnbrokenWordRunPastTheTextArea) {
+  const std::string word = unbroken(400);
+  DocumentData data = record();
+  data.letterhead.name = word;
+  data.letterhead.footer = {{word}, {"Tel. 030 1"}};
+  data.sender_line = word;
+  data.recipient = {word};
+  data.info = {{"Datum", word}};
+  data.intro = word;
+  data.sections = {
+      TableSection{word, {{"A", ColumnAlign::left, 1}, {"B", ColumnAlign::right, 1}}, {{word, word}}},
+      TotalsSection{{{word, "1,00 €", true}}},
+      TextSection{std::nullopt, word, true},
+      FactsSection{std::nullopt, {{word, word}}},
+      PhotosSection{std::nullopt, {{"/img/photo-0.jpg", word}}},
+      BarsSection{std::nullopt, {{word, word, 0.5}}},
+      ChecklistSection{std::nullopt, {word}},
+      WriteInSection{word, 1},
+      SignaturesSection{{word, word}},
+  };
+  const auto pages = lay_out(data, ImageRef{0, 400, 300});
+  std::size_t letters = 0;
+  for (const auto& page : pages) {
+    for (const auto& t : texts(page)) {
+      EXPECT_GE(t.left, mm(25) - 1e-6) << t.text;
+      EXPECT_LE(t.right, kPageWidth - mm(20) + 1e-6) << t.text;
+      letters += t.text.size();
+    }
+  }
+  EXPECT_GT(letters, 19 * word.size());
+}
+
+TEST(PageLayout, ARowTallerThanAPageRunsOnOverTheNextPagesUnderItsHeader) {
+  const std::string word = unbroken(2000);
+  DocumentData data = record();
+  data.letterhead.footer = {{"Dellenwerk", "Hauptstraße 1", "12345 Berlin"}};
+  data.sections = {TableSection{std::nullopt, kInvoiceColumns,
+                                {{"1", "Dach", "1", "1,00 €", "19 %", "1,00 €"},
+                                 {"2", word, "1", "2,00 €", "19 %", "2,00 €"},
+                                 {"3", "Haube", "1", "3,00 €", "19 %", "3,00 €"}}}};
+  const auto pages = lay_out(data);
+  ASSERT_GE(pages.size(), 2u);
+  std::string joined;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    const double rule = footer_rule(pages[p]);
+    const double header = baseline_of(pages[p], "Beschreibung");
+    for (const auto& t : texts(pages[p])) {
+      if (t.text.empty() || t.baseline >= rule || t.baseline <= header || !word.starts_with(joined + t.text)) continue;
+      joined += t.text;
+      EXPECT_LE(t.baseline, rule - mm(32) * 0.3 + 1e-6) << "page " << p + 1;
+    }
+  }
+  EXPECT_EQ(joined, word);
+  EXPECT_TRUE(has_text(pages.front(), "Dach"));
+  EXPECT_TRUE(has_text(pages.front(), "2,00 €"));
+  EXPECT_TRUE(has_text(pages.back(), "Haube"));
+  EXPECT_GT(baseline_of(pages.back(), "Haube"), baseline_of(pages.back(), "Beschreibung"));
 }
 
 }  // namespace

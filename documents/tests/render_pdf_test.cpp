@@ -140,25 +140,34 @@ TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
 }
 
 // Short texts are first set without a width; one that does not fit must still break, and one
-// that does keeps a single line whichever way it was set.
+// that does keeps a single line whichever way it was set. A word too long for the line on its own
+// breaks between its characters once it passes the overhang too, and only then.
 TEST(PangoShaperTest, ATextBreaksOnlyWhenItDoesNotFitItsWidth) {
   auto shaper = PangoShaper::for_this_thread();
   ASSERT_TRUE(shaper) << shaper.error();
+  const std::string compound = "Karosserieinstandsetzungsarbeitenmotorhaubekotfluegel";
   struct Case {
     std::string text;
     double width;
     TextAlign align;
+    double overhang;
     bool breaks;
   } cases[] = {
-      {"1.234,50 €", 60, TextAlign::right, false},
-      {"WW WW", 30, TextAlign::right, true},  // short by its length, wide by its letters
-      {"iiii iiii iiii iiii iiii iiii", 80, TextAlign::left, false},  // long by its length, narrow letters
-      {"Ausbeulen ohne Lackieren: Tür vorne links", 80, TextAlign::left, true},
+      {"1.234,50 €", 60, TextAlign::right, 0, false},
+      {"WW WW", 30, TextAlign::right, 0, true},  // short by its length, wide by its letters
+      {"iiii iiii iiii iiii iiii iiii", 80, TextAlign::left, 0, false},  // long by its length, narrow letters
+      {"Ausbeulen ohne Lackieren: Tür vorne links", 80, TextAlign::left, 0, true},
+      {compound, 80, TextAlign::left, 0, true},
+      {compound, 80, TextAlign::right, 4, true},
+      {"Nr. " + compound, 120, TextAlign::left, 0, true},
+      // The header of an invoice's position column: wider than its cell, within its padding.
+      {"Pos.", 14.9, TextAlign::left, 4.25, false},
+      {"Pos.", 14.9, TextAlign::left, 0, true},
   };
   for (const auto& c : cases) {
-    auto shaped = (*shaper)->shape(c.text, TextStyle{}, c.width, c.align);
-    EXPECT_EQ(shaped->baselines().size() > 1, c.breaks) << c.text;
-    EXPECT_LE(shaped->width(), c.width) << c.text;
+    auto shaped = (*shaper)->shape(c.text, TextStyle{}, c.width, c.align, c.overhang);
+    EXPECT_EQ(shaped->baselines().size() > 1, c.breaks) << c.text << " " << c.overhang;
+    EXPECT_LE(shaped->width(), c.width + c.overhang) << c.text << " " << c.overhang;
   }
 }
 
@@ -279,6 +288,106 @@ TEST_F(PagePixels, PngKeepsItsAlphaWebpDrawsAndTheFirstAssetOfAPathWins) {
   pdf = render_pdf(with_logo("/img/logo.webp"), Assets{{"/img/logo.webp", webp}});
   ASSERT_TRUE(pdf) << pdf.error().message();
   EXPECT_TRUE(near(at(first_page(*pdf), kLogoRight - mm(9), kLogoTop + mm(9)), green, 40));
+}
+
+// The images of a PDF as pdfimages lists them: sides and encoding ("jpeg" for a JPEG stream,
+// "image" for pixels), the soft masks left out.
+struct Embedded {
+  images::Size size;
+  std::string encoding;
+  friend bool operator==(const Embedded&, const Embedded&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const Embedded& e) {
+  return out << e.size.width << "x" << e.size.height << " " << e.encoding;
+}
+
+class LogoPages : public PagePixels {
+ protected:
+  std::vector<Embedded> embedded(const std::string& pdf) {
+    std::istringstream list(run("pdfimages -list " + write(pdf).string()));
+    std::vector<Embedded> out;
+    std::string line;
+    std::getline(list, line);
+    std::getline(list, line);
+    while (std::getline(list, line)) {
+      std::istringstream fields(line);
+      std::string page, number, type, colour, components, bits, encoding;
+      std::uint32_t width = 0, height = 0;
+      fields >> page >> number >> type >> width >> height >> colour >> components >> bits >> encoding;
+      if (type == "image") out.push_back({{width, height}, encoding});
+    }
+    return out;
+  }
+};
+
+// A 4:3 logo is printed 24 x 18 mm: 284 x 213 pixels at 300 dpi.
+constexpr images::Size kPrinted43{284, 213};
+
+TEST_F(LogoPages, ALogoIsEmbeddedNoLargerThanItIsPrintedAndKeepsItsPicture) {
+  const auto picture = [](std::uint32_t w, std::uint32_t h, images::PixelLayout layout) {
+    return quadrants(w, h, {red, green, blue, white}, layout);
+  };
+  struct Case {
+    std::string name;
+    std::string path;
+    std::string file;
+    Embedded expected;
+  } cases[] = {
+      {"a small png as it is", "/img/logo.png", png_file(picture(200, 150, images::PixelLayout::rgba)), {{200, 150}, "image"}},
+      {"a small jpeg as its own stream", "/img/logo.jpg", jpeg_file(picture(200, 150, images::PixelLayout::rgb)),
+       {{200, 150}, "jpeg"}},
+      {"a large png", "/img/logo.png", png_file(picture(2000, 1500, images::PixelLayout::rgba)), {kPrinted43, "image"}},
+      {"a large interlaced png", "/img/logo.png", interlaced_png_file(picture(2000, 1500, images::PixelLayout::rgb)),
+       {kPrinted43, "image"}},
+      {"a large jpeg as pixels", "/img/logo.jpg", jpeg_file(picture(2400, 1800, images::PixelLayout::rgb)),
+       {kPrinted43, "image"}},
+      {"a large webp", "/img/logo.webp", webp_file(picture(2000, 1500, images::PixelLayout::rgb)), {kPrinted43, "image"}},
+      // Stored 1500 x 2000 and turned upright by a quarter clockwise: the same picture.
+      {"a large quarter-turned png", "/img/logo.png",
+       png_file(images::Image{1500, 2000, images::PixelLayout::rgb,
+                              [&] {
+                                // The upright picture turned a quarter counter-clockwise, as it is stored.
+                                const images::Image upright = picture(2000, 1500, images::PixelLayout::rgb);
+                                return images::apply_orientation(upright, images::Orientation::rotated_270).pixels;
+                              }()},
+                6),
+       {kPrinted43, "image"}},
+  };
+  for (const auto& c : cases) {
+    auto pdf = render_pdf(with_logo(c.path), Assets{{c.path, c.file}});
+    ASSERT_TRUE(pdf) << c.name << ": " << pdf.error().message();
+    EXPECT_EQ(embedded(*pdf), std::vector<Embedded>{c.expected}) << c.name;
+    // The logo box is 24 mm wide at the right edge of the text, 18 mm high.
+    const auto page = first_page(*pdf);
+    const double left = kLogoRight - mm(24);
+    EXPECT_TRUE(near(at(page, left + mm(6), kLogoTop + mm(4.5)), red, 40)) << c.name;
+    EXPECT_TRUE(near(at(page, left + mm(18), kLogoTop + mm(4.5)), green, 40)) << c.name;
+    EXPECT_TRUE(near(at(page, left + mm(6), kLogoTop + mm(13.5)), blue, 40)) << c.name;
+    EXPECT_TRUE(near(at(page, left + mm(18), kLogoTop + mm(13.5)), white, 40)) << c.name;
+  }
+}
+
+// The decoded logo is kept by its content: another file under the same path is another picture.
+TEST_F(LogoPages, ALogoIsKeptByItsContentNotByItsPath) {
+  for (const auto& colour : {red, blue, red}) {
+    const std::string file = png_file(solid(2000, 1500, colour, images::PixelLayout::rgb));
+    auto pdf = render_pdf(with_logo("/img/logo.png"), Assets{{"/img/logo.png", file}});
+    ASSERT_TRUE(pdf) << pdf.error().message();
+    EXPECT_TRUE(near(at(first_page(*pdf), kLogoRight - mm(12), kLogoTop + mm(9)), colour, 8));
+  }
+}
+
+// A drawn logo of the largest accepted sides in a small file: decoded row by row to its print size.
+TEST_F(LogoPages, ALogoOfSixteenThousandPixelsStillPrints) {
+  const std::string file = palette_png_file(16000, 12000, {red, green, blue, white});
+  ASSERT_LT(file.size(), 400'000u);
+  auto pdf = render_pdf(with_logo("/img/logo.png"), Assets{{"/img/logo.png", file}});
+  ASSERT_TRUE(pdf) << pdf.error().message();
+  EXPECT_EQ(embedded(*pdf), (std::vector<Embedded>{{kPrinted43, "image"}}));
+  const auto page = first_page(*pdf);
+  const double left = kLogoRight - mm(24);
+  EXPECT_TRUE(near(at(page, left + mm(6), kLogoTop + mm(4.5)), red, 8));
+  EXPECT_TRUE(near(at(page, left + mm(18), kLogoTop + mm(13.5)), white, 8));
 }
 
 }  // namespace

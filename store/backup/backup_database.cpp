@@ -1,6 +1,9 @@
 #include "store/backup/backup_database.hpp"
 
+#include <optional>
 #include <set>
+#include <string>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -46,13 +49,39 @@ Result<std::int64_t> single_integer(Database& db, std::string_view sql) {
   return query.column_int64(0);
 }
 
-}  // namespace
+// What of an entry of sqlite_schema decides how the database behaves: its kind, its name, its
+// table and its SQL text. Root pages differ from file to file and are left out.
+using SchemaEntry = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
 
-CoreError backup_step_error(std::string_view step, std::error_code error) {
-  return CoreError::backup(fmt::format("{}: {}", step, error.message()));
+Result<std::set<SchemaEntry>> schema_entries(Database& db) {
+  auto query = TRY(db.prepare("SELECT type, name, tbl_name, sql FROM sqlite_schema"));
+  std::set<SchemaEntry> entries;
+  while (TRY(query.step())) {
+    std::optional<std::string> sql;
+    if (query.column_type(3) != SQLITE_NULL) sql.emplace(query.column_text(3));
+    entries.emplace(query.column_text(0), query.column_text(1), query.column_text(2), std::move(sql));
+  }
+  return entries;
 }
 
-CoreError backup_text_error(std::string_view text) { return CoreError::backup(std::string(text)); }
+// The schema this program's migrations up to `version` make, on a fresh database in memory set up
+// as the store sets up its connection before it migrates.
+Result<std::set<SchemaEntry>> migrated_schema(std::int64_t version) {
+  Database fresh = TRY(Database::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+  TRY(fresh.exec("PRAGMA foreign_keys = 1"));
+  TRY(run_migrations(fresh, compiled_migrations().first(static_cast<std::size_t>(version))));
+  return schema_entries(fresh);
+}
+
+// `version` is at most the newest compiled migration; no migration ever made one below 0.
+Result<void> check_schema(Database& db, std::int64_t version) {
+  if (version < 0 || TRY(schema_entries(db)) != TRY(migrated_schema(version))) {
+    return std::unexpected(CoreError::backup(fmt::format("database schema does not match version {}", version)));
+  }
+  return {};
+}
+
+}  // namespace
 
 Result<FileDigest> hash_file(const std::filesystem::path& path) {
   Sha256 digest;
@@ -90,6 +119,7 @@ Result<DatabaseContent> check_backup_database(const std::filesystem::path& path)
         fmt::format("backup schema version {} is newer than this application supports ({}); please update Korvanta",
                     content.schema_version, supported)));
   }
+  TRY(check_schema(db, content.schema_version));
   for (std::string_view table : counted_tables) {
     if (!TRY(table_exists(db, table))) continue;
     // The name comes from the fixed list above, never from the file.

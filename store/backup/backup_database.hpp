@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "base/error.hpp"
+#include "store/backup/backup_files.hpp"
 #include "store/backup/manifest.hpp"
 
 namespace korvanta::store {
@@ -20,11 +20,6 @@ namespace korvanta::store {
 inline constexpr std::array<std::string_view, 13> counted_tables = {
     "organization", "customer", "vehicle", "job", "job_calculation", "invoice_draft", "issued_document",
     "payment", "accounting_export", "audit_log", "sync_outbox", "attachment", "case_document"};
-
-// The backup error "{step}: {the operating system's text}".
-CoreError backup_step_error(std::string_view step, std::error_code error);
-// The backup error carrying a fixed text.
-CoreError backup_text_error(std::string_view text);
 
 struct FileDigest {
   std::uint64_t size = 0;
@@ -40,9 +35,12 @@ struct DatabaseContent {
   RecordCounts record_counts;
 };
 
-// Integrity check, schema version and row counts of a database file. A file that cannot be opened
-// or fails the integrity check is CorruptDatabase; a schema newer than this program's is
-// IncompatibleDatabase; a failing query is Storage.
+// Integrity check, schema version, schema and row counts of a database file. A file that cannot be
+// opened or fails the integrity check is CorruptDatabase; a schema newer than this program's is
+// IncompatibleDatabase; tables, indexes, triggers or views other than exactly those this program's
+// migrations make for the file's version are the backup error "database schema does not match
+// version N", so that nothing foreign (a trigger of its own, a guard dropped) is ever restored; a
+// failing query is Storage.
 Result<DatabaseContent> check_backup_database(const std::filesystem::path& path);
 
 // The stored files the database refers to: the logo of "documents.settings", every attachment

@@ -3,22 +3,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <limits>
-#include <system_error>
+#include <fmt/format.h>
 
+#include "base/file_blocks.hpp"
 #include "base/file_sync.hpp"
-#include "store/backup/backup_database.hpp"
+#include "base/os_error.hpp"
 
 namespace korvanta::store {
 
 namespace fs = std::filesystem;
 
-namespace {
+CoreError backup_step_error(std::string_view step, std::error_code error) {
+  return CoreError::backup(fmt::format("{}: {}", step, error.message()));
+}
 
-std::error_code last_os_error() { return {errno, std::generic_category()}; }
-
-}  // namespace
+CoreError backup_text_error(std::string_view text) { return CoreError::backup(std::string(text)); }
 
 bool is_present(const fs::path& path) {
   std::error_code ec;
@@ -42,11 +41,21 @@ Result<void> remove_in_folder(const fs::path& path, std::string_view step) {
   return {};
 }
 
-Result<std::string> read_whole_file(const fs::path& path, std::string_view step) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.is_open()) return std::unexpected(backup_step_error(step, last_os_error()));
-  auto text = read_at_most(fd, std::numeric_limits<std::size_t>::max());
+Result<void> sync_file(const fs::path& path, std::string_view step) {
+  if (const std::error_code ec = sync_to_disk(path)) return std::unexpected(backup_step_error(step, ec));
+  return {};
+}
+
+Result<std::string> read_whole_file(const fs::path& path, std::string_view step, std::size_t limit) {
+  const auto opened = open_regular_file(path);
+  if (!opened) return std::unexpected(backup_step_error(step, opened.error()));
+  const UniqueFd fd(opened->fd);
+  const std::error_code too_large = std::make_error_code(std::errc::file_too_large);
+  if (opened->size > limit) return std::unexpected(backup_step_error(step, too_large));
+  // One byte more than allowed tells a file that grew since it was opened.
+  auto text = read_at_most(fd, limit + 1);
   if (!text) return std::unexpected(backup_step_error(step, {text.error(), std::generic_category()}));
+  if (text->size() > limit) return std::unexpected(backup_step_error(step, too_large));
   return std::move(*text);
 }
 
@@ -54,11 +63,8 @@ Result<UniqueFd> write_synced_file(const fs::path& path, std::string_view text, 
                                    std::string_view sync_step) {
   UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
   if (!file.is_open()) return std::unexpected(backup_step_error(write_step, last_os_error()));
-  while (!text.empty()) {
-    const ssize_t n = ::write(file.get(), text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(backup_step_error(write_step, last_os_error()));
-    text.remove_prefix(static_cast<std::size_t>(n));
+  if (auto written = write_all(file, text); !written) {
+    return std::unexpected(backup_step_error(write_step, {written.error(), std::generic_category()}));
   }
   if (::fsync(file.get()) != 0) return std::unexpected(backup_step_error(sync_step, last_os_error()));
   return file;

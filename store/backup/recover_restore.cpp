@@ -88,7 +88,7 @@ std::string_view recovery_outcome_name(RecoveryOutcome outcome) {
 Result<RecoveryOutcome> recover_interrupted_restore(const fs::path& database) {
   const fs::path journal = path_with_suffix(database, journal_suffix);
   if (!is_present(journal)) return RecoveryOutcome::NothingToRecover;
-  const std::string text = TRY(read_whole_file(journal, "read restore journal"));
+  const std::string text = TRY(read_whole_file(journal, "read restore journal", max_backup_text_bytes));
   const RestoreJournal content = TRY(parse_restore_journal(text));
   TRY(check_previous(database, content.previous));
   const RecoveryOutcome outcome = TRY(settle(database, content.previous));

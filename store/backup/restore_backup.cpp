@@ -1,9 +1,5 @@
 #include "store/backup/restore_backup.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <system_error>
 
 #include "base/json.hpp"
@@ -12,7 +8,6 @@
 #include "store/backup/backup_files.hpp"
 #include "store/backup/verify_backup.hpp"
 #include "store/backup/write_backup.hpp"
-#include "store/files/file_io.hpp"
 #include "store/files/file_store.hpp"
 #include "store/store.hpp"
 #include "store/workspace.hpp"
@@ -22,8 +17,6 @@ namespace korvanta::store {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::error_code last_os_error() { return {errno, std::generic_category()}; }
 
 Result<void> remove_if_present(const fs::path& path, std::string_view step) {
   if (!is_present(path)) return {};
@@ -50,9 +43,7 @@ Result<void> prepare_staging_copy(const fs::path& staging) {
     auto journal = TRY(copy.connection.prepare("PRAGMA journal_mode = DELETE"));
     TRY(journal.step());
   }
-  UniqueFd file(::open(staging.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!file.is_open() || ::fsync(file.get()) != 0) return std::unexpected(backup_step_error("sync staging", last_os_error()));
-  return {};
+  return sync_file(staging, "sync staging");
 }
 
 // Only files the store lacks or holds damaged are written; intact ones and files the backup does
@@ -61,7 +52,8 @@ Result<void> restore_stored_files(const fs::path& folder, const BackupManifest& 
   for (const BackupFile& file : manifest.files) {
     if (file.role != attachment_role) continue;
     if (read_stored_file(files_root, file.sha256)) continue;
-    const std::string bytes = TRY(read_whole_file(folder / file.name, "read backup photo"));
+    // The verification has just found the file of its listed size.
+    const std::string bytes = TRY(read_whole_file(folder / file.name, "read backup photo", file.size));
     const fs::path target = TRY(stored_file_path(files_root, file.sha256));
     TRY(write_stored_file(target, bytes));
   }

@@ -42,7 +42,7 @@ Result<BackupManifest> verify_backup(const fs::path& folder) {
   if (name.extension() == ".partial") {
     return std::unexpected(backup_text_error("incomplete backup (interrupted while writing)"));
   }
-  const std::string text = TRY(read_whole_file(folder / backup_manifest_name, "read manifest"));
+  const std::string text = TRY(read_whole_file(folder / backup_manifest_name, "read manifest", max_backup_text_bytes));
   BackupManifest manifest = TRY(parse_manifest(text));
   if (manifest.format_version != backup_format_version) {
     return std::unexpected(CoreError::backup("unsupported backup format " + std::to_string(manifest.format_version)));

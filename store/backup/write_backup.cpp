@@ -1,10 +1,5 @@
 #include "store/backup/write_backup.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "base/app_version.hpp"
 #include "base/file_sync.hpp"
 #include "base/utf8.hpp"
@@ -20,8 +15,6 @@ namespace korvanta::store {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::error_code last_os_error() { return {errno, std::generic_category()}; }
 
 // The working folder, removed with everything in it unless the backup was finished.
 class WorkingFolder {
@@ -42,11 +35,6 @@ class WorkingFolder {
   fs::path path_;
   bool finished_ = false;
 };
-
-bool entry_exists(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
 
 Result<void> copy_database(Store& store, const fs::path& copy) {
   auto vacuum = TRY(store.connection.prepare("VACUUM INTO ?1"));
@@ -76,11 +64,7 @@ Result<void> write_manifest_and_sync(const fs::path& working, const BackupManife
   const UniqueFd file =
       TRY(write_synced_file(working / backup_manifest_name, manifest_to_pretty_json(manifest), "write manifest",
                             "sync manifest"));
-  UniqueFd database(::open((working / backup_database_name).c_str(), O_WRONLY | O_CLOEXEC));
-  if (!database.is_open() || ::fsync(database.get()) != 0) {
-    return std::unexpected(backup_step_error("sync database", last_os_error()));
-  }
-  return {};
+  return sync_file(working / backup_database_name, "sync database");
 }
 
 }  // namespace
@@ -98,7 +82,7 @@ Result<WrittenBackup> write_backup(Store& store, const fs::path& parent, Timesta
   const fs::path final_path = parent / backup_folder_name(created_at);
   fs::path working_path = final_path;
   working_path += ".partial";
-  if (entry_exists(final_path) || entry_exists(working_path)) {
+  if (is_present(final_path) || is_present(working_path)) {
     return std::unexpected(backup_text_error("backup directory already exists"));
   }
   std::error_code ec;

@@ -16,11 +16,6 @@ CoreError attachment_not_found(const Identifier& attachment_id) {
 
 }  // namespace
 
-Result<std::filesystem::path> files_root_of(const Store& store) {
-  if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
-  return *store.files_root;
-}
-
 Result<StoredFile> store_import_photo(const Store& store, const std::filesystem::path& source) {
   const auto root = TRY(files_root_of(store));
   return import_photo_file(root, source);

@@ -13,6 +13,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "store/files/file_store.hpp"
+#include "store/files/files_root.hpp"
 #include "store/records/attachment.hpp"
 #include "store/store.hpp"
 
@@ -21,9 +22,6 @@ namespace korvanta::store {
 // The thumbnail sides the photo views may ask for; a request outside is brought to the nearer end.
 inline constexpr std::uint32_t min_photo_thumbnail = 64;
 inline constexpr std::uint32_t max_photo_thumbnail = 2048;
-
-// The files root, or "attachments_unavailable".
-Result<std::filesystem::path> files_root_of(const Store& store);
 
 // A user-chosen image file into the store (import_photo_file), after the files-root check.
 Result<StoredFile> store_import_photo(const Store& store, const std::filesystem::path& source);

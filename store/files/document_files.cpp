@@ -4,6 +4,7 @@
 
 #include "store/files/chosen_file.hpp"
 #include "store/files/file_store.hpp"
+#include "store/files/files_root.hpp"
 #include "store/files/photo_files.hpp"
 #include "store/files/thumbnails.hpp"
 #include "store/rows/record_row.hpp"
@@ -15,11 +16,6 @@ namespace {
 constexpr std::string_view kPdfMagic = "%PDF-";
 constexpr std::string_view kPdfEnd = "%%EOF";
 constexpr std::size_t kPdfEndWindow = 2048;
-
-Result<std::filesystem::path> document_files_root(const Store& store) {
-  if (!store.files_root) return std::unexpected(CoreError::rule("attachments_unavailable"));
-  return *store.files_root;
-}
 
 // A viewer reads a PDF from its end; a file cut off before its trailer is no document.
 bool has_end_marker(std::string_view pdf) {
@@ -57,28 +53,28 @@ Result<DocumentFile> import_document_file(const std::filesystem::path& files_roo
 }
 
 Result<DocumentFile> store_save_generated_pdf(const Store& store, std::string_view pdf) {
-  return store_pdf_file(TRY(document_files_root(store)), pdf);
+  return store_pdf_file(TRY(files_root_of(store)), pdf);
 }
 
 Result<GeneratedPdf> store_keep_generated_pdf(const Store& store, std::string_view pdf) {
-  return keep_pdf_file(TRY(document_files_root(store)), pdf);
+  return keep_pdf_file(TRY(files_root_of(store)), pdf);
 }
 
 Result<void> store_discard_generated_pdf(const Store& store, const GeneratedPdf& pdf) {
   if (!pdf.added) return {};
-  return remove_added_file(TRY(document_files_root(store)), pdf.file.sha256);
+  return remove_added_file(TRY(files_root_of(store)), pdf.file.sha256);
 }
 
 Result<DocumentFile> store_import_document(const Store& store, const std::filesystem::path& source) {
-  return import_document_file(TRY(document_files_root(store)), source);
+  return import_document_file(TRY(files_root_of(store)), source);
 }
 
 Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256) {
-  return read_stored_file(TRY(document_files_root(store)), sha256);
+  return read_stored_file(TRY(files_root_of(store)), sha256);
 }
 
 Result<std::string> store_render_thumbnail(const Store& store, std::string_view sha256, std::uint32_t size) {
-  return render_thumbnail(TRY(document_files_root(store)), sha256, std::clamp<std::uint32_t>(size, 64, 2400));
+  return render_thumbnail(TRY(files_root_of(store)), sha256, std::clamp<std::uint32_t>(size, 64, 2400));
 }
 
 Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,

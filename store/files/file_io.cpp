@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "base/file_sync.hpp"
 
 namespace korvanta::store {
 
 CoreError io_error_context(std::string_view step, int errno_value) {
-  return CoreError::storage(std::string(step) + ": " + std::strerror(errno_value));
+  return io_error_context(step, std::error_code(errno_value, std::generic_category()));
+}
+
+CoreError io_error_context(std::string_view step, std::error_code error) {
+  return CoreError::storage(std::string(step) + ": " + error.message());
 }
 
 UniqueFd::~UniqueFd() { close(); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "base/error.hpp"
@@ -14,6 +15,8 @@ namespace korvanta::store {
 
 // The storage failure "<step>: <the system's text for errno_value>".
 CoreError io_error_context(std::string_view step, int errno_value);
+// The storage failure "<step>: <the error's text>".
+CoreError io_error_context(std::string_view step, std::error_code error);
 
 // An open descriptor, closed with its owner.
 class UniqueFd {

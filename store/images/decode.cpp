@@ -4,6 +4,7 @@
 
 #include "store/images/decoders.hpp"
 #include "store/images/orientation.hpp"
+#include "store/images/scale.hpp"
 
 namespace korvanta::store::images {
 
@@ -67,6 +68,22 @@ Result<Image> decode_image(std::string_view bytes, const DecodeOptions& options)
   }
   if (!options.upright) return image;
   return apply_orientation(std::move(image), orientation);
+}
+
+Result<Image> decode_image_within(std::string_view bytes, Size box) {
+  const ImageHeader header = TRY(read_image_header(bytes));
+  const Size upright = header.upright();
+  if (upright.width <= box.width && upright.height <= box.height) return decode_image(bytes);
+  const Size target = fit_within(upright, box);
+  Size stored_target = target;
+  if (swaps_sides(header.orientation)) std::swap(stored_target.width, stored_target.height);
+  Image image;
+  switch (header.type) {
+    case MediaType::jpeg: return scale_box(TRY(decode_image(bytes, {.upright = true, .at_least = target})), target);
+    case MediaType::png: image = TRY(detail::decode_png_scaled(bytes, stored_target)); break;
+    case MediaType::webp: image = TRY(detail::decode_webp_scaled(bytes, stored_target)); break;
+  }
+  return apply_orientation(std::move(image), header.orientation);
 }
 
 }  // namespace korvanta::store::images

@@ -49,6 +49,13 @@ struct DecodeOptions {
 
 Result<Image> decode_image(std::string_view bytes, const DecodeOptions& options = {});
 
+// The upright image no larger than `box`: an image that fits is decoded as decode_image does, a
+// larger one is scaled down with the box filter to fit_within(upright sides, box) as it is read: a
+// JPEG from the DCT scale that keeps that size, a PNG row by row (every pass of an interlaced
+// one), a WebP by libwebp's own area-averaging scaler. The full-size pixels of a large image never
+// exist at once; the limits above still hold on its stored sides.
+Result<Image> decode_image_within(std::string_view bytes, Size box);
+
 // The denominator (1, 2, 4 or 8) of the DCT scale described at `DecodeOptions::at_least`, for a
 // JPEG of these stored sides and a target in the same orientation. libjpeg rounds each scaled side up.
 unsigned jpeg_scale_denominator(Size stored, Size at_least);

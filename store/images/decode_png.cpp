@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/images/decoders.hpp"
+#include "store/images/scale.hpp"
 
 namespace korvanta::store::images::detail {
 
@@ -49,7 +50,7 @@ class Reader {
     png_set_expand(png_);
     png_set_scale_16(png_);
     png_set_gray_to_rgb(png_);
-    png_set_interlace_handling(png_);
+    passes_ = png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
     return true;
   }
@@ -67,10 +68,29 @@ class Reader {
     return true;
   }
 
+  // Every row through `row` (one row of the expanded pixels) into the scaler, pass after pass as
+  // png_read_image reads them; a pass fills in only its own pixels of a row.
+  bool scale_pixels(BoxScaler& scaler, std::uint8_t* row) {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    const std::uint32_t height = png_get_image_height(png_, info_);
+    for (int pass = 0; pass < passes_; ++pass) {
+      for (std::uint32_t y = 0; y < height; ++y) {
+        png_read_row(png_, row, nullptr);
+        if (passes_ == 1) {
+          scaler.add_row(y, row);
+        } else if (PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+          scaler.add_row(y, row, PNG_PASS_START_COL(pass), 1u << PNG_PASS_COL_SHIFT(pass));
+        }
+      }
+    }
+    return true;
+  }
+
  private:
   Source source_;
   png_structp png_;
   png_infop info_;
+  int passes_ = 1;
 };
 
 }  // namespace
@@ -96,6 +116,17 @@ Result<Image> decode_png(std::string_view bytes) {
   for (std::uint32_t y = 0; y < size.height; ++y) rows[y] = image.pixels.data() + y * image.stride();
   if (!png.read_pixels(rows.data())) return std::unexpected(unreadable());
   return image;
+}
+
+Result<Image> decode_png_scaled(std::string_view bytes, Size target) {
+  Reader png(bytes);
+  if (!png.read_header() || !png.layout_is_known()) return std::unexpected(unreadable());
+  const Size size = png.stored();
+  TRY(check_limits(size, png.layout()));
+  BoxScaler scaler(size, target, png.layout());
+  std::vector<std::uint8_t> row(std::size_t{size.width} * static_cast<std::size_t>(png.layout()));
+  if (!png.scale_pixels(scaler, row.data())) return std::unexpected(unreadable());
+  return scaler.finish();
 }
 
 }  // namespace korvanta::store::images::detail

@@ -36,4 +36,25 @@ Result<Image> decode_webp(std::string_view bytes) {
   return image;
 }
 
+Result<Image> decode_webp_scaled(std::string_view bytes, Size target) {
+  const ImageHeader header = TRY(webp_header(bytes));
+  TRY(check_limits(header.stored, header.layout));
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return std::unexpected(unreadable());
+  config.options.use_scaling = 1;
+  config.options.scaled_width = static_cast<int>(target.width);
+  config.options.scaled_height = static_cast<int>(target.height);
+  Image image{target.width, target.height, header.layout, {}};
+  image.pixels.resize(image.stride() * image.height);
+  config.output.colorspace = header.layout == PixelLayout::rgba ? MODE_RGBA : MODE_RGB;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = image.pixels.data();
+  config.output.u.RGBA.stride = static_cast<int>(image.stride());
+  config.output.u.RGBA.size = image.pixels.size();
+  const VP8StatusCode status = WebPDecode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) return std::unexpected(unreadable());
+  return image;
+}
+
 }  // namespace korvanta::store::images::detail

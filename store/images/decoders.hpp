@@ -21,5 +21,8 @@ Result<ImageHeader> webp_header(std::string_view bytes);
 Result<Image> decode_jpeg(std::string_view bytes, unsigned denominator);
 Result<Image> decode_png(std::string_view bytes);
 Result<Image> decode_webp(std::string_view bytes);
+// The stored pixels scaled to `target` (stored sides) while they are decoded.
+Result<Image> decode_png_scaled(std::string_view bytes, Size target);
+Result<Image> decode_webp_scaled(std::string_view bytes, Size target);
 
 }  // namespace korvanta::store::images::detail

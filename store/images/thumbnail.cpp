@@ -1,20 +1,11 @@
 #include "store/images/thumbnail.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include "store/images/encode_jpeg.hpp"
 #include "store/images/scale.hpp"
 
 namespace korvanta::store::images {
 
-Size thumbnail_size(Size upright, std::uint32_t size) {
-  const double ratio = std::min(static_cast<double>(size) / upright.width, static_cast<double>(size) / upright.height);
-  const auto side = [ratio](std::uint32_t s) {
-    return static_cast<std::uint32_t>(std::max(1.0, std::round(s * ratio)));
-  };
-  return {side(upright.width), side(upright.height)};
-}
+Size thumbnail_size(Size upright, std::uint32_t size) { return fit_within(upright, {size, size}); }
 
 Result<std::string> make_thumbnail(std::string_view image_bytes, std::uint32_t size) {
   const ImageHeader header = TRY(read_image_header(image_bytes));

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "store/queries/like_pattern.hpp"
+#include "store/queries/search_rule.hpp"
 #include "store/queries/list_statements.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
@@ -108,7 +108,7 @@ Result<void> list_vehicles_with_names(Connection connection, const Identifier& o
       list_statement(customer_id ? ListQuery::vehicles_of_customer_with_names : ListQuery::vehicles_with_names)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
-  TRY(stmt.bind(3, search_pattern(search)));
+  TRY(stmt.bind(3, search_term(search)));
   return for_each_record<VehicleWithName>(stmt, vehicle_with_name, take);
 }
 

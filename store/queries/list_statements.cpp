@@ -63,9 +63,12 @@ struct ListShape {
   std::string_view rest = "";
 };
 
+// The search of the lists (store/queries/search_rule.hpp): each searched column contains ?3, ASCII
+// case folded on both sides.
 constexpr std::string_view kVehicleSearch =
-    " AND (?3 IS NULL OR vehicle.registration_number LIKE ?3 ESCAPE '\\' OR vehicle.vin LIKE ?3 ESCAPE '\\'"
-    " OR vehicle.make LIKE ?3 ESCAPE '\\' OR vehicle.model LIKE ?3 ESCAPE '\\')"
+    " AND (?3 IS NULL OR instr(lower(vehicle.registration_number), lower(?3)) > 0"
+    " OR instr(lower(vehicle.vin), lower(?3)) > 0 OR instr(lower(vehicle.make), lower(?3)) > 0"
+    " OR instr(lower(vehicle.model), lower(?3)) > 0)"
     " ORDER BY vehicle.registration_number, vehicle.make";
 
 // Highest number first. Job numbers are a prefix and a zero-padded number that grows past five
@@ -80,9 +83,9 @@ constexpr std::string_view kCaseDocumentOrder = " ORDER BY created_at DESC, id";
 constexpr std::array kLists{
     ListShape{select_of<Customer>,
               "WHERE organization_id = ?1 AND (?2 OR archived_at IS NULL) AND (?3 IS NULL"
-              " OR company_name LIKE ?3 ESCAPE '\\' OR first_name LIKE ?3 ESCAPE '\\'"
-              " OR last_name LIKE ?3 ESCAPE '\\' OR city LIKE ?3 ESCAPE '\\'"
-              " OR email LIKE ?3 ESCAPE '\\' OR phone LIKE ?3 ESCAPE '\\')"
+              " OR instr(lower(company_name), lower(?3)) > 0 OR instr(lower(first_name), lower(?3)) > 0"
+              " OR instr(lower(last_name), lower(?3)) > 0 OR instr(lower(city), lower(?3)) > 0"
+              " OR instr(lower(email), lower(?3)) > 0 OR instr(lower(phone), lower(?3)) > 0)"
               " ORDER BY COALESCE(company_name, last_name) COLLATE NOCASE, first_name COLLATE NOCASE"},
     ListShape{select_of<Vehicle>, "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL", kVehicleSearch},
     ListShape{select_of<Vehicle>,
@@ -95,8 +98,9 @@ constexpr std::array kLists{
               kVehicleSearch},
     ListShape{select_of<Employee>,
               "WHERE organization_id = ?1 AND (?2 OR archived_at IS NULL) AND (?3 IS NULL"
-              " OR first_name LIKE ?3 ESCAPE '\\' OR last_name LIKE ?3 ESCAPE '\\'"
-              " OR role LIKE ?3 ESCAPE '\\' OR email LIKE ?3 ESCAPE '\\' OR phone LIKE ?3 ESCAPE '\\')"
+              " OR instr(lower(first_name), lower(?3)) > 0 OR instr(lower(last_name), lower(?3)) > 0"
+              " OR instr(lower(role), lower(?3)) > 0 OR instr(lower(email), lower(?3)) > 0"
+              " OR instr(lower(phone), lower(?3)) > 0)"
               " ORDER BY last_name COLLATE NOCASE, first_name COLLATE NOCASE"},
     ListShape{select_of<Job>, "WHERE job.organization_id = ?1", kJobOrder},
     ListShape{select_of<Job>, "WHERE job.organization_id = ?1 AND job.status = ?2", kJobOrder},

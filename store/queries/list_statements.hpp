@@ -11,9 +11,9 @@
 namespace korvanta::store {
 
 enum class ListQuery : std::uint8_t {
-  // ?1 organization, ?2 include archived (1 or 0), ?3 search pattern or NULL.
+  // ?1 organization, ?2 include archived (1 or 0), ?3 search text (trimmed) or NULL.
   customers,
-  // ?1 organization, ?3 search pattern or NULL; archived vehicles never. `_of_customer`: ?2 the
+  // ?1 organization, ?3 search text or NULL; archived vehicles never. `_of_customer`: ?2 the
   // customer. `_with_names`: the customer's name columns joined.
   vehicles,
   vehicles_of_customer,

@@ -1,6 +1,6 @@
 #include "store/queries/master_data_lists.hpp"
 
-#include "store/queries/like_pattern.hpp"
+#include "store/queries/search_rule.hpp"
 #include "store/queries/list_statements.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
@@ -11,7 +11,7 @@ namespace {
 
 std::int64_t flag(bool value) { return value ? 1 : 0; }
 
-// The lists shaped like the customer list: organization, include-archived flag, search pattern.
+// The lists shaped like the customer list: organization, include-archived flag, search text.
 template <class Record>
 Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const Identifier& organization_id,
                                             std::optional<std::string_view> search, bool include_archived,
@@ -19,7 +19,7 @@ Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const
   auto stmt = TRY(store.connection.prepare(list_statement(query)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, flag(include_archived)));
-  TRY(stmt.bind(3, search_pattern(search)));
+  TRY(stmt.bind(3, search_term(search)));
   return read_all_records(stmt, reader);
 }
 
@@ -44,7 +44,7 @@ Result<std::vector<Vehicle>> store_list_vehicles(Store& store, const Identifier&
       store.connection.prepare(list_statement(customer_id ? ListQuery::vehicles_of_customer : ListQuery::vehicles)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
-  TRY(stmt.bind(3, search_pattern(search)));
+  TRY(stmt.bind(3, search_term(search)));
   return read_all_records<Vehicle>(stmt, record_from_row<Vehicle>);
 }
 

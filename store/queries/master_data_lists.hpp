@@ -19,8 +19,8 @@
 namespace korvanta::store {
 
 // A search text matches a record when one of the searched columns contains it (trimmed; ASCII
-// letters without regard to case; "%", "_" and "\" only as themselves). Callers pass a text that
-// is empty or white space only as absent.
+// letters without regard to case; "%", "_", "\" and U+0000 only as themselves; the rule is
+// store/queries/search_rule.hpp). Callers pass a text that is empty or white space only as absent.
 
 // By company name (last name when there is none), then first name, ASCII case folded.
 Result<std::vector<Customer>> store_list_customers(Store& store, const Identifier& organization_id,

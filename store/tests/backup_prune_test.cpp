@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "store/backup/backup_dirs.hpp"
+#include "store/backup/update_backup.hpp"
 #include "store/backup/write_backup.hpp"
 #include "store/tests/backup_fixture.hpp"
 
@@ -91,7 +92,7 @@ TEST_F(BackupAndPrune, AFolderThatCannotBeMadeIsABackupError) {
   put_file(folder / "backups", "a file");
   auto made = backup_and_prune(*store, area);
   ASSERT_FALSE(made);
-  EXPECT_EQ(made.error().message(), "backup error: Not a directory");
+  EXPECT_EQ(made.error().message(), "backup error: create backup directory: Not a directory");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "store/backup/restore_backup.hpp"
 #include "store/backup/write_backup.hpp"
 #include "store/files/file_store.hpp"
+#include "store/migrate.hpp"
+#include "store/backup/verify_backup.hpp"
 #include "store/tests/backup_fixture.hpp"
 
 namespace korvanta::store {
@@ -20,6 +22,7 @@ using testing::BackupFixture;
 using testing::failure_text;
 using testing::file_text;
 using testing::folder_listing;
+using testing::FolderFixture;
 using testing::put_file;
 
 // The database files beside D, by the suffix appended to D's name ("" for D itself).
@@ -249,6 +252,38 @@ TEST_F(Restore, AJournalThatCannotBeTrustedIsRefusedAndStays) {
     const std::string failure = failure_text(recover_interrupted_restore(database));
     EXPECT_TRUE(failure.starts_with(c.message)) << c.text << "\n" << failure;
     EXPECT_EQ(file_text(journal), c.text);
+  }
+}
+
+// Databases an older program made: migrated only so far, with a workspace.
+class OlderBackups : public FolderFixture {};
+
+TEST_F(OlderBackups, AnOlderSchemaVerifiesAndIsRestoredAtTheCurrentOne) {
+  const auto migrations = compiled_migrations();
+  const std::int64_t newest = migrations.back().version;
+  for (const std::int64_t version : {std::int64_t{1}, newest / 2, newest - 1}) {
+    SCOPED_TRACE(version);
+    const fs::path older = folder / ("v" + std::to_string(version));
+    fs::create_directories(older / "restored");
+    fs::path backup;
+    {
+      auto db = Database::open(older / "korvanta.db", kStoreOpenFlags);
+      ASSERT_TRUE(db) << db.error().message();
+      ASSERT_EQ(failure_text(run_migrations(*db, migrations.first(static_cast<std::size_t>(version)))), "<ok>");
+      Store store{std::move(*db), older};
+      ASSERT_EQ(failure_text(create_workspace(store, {"Alte Werkstatt", "PC", "Inhaber"})), "<ok>");
+      auto written = write_backup(store, older / "usb");
+      ASSERT_TRUE(written) << written.error().message();
+      EXPECT_EQ(written->manifest.schema_version, version);
+      backup = written->directory;
+    }
+    EXPECT_EQ(failure_text(verify_backup(backup)), "<ok>");
+    const fs::path database = older / "restored" / "korvanta.db";
+    ASSERT_EQ(failure_text(restore_backup(backup, database)), "<ok>");
+    auto restored = open_store(database);
+    ASSERT_TRUE(restored) << restored.error().message();
+    EXPECT_EQ(failure_text(store_schema_version(*restored)), "<ok>");
+    EXPECT_EQ(store_schema_version(*restored).value_or(-1), newest);
   }
 }
 

@@ -21,6 +21,10 @@ using testing::file_text;
 using testing::folder_listing;
 using testing::put_file;
 
+std::string schema_mismatch(int version) {
+  return "backup error: database schema does not match version " + std::to_string(version);
+}
+
 class VerifyBackup : public BackupFixture {
  protected:
   void SetUp() override {
@@ -151,6 +155,28 @@ TEST_F(VerifyBackup, EachDamageIsRefusedWithItsMessage) {
        },
        "incompatible database: backup schema version " + std::to_string(newest + 1) +
            " is newer than this application supports (" + std::to_string(newest) + "); please update Korvanta"},
+      {"a trigger of its own",
+       [](const fs::path& b) {
+         change_database(b, "CREATE TRIGGER customer_takes_organization AFTER INSERT ON customer BEGIN "
+                            "UPDATE organization SET name = 'übernommen'; END");
+       },
+       schema_mismatch(newest)},
+      {"a guard dropped", [](const fs::path& b) { change_database(b, "DROP TRIGGER payment_reminder_no_delete"); },
+       schema_mismatch(newest)},
+      {"a guard of the same name that guards nothing",
+       [](const fs::path& b) {
+         change_database(b, "DROP TRIGGER payment_reminder_no_update; CREATE TRIGGER payment_reminder_no_update "
+                            "BEFORE UPDATE ON payment_reminder BEGIN SELECT 1; END");
+       },
+       schema_mismatch(newest)},
+      {"a table of its own", [](const fs::path& b) { change_database(b, "CREATE TABLE notes (text TEXT)"); },
+       schema_mismatch(newest)},
+      // The schema is compared with the one of the version the database records.
+      {"the newest migration unrecorded",
+       [&](const fs::path& b) {
+         change_database(b, "DELETE FROM schema_migration WHERE version = " + std::to_string(newest));
+       },
+       schema_mismatch(newest - 1)},
       {"a count that differs", edit_manifest([](BackupManifest& m) { m.record_counts["attachment"] = 3; }),
        "backup error: database content does not match the manifest"},
       {"a count of a table the copy lacks", edit_manifest([](BackupManifest& m) { m.record_counts["employee"] = 0; }),

@@ -116,6 +116,37 @@ std::string png_file(const Image& image, std::optional<int> orientation, bool ex
   });
 }
 
+std::string interlaced_png_file(const Image& image) {
+  return write_png([&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, image.width, image.height, 8,
+                 image.layout == PixelLayout::rgba ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows(image.height);
+    for (std::uint32_t y = 0; y < image.height; ++y) rows[y] = const_cast<png_bytep>(image.pixels.data() + y * image.stride());
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+  });
+}
+
+std::string palette_png_file(std::uint32_t w, std::uint32_t h, std::array<Rgba, 4> colours) {
+  return write_png([&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, 4> palette;
+    for (std::size_t i = 0; i < 4; ++i) palette[i] = {colours[i][0], colours[i][1], colours[i][2]};
+    png_set_PLTE(png, info, palette.data(), 4);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(w);
+    for (std::uint32_t y = 0; y < h; ++y) {
+      for (std::uint32_t x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>((y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0));
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+  });
+}
+
 std::string png_header_only(std::uint32_t w, std::uint32_t h, bool alpha) {
   std::string out = write_png([&](png_structp png, png_infop info) {
     png_set_IHDR(png, info, w, h, 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,

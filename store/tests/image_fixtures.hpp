@@ -35,6 +35,11 @@ std::string jpeg_file(const images::Image& rgb, std::optional<int> orientation =
 // The EXIF chunk before the image data, or after it when `exif_after_pixels`.
 std::string png_file(const images::Image& image, std::optional<int> orientation = std::nullopt,
                      bool exif_after_pixels = false);
+// Adam7-interlaced, 8-bit RGB or RGBA.
+std::string interlaced_png_file(const images::Image& image);
+// A w x h PNG of 8-bit palette indices whose quadrants have the colours given, written row by row:
+// large sides at a small file size, as a drawn logo has them, without the pixels ever in memory.
+std::string palette_png_file(std::uint32_t w, std::uint32_t h, std::array<Rgba, 4> colours);
 std::string webp_file(const images::Image& image, std::optional<int> orientation = std::nullopt);
 std::string animated_webp_file();
 // The signature and the header of a PNG of these sides, followed by the start of an image-data

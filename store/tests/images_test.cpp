@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,7 @@ TEST(DecodeImage, RefusesWhatItCannotDecodeWithinTheLimits) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(failure_text(decode_image(c.bytes)), unreadable) << c.name;
+    EXPECT_EQ(failure_text(decode_image_within(c.bytes, {4, 4})), unreadable) << c.name;
     EXPECT_EQ(failure_text(read_image_header(c.bytes)) == unreadable,
               c.name != "jpeg cut in its data" && c.name != "png with damaged data")
         << c.name;
@@ -279,6 +282,67 @@ TEST(ScaleBox, AveragesTheAreaEachPixelCovers) {
   // A 2 x 2 block of alpha is averaged like a colour.
   const Image alpha = scale_box(quadrants(2, 2, {clear, red, red, red}, PixelLayout::rgba), {1, 1});
   EXPECT_EQ(pixel(alpha, 0, 0), (Rgba{191, 0, 0, 191}));
+}
+
+// Colour that changes from pixel to pixel in both directions, so a row or column out of place shows.
+Image gradient(std::uint32_t w, std::uint32_t h, PixelLayout layout) {
+  Image image{w, h, layout, std::vector<std::uint8_t>(std::size_t{w} * h * static_cast<std::size_t>(layout))};
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const Rgba c{static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h),
+                   static_cast<std::uint8_t>((x + 2 * y) % 256), static_cast<std::uint8_t>(255 - x % 128)};
+      std::copy_n(c.begin(), image.channels(), image.pixels.begin() + y * image.stride() + x * image.channels());
+    }
+  }
+  return image;
+}
+
+// The largest channel difference of two images of the same sides.
+int difference(const Image& a, const Image& b) {
+  if (a.width != b.width || a.height != b.height || a.layout != b.layout) return 256;
+  int most = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) most = std::max(most, std::abs(int{a.pixels[i]} - int{b.pixels[i]}));
+  return most;
+}
+
+TEST(DecodeImageWithin, ScalesALargeImageAsItIsReadAsTheBoxFilterDoesAndLeavesOneThatFits) {
+  const Image rgb = gradient(301, 157, PixelLayout::rgb);
+  const Image rgba = gradient(301, 157, PixelLayout::rgba);
+  struct Case {
+    std::string name;
+    std::string file;
+    Size box;
+    Size expected;
+    int tolerance;  // against the whole image decoded and then scaled
+  };
+  const Case cases[] = {
+      {"png", png_file(rgb), {60, 60}, {60, 31}, 0},
+      {"png with alpha", png_file(rgba), {100, 40}, {77, 40}, 0},
+      // The passes bring the same pixels in another order; their sums may round apart by one.
+      {"interlaced png", interlaced_png_file(rgba), {60, 60}, {60, 31}, 1},
+      {"interlaced png of one column", interlaced_png_file(gradient(1, 157, PixelLayout::rgb)), {60, 60}, {1, 60}, 1},
+      {"quarter-turned png", png_file(rgb, 6), {60, 60}, {31, 60}, 1},
+      {"jpeg from its dct scale", jpeg_file(gradient(640, 480, PixelLayout::rgb)), {100, 100}, {100, 75}, 0},
+      {"png that fits", png_file(rgb), {301, 157}, {301, 157}, 0},
+  };
+  for (const auto& c : cases) {
+    auto scaled = decode_image_within(c.file, c.box);
+    ASSERT_TRUE(scaled) << c.name << ": " << failure_text(scaled);
+    EXPECT_EQ((Size{scaled->width, scaled->height}), c.expected) << c.name;
+    auto whole = decode_image(c.file, {.upright = true, .at_least = c.expected});
+    ASSERT_TRUE(whole) << c.name;
+    EXPECT_LE(difference(*scaled, scale_box(*whole, c.expected)), c.tolerance) << c.name;
+  }
+  // WebP is scaled by its own decoder: the same sides, the same colours where they do not meet.
+  const Image colours = quadrants(400, 320, {red, green, blue, white}, PixelLayout::rgb);
+  auto webp = decode_image_within(webp_file(colours, 8), {30, 30});
+  ASSERT_TRUE(webp) << failure_text(webp);
+  ASSERT_EQ((Size{webp->width, webp->height}), (Size{24, 30}));
+  // Orientation 8 turns the image a quarter counter-clockwise: its right half is now on top.
+  EXPECT_TRUE(near(pixel(*webp, 6, 6), green, 4));
+  EXPECT_TRUE(near(pixel(*webp, 18, 6), white, 4));
+  EXPECT_TRUE(near(pixel(*webp, 6, 24), red, 4));
+  EXPECT_TRUE(near(pixel(*webp, 18, 24), blue, 4));
 }
 
 TEST(FlattenOntoWhite, BlendsByAlphaDroppingTheRemainder) {

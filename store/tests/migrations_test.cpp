@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -172,6 +173,7 @@ TEST(CompiledMigrations, AreTheScriptFilesByteForByte) {
       {11, "job_owner_indexes", "0011_job_owner_indexes.sql"},
       {12, "recipient_name_and_payment_sums", "0012_recipient_name_and_payment_sums.sql"},
       {13, "created_in_period", "0013_created_in_period.sql"},
+      {14, "recipient_name_whole_text", "0014_recipient_name_whole_text.sql"},
   };
   const auto compiled = compiled_migrations();
   ASSERT_EQ(compiled.size(), std::size(expected));
@@ -203,7 +205,7 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
 
   const auto compiled = compiled_migrations();
   const auto applied = rows();
-  ASSERT_EQ(applied.size(), 13u);
+  ASSERT_EQ(applied.size(), 14u);
   for (std::size_t i = 0; i < applied.size(); ++i) {
     EXPECT_EQ(applied[i].version, compiled[i].version);
     EXPECT_EQ(applied[i].name, compiled[i].name);
@@ -211,13 +213,13 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
     EXPECT_EQ(applied[i].applied_at.size(), 24u) << applied[i].applied_at;
     EXPECT_TRUE(parse_timestamp(applied[i].applied_at)) << applied[i].applied_at;
   }
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-  EXPECT_EQ(log.commits, 1 + 13) << "the record table, then each migration on its own";
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(log.commits, 1 + 14) << "the record table, then each migration on its own";
   EXPECT_TRUE(in_autocommit());
 
   auto version = current_schema_version(*db);
   ASSERT_TRUE(version);
-  EXPECT_EQ(*version, 13);
+  EXPECT_EQ(*version, 14);
 }
 
 TEST_F(MigrationsTest, SecondRunWritesNothing) {
@@ -360,8 +362,8 @@ TEST_F(MigrationsTest, RealScriptsFillAGapBelowAnAppliedVersion) {
   WriteLog log;
   log.attach(*db);
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-  EXPECT_EQ(log.commits, 10);
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(log.commits, 11);
   EXPECT_TRUE(exists("accounting_export"));
   EXPECT_TRUE(exists("payment_reminder"));
 }
@@ -384,7 +386,7 @@ TEST_F(MigrationsTest, FailingScriptKeepsEarlierVersionsAndNothingOfItself) {
 
   // The next start resumes with the first missing version.
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 }
 
 TEST_F(MigrationsTest, FailedCommitIsRolledBack) {
@@ -621,33 +623,93 @@ TEST_F(MigrationsTest, RecipientNamesAreCopiedFromEachSnapshotAndTheGuardReturns
   EXPECT_FALSE(*check->step());
 }
 
+// Leaves the database `older` as `prepare` makes it at `version`, takes a backup of it as that
+// version does and restores the backup beside it: the two files a newer program finds. Answers the
+// restored file, or nothing when a step failed (the failure is reported).
+fs::path restored_backup_of(const fs::path& older, std::int64_t version,
+                            const std::function<void(Database&)>& prepare) {
+  const fs::path folder = older.parent_path();
+  fs::path backup;
+  {
+    auto opened = Database::open(older, kOpenFlags);
+    if (!opened) {
+      ADD_FAILURE() << opened.error().message();
+      return {};
+    }
+    prepare(*opened);
+    Store store{std::move(*opened), folder};
+    auto written = write_backup(store, folder / "usb");
+    if (!written) {
+      ADD_FAILURE() << written.error().message();
+      return {};
+    }
+    EXPECT_EQ(written->manifest.schema_version, version);
+    backup = written->directory;
+  }
+  const fs::path restored = folder / "restored" / "korvanta.db";
+  fs::create_directories(restored.parent_path());
+  if (auto restore = restore_backup(backup, restored); !restore) {
+    ADD_FAILURE() << restore.error().message();
+    return {};
+  }
+  return restored;
+}
+
 // A database left by the version before, opened as the program opens it, and a backup taken by
 // that version, restored: both arrive with the names filled in.
 TEST_F(MigrationsTest, AnOlderDatabaseOpenedOrRestoredFromABackupGetsItsRecipientNames) {
   const fs::path folder = testing::fresh_folder("older-database");
   const fs::path older = folder / "korvanta.db";
-  fs::path backup;
-  {
-    auto opened = Database::open(older, kOpenFlags);
-    ASSERT_TRUE(opened);
-    ASSERT_TRUE(run_migrations(*opened, compiled_migrations().first(11)));
-    ASSERT_TRUE(opened->exec(kVersion11Documents));
-    Store store{std::move(*opened), folder};
-    auto written = write_backup(store, folder / "usb");
-    ASSERT_TRUE(written) << written.error().message();
-    EXPECT_EQ(written->manifest.schema_version, 11);
-    backup = written->directory;
-  }
-  const fs::path restored = folder / "restored" / "korvanta.db";
-  fs::create_directories(restored.parent_path());
-  auto restore = restore_backup(backup, restored);
-  ASSERT_TRUE(restore) << restore.error().message();
+  const fs::path restored = restored_backup_of(older, 11, [](Database& opened) {
+    ASSERT_TRUE(run_migrations(opened, compiled_migrations().first(11)));
+    ASSERT_TRUE(opened.exec(kVersion11Documents));
+  });
+  ASSERT_FALSE(restored.empty());
 
   for (const fs::path& database : {older, restored}) {
     auto store = open_store(database);
     ASSERT_TRUE(store) << database << ": " << store.error().message();
     EXPECT_EQ(current_schema_version(store->connection).value_or(0), compiled_migrations().back().version) << database;
     EXPECT_EQ(recipient_names(store->connection), kBackfilledNames) << database;
+  }
+  fs::remove_all(folder);
+}
+
+// A recipient's name may hold U+0000: the guard of version 12 read the snapshot's name only up to
+// it and refused the exact copy beside it. A database of version 13, opened as the program opens
+// it or restored from a backup taken at that version, takes such a document once upgraded.
+TEST_F(MigrationsTest, AfterTheUpgradeADocumentWhoseNameHoldsU0000IsTakenByAnOlderOrRestoredDatabase) {
+  constexpr std::string_view kNulNamedDocument = R"sql(
+INSERT INTO issued_document (id, organization_id, kind, document_number, issue_date, service_date, customer_id,
+    currency, net_total, tax_total, gross_total, snapshot, snapshot_sha256, config_version, issued_at, issued_by,
+    device_id, recipient_name)
+  VALUES ('00000000-0000-7000-8000-000000000199', '00000000-0000-7000-8000-000000000001', 'invoice', 'R-9',
+    '2024-01-01', '2024-01-01', '00000000-0000-7000-8000-000000000004', 'EUR', 100, 19, 119,
+    '{"recipient":{"name":"Ast\u0000Zweig"}}', '0000000000000000000000000000000000000000000000000000000000000000',
+    1, 't', '00000000-0000-7000-8000-000000000003', '00000000-0000-7000-8000-000000000002',
+    'Ast' || char(0) || 'Zweig');
+)sql";
+  const fs::path folder = testing::fresh_folder("version-13-database");
+  const fs::path older = folder / "korvanta.db";
+  const fs::path restored = restored_backup_of(older, 13, [&](Database& opened) {
+    ASSERT_TRUE(run_migrations(opened, compiled_migrations().first(11)));
+    ASSERT_TRUE(opened.exec(kVersion11Documents));
+    ASSERT_TRUE(run_migrations(opened, compiled_migrations().first(13)));
+    auto refused = opened.exec(kNulNamedDocument);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "storage error: issued_document: recipient name differs from the snapshot");
+  });
+  ASSERT_FALSE(restored.empty());
+
+  auto expected = kBackfilledNames;
+  expected.insert(expected.begin() + 5, {"R-9", std::string("Ast\0Zweig", 9)});
+  for (const fs::path& database : {older, restored}) {
+    auto store = open_store(database);
+    ASSERT_TRUE(store) << database << ": " << store.error().message();
+    EXPECT_EQ(current_schema_version(store->connection).value_or(0), 14) << database;
+    auto taken = store->connection.exec(kNulNamedDocument);
+    EXPECT_TRUE(taken) << database << ": " << taken.error().message();
+    EXPECT_EQ(recipient_names(store->connection), expected) << database;
   }
   fs::remove_all(folder);
 }

@@ -17,6 +17,7 @@
 namespace korvanta::store {
 namespace {
 
+using namespace std::string_literals;
 using testing::RowsFixture;
 using testing::Tenant;
 using Labels = std::vector<std::string>;
@@ -89,7 +90,7 @@ TEST_F(ListsTest, CustomersSortByCompanyOrLastNameThenFirstNameIgnoringAsciiCase
             (Labels{"-", "Aaron", "Adler", "Alpha", "bauer GmbH", "Bauer Anna", "Bauer Bert", "Meier"}));
 }
 
-TEST_F(ListsTest, ASearchMatchesTheTrimmedTextAnywhereWithWildcardsAsThemselves) {
+TEST_F(ListsTest, ACustomerSearchMatchesTheTrimmedTextAnywhereInItsColumns) {
   customer(home, "50%", {}, {}, "Rabatt 50%");
   customer(home, "50 Euro", {}, {}, "Rabatt 50 Euro");
   customer(home, "a_b", "a_b GmbH", {}, {});
@@ -112,6 +113,8 @@ TEST_F(ListsTest, ASearchMatchesTheTrimmedTextAnywhereWithWildcardsAsThemselves)
       {"_", {"a_b"}},
       {"\\", {"backslash"}},
       {"  Meier \t", {"MEIER", "Obermeier"}},
+      {"\u00a0Ober meier\u3000", {}},
+      {"\u00a0Obermeier\u3000", {"Obermeier"}},
       {"müller", {}},
       {"MÜLLER", {"MÜLLER"}},
       {"Quirin", {"columns"}},
@@ -127,6 +130,52 @@ TEST_F(ListsTest, ASearchMatchesTheTrimmedTextAnywhereWithWildcardsAsThemselves)
   for (const auto& c : cases) {
     EXPECT_EQ(sorted(labels(store_list_customers(*store, home.organization, c.search, false))), c.found)
         << "search: " << c.search;
+  }
+}
+
+// The three searched lists share one rule. A U+0000 is a character like any other: a search that
+// holds one finds only the rows that hold it, and the text behind one in a value is searched too.
+TEST_F(ListsTest, EachSearchedListFindsU0000AndWildcardsOnlyAsThemselves) {
+  const std::string nul_text = "Ast\0Zweig"s;
+  customer(home, "nul", {}, {}, nul_text);
+  customer(home, "percent", {}, {}, "Rabatt 50%");
+  customer(home, "underscore", "a_b GmbH", {}, {});
+  customer(home, "plain", {}, {}, "Axb 50");
+  employee(home, "nul", {}, "Horvat", nul_text);
+  employee(home, "percent", {}, "Kunz", {}, {}, "0171 50%");
+  employee(home, "underscore", {}, "a_b");
+  employee(home, "plain", {}, "Axb", "Meister 50");
+  vehicle(home, "nul", "Opel", "M-AB 1", nul_text);
+  vehicle(home, "percent", "Fiat", "F-50%");
+  vehicle(home, "underscore", "a_b", {});
+  vehicle(home, "plain", "Axb", "M-50");
+  struct Case {
+    std::string search;
+    Labels found;  // the same in each list
+  };
+  const Case cases[] = {
+      {"\0"s, {"nul"}},
+      {"\0\0"s, {}},
+      {"\0x"s, {}},
+      // Across the U+0000, ASCII case folded on both sides.
+      {"T\0z"s, {"nul"}},
+      {"zweig", {"nul"}},
+      {"%", {"percent"}},
+      {"50%", {"percent"}},
+      {"50", {"percent", "plain"}},
+      {"_", {"underscore"}},
+      {"a_b", {"underscore"}},
+      {"AXB", {"plain"}},
+      {"\u00a0 ast\u3000", {"nul"}},
+  };
+  for (const auto& c : cases) {
+    const std::string_view search = c.search;
+    EXPECT_EQ(sorted(labels(store_list_customers(*store, home.organization, search, false))), c.found)
+        << "customers, search of " << search.size() << " bytes: " << search;
+    EXPECT_EQ(sorted(labels(store_list_employees(*store, home.organization, search, false))), c.found)
+        << "employees, search of " << search.size() << " bytes: " << search;
+    EXPECT_EQ(sorted(labels(store_list_vehicles(*store, home.organization, std::nullopt, search))), c.found)
+        << "vehicles, search of " << search.size() << " bytes: " << search;
   }
 }
 

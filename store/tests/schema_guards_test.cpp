@@ -3,6 +3,7 @@
 // afterwards, with the exact text the database answers ("" where it must be accepted).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json.hpp"
 #include "store/migrate.hpp"
 
 namespace korvanta::store {
@@ -381,10 +383,51 @@ TEST_F(SchemaGuards, AnIssuedDocumentsRecipientNameIsItsSnapshots) {
       {issued(R"({"recipient":{"name":""}})", "''"), ""},
       {issued(R"({"recipient":{"name":""}})", "NULL"), differs},
       {issued("{}", "'Anna'"), differs},
+      {issued("{}", "NULL"), ""},
+      {issued(R"({"recipient":{"name":null}})", "NULL"), ""},
+      // The whole text counts, a U+0000 and what follows it too.
+      {issued(R"({"recipient":{"name":"Ast\u0000Zweig"}})", "'Ast' || char(0) || 'Zweig'"), ""},
+      {issued(R"({"recipient":{"name":"Ast\u0000Zweig"}})", "'Ast'"), differs},
+      {issued(R"({"recipient":{"name":"Ast\u0000Zweig"}})", "'Ast' || char(0) || 'Ast'"), differs},
+      {issued(R"({"recipient":{"name":"Ast"}})", "'Ast' || char(0)"), differs},
+      {issued(R"({"recipient":{"name":"B\"N\" \\ \t\n\u001f"}})",
+              "'B\"N\" \\ ' || char(9, 10, 31)"),
+       ""},
       {"UPDATE issued_document SET recipient_name = 'Anna' WHERE id = @inv1",
        "issued_document: issued documents are immutable"},
   };
   expect_cases(cases);
+}
+
+// The guard compares the name as the snapshot writer wrote it with the column quoted by json_quote,
+// so the two must escape every character alike; a name holding one they differ on could never be
+// issued.
+TEST(RecipientNameGuard, TheSnapshotWriterQuotesEveryCharacterAsJsonQuoteDoes) {
+  std::string every;  // U+0000 to U+10FFFF in UTF-8, the surrogates left out
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (c < 0x80) {
+      every += static_cast<char>(c);
+    } else if (c < 0x800) {
+      every += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      every += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      every += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  auto db = Database::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+  ASSERT_TRUE(db);
+  auto quoted = db->prepare("SELECT json_quote(?1)");
+  ASSERT_TRUE(quoted && quoted->bind(1, std::string_view(every)) && *quoted->step());
+  const std::string theirs(quoted->column_text(0));
+  const std::string ours = json_string_text(every);
+  const auto [at_ours, at_theirs] = std::mismatch(ours.begin(), ours.end(), theirs.begin(), theirs.end());
+  EXPECT_TRUE(at_ours == ours.end() && at_theirs == theirs.end())
+      << "first difference at byte " << (at_ours - ours.begin()) << ": "
+      << std::string(at_ours, ours.end()).substr(0, 12) << " | " << std::string(at_theirs, theirs.end()).substr(0, 12);
 }
 
 std::string payment(std::string_view id, std::string_view document, std::int64_t amount, std::string_view reverses,

@@ -10,11 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json.hpp"
@@ -70,6 +75,25 @@ inline int wait_for_harness(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The status a run answers when it had to be killed at its deadline.
+inline constexpr int harness_killed_at_deadline = -2;
+
+// wait_for_harness, but a harness still running after `limit` is killed: a command that blocks
+// for ever then fails its test instead of holding up the suite.
+inline int wait_for_harness(pid_t pid, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return harness_killed_at_deadline;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // The value of one answer line; a line that is no JSON fails the test.
 inline Json line_value(const std::string& line) {
   auto value = parse_json(line);
@@ -116,8 +140,10 @@ struct HarnessRun {
   std::vector<std::string> errors;
 };
 
+// With a `limit`, a run not ended by then is killed and answers harness_killed_at_deadline.
 inline HarnessRun run_harness_reporting(const std::filesystem::path& folder, const std::vector<std::string>& requests,
-                                        std::vector<std::string> more = {}) {
+                                        std::vector<std::string> more = {},
+                                        std::optional<std::chrono::seconds> limit = std::nullopt) {
   {
     std::ofstream in(folder / "requests.txt");
     for (const auto& line : requests) in << line << '\n';
@@ -132,7 +158,7 @@ inline HarnessRun run_harness_reporting(const std::filesystem::path& folder, con
   const pid_t pid = start_harness(folder / "data", actions, std::move(more));
   posix_spawn_file_actions_destroy(&actions);
   HarnessRun result;
-  result.status = wait_for_harness(pid);
+  result.status = limit ? wait_for_harness(pid, *limit) : wait_for_harness(pid);
   result.answers = lines_of(folder / "answers.txt");
   result.errors = lines_of(folder / "errors.txt");
   return result;
@@ -148,8 +174,33 @@ inline std::vector<std::string> reported(const HarnessRun& r, std::string_view p
   return lines;
 }
 
+// What a command (a poppler tool reading a PDF the harness wrote) prints on standard output.
+inline std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
 // One request line's value: {"command": …, "args": …}.
 inline Json request(std::string_view command, Json args) { return Json{{"command", command}, {"args", std::move(args)}}; }
+
+// A stdin line that queues one dialog answer.
+inline Json dialog(Json answer) { return Json{{"dialog", std::move(answer)}}; }
+
+// One run over the requests that must end by itself within `limit` and answer every line.
+inline HarnessRun run_requests_within(const std::filesystem::path& folder, const std::vector<Json>& requests,
+                                      std::chrono::seconds limit) {
+  std::vector<std::string> lines;
+  for (const auto& request : requests) lines.push_back(to_compact_text(request));
+  HarnessRun r = run_harness_reporting(folder, lines, {}, limit);
+  EXPECT_EQ(r.status, 0) << "a command did not answer before the deadline";
+  EXPECT_EQ(r.answers.size(), requests.size());
+  return r;
+}
 
 // One run over the requests, each answer parsed.
 inline std::vector<Json> run_requests(const std::filesystem::path& folder, const std::vector<Json>& requests) {

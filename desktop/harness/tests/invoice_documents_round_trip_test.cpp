@@ -119,6 +119,55 @@ TEST(InvoiceDocumentsRoundTrip, ADraftBecomesAnInvoiceACancellationAndANewDraft)
   EXPECT_EQ(after[6]["error"]["message"], "issued_document not found");
 }
 
+// A name may hold U+0000 anywhere: the customer record takes it, a search for it finds that
+// customer alone, and the draft issues with the whole name in the snapshot, the document list and
+// the dashboard.
+TEST(InvoiceDocumentsRoundTrip, ANameHoldingU0000IsSearchedAndIssuedWhole) {
+  TempFolder folder;
+  set_up(folder);
+  const std::string last_name("Ast\0Zweig", 9);
+  const auto created = run(folder, {
+      request("create_customer",
+              {{"opId", "0190f7a1-0000-7000-8000-0000000004a1"},
+               {"data", {{"kind", "individual"}, {"first_name", "Eva"}, {"last_name", last_name}, {"street", "Hof 2"},
+                         {"postal_code", "80331"}, {"city", "München"}, {"country_code", "DE"}}}}),
+      request("list_customers", {{"search", std::string(1, '\0')}, {"includeArchived", false}}),
+  });
+  ASSERT_EQ(created.size(), 2U);
+  const std::string customer = created[0]["ok"]["id"];
+  EXPECT_EQ(created[0]["ok"]["last_name"], last_name);
+  ASSERT_EQ(created[1]["ok"].size(), 1U) << created[1];
+  EXPECT_EQ(created[1]["ok"][0]["id"], customer);
+
+  const auto drafted = run(folder, {request("create_draft", {{"opId", "0190f7a1-0000-7000-8000-0000000004a2"},
+                                                             {"data", {{"customer_id", customer},
+                                                                       {"service_date", "2026-03-02"},
+                                                                       {"lines", {{"Tür", "1", nullptr, 10000, "0", "S19"}}}}}})});
+  ASSERT_EQ(drafted.size(), 1U);
+  const std::string draft = drafted[0]["ok"]["id"];
+
+  const std::string name = "Eva " + last_name;
+  const auto issued = run(folder, {
+      request("issue_invoice", {{"opId", "0190f7a1-0000-7000-8000-0000000004a3"}, {"draftId", draft}, {"version", 1},
+                                {"issueDate", "2026-03-05"}}),
+      request("list_documents", {{"from", "2026-03-01"}, {"to", "2026-03-31"}}),
+      request("dashboard", Json::object()),
+  });
+  ASSERT_EQ(issued.size(), 3U);
+  ASSERT_TRUE(issued[0]["ok"].is_object()) << issued[0];
+  const std::string invoice = issued[0]["ok"]["id"];
+  EXPECT_EQ(issued[0]["ok"]["snapshot"]["recipient"]["name"], name);
+  ASSERT_EQ(issued[1]["ok"].size(), 1U) << issued[1];
+  EXPECT_EQ(issued[1]["ok"][0]["customer_name"], name);
+  ASSERT_EQ(issued[2]["ok"]["open_invoices"].size(), 1U) << issued[2];
+  EXPECT_EQ(issued[2]["ok"]["open_invoices"][0]["customer_name"], name);
+
+  const auto shown = run(folder, {request("get_document", {{"id", invoice}})});
+  ASSERT_EQ(shown.size(), 1U);
+  EXPECT_EQ(shown[0]["ok"]["document"]["snapshot"]["recipient"]["name"], name);
+  EXPECT_EQ(shown[0]["ok"]["integrity_ok"], true);
+}
+
 TEST(InvoiceDocumentsRoundTrip, TheCalculationIsBilledAndTheJobFollowsItsInvoices) {
   TempFolder folder;
   const std::string customer = set_up(folder);

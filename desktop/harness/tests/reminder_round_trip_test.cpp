@@ -3,8 +3,6 @@
 // of the payment reminder in March, and the retry of the issue by a later process.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -46,15 +44,7 @@ Json config() {
       .value();
 }
 
-std::string pdf_text(const fs::path& pdf) {
-  std::string out;
-  FILE* pipe = popen(("pdftotext " + pdf.string() + " - 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
-}
+std::string pdf_text(const fs::path& pdf) { return testing::command_output("pdftotext " + pdf.string() + " -"); }
 
 TEST(ReminderRoundTrip, AnInvoicePaidReversedAndDunnedKeepsItsLetterAcrossRuns) {
   TempFolder folder;

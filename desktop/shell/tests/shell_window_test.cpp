@@ -12,6 +12,7 @@
 #include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/main_window.hpp"
 #include "desktop/shell/scheme_handler.hpp"
+#include "desktop/shell/tests/page_driver.hpp"
 
 namespace korvanta::desktop::shell {
 namespace {
@@ -73,14 +74,7 @@ class ShellWindow : public ::testing::Test {
       done(std::move(response));
     });
     window = std::make_unique<MainWindow>(scheme, data);
-    bool loaded = false;
-    g_signal_connect(window->view(), "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
-                       if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
-                     }),
-                     &loaded);
-    window->load();
-    while (!loaded) g_main_context_iteration(nullptr, TRUE);
-    g_signal_handlers_disconnect_matched(window->view(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &loaded);
+    testing::load_page(*window);
   }
 
   void TearDown() override {
@@ -89,33 +83,7 @@ class ShellWindow : public ::testing::Test {
     fs::remove_all(data);
   }
 
-  // Runs `body` in the page as an async function and answers its result as text.
-  std::string page(const std::string& body) {
-    struct Outcome {
-      bool done = false;
-      std::string text;
-    } outcome;
-    webkit_web_view_call_async_javascript_function(
-        window->view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* view, GAsyncResult* result, gpointer user_data) {
-          auto* out = static_cast<Outcome*>(user_data);
-          GError* error = nullptr;
-          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-          if (value == nullptr) {
-            out->text = std::string("error: ") + error->message;
-            g_clear_error(&error);
-          } else {
-            gchar* text = jsc_value_to_string(value);
-            out->text = text;
-            g_free(text);
-            g_object_unref(value);
-          }
-          out->done = true;
-        },
-        &outcome);
-    while (!outcome.done) g_main_context_iteration(nullptr, TRUE);
-    return outcome.text;
-  }
+  std::string page(const std::string& body) { return testing::run_in_page(window->view(), body); }
 
   std::string post(const std::string& path, const std::string& body, const std::string& type = "application/json") {
     return page("const r = await fetch('" + path + "', {method: 'POST', headers: {'Content-Type': '" + type +

@@ -24,6 +24,7 @@ import { languageFlow } from './flows/language.mjs';
 import { lookFlow } from './flows/look.mjs';
 import { photoFlow } from './flows/photos.mjs';
 import { reminderFlow } from './flows/reminders.mjs';
+import { screenFlow, vehicleBarFlow } from './flows/screen.mjs';
 import { settingsFlow } from './flows/settings.mjs';
 import { settingsDataFlow } from './flows/settings_data.mjs';
 import { shellFlow } from './flows/shell.mjs';
@@ -151,7 +152,8 @@ async function main() {
       headless: true,
       args: CHROMIUM_ARGS,
       locale: 'de-DE',
-      viewport: { width: 1320, height: 860 },
+      // The smallest screen the views are made for: nothing may clip or open out of sight here.
+      viewport: { width: 1366, height: 768 },
     });
   } catch (error) {
     harness?.stop();
@@ -219,6 +221,7 @@ async function main() {
     await photoFlow(flow);
     await settingsFlow(flow);
     await invoiceFlow(flow);
+    await screenFlow(flow);
     await caseDocumentFlow(flow);
     await settingsDataFlow(flow);
     // After the restore, which would take back what it sent.
@@ -228,6 +231,7 @@ async function main() {
     await languageFlow(flow);
     // Sets the browser's clock a day on for good: it comes after every flow that reads today.
     await reminderFlow(flow);
+    await vehicleBarFlow(flow);
 
     await check('the chosen language is kept across a reload', async () => {
       await page.evaluate(() => localStorage.setItem('korvanta.locale', 'hr'));

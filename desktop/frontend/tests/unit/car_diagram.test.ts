@@ -1,9 +1,12 @@
-import { mount } from '@vue/test-utils';
-import { describe, expect, it } from 'vitest';
+import { flushPromises, mount } from '@vue/test-utils';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Panel } from '@/api/types';
 import { PANELS } from '@/labels';
 import { carDiagramRegions, hiddenPanels } from '@/views/case/car_regions';
+import { newPanelEntry } from '@/views/case/calculation';
+import CalculationTab from '@/views/case/CalculationTab.vue';
 import CarDiagram from '@/views/case/CarDiagram.vue';
+import { calculation, totals } from './case_fixtures';
 
 // Where each outline must lie on the drawing: [x from, x to, y from, y to], one box per outline.
 const BOXES: Record<string, [number, number, number, number][]> = {
@@ -107,5 +110,33 @@ describe('the car drawing', () => {
     const wrapper = diagram();
     await wrapper.get('image').trigger('error');
     expect(wrapper.text()).toContain('Fahrzeugzeichnung nicht gefunden (public/car/car_base.svg).');
+  });
+});
+
+describe('picking a panel on the drawing', () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+    document.body.innerHTML = '';
+  });
+
+  // The editor lies below the drawing, out of sight on a small screen.
+  // (Read-only, the fields are disabled by their fieldset and take no focus in a browser.)
+  it.each<[string, boolean, Panel[]]>([
+    ['a panel added: its editor comes into view with its first field focused', false, ['dach']],
+    ['a listed panel in a read-only case: its editor comes into view', true, ['dach', 'motorhaube']],
+  ])('%s', async (_case, readonly, listed) => {
+    const scrolled: Element[] = [];
+    vi.spyOn(Element.prototype, 'scrollIntoView').mockImplementation(function (this: Element) {
+      scrolled.push(this);
+    });
+    const data = calculation({ panels: listed.map(newPanelEntry) });
+    const wrapper = mount(CalculationTab, { props: { data, totals: totals(), readonly }, attachTo: document.body });
+    expect(wrapper.get('[data-test=panel-editor] h3').text()).toBe('Dach');
+    await wrapper.get('path[data-panel=motorhaube]').trigger('click');
+    await flushPromises();
+    const editor = wrapper.get('[data-test=panel-editor]');
+    expect(editor.get('h3').text()).toBe('Motorhaube');
+    expect(scrolled).toEqual([editor.element.closest('fieldset')]);
+    if (!readonly) expect(document.activeElement).toBe(editor.find('input').element);
   });
 });

@@ -123,6 +123,40 @@ describe('DecimalInput', () => {
   });
 });
 
+describe('amount fields take what is typed', () => {
+  // A click is mousedown, focus, mouseup; the mouseup ending the focusing click must not drop the
+  // selection the focus made, or "95" typed into "0,00" reads 950,00.
+  const click = (input: HTMLInputElement) => {
+    input.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
+    input.focus();
+    const up = new MouseEvent('mouseup', { bubbles: true, cancelable: true });
+    input.dispatchEvent(up);
+    return up;
+  };
+  const selected = (input: HTMLInputElement) => [input.selectionStart, input.selectionEnd];
+
+  it.each([
+    ['a money field', () => mount(MoneyInput, { props: { modelValue: 0 }, attachTo: document.body }), '0,00'],
+    ['an amount', () => mount(MoneyInput, { props: { modelValue: 123456 }, attachTo: document.body }), '1234,56'],
+    ['a percentage', () => mount(DecimalInput, { props: { modelValue: '0', suffix: '%' }, attachTo: document.body }), '0'],
+  ])('%s is selected whole by a click and by Tab, and a later click places the caret', (_name, make, shown) => {
+    const wrapper = make();
+    const input = wrapper.find('input').element as HTMLInputElement;
+    expect(input.value).toBe(shown);
+    expect(click(input).defaultPrevented).toBe(true);
+    expect(selected(input)).toEqual([0, shown.length]);
+    // Inside the focused field a click is the browser's own again.
+    input.setSelectionRange(1, 1);
+    expect(click(input).defaultPrevented).toBe(false);
+    expect(selected(input)).toEqual([1, 1]);
+    input.blur();
+    input.setSelectionRange(0, 0);
+    input.focus();
+    expect(selected(input)).toEqual([0, shown.length]);
+    wrapper.unmount();
+  });
+});
+
 describe('BaseCheckbox', () => {
   it('removes every entry equal to its value from a list model', async () => {
     const wrapper = mount(BaseCheckbox, { props: { modelValue: ['a', 'b', 'a'], value: 'a' } });

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { DocumentListItem } from '@/api/types';
 import { splitAddresses } from '@/views/email/addresses';
-import { type DraftFields, draftDataText, parsePaymentTerms, readDraft, type RowContent } from '@/views/invoices/draft_form';
+import { type DraftFields, draftDataText, parsePaymentTerms, readDraft, type RowContent, unitColumnWidth } from '@/views/invoices/draft_form';
 import { addDays, isOverdue, remindingAllowed } from '@/views/invoices/invoice_rules';
 import { balance, draft, listedDocument } from './invoice_fixtures';
 
@@ -92,6 +92,22 @@ describe('reading a draft line as typed', () => {
       '{"customer_id":"c1","job_id":null,"service_date":"2026-03-20","lines":[{"description":"x","quantity":"2",' +
         '"unit":null,"unit_price":5,"discount_percent":"0","tax_code":"DE7"}],"customer_notes":null,"payment_terms_days":null}',
     );
+  });
+});
+
+describe('the unit column of the draft lines', () => {
+  // Ten pixels a character stands in for the page's type.
+  const measure = (text: string) => text.length * 10;
+  it.each<[string, string[], number]>([
+    ['short units keep the column at 5 rem', ['Stk', 'km', ''], 80],
+    ['the longest unit sets it, with the input\'s and the cell\'s padding', ['Stk', 'Pauschal', 'Std'], 120],
+    ['no unit at all', [], 80],
+  ])('%s', (_case, units, width) => {
+    expect(unitColumnWidth(units, measure)).toBe(width);
+  });
+
+  it('rounds up, so the last glyph is never cut', () => {
+    expect(unitColumnWidth(['Pauschal'], () => 62.2)).toBe(103);
   });
 });
 

@@ -10,7 +10,7 @@ import { countsLine } from '@/views/settings/backup_counts';
 import { portFor } from '@/views/settings/email_settings';
 import { settingsTabOf } from '@/views/settings/settings_tabs';
 import SettingsView from '@/views/settings/SettingsView.vue';
-import { cancellationSeriesName, forgetSharedForms, parseRates, seriesExample } from '@/views/settings/shared_forms';
+import { cancellationSeriesName, failureShown, forgetSharedForms, parseRates, seriesExample } from '@/views/settings/shared_forms';
 import { employee } from './fixtures';
 import { invoicingConfig } from './invoice_fixtures';
 import { buttonNamed, deferred, setUpViewTests, validationError, type Wrapper } from './view_support';
@@ -62,6 +62,40 @@ describe('settings rules', () => {
     [{ prefix: 'ST-', width: '' as unknown as number, yearly_reset: false }, 'ST-1'],
   ])('shows the first number of %j as %s', (series, example) => {
     expect(seriesExample({ series: 'belege', prefix: '', width: 1, yearly_reset: false, ...series }, 2026)).toBe(example);
+  });
+});
+
+describe('what a settings tab shows of a failed save', () => {
+  // A save from Firma refused for a Firma field and a tax code; every save sends the whole form.
+  const fromFirma = {
+    error: 'Bitte die markierten Felder prüfen.',
+    fields: { 'issuer.name': 'Pflichtfeld', 'tax_codes.rate_percent': 'Außerhalb des erlaubten Bereichs' },
+    origin: 'firma' as const,
+  };
+  it.each([
+    ['the saving tab: everything, the other tabs\' fields in its list only', fromFirma, 'firma', {
+      banner: fromFirma.error,
+      fields: { 'issuer.name': 'Pflichtfeld' },
+      listed: fromFirma.fields,
+    }],
+    ['another tab holding a named field: that field, with the banner', fromFirma, 'allgemein', {
+      banner: fromFirma.error,
+      fields: { 'tax_codes.rate_percent': 'Außerhalb des erlaubten Bereichs' },
+      listed: { 'tax_codes.rate_percent': 'Außerhalb des erlaubten Bereichs' },
+    }],
+    ['another tab holding none: nothing', fromFirma, 'vorlagen', { banner: null, fields: {}, listed: {} }],
+    ['a failed load: the banner on every tab', { error: 'Die Datenbank ist nicht geöffnet.', fields: {}, origin: null }, 'vorlagen', {
+      banner: 'Die Datenbank ist nicht geöffnet.',
+      fields: {},
+      listed: {},
+    }],
+    ['a series named without its part', { error: 'x', fields: { invoice_series: 'Präfix ungültig' }, origin: 'allgemein' as const }, 'vorlagen', {
+      banner: 'x',
+      fields: { invoice_series: 'Präfix ungültig' },
+      listed: { invoice_series: 'Präfix ungültig' },
+    }],
+  ] as const)('%s', (_case, failure, tab, shown) => {
+    expect(failureShown(failure, tab)).toEqual(shown);
   });
 });
 
@@ -125,6 +159,49 @@ describe('SettingsView', () => {
     // Saved, the form is clean again and the next showing reads the configuration anew.
     await chooseTab(wrapper, 'Firma');
     expect(mock.getInvoicingConfig).toHaveBeenCalledTimes(2);
+  });
+
+  it('shows a failure of "Firma" on "Allgemein" only for its own fields, and a save clears what it resolved', async () => {
+    answerBusinessSettings();
+    const { wrapper } = await openSettings('firma');
+    await wrapper.get('input[name=issuer_name]').setValue('');
+    mock.updateInvoicingConfig.mockRejectedValueOnce(validationError([{ field: 'issuer.name', code: 'required' }]));
+    await buttonNamed(wrapper, 'Firmendaten speichern').trigger('click');
+    await flushPromises();
+    expect(wrapper.findAll('[role=alert] li').map((line) => line.text())).toEqual(['Firmenname (Einstellungen → Firma): Pflichtfeld']);
+    await wrapper.get('input[name=issuer_name]').setValue('Dellen Müller');
+
+    await chooseTab(wrapper, 'Allgemein');
+    expect(wrapper.findAll('[role=alert]')).toEqual([]);
+
+    // Saved from here with the company mended, the next refusal names only a tax code; listed
+    // here, and no longer the company's field on "Firma".
+    mock.updateInvoicingConfig.mockRejectedValueOnce(validationError([{ field: 'tax_codes.code', code: 'duplicate' }]));
+    await buttonNamed(wrapper, 'Speichern').trigger('click');
+    await flushPromises();
+    expect(wrapper.findAll('[role=alert] li').map((line) => line.text())).toEqual(['Steuerschlüssel: Doppelt vergeben']);
+    await chooseTab(wrapper, 'Firma');
+    expect(wrapper.findAll('[role=alert]')).toEqual([]);
+    expect(wrapper.findAll('.field-error')).toEqual([]);
+  });
+
+  it('lists the fields of other tabs that refused its own save, with where to mend them', async () => {
+    answerBusinessSettings();
+    const { wrapper } = await openSettings('allgemein');
+    mock.updateInvoicingConfig.mockRejectedValueOnce(
+      validationError([
+        { field: 'issuer.name', code: 'required' },
+        { field: 'payment_terms_days', code: 'out_of_range' },
+      ]),
+    );
+    await buttonNamed(wrapper, 'Speichern').trigger('click');
+    await flushPromises();
+    expect(wrapper.get('[role=alert]').text()).toBe('Bitte die markierten Felder prüfen.');
+    expect(wrapper.findAll('[role=alert] li').map((line) => line.text())).toEqual([
+      'Firmenname (Einstellungen → Firma): Pflichtfeld',
+      'Zahlungsziel: Außerhalb des erlaubten Bereichs',
+    ]);
+    expect(wrapper.findAll('.field-error').map((error) => error.text())).toEqual(['Außerhalb des erlaubten Bereichs']);
   });
 
   it('sends a rate typed with a comma as a decimal text, and refuses an unreadable one at every rate field', async () => {

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CommandError } from '@/api/command_error';
 import { fromDateTimeLocal, toDateTimeLocal } from '@/components/datetime_local';
 import { employeeName, matchesEmployeeFilter } from '@/components/employees';
+import { liftAbove } from '@/shell/bottom_bar';
 import { NAV_ENTRIES, currentEntry } from '@/shell/navigation';
 import { Rejection, stubIpc } from './ipc_stub';
 
@@ -29,6 +30,23 @@ describe('toasts', () => {
     dismissToast(saved);
     vi.advanceTimersByTime(4000);
     expect(toasts).toEqual([]);
+  });
+});
+
+describe('toasts keep clear of the bars at the bottom', () => {
+  // The stack at its own place: 384 px wide at the right, its bottom 16 px above a 768 px window.
+  const stack = { left: 966, right: 1350, top: 600, bottom: 752 };
+  const bar = (left: number, right: number, top: number, bottom: number) => ({ left, right, top, bottom });
+  it.each([
+    ['no bar', [], 0],
+    ['a bar stuck at the bottom under the stack rises it above, with the gap', [bar(272, 1334, 690, 768)], 752 - 690 + 8],
+    ['a bar beside the stack leaves it alone', [bar(272, 900, 690, 768)], 0],
+    ['a bar higher up than the stack reaches leaves it alone', [bar(272, 1334, 300, 380)], 0],
+    ['a bar the stack reaches into from below', [bar(272, 1334, 560, 620)], 752 - 560 + 8],
+    ['a bar hidden, of no height', [bar(272, 1334, 0, 0)], 0],
+    ['clearing one bar puts it over the next: above both', [bar(272, 1334, 690, 768), bar(272, 1334, 500, 560)], 752 - 500 + 8],
+  ])('%s', (_case, bars, lift) => {
+    expect(liftAbove(stack, bars, 8)).toBe(lift);
   });
 });
 

@@ -2,7 +2,7 @@
 // Vorlagen) and the document settings (the logo on Firma, the texts on Vorlagen). Each lives as
 // long as the page, so an edit typed on one tab survives a switch to another and is saved by
 // whichever tab saves next; a form holding unsaved edits is not reloaded over them.
-import { computed, reactive } from 'vue';
+import { type ComputedRef, computed, reactive } from 'vue';
 import { api } from '@/api/api';
 import { newOpId } from '@/api/client';
 import type { BankAccount, DocumentSettings, InvoicingConfig, NumberSeries, TaxCode } from '@/api/types';
@@ -65,6 +65,53 @@ export function seriesExample(series: NumberSeries, year: number = new Date().ge
   return `${series.prefix}${series.yearly_reset ? `${year}-` : ''}${digits}`;
 }
 
+// The tabs that share the two forms, and which of them holds the field of a path (by its first
+// part). A failed save names fields of all of them, since each save sends the whole form.
+export type FormTab = 'firma' | 'allgemein' | 'vorlagen';
+const FIELD_TABS: Record<string, FormTab> = {
+  issuer: 'firma',
+  logo: 'firma',
+  tax_codes: 'allgemein',
+  tax_rounding: 'allgemein',
+  payment_terms_days: 'allgemein',
+  invoice_series: 'vorlagen',
+  cancellation_series: 'vorlagen',
+  invoice_text: 'vorlagen',
+  repair_order_terms: 'vorlagen',
+  estimate_note: 'vorlagen',
+};
+export const fieldTab = (path: string): FormTab | null => FIELD_TABS[path.split('.')[0]!] ?? null;
+
+// A form's last failure: its text, its field messages and the tab whose save or load it was
+// (null for a load, which concerns every tab).
+export interface FormFailure {
+  error: string | null;
+  fields: Record<string, string>;
+  origin: FormTab | null;
+}
+
+export interface FailureShown {
+  banner: string | null;
+  // The messages of the fields this tab holds, for those fields.
+  fields: Record<string, string>;
+  // The list under the form.
+  listed: Record<string, string>;
+}
+
+// What a tab shows of a failure: the messages of the fields it holds. The tab whose save failed
+// also lists those of the other tabs (their labels name the tab to mend them on), so a refusal
+// never goes unexplained; another tab shows the banner only while one of its own fields is named.
+// So a refusal of Firma's fields shows on Allgemein not at all, mended or not.
+export function failureShown(failure: FormFailure, tab: FormTab): FailureShown {
+  const fields = Object.fromEntries(Object.entries(failure.fields).filter(([path]) => fieldTab(path) === tab));
+  const own = failure.origin === null || failure.origin === tab;
+  const banner = own || Object.keys(fields).length > 0 ? failure.error : null;
+  return { banner, fields, listed: own ? failure.fields : fields };
+}
+
+export const useFailureShown = (failure: FormFailure, tab: FormTab): ComputedRef<FailureShown> =>
+  computed(() => failureShown(failure, tab));
+
 export interface ConfigFormState {
   config: InvoicingConfig;
   withBank: boolean;
@@ -123,6 +170,7 @@ function createInvoicingConfigForm() {
     sharedCounter: true,
     error: null as string | null,
     fields: {} as Record<string, string>,
+    origin: null as FormTab | null,
     busy: false,
     snapshot: null as string | null,
   });
@@ -153,12 +201,15 @@ function createInvoicingConfigForm() {
       takeSnapshot();
     } catch (failure) {
       state.error = errorMessage(failure);
+      state.origin = null;
     }
   }
 
-  async function save(successText = translate('settings.saved_default')): Promise<boolean> {
+  // Every save replaces what the last one reported: what it no longer names is resolved.
+  async function save(origin: FormTab, successText = translate('settings.saved_default')): Promise<boolean> {
     state.error = null;
     state.fields = {};
+    state.origin = origin;
     const rates = parseRates(state.config.tax_codes);
     if (!rates) {
       state.fields = { 'tax_codes.rate_percent': translate('settings.invalid_tax_rate') };
@@ -195,6 +246,7 @@ function createDocumentSettingsForm() {
     version: null as number | null,
     error: null as string | null,
     fields: {} as Record<string, string>,
+    origin: null as FormTab | null,
     snapshot: null as string | null,
   });
   const serialised = () => JSON.stringify(state.settings);
@@ -213,11 +265,14 @@ function createDocumentSettingsForm() {
       state.snapshot = serialised();
     } catch (failure) {
       state.error = errorMessage(failure);
+      state.origin = null;
     }
   }
 
-  async function save(successText: string): Promise<boolean> {
+  async function save(origin: FormTab, successText: string): Promise<boolean> {
     state.error = null;
+    state.fields = {};
+    state.origin = origin;
     const settings = state.settings;
     try {
       state.version = await api.updateDocumentSettings(newOpId(), state.version, {

@@ -6,6 +6,20 @@ import { goTo, ipc, openDialog, toast, waitForRoute } from './support.mjs';
 const tab = (page, name) => page.getByRole('tab', { name, exact: true });
 const netTotal = (page) => page.locator('[data-test=net-total]').innerText();
 
+// The boxes of an element and of the totals bar, read in the page.
+const boxOf = (locator) => locator.evaluate((element) => element.getBoundingClientRect().toJSON());
+
+// Every button of the totals bar is what a click at its centre reaches: no toast lies over it.
+export async function barButtonsReachable(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('[data-test=totals-bar] button')].map((button) => {
+      const box = button.getBoundingClientRect();
+      const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return [button.textContent.trim(), button.contains(hit)];
+    }),
+  );
+}
+
 export async function caseViewFlow({ page, origin, check, expectEqual, state }) {
   let jobId;
 
@@ -46,14 +60,36 @@ export async function caseViewFlow({ page, origin, check, expectEqual, state }) 
     await page.locator('main header').getByText('Besichtigung', { exact: true }).waitFor();
   });
 
-  await check('case: a panel picked on the drawing is priced and previewed', async () => {
+  await check('case: a panel picked on the drawing opens its editor in view, at its first field', async () => {
     await tab(page, 'Kalkulation').click();
     await page.waitForURL(/tab=kalkulation/);
     await page.locator('path[data-panel=motorhaube]').click();
     const editor = page.locator('[data-test=panel-editor]');
     await editor.getByRole('heading', { name: 'Motorhaube' }).waitFor();
     expectEqual(await page.locator('path[data-panel=motorhaube]').getAttribute('aria-pressed'), 'true', 'pressed outline');
-    await editor.locator('input[name=panel_price]').fill('250');
+    // Below the drawing, yet whole between the tab bar at the top and the totals bar.
+    const box = await boxOf(editor);
+    const tabs = await boxOf(page.getByRole('tablist', { name: 'Auftrag' }));
+    const bar = await boxOf(page.locator('[data-test=totals-bar]'));
+    expectEqual(
+      [box.top >= tabs.bottom, box.bottom <= bar.top],
+      [true, true],
+      `editor ${box.top}–${box.bottom} between the tabs ending at ${tabs.bottom} and the bar at ${bar.top}`,
+    );
+    expectEqual(
+      await page.evaluate(() => [document.activeElement.closest('[data-test=panel-editor]') !== null, document.activeElement.type]),
+      [true, 'checkbox'],
+      'focus on the editor\'s first field',
+    );
+  });
+
+  await check('case: the panel is priced by typing over its "0,00", and previewed', async () => {
+    const editor = page.locator('[data-test=panel-editor]');
+    const price = editor.locator('input[name=panel_price]');
+    expectEqual(await price.inputValue(), '0,00', 'price before');
+    await price.click();
+    await page.keyboard.type('250');
+    expectEqual(await price.inputValue(), '250', 'price typed over the zero');
     await page.locator('[data-test=panel-entries]').getByText('250,00 €').waitFor();
     expectEqual(await netTotal(page), '250,00 €', 'net total after the preview');
     await page.getByRole('button', { name: 'Speichern', exact: true }).waitFor();
@@ -98,6 +134,18 @@ export async function caseViewFlow({ page, origin, check, expectEqual, state }) 
     await toast(page, 'Kalkulation gespeichert');
     await page.getByRole('button', { name: 'Gespeichert', exact: true }).waitFor();
     shownTotal = await netTotal(page);
+  });
+
+  await check('case: the toast of the save leaves the totals bar\'s buttons free', async () => {
+    await page.locator('.toast', { hasText: 'Kalkulation gespeichert' }).waitFor();
+    expectEqual(
+      await barButtonsReachable(page),
+      [
+        ['Gespeichert', true],
+        ['Rechnung aus Kalkulation', true],
+      ],
+      'buttons reached under the toasts',
+    );
   });
 
   await check('case: leaving an unsaved edit asks first, and discarding leaves', async () => {

@@ -7,7 +7,7 @@ import { createHash, randomUUID } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { answerDialog, dateKey, goTo, ipc, money, toast } from './support.mjs';
+import { answerDialog, createBusinessCustomer, dateKey, goTo, ipc, money, toast } from './support.mjs';
 
 const sha256 = (path) => createHash('sha256').update(readFileSync(path)).digest('hex');
 
@@ -17,23 +17,7 @@ export async function issueInvoiceWithPayment(page) {
   const today = dateKey(new Date());
   const { config } = await ipc(page, 'get_invoicing_config');
   const taxCode = config.tax_codes[0].code;
-  const customer = await ipc(page, 'create_customer', {
-    opId: randomUUID(),
-    data: {
-      kind: 'business',
-      company_name: 'Autohaus Berg GmbH',
-      first_name: null,
-      last_name: null,
-      street: 'Bergstraße 7',
-      postal_code: '80333',
-      city: 'München',
-      country_code: 'DE',
-      email: null,
-      phone: null,
-      vat_id: null,
-      notes: null,
-    },
-  });
+  const customer = await createBusinessCustomer(page, { name: 'Autohaus Berg GmbH', street: 'Bergstraße 7', postalCode: '80333', city: 'München' });
   const draft = await ipc(page, 'create_draft', {
     opId: randomUUID(),
     data: {

@@ -72,21 +72,36 @@ function differences(recorded, actual) {
   return lines;
 }
 
+// The styles of the list page and of the job dialog.
+async function readLook(page, origin) {
+  const actual = {};
+  await goTo(page, origin, '/auftraege');
+  await page.locator('main .table tbody tr.clickable').first().waitFor();
+  // Nothing under the pointer: hover colours stay out of the reading.
+  await page.mouse.move(0, 0);
+  Object.assign(actual, await read(page, LIST_PAGE));
+  await page.getByRole('button', { name: 'Auftrag', exact: true }).click();
+  await openDialog(page).getByRole('heading', { name: 'Neuer Auftrag' }).waitFor();
+  await page.mouse.move(0, 0);
+  Object.assign(actual, await read(page, DIALOG));
+  await page.keyboard.press('Escape');
+  await page.locator('dialog[open]').waitFor({ state: 'detached' });
+  return actual;
+}
+
 export async function lookFlow({ page, origin, check, record }) {
-  let actual = {};
+  const actual = {};
 
   await check('look: the list page and the job dialog are read in Chromium', async () => {
-    await goTo(page, origin, '/auftraege');
-    await page.locator('main .table tbody tr.clickable').first().waitFor();
-    // Nothing under the pointer: hover colours stay out of the reading.
-    await page.mouse.move(0, 0);
-    Object.assign(actual, await read(page, LIST_PAGE));
-    await page.getByRole('button', { name: 'Auftrag', exact: true }).click();
-    await openDialog(page).getByRole('heading', { name: 'Neuer Auftrag' }).waitFor();
-    await page.mouse.move(0, 0);
-    Object.assign(actual, await read(page, DIALOG));
-    await page.keyboard.press('Escape');
-    await page.locator('dialog[open]').waitFor({ state: 'detached' });
+    // Read in the window's default size, where it was recorded: a dialog's margins and height
+    // follow the size of the window, not the look.
+    const viewport = page.viewportSize();
+    await page.setViewportSize({ width: 1320, height: 860 });
+    try {
+      Object.assign(actual, await readLook(page, origin));
+    } finally {
+      await page.setViewportSize(viewport);
+    }
   });
 
   if (record) {

@@ -1,4 +1,5 @@
 // Small helpers the view flows share. Every flow runs in German unless it switches.
+import { randomUUID } from 'node:crypto';
 
 // The dialog that is showing (closed dialogs stay in the page, empty).
 export const openDialog = (page) => page.locator('dialog[open]');
@@ -63,6 +64,27 @@ export function ipc(page, command, args = {}) {
     },
     [command, args],
   );
+}
+
+// A business customer with an address fit for invoices and nothing else, created through /ipc/.
+export function createBusinessCustomer(page, { name, street, postalCode, city }) {
+  return ipc(page, 'create_customer', {
+    opId: randomUUID(),
+    data: {
+      kind: 'business',
+      company_name: name,
+      first_name: null,
+      last_name: null,
+      street,
+      postal_code: postalCode,
+      city,
+      country_code: 'DE',
+      email: null,
+      phone: null,
+      vat_id: null,
+      notes: null,
+    },
+  });
 }
 
 // The answer the next file dialog gets (see the harness's dialog queue), queued from the page so

@@ -1,0 +1,24 @@
+// Where focus goes when something opens, and the order Tab walks.
+const FIELDS = 'input:not([type="hidden"]):not(:disabled), select:not(:disabled), textarea:not(:disabled)';
+const FOCUSABLE = `a[href], button:not(:disabled), summary, [tabindex]:not([tabindex="-1"]), ${FIELDS}`;
+
+// Only what is rendered can take focus: not the content of a closed section, not a hidden part.
+const shown = (element: HTMLElement) => element.getClientRects().length > 0;
+
+// The first field the user types or chooses in.
+export function firstField(root: ParentNode): HTMLElement | null {
+  return [...root.querySelectorAll<HTMLElement>(FIELDS)].find(shown) ?? null;
+}
+
+// Everything Tab reaches inside `root`, in document order.
+export function focusables(root: ParentNode): HTMLElement[] {
+  return [...root.querySelectorAll<HTMLElement>(FOCUSABLE)].filter(shown);
+}
+
+// Brings what a click opened into view with its first field focused. Centred between the top and
+// a bar at the bottom (the main area's scroll padding), so that what it shows once its figures
+// arrive still has room below it and a sticky bar at the top covers none of it.
+export function reveal(element: HTMLElement): void {
+  element.scrollIntoView({ block: 'center' });
+  firstField(element)?.focus({ preventScroll: true });
+}
