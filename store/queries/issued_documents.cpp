@@ -67,6 +67,7 @@ ColumnResult<InvoiceFigures> invoice_figures_from_row(const Row& row) {
   invoice.paid = TRY(row.integer("paid"));
   invoice.id = TRY(id_column(row, "id"));
   invoice.document_number = TRY(row.text("document_number"));
+  // As for the figures: an invoice without a recipient's name is none the program wrote.
   invoice.recipient_name = TRY(row.text("recipient_name"));
   invoice.issue_date = TRY(date_column(row, "issue_date"));
   invoice.due_date = TRY(optional_date_column(row, "due_date"));
@@ -178,6 +179,16 @@ Result<Statement> prepare_documents_in_period(Connection connection, const std::
   TRY(stmt.bind(2, fmt_date(from)));
   TRY(stmt.bind(3, fmt_date(to)));
   return stmt;
+}
+
+Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
+                                              Date to) {
+  auto stmt = TRY(prepare_documents_in_period(
+      connection,
+      "SELECT count(*) AS documents FROM issued_document WHERE organization_id = ?1 AND issue_date BETWEEN ?2 AND ?3",
+      organization_id, from, to));
+  if (!TRY(stmt.step())) return std::unexpected(CoreError::storage("count returned no row"));
+  return TRY(size_column(Row(stmt), "documents"));
 }
 
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

@@ -4,6 +4,7 @@
 // A document is written once: the table refuses every update and delete.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ranges>
@@ -113,12 +114,18 @@ std::string document_select(std::string_view columns, DocumentSelect select);
 Result<Statement> prepare_documents_in_period(Connection connection, const std::string& sql,
                                               const Identifier& organization_id, Date from, Date to);
 
+// How many documents were issued in the period; the whole documents of a period, each with its
+// snapshot, are read into a list made that large at once.
+Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
+                                              Date to);
+
 template <FieldRecord Document>
 Result<std::vector<Document>> list_issued_documents_in_period(Connection connection,
                                                              const Identifier& organization_id, Date from, Date to) {
   static const std::string sql = document_select(record_sql<Document>().columns, DocumentSelect::in_period);
+  const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
   auto stmt = TRY(prepare_documents_in_period(connection, sql, organization_id, from, to));
-  return read_all_records<Document>(stmt, record_from_row<Document>);
+  return read_all_records<Document>(stmt, record_from_row<Document>, expected);
 }
 
 // A document as the document list shows it, with what its line needs of the other tables.

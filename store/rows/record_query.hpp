@@ -3,6 +3,7 @@
 // does not read is never reported as "none", and a list is never returned in part.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -45,10 +46,13 @@ Result<void> for_each_record(Statement& stmt, RowReader<Record> reader, const Re
   return {};
 }
 
-// Every row of a bound statement, in the order the statement gives them.
+// Every row of a bound statement, in the order the statement gives them. Room for `expected`
+// records is made at once where the caller knows their number: a list of large records costs more
+// to move on every growth than to read.
 template <class Record>
-Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> reader) {
+Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> reader, std::size_t expected = 0) {
   std::vector<Record> records;
+  records.reserve(expected);
   TRY(for_each_record<Record>(stmt, reader, [&](Record&& record) { records.push_back(std::move(record)); }));
   return records;
 }
