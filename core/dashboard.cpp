@@ -29,12 +29,13 @@ Result<void> read_open_invoices(store::Connection connection, const Identifier& 
   auto invoices = TRY(store::list_uncancelled_invoices(connection, organization_id));
   counts.open_invoices.reserve(invoices.size());
   for (store::InvoiceFigures& invoice : invoices) {
-    const invoice::DocumentBalance balance = TRY(invoice::document_balance(invoice.gross, invoice.paid, false));
+    store::DocumentHead& head = invoice.head;
+    const invoice::DocumentBalance balance = TRY(invoice::document_balance(head.gross, invoice.paid, false));
     // Less than a cent open is nothing open: paid and overpaid invoices stay out.
     if (balance.outstanding < 1) continue;
     counts.outstanding_total = TRY(add_amounts(counts.outstanding_total, balance.outstanding));
-    counts.open_invoices.push_back({invoice.id, std::move(invoice.document_number), std::move(invoice.recipient_name),
-                                    invoice.issue_date, invoice.due_date, balance.gross, balance.outstanding,
+    counts.open_invoices.push_back({head.id, std::move(head.document_number), std::move(head.recipient_name),
+                                    head.issue_date, head.due_date, balance.gross, balance.outstanding,
                                     balance.state});
   }
   return {};

@@ -25,15 +25,15 @@ bool within(Timestamp at, Date from, Date to) {
 
 Result<RevenueEntry> revenue_entry(const store::DocumentFigures& document) {
   RevenueEntry entry;
-  entry.label = document.recipient_name;
+  entry.label = document.head.recipient_name;
   entry.damage_type = document.damage_type;
   entry.customer_id = document.customer_id;
   entry.net = document.net;
-  entry.issue_date = document.issue_date;
+  entry.issue_date = document.head.issue_date;
   entry.kind = document.customer_kind.value_or(store::CustomerKind::business);
   // A cancellation and a cancelled invoice are neither paid nor unpaid: together they earned nothing.
   if (document.kind == store::DocumentKind::cancellation) return entry;
-  const auto balance = TRY(invoice::document_balance(document.gross, document.balance));
+  const auto balance = TRY(invoice::document_balance(document.head.gross, document.balance));
   if (balance.state == invoice::PaymentState::cancelled) return entry;
   entry.paid = TRY(prorate_amount(entry.net, balance.gross, balance.paid));
   entry.unpaid = TRY(subtract_amounts(entry.net, entry.paid));

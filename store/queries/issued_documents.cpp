@@ -6,14 +6,29 @@ namespace korvanta::store {
 
 namespace {
 
-// Dates, totals and the recipient's name come from the copies beside the record, which the
-// database never lets change; customer and job are joined in the organization, as a lookup by id
-// would read them.
+// The head's columns of `issued_document AS d`, read by head_from_row. Dates, totals and the
+// recipient's name come from the copies beside the record, which the database never lets change.
+constexpr std::string_view kHeadColumns =
+    "d.id AS id, d.document_number AS document_number, d.recipient_name AS recipient_name,"
+    " d.issue_date AS issue_date, d.due_date AS due_date, d.gross_total AS gross";
+
+ColumnResult<DocumentHead> head_from_row(const Row& row) {
+  DocumentHead head;
+  head.id = TRY(id_column(row, "id"));
+  head.document_number = TRY(row.text("document_number"));
+  // A document without a recipient's name is none the program wrote: the read fails rather than
+  // list a document under an empty name.
+  head.recipient_name = TRY(row.text("recipient_name"));
+  head.issue_date = TRY(date_column(row, "issue_date"));
+  head.due_date = TRY(optional_date_column(row, "due_date"));
+  head.gross = TRY(row.integer("gross"));
+  return head;
+}
+
+// Customer and job are joined in the organization, as a lookup by id would read them.
 const std::string& figures_sql() {
   static const std::string sql = fmt::format(
-      "SELECT d.id AS id, d.kind AS kind, d.document_number AS document_number, d.customer_id AS customer_id,"
-      " d.recipient_name AS recipient_name,"
-      " d.issue_date AS issue_date, d.due_date AS due_date, d.net_total AS net, d.gross_total AS gross,"
+      "SELECT {}, d.kind AS kind, d.customer_id AS customer_id, d.net_total AS net,"
       " {} AS paid, {} AS cancelled,"
       " customer.kind AS customer_kind, job.damage_type AS damage_type"
       " FROM issued_document AS d"
@@ -21,23 +36,16 @@ const std::string& figures_sql() {
       " LEFT JOIN job ON job.id = d.job_id AND job.organization_id = ?1"
       " WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
       " ORDER BY d.issue_date, d.document_number",
-      kDocumentPaidSql, kDocumentCancelledSql);
+      kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql);
   return sql;
 }
 
 ColumnResult<DocumentFigures> figures_from_row(const Row& row) {
   DocumentFigures d;
-  d.id = TRY(id_column(row, "id"));
+  d.head = TRY(head_from_row(row));
   d.kind = TRY(enum_column(row, "kind", from_key<DocumentKind>));
-  d.document_number = TRY(row.text("document_number"));
   d.customer_id = TRY(id_column(row, "customer_id"));
-  // A document without a recipient's name is none the program wrote: the read fails rather than
-  // list a document under an empty name.
-  d.recipient_name = TRY(row.text("recipient_name"));
-  d.issue_date = TRY(date_column(row, "issue_date"));
-  d.due_date = TRY(optional_date_column(row, "due_date"));
   d.net = TRY(row.integer("net"));
-  d.gross = TRY(row.integer("gross"));
   d.balance = TRY(balance_inputs_from_row(row));
   if (auto kind = TRY(row.optional_text_view("customer_kind"))) {
     auto parsed = from_key<CustomerKind>(*kind);
@@ -52,25 +60,17 @@ ColumnResult<DocumentFigures> figures_from_row(const Row& row) {
 // the caller's rule, so the payments are summed once per invoice and never filtered on here.
 const std::string& uncancelled_invoices_sql() {
   static const std::string sql = fmt::format(
-      "SELECT d.gross_total AS gross, {} AS paid, d.id AS id, d.document_number AS document_number,"
-      " d.recipient_name AS recipient_name, d.issue_date AS issue_date, d.due_date AS due_date"
-      " FROM issued_document AS d"
+      "SELECT {}, {} AS paid FROM issued_document AS d"
       " WHERE d.organization_id = ?1 AND d.kind = 'invoice' AND NOT {}"
       " ORDER BY d.issue_date, d.document_number",
-      kDocumentPaidSql, kDocumentCancelledSql);
+      kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql);
   return sql;
 }
 
 ColumnResult<InvoiceFigures> invoice_figures_from_row(const Row& row) {
   InvoiceFigures invoice;
-  invoice.gross = TRY(row.integer("gross"));
+  invoice.head = TRY(head_from_row(row));
   invoice.paid = TRY(row.integer("paid"));
-  invoice.id = TRY(id_column(row, "id"));
-  invoice.document_number = TRY(row.text("document_number"));
-  // As for the figures: an invoice without a recipient's name is none the program wrote.
-  invoice.recipient_name = TRY(row.text("recipient_name"));
-  invoice.issue_date = TRY(date_column(row, "issue_date"));
-  invoice.due_date = TRY(optional_date_column(row, "due_date"));
   return invoice;
 }
 

@@ -167,18 +167,22 @@ Result<std::vector<ListedDocument<Document, Level>>> list_documents_with_balance
   });
 }
 
-// A document as the period's statistics count it, from the columns issuing copied out of its
-// snapshot; the snapshot text is not read.
-struct DocumentFigures {
+// What every list of documents shows of one, from the columns issuing copied out of its snapshot.
+struct DocumentHead {
   Identifier id;
-  DocumentKind kind = DocumentKind::invoice;
   std::string document_number;
   std::string recipient_name;  // as printed
   Date issue_date;
   std::optional<Date> due_date;
+  Money gross = 0;
+};
+
+// A document as the period's statistics count it; the snapshot text is not read.
+struct DocumentFigures {
+  DocumentHead head;
+  DocumentKind kind = DocumentKind::invoice;
   Identifier customer_id;
   Money net = 0;
-  Money gross = 0;
   BalanceInputs balance;
   // The customer's kind as it is now; none when the customer record is gone.
   std::optional<CustomerKind> customer_kind;
@@ -192,12 +196,7 @@ Result<std::vector<DocumentFigures>> list_document_figures(Connection connection
 
 // An invoice no cancellation names, as the start screen looks for money still open on it.
 struct InvoiceFigures {
-  Identifier id;
-  std::string document_number;
-  std::string recipient_name;  // as printed
-  Date issue_date;
-  std::optional<Date> due_date;
-  Money gross = 0;
+  DocumentHead head;
   Money paid = 0;
 };
 

@@ -84,8 +84,8 @@ TEST_F(IssuedDocumentsTest, EveryReadOfADocumentsBalanceInputsAgrees) {
   ASSERT_TRUE(figures) << figures.error().message();
   std::vector<std::string> numbers;
   for (const auto& figure : *figures) {
-    numbers.push_back(figure.document_number);
-    EXPECT_EQ(figure.balance, expected.at(figure.id)) << figure.document_number;
+    numbers.push_back(figure.head.document_number);
+    EXPECT_EQ(figure.balance, expected.at(figure.head.id)) << figure.head.document_number;
   }
   EXPECT_EQ(numbers, (std::vector<std::string>{"R-1", "R-2", "R-3", "R-4", "S-4"}));
 
@@ -94,7 +94,7 @@ TEST_F(IssuedDocumentsTest, EveryReadOfADocumentsBalanceInputsAgrees) {
   auto invoices = list_uncancelled_invoices(db(), home.organization);
   ASSERT_TRUE(invoices) << invoices.error().message();
   std::vector<std::pair<std::string, Money>> paid;
-  for (const auto& invoice : *invoices) paid.emplace_back(invoice.document_number, invoice.paid);
+  for (const auto& invoice : *invoices) paid.emplace_back(invoice.head.document_number, invoice.paid);
   EXPECT_EQ(paid, (std::vector<std::pair<std::string, Money>>{{"R-1", 0}, {"R-2", 6000}, {"R-3", 0}}));
 
   // Another organization's document is not found, not answered with nothing owed.
