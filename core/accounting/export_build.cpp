@@ -69,16 +69,12 @@ std::string export_file_name(const ExportRequest& request) {
   return fmt::format("korvanta-buchungen_{}_{}.csv", request.period_from, request.period_to);
 }
 
-}  // namespace
-
-Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store::OperationContext& context,
-                                            const ExportRequest& request) {
-  TRY(into_validation_result(validate_export_period(request)));
+// The rows of the period with their totals and warnings. The period's documents, each with its
+// whole snapshot, are the largest thing an export holds: they are let go here, before the file's
+// text is written from the rows.
+Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::OperationContext& context,
+                                     const ExportRequest& request, BuiltExport& built) {
   const Identifier& organization = context.organization_id;
-  BuiltExport built;
-  built.configuration = TRY(read_configuration(tx, organization));
-  built.configuration_sha256 = configuration_sha256(built.configuration);
-
   const auto documents = TRY(store::list_issued_documents_in_period<invoice::IssuedDocument>(
       tx, organization, request.period_from, request.period_to));
   std::vector<PaymentWithDocument> payments;
@@ -93,6 +89,20 @@ Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store:
 
   built.validation = std::move(set.report);
   add_earlier_period_warnings(built.validation, documents, request);
+  return set;
+}
+
+}  // namespace
+
+Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store::OperationContext& context,
+                                            const ExportRequest& request) {
+  TRY(into_validation_result(validate_export_period(request)));
+  const Identifier& organization = context.organization_id;
+  BuiltExport built;
+  built.configuration = TRY(read_configuration(tx, organization));
+  built.configuration_sha256 = configuration_sha256(built.configuration);
+
+  AccountingRowSet set = TRY(period_rows(tx, context, request, built));
 
   std::vector<std::string> source_ids;
   source_ids.reserve(set.sources.size());
