@@ -108,11 +108,12 @@ Result<std::optional<Identifier>> find_cancellation_of(Connection connection, co
 
 Result<std::vector<Identifier>> list_open_invoices_of_job(Connection connection, const Identifier& organization_id,
                                                           const Identifier& job_id) {
-  auto stmt = TRY(connection.prepare(
-      "SELECT invoice.id FROM issued_document AS invoice "
-      "WHERE invoice.organization_id = ?1 AND invoice.job_id = ?2 AND invoice.kind = 'invoice' "
-      "AND NOT EXISTS (SELECT 1 FROM issued_document AS c WHERE c.corrects_document_id = invoice.id) "
-      "ORDER BY invoice.issue_date, invoice.document_number"));
+  static const std::string sql = fmt::format(
+      "SELECT d.id AS id FROM issued_document AS d"
+      " WHERE d.organization_id = ?1 AND d.job_id = ?2 AND d.kind = 'invoice' AND NOT {}"
+      " ORDER BY d.issue_date, d.document_number",
+      kDocumentCancelledSql);
+  auto stmt = TRY(connection.prepare(sql));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, uuid_string(job_id)));
   std::vector<Identifier> ids;
