@@ -59,7 +59,7 @@ inline std::size_t floor_query(sqlite3* db, const std::string& sql, const std::v
 class NoDesktop final : public desktop::AppHandle {
  public:
   std::expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
-  std::optional<std::vector<std::filesystem::path>> show_file_dialog(const desktop::FileDialog&) override {
+  desktop::DialogChoice show_file_dialog(const desktop::FileDialog&) override {
     return std::nullopt;
   }
   void emit(std::string_view, std::string_view) override {}

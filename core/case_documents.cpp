@@ -7,10 +7,14 @@
 
 #include <fmt/format.h>
 
-#include "core/invoice/issued_document.hpp"
+#include "base/timestamp.hpp"
+#include "core/invoice/settings.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
+#include "store/files/document_files.hpp"
+#include "store/queries/case_document_list.hpp"
+#include "store/queries/photo_list.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core {
@@ -29,19 +33,32 @@ bool is_alphanumeric(UChar32 cp) {
   return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
-// The last component of a name that may still carry a Windows or POSIX folder.
-std::string_view last_component(std::string_view name) {
-  if (const auto separator = name.find_last_of("/\\"); separator != std::string_view::npos) {
-    name.remove_prefix(separator + 1);
-  }
-  return name;
-}
-
-Json document_file_value(const store::DocumentFile& file) {
-  return {{"media_type", store::key_of(file.media_type)}, {"sha256", file.sha256}, {"size_bytes", file.size_bytes}};
-}
-
 Json optional_id_value(const std::optional<Identifier>& id) { return id ? Json(uuid_string(*id)) : Json(nullptr); }
+
+NewCaseDocument with_file(NewCaseDocument document, const store::DocumentFile& file) {
+  document.file = file;
+  return document;
+}
+
+// The photos of the report with their thumbnails, in the order of the photo list; the first
+// thumbnail that cannot be made fails the report.
+Result<std::vector<ReportPhotoFile>> report_photos(store::Store& store, const Identifier& organization_id,
+                                                   const Identifier& job_id) {
+  auto listed = TRY(store::store_list_attachments(store.connection, organization_id, job_id, false));
+  std::vector<ReportPhotoFile> photos;
+  photos.reserve(listed.size());
+  for (auto& photo : listed) {
+    std::string image = TRY(store::store_render_thumbnail(store, photo.file.sha256, kReportPhotoSize));
+    photos.push_back({std::move(photo), std::move(image)});
+  }
+  return photos;
+}
+
+// The title of an upload: its name up to the last ".", the whole name without one.
+std::string upload_title(std::string_view name) {
+  const auto dot = name.rfind('.');
+  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
 
 Result<void> check_source(store::Transaction& tx, const store::OperationContext& context,
                           const NewCaseDocument& input) {
@@ -86,7 +103,7 @@ std::string document_file_name(std::string_view label, std::string_view number, 
 }
 
 Json new_case_document_to_value(const NewCaseDocument& input) {
-  return {{"file", document_file_value(input.file)},
+  return {{"file", file_reference_value(input.file)},
           {"file_name", input.file_name},
           {"issued_document_id", optional_id_value(input.issued_document_id)},
           {"job_id", optional_id_value(input.job_id)},
@@ -113,7 +130,6 @@ Result<store::CaseDocument> validate_case_document(const store::OperationContext
   if (!input.job_id && !input.issued_document_id) push_field_error(errors, "job_id", "required");
   TRY(into_validation_result(std::move(errors)));
 
-  std::string file_name = strip_control_chars(last_component(input.file_name), max_case_document_file_name_chars);
   return store::CaseDocument{
       .id = new_id(),
       .organization_id = context.organization_id,
@@ -121,7 +137,7 @@ Result<store::CaseDocument> validate_case_document(const store::OperationContext
       .issued_document_id = input.issued_document_id,
       .kind = input.kind,
       .title = std::string(title),
-      .file_name = file_name.empty() ? "dokument" : std::move(file_name),
+      .file_name = clean_file_name(input.file_name, max_case_document_file_name_chars, "dokument"),
       .file = input.file,
       .source = input.source,
       .meta = new_record_meta(context.at, context.actor_id),
@@ -160,6 +176,129 @@ Result<store::CaseDocument> case_document_set_archived(store::Transaction& tx, c
             case_document_change_details(document, archived ? ChangeAction::archived : ChangeAction::restored)));
         return document;
       });
+}
+
+JsonResult<GenerateOptions> read_generate_options(JsonReader& in) {
+  GenerateOptions options;
+  TRY(in.read_record({"GenerateOptions"},
+                     {json_field("tax_code", options.tax_code), json_field("note", options.note)}));
+  return options;
+}
+
+ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> CaseDocumentGeneration::prepare(
+    store::Store& store, const store::OperationContext& context) const {
+  const Identifier& org = context.organization_id;
+  CaseDocumentPlan plan;
+  plan.kind = kind;
+  plan.job = TRY(found_or_refused(store::find_record<store::Job>(store.connection, org, job_id), "job"));
+  plan.customer = TRY(found_or_refused(
+      store::find_record<store::Customer>(store.connection, org, plan.job.data.customer_id), "customer"));
+  if (plan.job.data.vehicle_id) {
+    plan.vehicle = TRY(store::find_record<store::Vehicle>(store.connection, org, *plan.job.data.vehicle_id));
+  }
+  plan.config = TRY(store::read_transaction(store, [&](store::Transaction& tx) {
+                      return invoice::load_invoicing_config(tx, context);
+                    })).config;
+  const DocumentSettings settings = TRY(read_document_settings(store, org)).value;
+  plan.logo = TRY(load_logo(store, settings));
+  plan.date = timestamp_date(context.at);
+  plan.calculation = TRY(store::find_job_calculation<pdr::CalculationData>(store.connection, org, job_id));
+
+  const std::string label(case_document_kind_label(kind));
+  std::string title = label + " " + plan.job.job_number;
+  Json source = Json::object();
+  switch (kind) {
+    case CaseDocumentKind::estimate:
+      if (!plan.calculation) return std::unexpected(CoreError::rule("calculation_missing"));
+      if (!options.tax_code) {
+        return std::unexpected(Refusal{RefusalKind::validation, "tax_code_required", "tax code required"});
+      }
+      plan.tax_code = *options.tax_code;
+      plan.note = options.note && !trim_unicode(*options.note).empty() ? options.note : settings.estimate_note;
+      source["calculation_version"] = plan.calculation->meta.version;
+      source["tax_code"] = *options.tax_code;
+      title += fmt::format(" (Kalkulation V{})", plan.calculation->meta.version);
+      break;
+    case CaseDocumentKind::repair_order:
+      if (plan.calculation) source["calculation_version"] = plan.calculation->meta.version;
+      plan.repair_order_terms = settings.repair_order_terms;
+      break;
+    case CaseDocumentKind::photo_report:
+      plan.photos = TRY(report_photos(store, org, job_id));
+      source["photos"] = plan.photos.size();
+      break;
+    case CaseDocumentKind::acceptance:
+    case CaseDocumentKind::handover:
+      break;
+    case CaseDocumentKind::invoice:
+    case CaseDocumentKind::cancellation:
+    case CaseDocumentKind::reminder:
+    case CaseDocumentKind::upload:
+      return std::unexpected(Refusal{RefusalKind::rule, "document_source_mismatch", "not generated here"});
+  }
+  plan.document = NewCaseDocument{.job_id = job_id,
+                                  .issued_document_id = std::nullopt,
+                                  .kind = kind,
+                                  .title = std::move(title),
+                                  .file_name = document_file_name(label, plan.job.job_number, plan.date),
+                                  .file = {},
+                                  .source = std::move(source)};
+  return Prepared<store::CaseDocument, CaseDocumentPlan>(std::move(plan));
+}
+
+Result<store::CaseDocument> CaseDocumentGeneration::record(store::Transaction& tx,
+                                                           const store::OperationContext& context,
+                                                           const CaseDocumentPlan& plan,
+                                                           const store::DocumentFile& file) const {
+  return case_document_register(tx, context, operation_id, with_file(plan.document, file));
+}
+
+ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> IssuedDocumentPdf::prepare(
+    store::Store& store, const store::OperationContext& context) const {
+  const Identifier& org = context.organization_id;
+  if (auto existing = TRY(store::store_find_issued_document_pdf(store.connection, org, issued_document_id))) {
+    return Prepared<store::CaseDocument, IssuedDocumentPdfPlan>(std::move(*existing));
+  }
+  IssuedDocumentPdfPlan plan;
+  plan.issued = TRY(found_or_refused(
+      store::find_record<invoice::IssuedDocument>(store.connection, org, issued_document_id), "issued_document"));
+  plan.logo = TRY(load_configured_logo(store, org));
+  const invoice::IssuedDocument& issued = plan.issued;
+  const CaseDocumentKind kind =
+      issued.kind == invoice::DocumentKind::invoice ? CaseDocumentKind::invoice : CaseDocumentKind::cancellation;
+  const std::string label(case_document_kind_label(kind));
+  plan.document =
+      NewCaseDocument{.job_id = issued.job_id,
+                      .issued_document_id = issued_document_id,
+                      .kind = kind,
+                      .title = label + " " + issued.document_number,
+                      .file_name = document_file_name(label, issued.document_number, issued.snapshot.issue_date),
+                      .file = {},
+                      .source = Json{{"snapshot_sha256", issued.snapshot_sha256}}};
+  return Prepared<store::CaseDocument, IssuedDocumentPdfPlan>(std::move(plan));
+}
+
+Result<store::CaseDocument> IssuedDocumentPdf::record(store::Transaction& tx, const store::OperationContext& context,
+                                                      const IssuedDocumentPdfPlan& plan,
+                                                      const store::DocumentFile& file) const {
+  return case_document_register(tx, context, new_id(), with_file(plan.document, file));
+}
+
+Result<Prepared<store::CaseDocument, NewCaseDocument>> CaseDocumentUpload::prepare(
+    store::Store&, const store::OperationContext&) const {
+  return Prepared<store::CaseDocument, NewCaseDocument>(NewCaseDocument{.job_id = job_id,
+                                                                        .issued_document_id = std::nullopt,
+                                                                        .kind = CaseDocumentKind::upload,
+                                                                        .title = upload_title(name),
+                                                                        .file_name = name,
+                                                                        .file = {},
+                                                                        .source = Json::object()});
+}
+
+Result<store::CaseDocument> CaseDocumentUpload::record(store::Transaction& tx, const store::OperationContext& context,
+                                                       const NewCaseDocument& plan,
+                                                       const store::DocumentFile& file) const {
+  return case_document_register(tx, context, new_id(), with_file(plan, file));
 }
 
 }  // namespace korvanta::core

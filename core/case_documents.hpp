@@ -16,12 +16,25 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "base/date.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "core/document_settings.hpp"
+#include "core/invoice/config.hpp"
+#include "core/invoice/issued_document.hpp"
+#include "core/pdr/job_calculation.hpp"
 #include "core/services/change_record.hpp"
+#include "core/services/file_step.hpp"
+#include "core/services/refusal.hpp"
+#include "store/records/attachment.hpp"
 #include "store/records/case_document.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/job.hpp"
+#include "store/records/vehicle.hpp"
+#include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -81,5 +94,107 @@ Result<store::CaseDocument> case_document_register(store::Transaction& tx, const
 Result<store::CaseDocument> case_document_set_archived(store::Transaction& tx, const store::OperationContext& context,
                                                        const Identifier& operation_id, const Identifier& id,
                                                        std::uint64_t expected_version, bool archived);
+
+// ---- Making the documents -------------------------------------------------------------------
+// The producers below run on the command layer's file-then-write frame (core/services/file_step.hpp):
+// each loads and decides in `prepare`, the command makes the file from the plan, and `record`
+// registers it with case_document.register. None takes its file back: a PDF or an upload whose
+// registration is refused stays in the file store, named by no case document.
+
+// The options of the cost estimate; the other kinds read none of them. Each may be missing or
+// null; the array of the two values in this order is taken too.
+struct GenerateOptions {
+  std::optional<std::string> tax_code;
+  std::optional<std::string> note;
+};
+JsonResult<GenerateOptions> read_generate_options(JsonReader& in);
+
+// The photo report prints each photo from its thumbnail of this size.
+inline constexpr std::uint32_t kReportPhotoSize = 1400;
+
+struct ReportPhotoFile {
+  store::Attachment photo;
+  std::string image;  // the JPEG thumbnail
+};
+
+// What the builder of a generated document is handed, and the document it is registered as, its
+// file still empty.
+struct CaseDocumentPlan {
+  store::CaseDocumentKind kind = store::CaseDocumentKind::acceptance;
+  invoice::InvoicingConfig config;
+  store::Customer customer;
+  store::Job job;
+  std::optional<store::Vehicle> vehicle;
+  std::optional<LogoImage> logo;
+  Date date{};  // the UTC date of the operation's instant
+  std::optional<pdr::JobCalculation> calculation;
+  // The cost estimate's: the tax code its lines are priced under, and the note it prints.
+  std::string tax_code;
+  std::optional<std::string> note;
+  // The repair order's.
+  std::optional<std::string> repair_order_terms;
+  // The photo report's: the job's photos that are not archived, oldest first.
+  std::vector<ReportPhotoFile> photos;
+  NewCaseDocument document;
+};
+
+// One of the five documents a job prints, from the job's current data.
+struct CaseDocumentGeneration {
+  Identifier operation_id;
+  Identifier job_id;
+  store::CaseDocumentKind kind = store::CaseDocumentKind::acceptance;
+  GenerateOptions options;
+
+  // Everything is loaded before the kind is looked at, in this order, the first failure deciding:
+  // the job ("job not found"), its customer ("customer not found"), its vehicle (one that is not
+  // found is left out), the invoicing configuration ("invoicing_not_configured"), the document
+  // settings, their logo, the job's calculation. Then the kind: an estimate needs a calculation
+  // ("calculation_missing") and then a tax code ("tax_code_required"; an empty one passes), and
+  // prints the options' note when it holds more than white space, the settings' estimate note
+  // otherwise; a photo report reads the thumbnails of its photos; the kinds made elsewhere are
+  // "document_source_mismatch" ("not generated here"). Titled "{label} {job number}", the
+  // estimate with " (Kalkulation V{version})"; named by document_file_name on the operation's date.
+  ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> prepare(store::Store& store,
+                                                                         const store::OperationContext& context) const;
+  // Registered under the command's operation id, so a repeat with the same PDF answers the record.
+  Result<store::CaseDocument> record(store::Transaction& tx, const store::OperationContext& context,
+                                     const CaseDocumentPlan& plan, const store::DocumentFile& file) const;
+};
+
+// The PDF of an issued invoice or cancellation, made the first time it is asked for, from the
+// frozen snapshot and the logo of now.
+struct IssuedDocumentPdfPlan {
+  invoice::IssuedDocument issued;
+  std::optional<LogoImage> logo;
+  NewCaseDocument document;
+};
+
+struct IssuedDocumentPdf {
+  Identifier issued_document_id;
+
+  // The PDF registered before answers at once, archived or not, before the issued document is
+  // even read. Then the issued document ("issued_document not found"), the document settings and
+  // their logo. Kind invoice or cancellation by the document's kind; titled "{label} {number}",
+  // named by document_file_name on the snapshot's issue date; its source the snapshot's hash.
+  ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> prepare(
+      store::Store& store, const store::OperationContext& context) const;
+  // Registered under an operation id of its own: the command takes none.
+  Result<store::CaseDocument> record(store::Transaction& tx, const store::OperationContext& context,
+                                     const IssuedDocumentPdfPlan& plan, const store::DocumentFile& file) const;
+};
+
+// A file the user added to a job, titled by its name up to the last "." (the whole name without
+// one) and named by it.
+struct CaseDocumentUpload {
+  Identifier job_id;
+  std::string name;  // the chosen file's name
+
+  // Reads nothing: the job is checked by the registration.
+  Result<Prepared<store::CaseDocument, NewCaseDocument>> prepare(store::Store& store,
+                                                                 const store::OperationContext& context) const;
+  // Registered under an operation id of its own, the document named and titled by the name.
+  Result<store::CaseDocument> record(store::Transaction& tx, const store::OperationContext& context,
+                                     const NewCaseDocument& plan, const store::DocumentFile& file) const;
+};
 
 }  // namespace korvanta::core

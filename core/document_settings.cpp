@@ -3,6 +3,8 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
+#include "store/files/attachment_files.hpp"
+#include "store/files/document_files.hpp"
 #include "store/records/enum_keys.hpp"
 
 namespace korvanta::core {
@@ -43,6 +45,41 @@ Result<std::uint64_t> document_settings_update(store::Transaction& tx, const sto
                       return save_setting(scope, kDocumentSettingsKey, Json(valid),
                                           expected_version);
                     });
+}
+
+Result<VersionedValue<DocumentSettings>> read_document_settings(store::Store& store,
+                                                                const Identifier& organization_id) {
+  return store::read_transaction(store,
+                                 [&](store::Transaction& tx) { return load_document_settings(tx, organization_id); });
+}
+
+Result<std::optional<LogoImage>> load_logo(const store::Store& store, const DocumentSettings& settings) {
+  if (!settings.logo) return std::nullopt;
+  std::string bytes = TRY(store::store_read_stored_file(store, settings.logo->sha256));
+  return LogoImage{std::move(bytes), settings.logo->media_type};
+}
+
+Result<std::optional<LogoImage>> load_configured_logo(store::Store& store, const Identifier& organization_id) {
+  const auto settings = TRY(read_document_settings(store, organization_id));
+  return load_logo(store, settings.value);
+}
+
+Result<std::optional<std::string>> configured_logo_file(store::Store& store, const Identifier& organization_id,
+                                                        std::string_view sha256) {
+  const auto settings = TRY(read_document_settings(store, organization_id));
+  const auto& logo = settings.value.logo;
+  if (!logo || logo->sha256 != sha256) return std::nullopt;
+  return TRY(store::store_read_stored_file(store, sha256));
+}
+
+Result<void> check_logo_file(const store::Store& store, const DocumentSettings& settings) {
+  TRY(load_logo(store, settings));
+  return {};
+}
+
+Result<ImageRef> store_logo_image(const store::Store& store, const std::filesystem::path& chosen) {
+  const store::StoredFile file = TRY(store::store_import_photo(store, chosen));
+  return ImageRef{file.sha256, file.media_type};
 }
 
 }  // namespace korvanta::core

@@ -36,17 +36,9 @@ Result<void> validate_stored_file(const store::StoredFile& file) {
   return into_validation_result(std::move(errors));
 }
 
-Json stored_file_value(const store::StoredFile& file) {
-  return {{"media_type", store::key_of(file.media_type)}, {"sha256", file.sha256}, {"size_bytes", file.size_bytes}};
-}
-
 }  // namespace
 
-std::string clean_photo_name(std::string_view name) {
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  std::string cleaned = strip_control_chars(name, max_photo_name_chars);
-  return cleaned.empty() ? "foto" : cleaned;
-}
+std::string clean_photo_name(std::string_view name) { return clean_file_name(name, max_photo_name_chars, "foto"); }
 
 Result<store::AttachmentDetails> validate_caption(store::AttachmentDetails details) {
   details.caption = trim_optional(std::move(details.caption));
@@ -61,7 +53,7 @@ Result<store::Attachment> attachment_register_photo(store::Transaction& tx, cons
                                                     std::string name, store::StoredFile file,
                                                     store::AttachmentDetails details) {
   const Json request = {{"details", store::data_value<store::Attachment>(details)},
-                        {"file", stored_file_value(file)},
+                        {"file", file_reference_value(file)},
                         {"job_id", uuid_string(job_id)},
                         {"name", name}};
   return run_action(tx, context, operation_id, "attachment.register_photo", request,

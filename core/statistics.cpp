@@ -108,6 +108,14 @@ Result<DamageMatrix> damage_matrix(const std::vector<LabelNet>& by_damage_type, 
 
 }  // namespace
 
+ServiceResult<StatisticsPeriod> statistics_period(std::string_view from, std::string_view to) {
+  StatisticsPeriod period{TRY(date_of_text(from)), TRY(date_of_text(to))};
+  if (period.to < period.from) {
+    return std::unexpected(Refusal{RefusalKind::validation, "invalid_period", "from is after to"});
+  }
+  return period;
+}
+
 Result<Money> prorate_amount(Money amount, Money whole, Money part) {
   if (whole <= 0 || part <= 0) return 0;
   if (part >= whole) return amount;

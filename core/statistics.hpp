@@ -16,13 +16,29 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "core/services/refusal.hpp"
+#include "core/document_settings.hpp"
+#include "core/invoice/issuer_profile.hpp"
 #include "store/records/customer.hpp"
+#include "store/store.hpp"
+#include "store/workspace.hpp"
 
 namespace korvanta::core {
 
 inline constexpr std::string_view kOtherLabel = "Sonstige";
 inline constexpr std::string_view kNoCustomerLabel = "Ohne Kunde";
 inline constexpr std::string_view kNoDamageTypeLabel = "Ohne Angabe";
+
+// The period of the figures; both days belong to it.
+struct StatisticsPeriod {
+  Date from;
+  Date to;
+};
+
+// Judged before anything else, the store included: `from`, then `to`, as calendar dates
+// ("invalid_date" quoting the text), then `to` not before `from` ("invalid_period", "from is
+// after to"); `from` equal to `to` is one day.
+ServiceResult<StatisticsPeriod> statistics_period(std::string_view from, std::string_view to);
 
 // The share of `amount` that `part` is of `whole`, exact, rounded once to a cent with halves away
 // from zero; 0 when either is 0 or less, the whole amount when part reaches whole. Never through
@@ -114,15 +130,27 @@ std::string write_statistics_report(const StatisticsReport& report);
 
 }  // namespace korvanta::core
 
-namespace korvanta::store {
-struct Store;
-}
 
 namespace korvanta::core {
 
 // The entries of the period read from the store, then aggregate_statistics. Each customer is read
 // once per call; reads run one after another on the connection, under the caller's hold of the store.
-Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id, Date from,
-                                            Date to);
+Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id,
+                                            const StatisticsPeriod& period);
+
+// What the report of a period prints: its figures, the issuer of the invoicing configuration
+// ("invoicing_not_configured" without one), the logo of the document settings, and the day it is
+// made (the UTC date of the operation), read in this order.
+struct StatisticsReportSources {
+  StatisticsReport report;
+  invoice::IssuerProfile issuer;
+  std::optional<LogoImage> logo;
+  Date created;
+};
+Result<StatisticsReportSources> statistics_report_sources(store::Store& store, const store::OperationContext& context,
+                                                          const StatisticsPeriod& period);
+
+// "Auswertung {from} bis {to}.pdf".
+std::string statistics_report_file_name(const StatisticsPeriod& period);
 
 }  // namespace korvanta::core

@@ -1,11 +1,14 @@
 // Where the period's figures come from: the issued documents of the period with what their
 // balances are made of, the vehicles taken in and the saved calculations of the jobs not billed yet.
+#include <fmt/format.h>
+
 #include <optional>
 #include <utility>
 
 #include "base/timestamp.hpp"
 #include "core/customer_record.hpp"
 #include "core/invoice/balance.hpp"
+#include "core/invoice/settings.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/statistics.hpp"
@@ -42,8 +45,9 @@ Result<RevenueEntry> revenue_entry(const store::DocumentFigures& document) {
 
 }  // namespace
 
-Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id, Date from,
-                                            Date to) {
+Result<StatisticsReport> compute_statistics(store::Store& store, const Identifier& organization_id,
+                                            const StatisticsPeriod& period) {
+  const auto [from, to] = period;
   store::Connection connection(store.connection);
 
   const auto documents = TRY(store::list_document_figures(connection, organization_id, from, to));
@@ -66,6 +70,22 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
     unbilled = TRY(add_amounts(unbilled, totals.net_total));
   }
   return aggregate_statistics(from, to, revenue, vehicles, unbilled);
+}
+
+Result<StatisticsReportSources> statistics_report_sources(store::Store& store, const store::OperationContext& context,
+                                                          const StatisticsPeriod& period) {
+  StatisticsReportSources sources;
+  sources.report = TRY(compute_statistics(store, context.organization_id, period));
+  sources.issuer = TRY(store::read_transaction(store, [&](store::Transaction& tx) {
+                     return invoice::load_invoicing_config(tx, context);
+                   })).config.issuer;
+  sources.logo = TRY(load_configured_logo(store, context.organization_id));
+  sources.created = timestamp_date(context.at);
+  return sources;
+}
+
+std::string statistics_report_file_name(const StatisticsPeriod& period) {
+  return fmt::format("Auswertung {} bis {}.pdf", fmt_date(period.from), fmt_date(period.to));
 }
 
 }  // namespace korvanta::core

@@ -126,4 +126,12 @@ void check_length(FieldErrors& errors, std::string_view field, const std::option
   if (text) check_text_length(errors, field, *text, limit);
 }
 
+std::string clean_file_name(std::string_view name, std::size_t limit, std::string_view fallback) {
+  if (const auto separator = name.find_last_of("/\\"); separator != std::string_view::npos) {
+    name.remove_prefix(separator + 1);
+  }
+  std::string cleaned = strip_control_chars(name, limit);
+  return cleaned.empty() ? std::string(fallback) : cleaned;
+}
+
 }  // namespace korvanta::core

@@ -22,6 +22,11 @@ bool contains_control_character(std::string_view text);
 // (dropped ones do not count).
 std::string strip_control_chars(std::string_view text, std::size_t limit);
 
+// The name a stored file keeps: the text after the last "/" or "\" (a name may still carry a
+// Windows or POSIX folder), control characters dropped, the first `limit` of the remaining
+// characters, blanks kept; `fallback` when nothing is left.
+std::string clean_file_name(std::string_view name, std::size_t limit, std::string_view fallback);
+
 // The full Unicode case mappings (one character may become several: "ß" upper-cases to "SS").
 std::string unicode_lowercase(std::string_view text);
 std::string unicode_uppercase(std::string_view text);

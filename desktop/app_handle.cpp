@@ -1,8 +1,20 @@
 #include "desktop/app_handle.hpp"
 
+#include <glib.h>
+
+#include <memory>
 #include <system_error>
 
 namespace korvanta::desktop {
+
+namespace {
+
+struct GFree {
+  void operator()(gchar* text) const { g_free(text); }
+};
+using GText = std::unique_ptr<gchar, GFree>;
+
+}  // namespace
 
 std::expected<std::filesystem::path, std::string> AppHandle::resource_folder() {
   std::error_code ec;
@@ -11,16 +23,15 @@ std::expected<std::filesystem::path, std::string> AppHandle::resource_folder() {
   return executable.parent_path();
 }
 
-std::optional<std::filesystem::path> AppHandle::choose_file(std::optional<std::string> title,
-                                                            std::vector<FileFilter> filters) {
+std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_file(
+    std::optional<std::string> title, std::vector<FileFilter> filters) {
   FileDialog dialog;
   dialog.title = std::move(title);
   dialog.filters = std::move(filters);
   return choose_one(std::move(dialog));
 }
 
-std::optional<std::vector<std::filesystem::path>> AppHandle::choose_files(std::optional<std::string> title,
-                                                                          std::vector<FileFilter> filters) {
+DialogChoice AppHandle::choose_files(std::optional<std::string> title, std::vector<FileFilter> filters) {
   FileDialog dialog;
   dialog.multiple = true;
   dialog.title = std::move(title);
@@ -30,9 +41,8 @@ std::optional<std::vector<std::filesystem::path>> AppHandle::choose_files(std::o
   return chosen;
 }
 
-std::optional<std::filesystem::path> AppHandle::choose_save_path(std::optional<std::string> title,
-                                                                 std::string proposed_name,
-                                                                 std::vector<FileFilter> filters) {
+std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_save_path(
+    std::optional<std::string> title, std::string proposed_name, std::vector<FileFilter> filters) {
   FileDialog dialog;
   dialog.kind = FileDialogKind::Save;
   dialog.title = std::move(title);
@@ -41,7 +51,8 @@ std::optional<std::filesystem::path> AppHandle::choose_save_path(std::optional<s
   return choose_one(std::move(dialog));
 }
 
-std::optional<std::filesystem::path> AppHandle::choose_folder(std::optional<std::string> title) {
+std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_folder(
+    std::optional<std::string> title) {
   FileDialog dialog;
   dialog.kind = FileDialogKind::Folder;
   dialog.title = std::move(title);
@@ -49,10 +60,26 @@ std::optional<std::filesystem::path> AppHandle::choose_folder(std::optional<std:
 }
 
 // A dialog of one choice never answers more than one path, whatever stands behind it.
-std::optional<std::filesystem::path> AppHandle::choose_one(FileDialog dialog) {
+std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_one(FileDialog dialog) {
   auto chosen = show_file_dialog(dialog);
   if (!chosen || chosen->empty()) return std::nullopt;
-  return chosen->front();
+  return local_file_path(chosen->front());
+}
+
+std::expected<std::filesystem::path, CommandError> local_file_path(std::string_view uri) {
+  const std::string text(uri);
+  gchar* host = nullptr;
+  GText name(g_filename_from_uri(text.c_str(), &host, nullptr));
+  const GText host_name(host);
+  if (name == nullptr || (host_name != nullptr && g_ascii_strcasecmp(host_name.get(), "localhost") != 0)) {
+    return std::unexpected(command_error_with_message(CommandErrorKind::Io, "invalid_path", "URL is not a valid path"));
+  }
+  return std::filesystem::path(name.get());
+}
+
+std::string file_uri(const std::filesystem::path& path) {
+  const GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  return uri != nullptr ? std::string(uri.get()) : std::string();
 }
 
 }  // namespace korvanta::desktop

@@ -78,13 +78,18 @@ Taken<bool> Arguments::flag(std::string_view key) const {
 
 Taken<std::uint64_t> Arguments::version(std::string_view key) const {
   const Json* value = TRY(required(key));
-  return take<std::uint64_t>(key, *value, read_json<std::uint64_t>);
+  return version_of(key, *value);
 }
 
 Taken<std::optional<std::uint64_t>> Arguments::optional_version(std::string_view key) const {
   const Json* value = TRY(optional(key));
   if (value == nullptr) return std::nullopt;
-  return take<std::uint64_t>(key, *value, read_json<std::uint64_t>);
+  return version_of(key, *value);
+}
+
+Taken<std::uint64_t> Arguments::version_of(std::string_view key, const Json& value) const {
+  // Two's complement: -1 becomes 2^64 - 1, beyond every version the store writes.
+  return static_cast<std::uint64_t>(TRY(take<std::int64_t>(key, value, read_json<std::int64_t>)));
 }
 
 Taken<std::uint32_t> Arguments::u32(std::string_view key) const {
@@ -101,11 +106,6 @@ std::expected<Identifier, CommandError> parse_id(std::string_view text) {
   if (auto id = parse_identifier(text)) return *id;
   return std::unexpected(
       command_error_with_message(CommandErrorKind::Validation, "invalid_id", fmt::format("invalid id {}", quoted_input(text))));
-}
-
-std::expected<Date, CommandError> parse_date_text(std::string_view text) {
-  if (auto date = parse_date(text)) return *date;
-  return std::unexpected(command_error_with_message(CommandErrorKind::Validation, "invalid_date", quoted_input(text)));
 }
 
 }  // namespace korvanta::desktop

@@ -55,7 +55,10 @@ class Arguments {
   Taken<std::optional<std::string>> optional_text(std::string_view key) const;
   // true or false.
   Taken<bool> flag(std::string_view key) const;
-  // An integer from 0 to 2^64-1.
+  // A whole number in the signed 64-bit range, handed on as the version the store counts. A stored
+  // version is never negative: a negative one becomes a version of 2^63 or more, which the store
+  // refuses as it refuses any version beyond its range ("version overflow"), or which matches no
+  // stored version.
   Taken<std::uint64_t> version(std::string_view key) const;
   Taken<std::optional<std::uint64_t>> optional_version(std::string_view key) const;
   // An integer from 0 to 2^32-1.
@@ -89,6 +92,7 @@ class Arguments {
   ArgumentError refuse(std::string_view key, std::string_view reason) const;
   template <class T, class Read>
   Taken<T> take(std::string_view key, const Json& value, Read&& read) const;
+  Taken<std::uint64_t> version_of(std::string_view key, const Json& value) const;
 
   template <class Reader>
   auto read_with(std::string_view key, const Json& value, Reader&& read) const -> Taken<payload_value_t<Reader>> {
@@ -113,9 +117,5 @@ class Arguments {
 // The identifier of an identifier argument, which travels as text: any of the four standard UUID
 // forms, else {validation, "invalid_id", "invalid id {text}"} with the text exactly as sent.
 std::expected<Identifier, CommandError> parse_id(std::string_view text);
-
-// A calendar date a command takes as text, to judge it where its refusal belongs among the others:
-// "YYYY-MM-DD", else {validation, "invalid_date", the text as every refusal quotes it}.
-std::expected<Date, CommandError> parse_date_text(std::string_view text);
 
 }  // namespace korvanta::desktop

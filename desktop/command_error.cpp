@@ -67,8 +67,23 @@ CommandError command_error_from_core(CoreError error) {
   return CommandError{mapped.kind, std::move(mapped.code), std::move(message), std::move(fields)};
 }
 
+CommandError command_error_from_service(core::ServiceError error) {
+  if (auto* core_error = std::get_if<CoreError>(&error)) return command_error_from_core(std::move(*core_error));
+  auto& refusal = std::get<core::Refusal>(error);
+  const auto kind = [&] {
+    switch (refusal.kind) {
+      case core::RefusalKind::validation: return CommandErrorKind::Validation;
+      case core::RefusalKind::not_found: return CommandErrorKind::NotFound;
+      case core::RefusalKind::rule: return CommandErrorKind::Rule;
+      case core::RefusalKind::email: return CommandErrorKind::Email;
+    }
+    return CommandErrorKind::Internal;
+  }();
+  return CommandError{kind, std::move(refusal.code), std::move(refusal.message), {}};
+}
+
 CommandError command_not_found_error(std::string_view entity) {
-  return CommandError{CommandErrorKind::NotFound, std::string(entity), fmt::format("{} not found", entity), {}};
+  return command_error_from_service(core::not_found_refusal(entity));
 }
 
 CommandError command_error_new(CommandErrorKind kind, std::string_view code, std::string_view message) {
@@ -85,11 +100,6 @@ CommandError pdf_render_error(const documents::RenderError& error) {
 
 CommandError database_unavailable_error() {
   return command_error_new(CommandErrorKind::Unavailable, "database_unavailable", "database is not open");
-}
-
-CommandError not_implemented_error(std::string_view command) {
-  return command_error_with_message(CommandErrorKind::Internal, "not_implemented",
-                                    fmt::format("command {} is not implemented yet", command));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "core/services/refusal.hpp"
 #include "documents/render_pdf.hpp"
 
 namespace korvanta::desktop {
@@ -44,6 +45,10 @@ struct CommandError {
 // serialisation failures are written to the log at ERROR first; the others are ordinary answers.
 CommandError command_error_from_core(CoreError error);
 
+// A service's failure: its CoreError mapped as above, or its refusal as the command error of the
+// same kind, code and message, not logged.
+CommandError command_error_from_service(core::ServiceError error);
+
 // {kind not_found, code entity, message "{entity} not found"}: a command body found no row.
 CommandError command_not_found_error(std::string_view entity);
 
@@ -56,9 +61,6 @@ CommandError pdf_render_error(const documents::RenderError& error);
 
 // Every command body that needs the store answers this while none is open.
 CommandError database_unavailable_error();
-
-// The answer of a command whose service is not wired yet.
-CommandError not_implemented_error(std::string_view command);
 
 // The rejection payload: a JSON value whose object keys are sorted (code, fields, kind, message;
 // in each field error code, field).

@@ -33,20 +33,6 @@ std::expected<AppState*, Rejection> Call::state() const {
   return state_;
 }
 
-Outcome unwired(const Call& call) { return std::unexpected(Rejection(not_implemented_error(call.command()))); }
-
-JsonResult<Json> RecordForm::operator()(JsonReader& in) const {
-  auto value = in.read_value();
-  if (!value || value->is_object() || value->is_array()) return value;
-  return std::unexpected(json_error::invalid_type(json_found::of(*value), fmt::format("struct {}", type)));
-}
-
-JsonResult<Json> list_form(JsonReader& in) {
-  auto value = in.read_value();
-  if (!value || value->is_array()) return value;
-  return std::unexpected(json_error::invalid_type(json_found::of(*value), "a sequence"));
-}
-
 namespace {
 
 // The table: every area's rows, in the order of the areas.

@@ -24,4 +24,10 @@ struct FileDialog {
   std::optional<std::string> proposed_name;  // save dialogs
 };
 
+// What a dialog answers: the chosen locations in the dialog's order, each a URI as the desktop
+// names it: "file:///home/ina/Haube%20links.jpg" for a local file, anything else (another scheme,
+// a file:// URI of another host) for a location that is no local file, which a desktop's dialog
+// may offer and which the commands refuse. None: the user cancelled.
+using DialogChoice = std::optional<std::vector<std::string>>;
+
 }  // namespace korvanta::desktop

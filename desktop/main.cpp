@@ -28,7 +28,7 @@ class WindowAppHandle final : public AppHandle {
   std::expected<void, std::string> open_path(const std::filesystem::path& path) override {
     return services_.open_path(path);
   }
-  std::optional<std::vector<std::filesystem::path>> show_file_dialog(const FileDialog& dialog) override {
+  DialogChoice show_file_dialog(const FileDialog& dialog) override {
     return services_.show_file_dialog(dialog);
   }
   void emit(std::string_view name, std::string_view payload_json) override { services_.emit(name, payload_json); }

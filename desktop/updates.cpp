@@ -90,10 +90,12 @@ std::expected<void, CommandError> update_install(AppState& state, AppHandle& app
   write_log("INFO", fmt::format("update {} -> {}: backup {}", app_version, offer->version, backup.string()));
 
   const std::filesystem::path package = updater::package_path_for(target.program_file);
-  auto size = updater::fetch_package(updater::HttpsClient(config.service.ca_file), *offer, config.service.public_key,
-                                     package, [&app](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
-                                       emit_progress(app, "download", downloaded, total);
-                                     });
+  auto size = updater::fetch_package(
+      updater::HttpsClient(config.service.ca_file), *offer, config.service.public_key, package,
+      [&app](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+        emit_progress(app, "download", downloaded, total);
+      },
+      config.service.max_package_bytes);
   if (!size) return std::unexpected(update_failed(std::move(size).error()));
   emit_progress(app, "install", *size, *size);
 

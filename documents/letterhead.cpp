@@ -6,15 +6,6 @@ namespace korvanta::documents {
 
 namespace {
 
-std::string_view extension(store::images::MediaType type) {
-  switch (type) {
-    case store::images::MediaType::jpeg: return "jpg";
-    case store::images::MediaType::png: return "png";
-    case store::images::MediaType::webp: return "webp";
-  }
-  return "png";
-}
-
 // The lines of a text: a carriage return before a line feed is dropped, a final line feed adds no
 // empty line, and empty lines inside stay.
 std::vector<std::string> text_lines(std::string_view text) {
@@ -36,7 +27,7 @@ Letterhead build_letterhead(const core::invoice::IssuerProfile& issuer, const Lo
                             std::vector<DocumentAsset>& assets) {
   Letterhead head;
   if (logo != nullptr) {
-    std::string path = fmt::format("/img/logo.{}", extension(logo->media_type));
+    std::string path = fmt::format("/img/logo.{}", store::images::file_extension(logo->media_type));
     assets.push_back({path, logo->bytes});
     head.logo = std::move(path);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/document_settings.hpp"
 #include "core/invoice/issuer_profile.hpp"
 #include "documents/document_data.hpp"
 #include "documents/render_pdf.hpp"
@@ -12,12 +13,8 @@
 
 namespace korvanta::documents {
 
-// The letterhead logo as the document settings hold it.
-struct LogoImage {
-  std::string bytes;
-  store::images::MediaType media_type = store::images::MediaType::png;
-  friend bool operator==(const LogoImage&, const LogoImage&) = default;
-};
+// The letterhead logo as the document settings name it, read by core::load_logo.
+using LogoImage = core::LogoImage;
 
 // The issuer's name and two address lines, and the footer columns: the address always; contact,
 // tax and bank details and the legal footer each only when the issuer has them. A logo becomes

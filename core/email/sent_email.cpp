@@ -1,10 +1,9 @@
 #include "core/email/sent_email.hpp"
 
-#include <fmt/format.h>
-
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/files/document_files.hpp"
 #include "store/records/case_document.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -32,17 +31,6 @@ Json sent_details(const store::EmailMessageData& data) {
 }
 
 }  // namespace
-
-Result<std::vector<store::EmailMessage>> list_sent_emails(store::Connection connection,
-                                                          const Identifier& organization_id, const Identifier& job_id) {
-  static const std::string sql = fmt::format(
-      "SELECT {} FROM email_message WHERE organization_id = ?1 AND job_id = ?2 ORDER BY sent_at DESC, id ASC",
-      store::record_sql<store::EmailMessage>().columns);
-  auto stmt = TRY(connection.prepare(sql));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, uuid_string(job_id)));
-  return store::read_all_records<store::EmailMessage>(stmt, store::record_from_row<store::EmailMessage>);
-}
 
 Result<store::EmailMessage> email_record_sent(store::Transaction& tx, const store::OperationContext& context,
                                               const Identifier& operation_id, const std::optional<Identifier>& job_id,
@@ -77,10 +65,33 @@ Result<std::optional<store::EmailMessage>> find_recorded_send(store::Transaction
                                                               const Identifier& operation_id,
                                                               const std::optional<Identifier>& job_id,
                                                               const store::EmailMessageData& data) {
-  const std::string hash = request_hash(kRecordSentAction, record_request(job_id, data));
-  auto stored = TRY(frame_detail::replayed_result(tx, context, operation_id, kRecordSentAction, hash));
-  if (!stored) return std::nullopt;
-  return TRY(ActionResultText<store::EmailMessage>::read(*stored));
+  return find_replayed_result<store::EmailMessage>(tx, context, operation_id, kRecordSentAction,
+                                                   record_request(job_id, data));
+}
+
+ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store::OperationContext& context,
+                                                const SendEmailInput& input,
+                                                const std::vector<Identifier>& document_ids,
+                                                const std::optional<Identifier>& job_id,
+                                                const EmailSettings& settings) {
+  MailToSend mail;
+  for (const auto& id : document_ids) {
+    const auto document = TRY(found_or_refused(
+        store::find_record<store::CaseDocument>(store.connection, context.organization_id, id), "case_document"));
+    if (document.job_id != job_id) {
+      return std::unexpected(Refusal{RefusalKind::email, "attachment_mismatch", "document belongs to another job"});
+    }
+    std::string bytes = TRY(store::store_read_case_document_file(store, context.organization_id, id));
+    mail.data.attachments.push_back({id, document.file_name});
+    mail.files.push_back({document.file_name, std::string(store::key_of(document.file.media_type)), std::move(bytes)});
+  }
+  mail.data.to = input.to;
+  mail.data.cc = input.cc;
+  if (settings.bcc_self) mail.data.bcc = {settings.from_address};
+  mail.data.subject = input.subject;
+  mail.data.body = input.body;
+  mail.data = TRY(validate_email_message(std::move(mail.data)));
+  return mail;
 }
 
 }  // namespace korvanta::core

@@ -13,6 +13,8 @@
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "core/email/email_message.hpp"
+#include "core/email/email_settings.hpp"
+#include "core/services/refusal.hpp"
 #include "store/rows/connection.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
@@ -21,11 +23,6 @@
 namespace korvanta::core {
 
 inline constexpr std::string_view kRecordSentAction = "email.record_sent";
-
-// The job's entries, newest first, ties by id ascending. The job is not looked up: an unknown one
-// has no entries.
-Result<std::vector<store::EmailMessage>> list_sent_emails(store::Connection connection, const Identifier& organization_id,
-                                                   const Identifier& job_id);
 
 // Checks the message again (the database may have changed since it was sent): the compose rules,
 // the job if named ("job" NotFound), each attachment ("case_document" NotFound; another job than
@@ -56,6 +53,31 @@ struct SendEmailInput {
   std::string subject;
   std::string body;
 };
+
+// A file that goes with a message, as the mail server is handed it.
+struct MailFile {
+  std::string file_name;     // the case document's, shown to the recipient
+  std::string content_type;  // its media type's text
+  std::string bytes;
+};
+
+// The message as it is to be sent and recorded, and the files that go with it.
+struct MailToSend {
+  store::EmailMessageData data;  // the Message-ID still none
+  std::vector<MailFile> files;
+};
+
+// Under the caller's hold of the store: each document in the given order (an id given twice is
+// attached twice) found in the organization ("case_document not found"), of the message's job,
+// where no job equals no job ({email, "attachment_mismatch", "document belongs to another job"},
+// judged before its file is read, whatever state the file is in), and its file read
+// hash-checked; then the message checked with the sender's blind copy among its recipients when
+// the settings ask for one.
+ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store::OperationContext& context,
+                                                const SendEmailInput& input,
+                                                const std::vector<Identifier>& document_ids,
+                                                const std::optional<Identifier>& job_id,
+                                                const EmailSettings& settings);
 
 }  // namespace korvanta::core
 

@@ -7,9 +7,8 @@
 //   the stored operation result)
 //   value forms (request, payload)    Json(OrderedJson(...))         sorted
 //
-// A sent reminder is a fact: one per invoice and level, version 1 for good; the table refuses
-// every update and delete. Its row's `level` column copies the level of its letter data for the
-// database's own uniqueness check and is never read back.
+// A sent reminder is a fact: one per invoice and level, version 1 for good; its rows are
+// store/rows/payment_reminder_rows.hpp.
 #pragma once
 
 #include <optional>
@@ -61,13 +60,6 @@ struct PaymentReminder {
   RecordMeta meta{};
   friend bool operator==(const PaymentReminder&, const PaymentReminder&) = default;
 };
-
-// Insert only: the level column beside the record's own.
-Result<void> insert_payment_reminder_row(store::Transaction& tx, const PaymentReminder& reminder);
-// The invoice's reminders, oldest first (then in the order they were written).
-Result<std::vector<PaymentReminder>> list_payment_reminders(store::Connection connection,
-                                                            const Identifier& organization_id,
-                                                            const Identifier& invoice_id);
 
 }  // namespace korvanta::core::payments
 

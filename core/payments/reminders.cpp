@@ -13,6 +13,7 @@
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
 #include "store/queries/issued_documents.hpp"
+#include "store/rows/payment_reminder_rows.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core::payments {
@@ -86,10 +87,8 @@ Result<std::optional<PaymentReminder>> find_issued_reminder(store::Transaction& 
                                                             const store::OperationContext& context,
                                                             const Identifier& operation_id,
                                                             const ReminderRequest& request) {
-  const std::string hash = request_hash(kIssueReminderAction, reminder_request_value(request));
-  auto stored = TRY(frame_detail::replayed_result(tx, context, operation_id, kIssueReminderAction, hash));
-  if (!stored) return std::nullopt;
-  return TRY(ActionResultText<PaymentReminder>::read(*stored));
+  return find_replayed_result<PaymentReminder>(tx, context, operation_id, kIssueReminderAction,
+                                               reminder_request_value(request));
 }
 
 PaymentReminder new_payment_reminder_record(const store::OperationContext& context, const Identifier& invoice_id,
@@ -126,10 +125,31 @@ Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const sto
         TRY(scope.record(case_document_change_details(document, ChangeAction::added)));
         PaymentReminder reminder =
             new_payment_reminder_record(scope.context(), invoice.id, invoice.job_id, document.id, std::move(data));
-        TRY(insert_payment_reminder_row(scope.tx(), reminder));
+        TRY(store::insert_payment_reminder_row(scope.tx(), reminder, reminder_level_key(reminder.data.level)));
         TRY(scope.record(issued_reminder_change(reminder)));
         return reminder;
       });
+}
+
+Result<Prepared<PaymentReminder, ReminderLetter>> ReminderIssue::prepare(
+    store::Store& store, const store::OperationContext& context) const {
+  const auto issued = TRY(store::read_transaction(
+      store, [&](store::Transaction& tx) { return find_issued_reminder(tx, context, operation_id, request); }));
+  if (issued) return Prepared<PaymentReminder, ReminderLetter>(std::move(*issued));
+  auto read = store::read_transaction(store, [&](store::Transaction& tx) -> Result<ReminderLetter> {
+    ReminderLetter letter;
+    letter.printed = TRY(compute_reminder(tx, context, request));
+    letter.invoice = TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, request.invoice_id));
+    return letter;
+  });
+  ReminderLetter letter = TRY(std::move(read));
+  letter.logo = TRY(load_configured_logo(store, context.organization_id));
+  return Prepared<PaymentReminder, ReminderLetter>(std::move(letter));
+}
+
+Result<PaymentReminder> ReminderIssue::record(store::Transaction& tx, const store::OperationContext& context,
+                                              const ReminderLetter& letter, const store::DocumentFile& file) const {
+  return payment_reminder_issue(tx, context, operation_id, request, letter.printed, file);
 }
 
 FieldErrors validate_reminder_request(const ReminderRequest& request) {
@@ -177,7 +197,7 @@ Result<ReminderData> compute_reminder(store::Transaction& tx, const store::Opera
   data.outstanding = TRY(subtract_amounts(data.invoice_gross, data.paid));
   if (data.outstanding <= 0) return std::unexpected(CoreError::rule("invoice_settled"));
 
-  const auto reminders = TRY(list_payment_reminders(tx, context.organization_id, document.id));
+  const auto reminders = TRY(store::list_payment_reminders<PaymentReminder>(tx, context.organization_id, document.id));
   const std::size_t next = next_level_after(reminders);
   if (next >= kReminderLevelCount) return std::unexpected(CoreError::rule("reminder_levels_exhausted"));
   if (next != static_cast<std::size_t>(request.level)) return std::unexpected(CoreError::rule("reminder_level_order"));
@@ -205,7 +225,7 @@ Result<ReminderData> compute_reminder(store::Transaction& tx, const store::Opera
 Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const store::OperationContext& context,
                                                    const Identifier& invoice_id) {
   ReminderOverview overview;
-  overview.reminders = TRY(list_payment_reminders(tx, context.organization_id, invoice_id));
+  overview.reminders = TRY(store::list_payment_reminders<PaymentReminder>(tx, context.organization_id, invoice_id));
   overview.next_level = next_level_after(overview.reminders);
   return overview;
 }

@@ -23,9 +23,12 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
+#include "core/document_settings.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/payments/payment_reminder.hpp"
+#include "core/services/file_step.hpp"
 #include "store/records/case_document.hpp"
+#include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -74,6 +77,33 @@ PaymentReminder new_payment_reminder_record(const store::OperationContext& conte
 Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const store::OperationContext& context,
                                                const Identifier& operation_id, const ReminderRequest& request,
                                                const ReminderData& printed, const store::DocumentFile& file);
+
+// What the letter is printed from: its data and the invoice, read together, and the logo of now.
+struct ReminderLetter {
+  ReminderData printed;
+  invoice::IssuedDocument invoice;
+  std::optional<LogoImage> logo;
+};
+
+// Issuing a reminder on the command layer's file-then-write frame (core/services/file_step.hpp):
+// the command renders the letter between the two steps, and the whole run holds the store, so no
+// other command comes between the letter printed and the reminder recorded. A PDF this run added
+// to the file store is taken back when the issue is refused, so a refused issue leaves nothing.
+struct ReminderIssue {
+  static constexpr bool takes_back_file = true;
+
+  Identifier operation_id;
+  ReminderRequest request;
+
+  // The reminder issued under the operation id for this same request answers at once
+  // (find_issued_reminder); then the letter is computed and its invoice read in one read
+  // transaction, then the document settings and their logo.
+  Result<Prepared<PaymentReminder, ReminderLetter>> prepare(store::Store& store,
+                                                            const store::OperationContext& context) const;
+  // payment_reminder_issue with the printed letter and its kept file.
+  Result<PaymentReminder> record(store::Transaction& tx, const store::OperationContext& context,
+                                 const ReminderLetter& letter, const store::DocumentFile& file) const;
+};
 
 // An invoice's reminders, oldest first, and the level due next (3: none). The id is not checked
 // to name an invoice: an unknown one has no reminders.

@@ -93,6 +93,13 @@ Result<std::optional<VersionedValue<T>>> load_setting(store::Transaction& tx, co
   return VersionedValue<T>{std::move(*value), stored->version};
 }
 
+// A file in the file store as the request of its registration names it: {media_type, sha256,
+// size_bytes}, a photo's and a document's alike.
+template <class File>
+Json file_reference_value(const File& file) {
+  return {{"media_type", store::key_of(file.media_type)}, {"sha256", file.sha256}, {"size_bytes", file.size_bytes}};
+}
+
 // The expected version in a setting update's request: the number, or null when none was sent.
 inline Json expected_version_value(std::optional<std::uint64_t> expected_version) {
   return expected_version ? Json(*expected_version) : Json(nullptr);

@@ -116,6 +116,19 @@ Result<void> insert_result(store::Transaction& tx, const store::OperationContext
 
 }  // namespace frame_detail
 
+// Steps 1 to 3 alone, for a caller that must know before the action runs whether its operation was
+// applied with this request (a send or a letter that must not go out twice): the stored result
+// read back as T, none when the id is unused, IdempotencyMismatch when it was applied otherwise.
+template <class T>
+Result<std::optional<T>> find_replayed_result(store::Transaction& tx, const store::OperationContext& context,
+                                              const Identifier& operation_id, std::string_view action,
+                                              const Json& request) {
+  auto stored =
+      TRY(frame_detail::replayed_result(tx, context, operation_id, action, request_hash(action, request)));
+  if (!stored) return std::nullopt;
+  return TRY(ActionResultText<T>::read(*stored));
+}
+
 // Runs `body(ActionScope&) -> Result<T>` under the frame and answers its value, or on a replay
 // the stored value read back as T.
 template <class Body>

@@ -19,6 +19,7 @@
 #include "core/tests/master_data_support.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
+#include "store/rows/payment_reminder_rows.hpp"
 #include "store/rows/payment_rows.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -495,7 +496,9 @@ TEST_F(Issuing, TheListShowsTheHighestReminderLevelSent) {
     letter_data.invoice_number = invoice.document_number;
     const payments::PaymentReminder reminder{new_id(), context().organization_id, invoice.id, std::nullopt, letter,
                                              letter_data, new_record_meta(context().at, context().actor_id)};
-    write([&](store::Transaction& tx) { return payments::insert_payment_reminder_row(tx, reminder); }).value();
+    write([&](store::Transaction& tx) {
+      return store::insert_payment_reminder_row(tx, reminder, payments::reminder_level_key(reminder.data.level));
+    }).value();
   };
   send(dunned, payments::ReminderLevel::first);
   send(dunned, payments::ReminderLevel::reminder);

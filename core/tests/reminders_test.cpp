@@ -14,6 +14,7 @@
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/invoice_seed.hpp"
 #include "core/tests/master_data_support.hpp"
+#include "store/rows/payment_reminder_rows.hpp"
 
 namespace korvanta::core::payments {
 namespace {
@@ -48,8 +49,9 @@ class Reminders : public ::testing::Test {
     ReminderData data = compute(with_fee(request(invoice, level), fee)).value();
     const PaymentReminder reminder{new_id(), ctx.organization_id, invoice, std::nullopt, document, data,
                                    new_record_meta(ctx.at, ctx.actor_id)};
-    testing::in_write_transaction(db, [&](store::Transaction& tx) { return insert_payment_reminder_row(tx, reminder); })
-        .value();
+    testing::in_write_transaction(db, [&](store::Transaction& tx) {
+      return store::insert_payment_reminder_row(tx, reminder, reminder_level_key(level));
+    }).value();
   }
   static ReminderRequest with_fee(ReminderRequest r, Money fee) {
     r.fee = fee;

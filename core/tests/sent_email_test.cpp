@@ -7,6 +7,7 @@
 #include "core/tests/accounting_support.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
+#include "store/queries/sent_email_list.hpp"
 
 namespace korvanta::core {
 namespace {
@@ -54,7 +55,7 @@ class SentEmails : public ::testing::Test {
         db.store(), [&](store::Transaction& tx) { return email_record_sent(tx, db.context(), op, for_job, d); });
   }
   std::vector<EmailMessage> listed(const Identifier& of_job) {
-    return list_sent_emails(db.store().connection, db.context().organization_id, of_job).value();
+    return store::store_list_sent_emails(db.store().connection, db.context().organization_id, of_job).value();
   }
 
   testing::FrameDatabase db;

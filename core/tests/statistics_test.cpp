@@ -13,6 +13,38 @@
 namespace korvanta::core {
 namespace {
 
+TEST(StatisticsPeriod, JudgesFromThenToThenTheirOrder) {
+  struct Case {
+    std::string from;
+    std::string to;
+    std::string outcome;
+  };
+  const auto refused = [](std::string_view code, std::string_view message) {
+    return fmt::format("refused {} {}", code, message);
+  };
+  const Case cases[] = {
+      {"2025-01-31", "2025-01-31", "2025-01-31..2025-01-31"},
+      {"2024-02-29", "2025-02-28", "2024-02-29..2025-02-28"},
+      {"2025-02-30", "nie", refused("invalid_date", "2025-02-30")},
+      {"2025-02-01", "2025-13-01", refused("invalid_date", "2025-13-01")},
+      {"2025-02-01", "2025-01-31", refused("invalid_period", "from is after to")},
+      {"", "2025-01-31", refused("invalid_date", "")},
+  };
+  for (const auto& c : cases) {
+    const auto period = statistics_period(c.from, c.to);
+    std::string outcome;
+    if (period) {
+      outcome = fmt::format("{}..{}", fmt_date(period->from), fmt_date(period->to));
+    } else {
+      const auto* refusal = std::get_if<Refusal>(&period.error());
+      ASSERT_NE(refusal, nullptr) << c.from << " " << c.to;
+      EXPECT_EQ(refusal->kind, RefusalKind::validation);
+      outcome = refused(refusal->code, refusal->message);
+    }
+    EXPECT_EQ(outcome, c.outcome) << c.from << " " << c.to;
+  }
+}
+
 TEST(ProrateAmount, IsExactInIntegersWithHalvesAwayFromZero) {
   struct Case {
     Money amount, whole, part, share;

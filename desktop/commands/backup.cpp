@@ -4,6 +4,7 @@
 
 #include "base/date.hpp"
 #include "base/timestamp.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/save_copy.hpp"
 #include "store/backup/recover_restore.hpp"
@@ -31,12 +32,6 @@ std::expected<void, CommandError> holds_database(const AppState& state) {
     return std::unexpected(command_error_new(CommandErrorKind::Database, "database_in_use", database_in_use_message));
   }
   return {};
-}
-
-template <class T>
-std::expected<T, CommandError> mapped(Result<T> result) {
-  if (!result) return std::unexpected(command_error_from_core(std::move(result).error()));
-  return std::move(*result);
 }
 
 // The outcome's name as a JSON string. The store is reopened only after a recovery that succeeded.
@@ -74,17 +69,18 @@ Outcome cancel_restore(Call& c) {
 // between; the dialog is shown before, when nothing is held.
 Outcome create_backup(Call& c) {
   AppState* state = TRY(c.state());
-  const auto folder = c.app().choose_folder("Zielordner für die Datensicherung");
+  const auto folder = TRY(c.app().choose_folder("Zielordner für die Datensicherung"));
   if (!folder) return JsonAnswer{"null"};
-  return answer(state->with_store([&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
-                backup_info_text);
+  return answer(
+      run_database_body(*state, [&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
+      backup_info_text);
 }
 
 // The folder is checked without holding the store; only its path is kept, and the restore checks
 // it again. A cancelled or refused choice leaves an earlier one pending.
 Outcome choose_backup_for_restore(Call& c) {
   AppState* state = TRY(c.state());
-  const auto folder = c.app().choose_folder("Datensicherung auswählen");
+  const auto folder = TRY(c.app().choose_folder("Datensicherung auswählen"));
   if (!folder) return JsonAnswer{"null"};
   store::BackupManifest manifest = TRY(mapped(store::verify_backup(*folder)));
   state->set_pending_restore(PendingRestore{*folder});
@@ -95,7 +91,7 @@ Outcome choose_backup_for_restore(Call& c) {
 // is released before the dialog opens.
 Outcome export_all_data(Call& c) {
   AppState* state = TRY(c.state());
-  const Json data = TRY(state->with_store([](store::Store& store) { return store::export_all_tables(store); }));
+  const Json data = TRY(run_database_body(*state, store::export_all_tables));
   const std::string text = to_pretty_text(data);
   const std::string proposed = "korvanta-daten-" + fmt_date(local_date(now_millis())) + ".json";
   return answer(save_user_copy(c, "Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}}, text),

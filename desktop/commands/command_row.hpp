@@ -110,21 +110,6 @@ inline Outcome answer(std::expected<void, CommandError> result) {
   return JsonAnswer{"null"};
 }
 
-// ---- Commands whose service is not built yet ------------------------------------------------
-// Their rows take their arguments all the same, so the page meets the same refusals before the
-// service exists, and then answer "not_implemented".
-
-Outcome unwired(const Call& call);
-
-// A payload whose type has no reader yet, taken as that reader will take it: a record as its object
-// or the array of its members ("struct {type}"), a list as an array.
-struct RecordForm {
-  std::string_view type;
-  JsonResult<Json> operator()(JsonReader& in) const;
-};
-inline RecordForm record_form(std::string_view type) { return RecordForm{type}; }
-JsonResult<Json> list_form(JsonReader& in);
-
 // ---- The areas, in table order --------------------------------------------------------------
 
 CommandRows customer_rows();

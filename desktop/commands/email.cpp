@@ -11,7 +11,7 @@
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/mail/mail_message.hpp"
-#include "store/files/document_files.hpp"
+#include "store/queries/sent_email_list.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::desktop {
@@ -133,68 +133,13 @@ Outcome list_sent_emails(Call& c) {
   const Identifier job = TRY(parse_id(job_id));
   return answer(run_read_body(*state,
                               [&](store::Store& store, const store::OperationContext& context) {
-                                return core::list_sent_emails(store.connection, context.organization_id, job);
+                                return store::store_list_sent_emails(store.connection, context.organization_id, job);
                               }),
                 store::record_list_text<store::EmailMessage>);
 }
 
-// The message as it is to be sent and recorded, and the files that go with it.
-struct PreparedMail {
-  store::EmailMessageData data;
-  std::vector<mail::MailAttachment> attachments;
-};
-
-// Under one hold of the store: each document found, of the message's job, and its file read;
-// then the message checked with the sender's blind copy among its recipients.
-CommandResult<PreparedMail> load_mail_attachments(AppState& state, const core::SendEmailInput& input,
-                                                  const std::vector<Identifier>& document_ids,
-                                                  const std::optional<Identifier>& job_id,
-                                                  const core::EmailSettings& settings) {
-  auto guard = state.lock_store();
-  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
-  auto mapped = [](CoreError error) { return std::unexpected(command_error_from_core(std::move(error))); };
-  auto context = store::operation_context(guard.store());
-  if (!context) return mapped(std::move(context).error());
-  PreparedMail prepared;
-  for (const auto& id : document_ids) {
-    auto document = store::find_record<store::CaseDocument>(guard.store().connection, context->organization_id, id);
-    if (!document) return mapped(std::move(document).error());
-    if (!*document) return mapped(CoreError::not_found("case_document", uuid_string(id)));
-    // The job is checked before the file is read: a document of another job is refused as such,
-    // whatever state its file is in.
-    if ((*document)->job_id != job_id) {
-      return std::unexpected(
-          command_error_new(CommandErrorKind::Email, "attachment_mismatch", "document belongs to another job"));
-    }
-    auto bytes = store::store_read_case_document_file(guard.store(), context->organization_id, id);
-    if (!bytes) return mapped(std::move(bytes).error());
-    const auto& file_name = (*document)->file_name;
-    prepared.data.attachments.push_back({id, file_name});
-    prepared.attachments.push_back({file_name, std::string(store::key_of((*document)->file.media_type)),
-                                    std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
-  }
-  prepared.data.to = input.to;
-  prepared.data.cc = input.cc;
-  if (settings.bcc_self) prepared.data.bcc = {settings.from_address};
-  prepared.data.subject = input.subject;
-  prepared.data.body = input.body;
-  auto valid = core::validate_email_message(std::move(prepared.data));
-  if (!valid) return mapped(std::move(valid).error());
-  prepared.data = std::move(*valid);
-  return prepared;
-}
-
 // A send retried under its operation id answers what the first one recorded and connects to no
 // server; another message under the id is refused before anything goes out.
-CommandResult<std::optional<store::EmailMessage>> recorded_send(AppState& state, const Identifier& op,
-                                                               const std::optional<Identifier>& job_id,
-                                                               const store::EmailMessageData& data) {
-  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
-    return store::read_transaction(
-        store, [&](store::Transaction& tx) { return core::find_recorded_send(tx, context, op, job_id, data); });
-  });
-}
-
 Outcome send_email(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
@@ -206,24 +151,32 @@ Outcome send_email(Call& c) {
   for (const auto& text : input.document_ids) document_ids.push_back(TRY(parse_id(text)));
 
   const MailAccount account = TRY(load_mail_account(*state));
-  auto prepared = TRY(load_mail_attachments(*state, input, document_ids, job_id, account.settings));
-  if (auto earlier = TRY(recorded_send(*state, op, job_id, prepared.data))) {
+  auto mail = TRY(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return core::load_mail_attachments(store, context, input, document_ids, job_id, account.settings);
+  }));
+  if (auto earlier = TRY(run_read_transaction_body(*state, [&](store::Transaction& tx,
+                                                               const store::OperationContext& context) {
+        return core::find_recorded_send(tx, context, op, job_id, mail.data);
+      }))) {
     return JsonAnswer{store::record_text(*earlier)};
   }
 
   mail::OutgoingMail outgoing;
-  outgoing.to = prepared.data.to;
-  outgoing.cc = prepared.data.cc;
-  outgoing.bcc = prepared.data.bcc;
-  outgoing.subject = prepared.data.subject;
-  outgoing.body = prepared.data.body;
-  outgoing.attachments = std::move(prepared.attachments);
+  outgoing.to = mail.data.to;
+  outgoing.cc = mail.data.cc;
+  outgoing.bcc = mail.data.bcc;
+  outgoing.subject = mail.data.subject;
+  outgoing.body = mail.data.body;
+  for (auto& file : mail.files) {
+    outgoing.attachments.push_back({std::move(file.file_name), std::move(file.content_type),
+                                    std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end())});
+  }
   const mail::BuiltMail built = TRY(build_and_send(*state, account, outgoing));
 
-  prepared.data.message_id = built.message_id;
+  mail.data.message_id = built.message_id;
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::email_record_sent(tx, context, op, job_id, prepared.data);
+                                 return core::email_record_sent(tx, context, op, job_id, mail.data);
                                }),
                 store::record_text<store::EmailMessage>);
 }

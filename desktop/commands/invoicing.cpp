@@ -1,5 +1,4 @@
 // The invoicing commands: the invoicing configuration, drafts, issued documents and line templates.
-// Rows whose service is not built yet take their arguments and answer "not_implemented".
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,9 +16,6 @@ namespace korvanta::desktop {
 namespace {
 
 namespace invoice = core::invoice;
-
-// A setting's new version, as a bare JSON integer.
-std::string version_text(const std::uint64_t& version) { return std::to_string(version); }
 
 std::string draft_item_text(const invoice::DraftListItem& item) {
   return to_compact_text(invoice::write_draft_list_item(item));
@@ -56,7 +52,7 @@ Outcome update_invoicing_config(Call& c) {
                                  return invoice::invoicing_config_update(tx, context, op, expected_version,
                                                                          std::move(config));
                                }),
-                version_text);
+                setting_version_text);
 }
 
 // Open drafts only, the most recently updated first.
@@ -221,7 +217,7 @@ Outcome update_line_templates(Call& c) {
                                  return invoice::line_templates_update(tx, context, op, expected_version,
                                                                        std::move(templates));
                                }),
-                version_text);
+                setting_version_text);
 }
 
 constexpr CommandRow kRows[] = {

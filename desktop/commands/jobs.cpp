@@ -41,8 +41,8 @@ Outcome calendar_jobs(Call& c) {
   AppState* state = TRY(c.state());
   auto from = TRY(c.args.text("from"));
   auto to = TRY(c.args.text("to"));
-  const Date first = TRY(parse_date_text(from));
-  const Date last = TRY(parse_date_text(to));
+  const Date first = TRY(mapped(core::date_of_text(from)));
+  const Date last = TRY(mapped(core::date_of_text(to)));
   return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
     return core::calendar_jobs_answer(store, context.organization_id, first, last);
   }));
@@ -71,7 +71,8 @@ Outcome audit_trail(Call& c) {
         command_error_with_message(CommandErrorKind::Validation, "invalid_entity_type", quoted_input(entity_type))));
   }
   return answer(
-      state->with_store([&](store::Store& store) { return core::audit_trail_entries(store, entity_type, entity_id); }),
+      run_database_body(*state,
+                        [&](store::Store& store) { return core::audit_trail_entries(store, entity_type, entity_id); }),
       core::audit_trail_text);
 }
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/utf8.hpp"
 #include "core/photos.hpp"
 #include "desktop/commands/body_frame.hpp"
+#include "desktop/commands/chosen_file.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/save_copy.hpp"
 #include "desktop/commands/update_row.hpp"
@@ -78,36 +78,29 @@ std::string photo_import_text(const PhotoImportResult& result) {
   return to_compact_text(out);
 }
 
-// The file name as text, for the record and for a rejection; a file system name need not be UTF-8.
-std::string chosen_name(const std::filesystem::path& path) { return repair_utf8(path.filename().native()); }
-
-// Under one hold of the store and one operation context, so the photos of one import share their
-// instant; each file is stored, then registered in a transaction of its own, so a file that fails
-// is reported and undoes none of the others. A stored file whose registration fails stays stored.
+// Each file is stored, then registered under a fresh operation id, so a file that fails is
+// reported with the code of its command error and undoes none of the others. A stored file whose
+// registration fails stays stored. An entry that is no local file ends the import there, the
+// photos before it kept.
 CommandResult<PhotoImportResult> import_chosen_photos(AppState& state, const Identifier& job,
                                                       std::optional<store::Panel> panel,
-                                                      const std::vector<std::filesystem::path>& chosen) {
-  return state.with_store([&](store::Store& store) -> Result<PhotoImportResult> {
-    const store::OperationContext context = TRY(store::operation_context(store));
-    PhotoImportResult result;
-    for (const auto& path : chosen) {
-      std::string name = chosen_name(path);
-      auto photo = [&]() -> Result<store::Attachment> {
-        store::StoredFile file = TRY(store::store_import_photo(store, path));
-        return store::write_transaction(store, [&](store::Transaction& tx) {
-          return core::attachment_register_photo(tx, context, new_id(), job, name, std::move(file),
-                                                 {panel, std::nullopt});
-        });
-      }();
-      if (photo) {
-        result.added.push_back(std::move(*photo));
-      } else {
-        result.rejected.push_back(
-            PhotoImportRejection{std::move(name), command_error_from_core(std::move(photo).error()).code});
-      }
+                                                      const std::vector<std::string>& chosen) {
+  auto outcomes = TRY(run_file_writes_body(
+      state, std::span<const std::string>(chosen), local_file_path, store::store_import_photo,
+      [&](store::Transaction& tx, const store::OperationContext& context, const std::filesystem::path& path,
+          store::StoredFile file) {
+        return core::attachment_register_photo(tx, context, new_id(), job, chosen_file_name(path), std::move(file),
+                                               {panel, std::nullopt});
+      }));
+  PhotoImportResult result;
+  for (auto& [path, outcome] : outcomes) {
+    if (outcome) {
+      result.added.push_back(std::move(*outcome));
+    } else {
+      result.rejected.push_back({chosen_file_name(path), command_error_from_core(std::move(outcome).error()).code});
     }
-    return result;
-  });
+  }
+  return result;
 }
 
 Outcome import_photos(Call& c) {

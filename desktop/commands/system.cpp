@@ -42,7 +42,7 @@ struct StatusRead {
 
 // The three reads under one hold of the store mutex, without a transaction.
 std::expected<StatusRead, CommandError> read_status(AppState& state) {
-  return state.with_store([](store::Store& store) -> Result<StatusRead> {
+  return run_database_body(state, [](store::Store& store) -> Result<StatusRead> {
     StatusRead read;
     read.workspace = TRY(store::load_workspace(store));
     read.schema_version = TRY(store::store_schema_version(store));

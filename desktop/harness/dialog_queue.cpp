@@ -5,35 +5,19 @@
 #include <fmt/format.h>
 
 #include "base/error.hpp"
+#include "desktop/app_handle.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
 
-std::expected<std::filesystem::path, std::string> entry_path(const Json& entry) {
+std::expected<std::string, std::string> entry_uri(const Json& entry) {
   if (!entry.is_string()) {
-    return std::unexpected(std::string("a dialog answer is null, an entry (a path or a file:// URL) or an array of entries"));
+    return std::unexpected(std::string("a dialog answer is null, an entry (a path or a URI) or an array of entries"));
   }
   const std::string text = entry.get<std::string>();
-  if (text.starts_with("file:")) {
-    GError* error = nullptr;
-    gchar* host = nullptr;
-    gchar* name = g_filename_from_uri(text.c_str(), &host, &error);
-    const bool local = host == nullptr || g_strcmp0(host, "localhost") == 0;
-    g_free(host);
-    if (name == nullptr || !local) {
-      const std::string reason = error != nullptr ? error->message : "it names another host";
-      g_clear_error(&error);
-      g_free(name);
-      return std::unexpected(fmt::format("the dialog entry {} is no local file URL: {}", json_string_text(text), reason));
-    }
-    std::filesystem::path path(name);
-    g_free(name);
-    return path;
-  }
-  if (!text.starts_with('/')) {
-    return std::unexpected(fmt::format("the dialog entry {} is no absolute path", json_string_text(text)));
-  }
-  return std::filesystem::path(text);
+  if (text.starts_with('/')) return file_uri(text);
+  if (g_uri_peek_scheme(text.c_str()) != nullptr) return text;
+  return std::unexpected(fmt::format("the dialog entry {} is neither an absolute path nor a URI", json_string_text(text)));
 }
 
 std::string_view kind_name(FileDialogKind kind) {
@@ -48,21 +32,21 @@ std::string_view kind_name(FileDialogKind kind) {
 }  // namespace
 
 std::expected<void, std::string> DialogQueue::push(const Json& answer) {
-  Answer paths;
+  DialogChoice uris;
   if (answer.is_array()) {
     if (answer.empty()) return std::unexpected(std::string("an array of dialog entries holds at least one"));
-    paths.emplace();
-    for (const Json& entry : answer) paths->push_back(TRY(entry_path(entry)));
+    uris.emplace();
+    for (const Json& entry : answer) uris->push_back(TRY(entry_uri(entry)));
   } else if (!answer.is_null()) {
-    paths.emplace(1, TRY(entry_path(answer)));
+    uris.emplace(1, TRY(entry_uri(answer)));
   }
   std::lock_guard lock(mutex_);
-  queue_.push_back(std::move(paths));
+  queue_.push_back(std::move(uris));
   return {};
 }
 
-DialogQueue::Answer DialogQueue::next() {
-  Answer answer;
+DialogChoice DialogQueue::next() {
+  DialogChoice answer;
   std::lock_guard lock(mutex_);
   if (queue_.empty()) return answer;
   answer.swap(queue_.front());

@@ -5,11 +5,8 @@
 
 #include <deque>
 #include <expected>
-#include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "base/json.hpp"
 #include "desktop/file_dialog.hpp"
@@ -18,18 +15,18 @@ namespace korvanta::desktop::harness {
 
 class DialogQueue {
  public:
-  using Answer = std::optional<std::vector<std::filesystem::path>>;
-
-  // ANSWER is null (a cancel), an entry (an absolute path or a file:// URL) or a non-empty array
-  // of entries. Anything else is refused with the reason, and nothing is queued.
+  // ANSWER is null (a cancel), an entry or a non-empty array of entries. An entry is an absolute
+  // path (queued as its file:// URI) or any URI, kept as it is: a desktop's dialog may answer a
+  // location that is no local file ("sftp://host/a.jpg", "file://server/share/a.pdf"), and the
+  // command is what refuses it. Anything else is refused with the reason, and nothing is queued.
   std::expected<void, std::string> push(const Json& answer);
 
   // The next answer; a cancel when none is queued.
-  Answer next();
+  DialogChoice next();
 
  private:
   std::mutex mutex_;
-  std::deque<Answer> queue_;
+  std::deque<DialogChoice> queue_;
 };
 
 // How a dialog is reported: {"kind":"open"|"save"|"folder","multiple":B,"title":T,"filters":

@@ -11,7 +11,7 @@ std::expected<void, std::string> HarnessApp::open_path(const std::filesystem::pa
   return {};
 }
 
-std::optional<std::vector<std::filesystem::path>> HarnessApp::show_file_dialog(const FileDialog& dialog) {
+DialogChoice HarnessApp::show_file_dialog(const FileDialog& dialog) {
   report("dialog", dialog_report(dialog));
   return dialogs_.next();
 }

@@ -21,7 +21,7 @@ class HarnessApp final : public AppHandle {
   explicit HarnessApp(std::ostream& reports) : reports_(reports) {}
 
   std::expected<void, std::string> open_path(const std::filesystem::path& path) override;
-  std::optional<std::vector<std::filesystem::path>> show_file_dialog(const FileDialog& dialog) override;
+  DialogChoice show_file_dialog(const FileDialog& dialog) override;
   void emit(std::string_view name, std::string_view payload_json) override;
 
   DialogQueue& dialogs() { return dialogs_; }

@@ -1,15 +1,18 @@
 // korvanta-harness --data-dir DIR [--http PORT] [--now INSTANT] [--update-endpoint URL
-//                  --update-public-key KEY [--update-ca-file PEM] [--update-target FILE]]
-//                  [--secret-service] [--smtp-ca-file PEM]
+//                  --update-public-key KEY [--update-ca-file PEM] [--update-max-bytes N]
+//                  [--update-target FILE]] [--secret-service] [--smtp-ca-file PEM]
 // Runs the real start-up on DIR without a window and serves the dispatcher: on standard input and
 // output (see protocol.hpp), or with --http on 127.0.0.1:PORT (see http_server.hpp). The update
-// options stand in for the build's update settings and the system's certificate store; only with
+// options stand in for the build's update settings and the system's certificate store, and
+// --update-max-bytes for the size past which a download is stopped; only with
 // --update-target does an update replace a program file (FILE) and start it again with the
 // harness's own arguments, so the harness never replaces itself. Secrets stay in memory unless
 // --secret-service asks for the desktop's Secret Service, as the window uses it; --smtp-ca-file
 // trusts PEM's certificates for SMTP over TLS in place of the system's roots. Test-only: never
 // part of what the program starts. The options are told in README.md beside this file.
+#include <charconv>
 #include <cstdint>
+#include <system_error>
 #include <expected>
 #include <iostream>
 #include <optional>
@@ -86,6 +89,16 @@ constexpr Option options_table[] = {
     {"--update-ca-file", "PEM",
      [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
        o.updates.ca_file = std::filesystem::path(v);
+       return {};
+     }},
+    {"--update-max-bytes", "N",
+     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+       std::uint64_t bytes = 0;
+       const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), bytes);
+       if (error != std::errc() || end != v.data() + v.size() || bytes == 0) {
+         return std::unexpected(std::string("a size is a whole number of bytes above 0"));
+       }
+       o.updates.max_package_bytes = bytes;
        return {};
      }},
     {"--update-target", "FILE",

@@ -5,7 +5,7 @@
 namespace korvanta::desktop::shell {
 namespace {
 
-using Choice = std::optional<std::vector<std::filesystem::path>>;
+using Choice = DialogChoice;
 
 GtkFileChooserAction action_of(FileDialogKind kind) {
   switch (kind) {
@@ -39,16 +39,18 @@ GtkFileChooserNative* make_dialog(GtkWindow* parent, const FileDialog& request) 
   return dialog;
 }
 
+// As URIs, not file names: GTK leaves a choice that is no local file out of the file names, and
+// the command would answer as if the user had cancelled.
 Choice chosen(GtkFileChooserNative* dialog, gint response) {
   if (response != GTK_RESPONSE_ACCEPT) return std::nullopt;
-  std::vector<std::filesystem::path> paths;
-  GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+  std::vector<std::string> uris;
+  GSList* files = gtk_file_chooser_get_uris(GTK_FILE_CHOOSER(dialog));
   for (GSList* it = files; it != nullptr; it = it->next) {
-    paths.emplace_back(static_cast<const char*>(it->data));
+    uris.emplace_back(static_cast<const char*>(it->data));
   }
   g_slist_free_full(files, g_free);
-  if (paths.empty()) return std::nullopt;
-  return paths;
+  if (uris.empty()) return std::nullopt;
+  return uris;
 }
 
 struct PendingDialog {

@@ -4,11 +4,8 @@
 
 #include <gtk/gtk.h>
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "desktop/file_dialog.hpp"
 
@@ -19,10 +16,10 @@ class GtkFileDialogs {
   // The dialogs are transient for `parent`, which must outlive this object.
   explicit GtkFileDialogs(GtkWindow* parent) : parent_(parent) {}
 
-  // The chosen paths, none when the user cancelled. Called from a worker thread, the dialog runs
-  // on the main loop and the caller waits for the choice; called on the main loop itself, the
-  // dialog runs in a nested loop.
-  std::optional<std::vector<std::filesystem::path>> show(const FileDialog& dialog);
+  // The chosen locations as URIs, none when the user cancelled. Called from a worker thread, the
+  // dialog runs on the main loop and the caller waits for the choice; called on the main loop
+  // itself, the dialog runs in a nested loop.
+  DialogChoice show(const FileDialog& dialog);
 
  private:
   GtkWindow* parent_;

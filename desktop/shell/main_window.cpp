@@ -1,5 +1,6 @@
 #include "desktop/shell/main_window.hpp"
 
+#include <span>
 #include <string>
 
 namespace korvanta::desktop::shell {
@@ -68,6 +69,36 @@ void configure(WebKitSettings* settings) {
 #endif
 }
 
+// The room the desktop leaves for windows on the monitor the window opens on; {0, 0} where the
+// display tells none.
+WindowSize work_area() {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return {0, 0};
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return {0, 0};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return {area.width, area.height};
+}
+
+// Every size, so the desktop picks the one it shows (title bar, task switcher, dock). An icon that
+// does not decode is a fault of the build; the window then keeps the desktop's default.
+void set_icons(GtkWindow* window, std::span<const WindowIcon> icons) {
+  GList* list = nullptr;
+  for (const WindowIcon& icon : icons) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader == nullptr) continue;
+    const bool read = gdk_pixbuf_loader_write(loader, icon.png.data(), icon.png.size(), nullptr) == TRUE;
+    const bool closed = gdk_pixbuf_loader_close(loader, nullptr) == TRUE;
+    GdkPixbuf* pixbuf = read && closed ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf != nullptr) list = g_list_append(list, g_object_ref(pixbuf));
+    g_object_unref(loader);
+  }
+  gtk_window_set_icon_list(window, list);
+  g_list_free_full(list, g_object_unref);
+}
+
 }  // namespace
 
 bool is_app_uri(std::string_view uri) {
@@ -75,22 +106,25 @@ bool is_app_uri(std::string_view uri) {
   return uri == app_origin || uri.starts_with(root) || uri == "about:blank";
 }
 
-MainWindow::MainWindow(SchemeHandler& scheme, const std::filesystem::path& webview_data)
+MainWindow::MainWindow(SchemeHandler& scheme, const std::filesystem::path& webview_data, const WindowSettings& settings)
     : context_(make_context(scheme, webview_data)) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_widget_set_name(GTK_WIDGET(window_), std::string(main_window_label).c_str());
-  gtk_window_set_role(window_, std::string(main_window_label).c_str());
-  gtk_window_set_title(window_, std::string(main_window_title).c_str());
-  gtk_window_set_default_size(window_, main_window_width, main_window_height);
+  const std::string label(settings.label);
+  gtk_widget_set_name(GTK_WIDGET(window_), label.c_str());
+  gtk_window_set_role(window_, label.c_str());
+  gtk_window_set_title(window_, std::string(settings.title).c_str());
+  set_icons(window_, settings.icons);
+  const WindowGeometry geometry = initial_window_geometry(settings, work_area());
+  gtk_window_set_default_size(window_, geometry.size.width, geometry.size.height);
   GdkGeometry hints{};
-  hints.min_width = main_window_min_width;
-  hints.min_height = main_window_min_height;
+  hints.min_width = geometry.minimum.width;
+  hints.min_height = geometry.minimum.height;
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr));
   // The request of the content is what keeps GTK itself from shrinking the window below the
   // minimum where no window manager enforces the hints.
-  gtk_widget_set_size_request(GTK_WIDGET(view_), main_window_min_width, main_window_min_height);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), geometry.minimum.width, geometry.minimum.height);
   configure(webkit_web_view_get_settings(view_));
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), nullptr);

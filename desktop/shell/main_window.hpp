@@ -1,7 +1,8 @@
-// The program's one window, "main": a GtkWindow titled "Korvanta", 1320x860 and never smaller
-// than 1024x680, holding one WebKitWebView on the application's own origin. The page stays on
-// that origin: navigations elsewhere, new windows, files dropped onto the view (which would
-// replace the page) and permission requests are refused.
+// The program's one window, "main", as the context describes it: a GtkWindow titled "Korvanta"
+// with the program's icon, 1320x860 and never smaller than 1024x680 where the screen has the room
+// (initial_window_geometry), holding one WebKitWebView on the application's own origin. The page
+// stays on that origin: navigations elsewhere, new windows, files dropped onto the view (which
+// would replace the page) and permission requests are refused.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,24 +11,19 @@
 #include <filesystem>
 #include <string_view>
 
+#include "desktop/shell/app_context.hpp"
 #include "desktop/shell/scheme_handler.hpp"
 
 namespace korvanta::desktop::shell {
-
-inline constexpr std::string_view main_window_label = "main";
-inline constexpr std::string_view main_window_title = "Korvanta";
-inline constexpr int main_window_width = 1320;
-inline constexpr int main_window_height = 860;
-inline constexpr int main_window_min_width = 1024;
-inline constexpr int main_window_min_height = 680;
 
 // Whether a navigation to `uri` stays inside the application.
 bool is_app_uri(std::string_view uri);
 
 class MainWindow {
  public:
-  // `webview_data` holds the page's storage (local storage, cache) across starts.
-  MainWindow(SchemeHandler& scheme, const std::filesystem::path& webview_data);
+  // `webview_data` holds the page's storage (local storage, cache) across starts. The window opens
+  // on the default display's primary monitor (the first one where none is primary).
+  MainWindow(SchemeHandler& scheme, const std::filesystem::path& webview_data, const WindowSettings& settings);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
   ~MainWindow();

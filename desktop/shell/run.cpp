@@ -5,9 +5,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <system_error>
 
-#include "desktop/assets/asset_table.hpp"
+#include "desktop/shell/app_context.hpp"
 #include "desktop/shell/instance_guard.hpp"
 #include "desktop/shell/main_window.hpp"
 #include "desktop/shell/smoke_probe.hpp"
@@ -38,7 +39,13 @@ gboolean on_instance_request(gint, GIOCondition, gpointer data) {
 }  // namespace
 
 int run_shell(int argc, char** argv, ShellOptions options) {
-  // First of all, so that a second start ends before anything else is set up.
+  auto context = build_app_context();
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().notice.c_str());
+    return context.error().exit_code;
+  }
+
+  // Before anything else of the shell, so that a second start ends before it is set up.
   const InstancePaths paths = instance_paths(options.data_folder);
   std::error_code ec;
   std::filesystem::create_directories(paths.lock.parent_path(), ec);
@@ -56,10 +63,12 @@ int run_shell(int argc, char** argv, ShellOptions options) {
     guard = std::move(*claimed);
   }
 
+  // The desktop finds the program's entry and icon by this name (the window's class).
+  g_set_prgname(std::string(context->identifier).c_str());
   if (!gtk_init_check(&argc, &argv)) return fatal("cannot open the display");
 
-  SchemeHandler scheme(assets::embedded_asset_table());
-  MainWindow window(scheme, options.data_folder / "webview");
+  SchemeHandler scheme(context->assets);
+  MainWindow window(scheme, options.data_folder / "webview", context->window);
   ShellServices services(window);
 
   auto ipc = options.setup(services);

@@ -1,5 +1,6 @@
-// The program's run: one instance per user, GTK, the window on the embedded front end, the
-// set-up step, the main loop. Returns the process's exit code when the window has closed.
+// The program's run: the context built on its own thread, one instance per user, GTK, the window
+// on the embedded front end, the set-up step, the main loop. Returns the process's exit code when
+// the window has closed.
 #pragma once
 
 #include <expected>

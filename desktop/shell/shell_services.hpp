@@ -25,7 +25,7 @@ class ShellServices {
   std::expected<void, std::string> open_path(const std::filesystem::path& path);
 
   // See GtkFileDialogs::show.
-  std::optional<std::vector<std::filesystem::path>> show_file_dialog(const FileDialog& dialog) {
+  DialogChoice show_file_dialog(const FileDialog& dialog) {
     return dialogs_.show(dialog);
   }
 

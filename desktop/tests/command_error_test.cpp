@@ -81,8 +81,6 @@ TEST(CommandError, Constructors) {
             (CommandError{CommandErrorKind::Unavailable, "database_unavailable", "database is not open", {}}));
   EXPECT_EQ(command_error_new(CommandErrorKind::Io, "log_unavailable", "no log folder"),
             (CommandError{CommandErrorKind::Io, "log_unavailable", "no log folder", {}}));
-  EXPECT_EQ(not_implemented_error("dashboard").kind, CommandErrorKind::Internal);
-  EXPECT_EQ(not_implemented_error("dashboard").code, "not_implemented");
 }
 
 TEST(CommandError, BothJsonFormsCarryEveryKeyInTheirOwnOrder) {

@@ -1,6 +1,5 @@
 // Every row of the command table, pinned from the outside: which keys each command takes, of which
-// kind, in which order, whether it needs the state, and on which thread it answers. Commands whose
-// service is not built yet take their arguments all the same, so the page meets the same refusals.
+// kind, in which order, whether it needs the state, and on which thread it answers.
 #include "desktop/dispatcher.hpp"
 
 #include <gtest/gtest.h>
@@ -191,7 +190,7 @@ Wrong wrong_of(const Arg& arg) {
     case Kind::OptionalText: return {"5", "invalid type: integer `5`, expected a string"};
     case Kind::Flag: return {"1", "invalid type: integer `1`, expected a boolean"};
     case Kind::Version:
-    case Kind::OptionalVersion: return {"2.0", "invalid type: floating point `2.0`, expected u64"};
+    case Kind::OptionalVersion: return {"2.0", "invalid type: floating point `2.0`, expected i64"};
     case Kind::U32: return {"-1", "invalid value: integer `-1`, expected u32"};
     case Kind::Date: return {"5", "invalid type: integer `5`, expected a formatted date string"};
     case Kind::Payload:
@@ -401,9 +400,9 @@ TEST_F(CommandRows, DatesAndVersionsAreRefusedWithTheirReadersReasons) {
       {R"({"opId": "o", "draftId": "d", "version": 1, "issueDate": "2026-03"})", "issueDate", "premature end of input"},
       {R"({"opId": "o", "draftId": "d", "version": 1, "issueDate": "2026-03-01T10:00"})", "issueDate", "trailing input"},
       {R"({"opId": "o", "draftId": "d", "version": 1e0, "issueDate": "2026-03-01"})", "version",
-       "invalid type: floating point `1.0`, expected u64"},
+       "invalid type: floating point `1.0`, expected i64"},
       {R"({"opId": "o", "draftId": "d", "version": "1", "issueDate": "2026-03-01"})", "version",
-       "invalid type: string \"1\", expected u64"},
+       "invalid type: string \"1\", expected i64"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(call("issue_invoice", c.args).shown, bad_arg(c.key, "issue_invoice", c.reason)) << c.args;

@@ -81,10 +81,10 @@ TEST_F(DispatcherTest, ArgumentsAreTakenInRowOrderAndTheFirstBadOneEndsTheCall) 
       {"update_customer", R"({})", bad_arg("opId", "update_customer", "command update_customer missing required key opId")},
       {"update_customer", R"({"opId": "x", "id": 5})",
        bad_arg("id", "update_customer", "invalid type: integer `5`, expected a string")},
-      {"set_customer_archived", R"({"opId": "o", "id": "i", "version": -1, "archived": true})",
-       bad_arg("version", "set_customer_archived", "invalid value: integer `-1`, expected u64")},
+      {"set_customer_archived", R"({"opId": "o", "id": "i", "version": 9223372036854775808, "archived": true})",
+       bad_arg("version", "set_customer_archived", "invalid value: integer `9223372036854775808`, expected i64")},
       {"set_customer_archived", R"({"opId": "o", "id": "i", "version": 1.5, "archived": true})",
-       bad_arg("version", "set_customer_archived", "invalid type: floating point `1.5`, expected u64")},
+       bad_arg("version", "set_customer_archived", "invalid type: floating point `1.5`, expected i64")},
       {"set_customer_archived", R"({"opId": "o", "id": "i", "version": 0, "archived": true})",
        std::string(taken)},
       // An array counts as an object without keys.

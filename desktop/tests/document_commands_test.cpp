@@ -34,8 +34,8 @@ TEST_F(DocumentCommands, ArgumentsAreRefusedInKeyOrderBeforeTheBody) {
       // issue_invoice: opId, draftId, version, issueDate, then the two ids.
       {"issue_invoice", R"({"draftId":"d","version":1,"issueDate":"2026-03-05"})", missing("issue_invoice", "opId")},
       {"issue_invoice", R"({"opId":"o","version":1,"issueDate":"x"})", missing("issue_invoice", "draftId")},
-      {"issue_invoice", R"({"opId":"o","draftId":"d","version":-1,"issueDate":"x"})",
-       bad_arg("version", "issue_invoice", "invalid value: integer `-1`, expected u64")},
+      {"issue_invoice", R"({"opId":"o","draftId":"d","version":9223372036854775808,"issueDate":"x"})",
+       bad_arg("version", "issue_invoice", "invalid value: integer `9223372036854775808`, expected i64")},
       {"issue_invoice", R"({"opId":"o","draftId":"d","version":1})", missing("issue_invoice", "issueDate")},
       {"issue_invoice", R"({"opId":"o","draftId":"d","version":1,"issueDate":"2026-02-30"})",
        bad_arg("issueDate", "issue_invoice", "input is out of range")},

@@ -49,7 +49,7 @@ TEST_F(DraftCommands, ArgumentsThatCannotBeReadAreRefusedBeforeTheBody) {
       {"a bad draft id", "discard_draft", R"({"opId":)" + op() + R"(,"id":"d","version":1})",
        error_of("validation", "invalid_id", "invalid id d")},
       {"a version as a string", "discard_draft", R"({"opId":)" + op() + R"(,"id":"d","version":"1"})",
-       bad_arg("version", "discard_draft", "invalid type: string \"1\", expected u64")},
+       bad_arg("version", "discard_draft", "invalid type: string \"1\", expected i64")},
   };
   for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.what;
   EXPECT_EQ(count("applied_operation"), 1);  // the customer's

@@ -358,7 +358,7 @@ TEST_F(SendEmailCommand, RefusalsComeInTheirOrderAndSendNothing) {
 
   const Identifier unknown = new_id();
   EXPECT_EQ(send(op(), input(quoted(unknown))),
-            error_of("not_found", "case_document", "case_document " + uuid_string(unknown) + " not found"));
+            error_of("not_found", "case_document", "case_document not found"));
   EXPECT_EQ(send(op(), input(quoted(other_document))),
             error_of("email", "attachment_mismatch", "document belongs to another job"));
   EXPECT_EQ(send(op(), R"({"document_ids":[)" + quoted(document) +

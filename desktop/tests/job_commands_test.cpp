@@ -142,7 +142,7 @@ TEST_F(JobCommands, RefusalsBeforeTheBodyRuns) {
            "`freigegeben`, `eingeplant`, `in_bearbeitung`, `qualitaetskontrolle`, `abgeschlossen`, "
            "`abgerechnet`, `bezahlt`, `storniert`")},
       {"update_job_details", fmt::format(R"({{"opId":"{}","id":"{}","version":1e0,"data":{{}}}})", op, op),
-       bad_arg("version", "update_job_details", "invalid type: floating point `1.0`, expected u64")},
+       bad_arg("version", "update_job_details", "invalid type: floating point `1.0`, expected i64")},
       {"list_jobs", R"({"status":"Bezahlt"})",
        bad_arg("status", "list_jobs",
                "unknown variant `Bezahlt`, expected one of `anfrage`, `besichtigung`, `kalkulation`, "

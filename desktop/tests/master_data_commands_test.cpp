@@ -183,10 +183,10 @@ TEST_F(MasterDataCommands, ArgumentsAndIdentifiersAreCheckedBeforeTheCommandRuns
   const std::vector<std::pair<std::string, std::string>> cases = {
       {call("list_customers", Json::object()),
        R"(error "invalid args `includeArchived` for command `list_customers`: command list_customers missing required key includeArchived")"},
-      {call("update_customer", {{"opId", op()}, {"id", op()}, {"version", -1}, {"data", data}}),
-       R"(error "invalid args `version` for command `update_customer`: invalid value: integer `-1`, expected u64")"},
+      {call("update_customer", {{"opId", op()}, {"id", op()}, {"version", 9223372036854775808u}, {"data", data}}),
+       R"(error "invalid args `version` for command `update_customer`: invalid value: integer `9223372036854775808`, expected i64")"},
       {call("update_customer", {{"opId", op()}, {"id", op()}, {"version", 2.0}, {"data", data}}),
-       R"(error "invalid args `version` for command `update_customer`: invalid type: floating point `2.0`, expected u64")"},
+       R"(error "invalid args `version` for command `update_customer`: invalid type: floating point `2.0`, expected i64")"},
       {call("update_customer", {{"opId", "x"}, {"id", "y"}, {"version", 1}, {"data", data}}),
        R"(error {"code":"invalid_id","fields":[],"kind":"validation","message":"invalid id x"})"},
       {call("update_vehicle", {{"opId", op()}, {"id", "y"}, {"version", 1}, {"data", {{"make", "VW"}}}}),

@@ -79,10 +79,10 @@ TEST_F(PdrCommands, ArgumentsAreTakenInOrderBeforeAnyBodyRuns) {
   const Case cases[] = {
       {"update_pdr_settings", R"({"settings":)" + settings + "}",
        bad_arg("opId", "update_pdr_settings", "command update_pdr_settings missing required key opId")},
-      {"update_pdr_settings", R"({"opId":"x","expectedVersion":-1,"settings":)" + settings + "}",
-       bad_arg("expectedVersion", "update_pdr_settings", "invalid value: integer `-1`, expected u64")},
+      {"update_pdr_settings", R"({"opId":"x","expectedVersion":9223372036854775808,"settings":)" + settings + "}",
+       bad_arg("expectedVersion", "update_pdr_settings", "invalid value: integer `9223372036854775808`, expected i64")},
       {"update_pdr_settings", R"({"opId":"x","expectedVersion":1.5,"settings":)" + settings + "}",
-       bad_arg("expectedVersion", "update_pdr_settings", "invalid type: floating point `1.5`, expected u64")},
+       bad_arg("expectedVersion", "update_pdr_settings", "invalid type: floating point `1.5`, expected i64")},
       {"update_pdr_settings", R"({"opId":"x","settings":{"hourly_rate":1}})",
        bad_arg("settings", "update_pdr_settings", "missing field `labour_unit`")},
       {"update_pdr_settings", R"({"opId":"x","settings":)" + settings + "}",

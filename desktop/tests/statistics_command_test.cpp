@@ -30,21 +30,17 @@ class StatisticsCommand : public CommandTest {
   void SetUp() override { open_state(); }
 };
 
-TEST_F(StatisticsCommand, RefusesInTheOrderStoreWorkspaceFromToPeriod) {
-  EXPECT_EQ(call("statistics", {{"from", "x"}, {"to", "y"}}),
-            error_of("rule", "workspace_not_initialized", "business rule violated: workspace_not_initialized"));
-  ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
+TEST_F(StatisticsCommand, JudgesFromToAndPeriodBeforeTheWorkspace) {
   EXPECT_EQ(call("statistics", {{"from", "2025-02-30"}, {"to", "nie"}}),
             error_of("validation", "invalid_date", "2025-02-30"));
   EXPECT_EQ(call("statistics", {{"from", "2025-01-31"}, {"to", "nie"}}), error_of("validation", "invalid_date", "nie"));
   EXPECT_EQ(call("statistics", {{"from", "2025-02-01"}, {"to", "2025-01-31"}}),
             error_of("validation", "invalid_period", "from is after to"));
+  EXPECT_EQ(call("statistics", {{"from", "2025-01-31"}, {"to", "2025-01-31"}}),
+            error_of("rule", "workspace_not_initialized", "business rule violated: workspace_not_initialized"));
+  ASSERT_TRUE(call_text("initialize_workspace", R"({"input":["Dellen-Werkstatt","PC","Ina"]})").starts_with("ok "));
   EXPECT_TRUE(
       call("statistics", {{"from", "2025-01-31"}, {"to", "2025-01-31"}}).starts_with(R"(ok {"from":"2025-01-31")"));
-
-  state_->lock_store().close();
-  EXPECT_EQ(call("statistics", {{"from", "x"}, {"to", "y"}}),
-            error_of("unavailable", "database_unavailable", "database is not open"));
 }
 
 // A date is quoted back as every refusal quotes the caller's text: its first 200 characters,

@@ -77,13 +77,15 @@ std::expected<fs::path, std::string> NoDesktop::resource_folder() {
   return AppHandle::resource_folder();
 }
 
-std::optional<std::vector<fs::path>> NoDesktop::show_file_dialog(const FileDialog& dialog) {
+DialogChoice NoDesktop::show_file_dialog(const FileDialog& dialog) {
   dialogs.push_back(dialog);
-  std::optional<std::vector<fs::path>> answer;
-  if (dialog_answers.empty()) return answer;
-  answer.swap(dialog_answers.front());
+  if (dialog_answers.empty()) return std::nullopt;
+  const auto paths = std::move(dialog_answers.front());
   dialog_answers.pop_front();
-  return answer;
+  if (!paths) return std::nullopt;
+  std::vector<std::string> uris;
+  for (const auto& path : *paths) uris.push_back(file_uri(path));
+  return uris;
 }
 
 void NoDesktop::emit(std::string_view name, std::string_view payload_json) {

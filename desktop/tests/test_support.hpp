@@ -44,13 +44,13 @@ std::string last_log_message();
 // `throws` set, open_path throws "opener exploded", as a broken opener would; with `open_error` set
 // it answers that text as the opener's refusal. Its resource folder
 // is `resources` when set, else the program's own. It remembers the dialogs it was shown and
-// answers them from `dialog_answers` in order (cancelled once that is empty), and remembers the
-// events sent to the page.
+// answers them from `dialog_answers` in order (cancelled once that is empty), each path as the
+// file:// URI a desktop's dialog answers, and remembers the events sent to the page.
 class NoDesktop final : public AppHandle {
  public:
   std::expected<void, std::string> open_path(const std::filesystem::path& path) override;
   std::expected<std::filesystem::path, std::string> resource_folder() override;
-  std::optional<std::vector<std::filesystem::path>> show_file_dialog(const FileDialog& dialog) override;
+  DialogChoice show_file_dialog(const FileDialog& dialog) override;
   void emit(std::string_view name, std::string_view payload_json) override;
 
   std::vector<std::filesystem::path> opened;

@@ -16,6 +16,8 @@ namespace korvanta::desktop::updater {
 namespace {
 
 constexpr std::size_t public_key_line_length = 56;
+// Far more than a key file with any sensible comment needs (minisign's own makes 152).
+constexpr std::size_t max_key_file_base64 = 1024;
 constexpr std::string_view untrusted_prefix = "untrusted comment:";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
 
@@ -45,6 +47,7 @@ bool decode_base64(std::string_view text, std::array<unsigned char, N>& out) {
   return length == N && end == text.data() + text.size();
 }
 
+// The lines without their line ends, blank lines at the end left out.
 std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -55,12 +58,23 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 
+// "Ed", the key id and the Ed25519 key, in 56 characters of base64.
+std::optional<PublicKey> parse_key_line(std::string_view line) {
+  if (line.size() != public_key_line_length) return std::nullopt;
+  std::array<unsigned char, 2 + 8 + crypto_sign_PUBLICKEYBYTES> packed{};
+  if (!decode_base64(line, packed) || packed[0] != 'E' || packed[1] != 'd') return std::nullopt;
+  PublicKey key;
+  std::memcpy(key.key_id.data(), packed.data() + 2, 8);
+  std::memcpy(key.key.data(), packed.data() + 10, crypto_sign_PUBLICKEYBYTES);
+  return key;
+}
+
 std::optional<SignatureFile> parse_signature_file(std::string_view text) {
-  auto lines = lines_of(text);
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  const auto lines = lines_of(text);
   if (lines.size() != 4 || !lines[0].starts_with(untrusted_prefix) || !lines[2].starts_with(trusted_prefix)) {
     return std::nullopt;
   }
@@ -101,14 +115,21 @@ bool has_token(std::string_view text, std::string_view token) {
 
 }  // namespace
 
-std::optional<PublicKey> parse_public_key(std::string_view line) {
-  if (line.size() != public_key_line_length) return std::nullopt;
-  std::array<unsigned char, 2 + 8 + crypto_sign_PUBLICKEYBYTES> packed{};
-  if (!decode_base64(line, packed) || packed[0] != 'E' || packed[1] != 'd') return std::nullopt;
-  PublicKey key;
-  std::memcpy(key.key_id.data(), packed.data() + 2, 8);
-  std::memcpy(key.key.data(), packed.data() + 10, crypto_sign_PUBLICKEYBYTES);
-  return key;
+std::optional<PublicKey> parse_public_key(std::string_view text) {
+  if (text.size() == public_key_line_length) return parse_key_line(text);
+  // The whole key file, base64 encoded: its comment line and its key line.
+  if (!sodium_ready() || text.size() > max_key_file_base64) return std::nullopt;
+  std::array<char, max_key_file_base64> file{};
+  std::size_t length = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(file.data()), file.size(), text.data(), text.size(), nullptr,
+                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  const auto lines = lines_of(std::string_view(file.data(), length));
+  if (lines.size() != 2 || !lines[0].starts_with(untrusted_prefix)) return std::nullopt;
+  return parse_key_line(lines[1]);
 }
 
 std::string key_id_text(const std::array<unsigned char, 8>& key_id) {

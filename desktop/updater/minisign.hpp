@@ -1,7 +1,12 @@
 // Checking an update package against its minisign signature with the publisher's public key.
 //
-// A public key is one base64 line of 56 characters: "Ed", an 8-byte key id and the 32-byte
-// Ed25519 key. A signature file has four lines:
+// A public key file has two lines:
+//
+//   untrusted comment: <text, minisign writes "minisign public key <key id>">
+//   base64("Ed" || 8-byte key id || 32-byte Ed25519 key), 56 characters
+//
+// The publisher gives the key as the base64 text of that whole file (152 characters for the file
+// minisign writes), or as its key line alone. A signature file has four lines:
 //
 //   untrusted comment: <text, not covered by any signature>
 //   base64("ED" || key id || Ed25519 signature of the file's BLAKE2b-512 digest)
@@ -31,8 +36,9 @@ struct PublicKey {
   std::array<unsigned char, 32> key{};
 };
 
-// The key line, or none when it is not exactly a minisign Ed25519 public key.
-std::optional<PublicKey> parse_public_key(std::string_view line);
+// The key from the base64 text of a public key file or from its key line; none when the text is
+// neither, or the key is not exactly a minisign Ed25519 public key.
+std::optional<PublicKey> parse_public_key(std::string_view text);
 
 // The key id as minisign prints it: 16 uppercase hexadecimal digits, last byte first.
 std::string key_id_text(const std::array<unsigned char, 8>& key_id);

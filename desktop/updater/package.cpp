@@ -62,11 +62,15 @@ class PartialFile {
 std::expected<std::uint64_t, std::string> download_and_verify(const HttpsClient& client, const UpdateOffer& offer,
                                                               const PublicKey& key,
                                                               const std::filesystem::path& partial,
-                                                              const Progress& progress) {
+                                                              const Progress& progress, std::uint64_t max_bytes) {
   PartialFile file(partial);
   TRY(file.create());
   std::uint64_t downloaded = 0;
   auto take = [&](std::span<const char> bytes, std::optional<std::uint64_t> total) -> std::expected<void, std::string> {
+    // `downloaded` never passes `max_bytes`, so the difference cannot wrap.
+    if ((total && *total > max_bytes) || bytes.size() > max_bytes - downloaded) {
+      return std::unexpected(fmt::format("the update package is larger than {} bytes", max_bytes));
+    }
     TRY(file.append(bytes));
     downloaded += bytes.size();
     progress(downloaded, total);
@@ -88,8 +92,8 @@ std::filesystem::path package_path_for(const std::filesystem::path& program_file
 
 std::expected<std::uint64_t, std::string> fetch_package(const HttpsClient& client, const UpdateOffer& offer,
                                                         const PublicKey& key, const std::filesystem::path& partial,
-                                                        const Progress& progress) {
-  auto fetched = download_and_verify(client, offer, key, partial, progress);
+                                                        const Progress& progress, std::uint64_t max_bytes) {
+  auto fetched = download_and_verify(client, offer, key, partial, progress, max_bytes);
   if (!fetched) ::unlink(partial.c_str());
   return fetched;
 }

@@ -23,9 +23,11 @@ using Progress = std::function<void(std::uint64_t downloaded, std::optional<std:
 
 // Writes the package to `partial` (a leftover is replaced; the new file is created with mode 0600,
 // never through a symbolic link), flushes it and verifies it for the offered version. Answers the
-// number of bytes; on any failure the file is removed.
+// number of bytes; on any failure the file is removed. A package announced larger than
+// `max_bytes`, or that goes on past it, is stopped there: a server that never ends its answer must
+// not fill the disk.
 std::expected<std::uint64_t, std::string> fetch_package(const HttpsClient& client, const UpdateOffer& offer,
                                                         const PublicKey& key, const std::filesystem::path& partial,
-                                                        const Progress& progress);
+                                                        const Progress& progress, std::uint64_t max_bytes);
 
 }  // namespace korvanta::desktop::updater

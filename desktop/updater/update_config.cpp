@@ -9,7 +9,7 @@ std::optional<UpdateConfig> checked_update_config(const UpdateSettings& settings
   if (!settings.endpoint.starts_with("https://")) return std::nullopt;
   auto key = parse_public_key(settings.public_key);
   if (!key) return std::nullopt;
-  return UpdateConfig{settings.endpoint, *key, settings.ca_file};
+  return UpdateConfig{settings.endpoint, *key, settings.ca_file, settings.max_package_bytes};
 }
 
 std::string release_address(std::string_view endpoint, const Platform& platform) {

@@ -4,6 +4,7 @@
 // nothing is ever asked of the network.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,9 @@
 
 namespace korvanta::desktop::updater {
 
+// No update package is larger: the program is one executable of a few dozen megabytes.
+inline constexpr std::uint64_t max_package_bytes = std::uint64_t{1} << 30;
+
 // The settings as given, unchecked: from the build, or from the test harness's options.
 struct UpdateSettings {
   std::string endpoint;
@@ -20,6 +24,9 @@ struct UpdateSettings {
   // Trusted in place of the system's certificate store (the harness's test server); none: the
   // system's store.
   std::optional<std::filesystem::path> ca_file;
+  // Where a download is stopped; only the harness sets another, to try the bound without a
+  // gigabyte.
+  std::uint64_t max_package_bytes = updater::max_package_bytes;
 };
 
 struct UpdateConfig {
@@ -27,12 +34,14 @@ struct UpdateConfig {
   std::string endpoint;
   PublicKey public_key;
   std::optional<std::filesystem::path> ca_file;
+  std::uint64_t max_package_bytes = updater::max_package_bytes;
 };
 
 // The settings compiled into this build.
 UpdateSettings build_update_settings();
 
-// None unless the endpoint starts with "https://" and the key is a minisign Ed25519 key line.
+// None unless the endpoint starts with "https://" and the key is a minisign Ed25519 public key
+// (parse_public_key).
 std::optional<UpdateConfig> checked_update_config(const UpdateSettings& settings);
 
 // What the endpoint's placeholders stand for.

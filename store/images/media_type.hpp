@@ -15,6 +15,11 @@ namespace korvanta::store::images {
 enum class MediaType : std::uint8_t { jpeg, png, webp };
 
 inline constexpr std::array<std::string_view, 3> kMediaTypeKeys{"image/jpeg", "image/png", "image/webp"};
+// The ending a file of the type is named with where only its name can tell what it is (a copy
+// for the desktop's viewer, an image a document names).
+inline constexpr std::array<std::string_view, 3> kMediaTypeExtensions{"jpg", "png", "webp"};
+
+constexpr std::string_view file_extension(MediaType type) { return enum_key(kMediaTypeExtensions, type); }
 
 // Looks at the first 16 bytes at most: FF D8 FF, the PNG signature, or RIFF....WEBP.
 std::optional<MediaType> sniff_image_type(std::string_view prefix);

@@ -18,10 +18,8 @@ template <class Record>
 Result<std::vector<Record>> list_job_records(Connection connection, ListQuery current, ListQuery with_archived,
                                              const Identifier& organization_id, const Identifier& job_id,
                                              bool include_archived) {
-  auto stmt = TRY(connection.prepare(list_statement(include_archived ? with_archived : current)));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, uuid_string(job_id)));
-  return read_all_records<Record>(stmt, record_from_row<Record>);
+  return read_records_of<Record>(connection, list_statement(include_archived ? with_archived : current),
+                                 record_from_row<Record>, organization_id, job_id);
 }
 
 }  // namespace korvanta::store

@@ -21,6 +21,7 @@
 #include "base/json.hpp"
 #include "base/record_meta.hpp"
 #include "store/column.hpp"
+#include "store/images/media_type.hpp"
 #include "store/records/case_document_kind.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
@@ -38,6 +39,12 @@ template <>
 struct EnumKeys<DocumentMediaType> {
   static constexpr const auto& keys = kDocumentMediaTypeKeys;
 };
+
+// "pdf", or the ending of the image type of the same text.
+constexpr std::string_view file_extension(DocumentMediaType type) {
+  if (type == DocumentMediaType::pdf) return "pdf";
+  return images::file_extension(*from_key<images::MediaType>(key_of(type)));
+}
 
 // The bytes of a case document in the file store.
 struct DocumentFile {

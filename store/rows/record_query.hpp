@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,17 @@ Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> 
   records.reserve(expected);
   TRY(for_each_record<Record>(stmt, reader, [&](Record&& record) { records.push_back(std::move(record)); }));
   return records;
+}
+
+// Every row of `sql` bound with the organization as ?1 and one id as ?2: the records of an invoice,
+// a job, a document, in the statement's order.
+template <class Record>
+Result<std::vector<Record>> read_records_of(Connection connection, const std::string& sql, RowReader<Record> reader,
+                                            const Identifier& organization_id, const Identifier& id) {
+  auto stmt = TRY(connection.prepare(sql));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, uuid_string(id)));
+  return read_all_records<Record>(stmt, reader);
 }
 
 }  // namespace korvanta::store

@@ -19,9 +19,10 @@ endif()
 
 set(layers base store core documents desktop)
 set(store_rank 1)
-# A statement's leading words inside a string literal, or a statement being prepared.
+# A statement's leading words inside a string literal, or a statement being prepared: from a
+# literal or from a name that says it holds SQL (a service's own prepare step is no statement).
 set(statement_words "SELECT |INSERT INTO |UPDATE [a-z_]+ SET |DELETE FROM |WHERE |CREATE (TABLE|INDEX|TRIGGER|VIEW) |DROP (TABLE|INDEX|TRIGGER|VIEW) |ALTER TABLE |PRAGMA |BEGIN (IMMEDIATE|DEFERRED)")
-set(sql_line "\"[^\"]*(${statement_words})|(\\.|->)prepare\\(|sqlite3_[a-z_]+\\(")
+set(sql_line "\"[^\"]*(${statement_words})|(\\.|->)prepare\\([ \t]*(\"|[A-Za-z_:]*([sS]ql|SQL))|sqlite3_[a-z_]+\\(")
 
 set(violations "")
 set(checked 0)

@@ -106,22 +106,44 @@ printf '%s\n' "$@" > "$data/restarted-with"
 if flock -n "$data/korvanta.lock" true; then echo free; else echo held; fi > "$data/lock-after-restart"
 )";
 
-TEST(UpdateRoundTrip, TheNewProgramFileIsStartedWithTheSameArguments) {
-  TempFolder folder;
-  updater::testing::TestHttpsServer server(folder.path() / "server");
-  updater::testing::SigningKey key(folder.path() / "key");
-  const fs::path program = folder.path() / "korvanta";
-  updater::testing::write_file(program, "#!/bin/sh\necho old program\n");
-  fs::permissions(program, static_cast<fs::perms>(0755));
-  updater::testing::write_file(folder.path() / "signed", new_program);
-  server.put("pkg", new_program);
-  server.put("release", to_compact_text(Json{{"version", "0.5.0"},
-                                             {"url", server.url("pkg")},
-                                             {"signature", key.sign(folder.path() / "signed", "version:0.5.0")}}));
+// An update service on this machine offering 0.5.0, and an old program file for the update to
+// replace.
+class UpdateRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    updater::testing::write_file(program, old_program);
+    fs::permissions(program, static_cast<fs::perms>(0755));
+  }
 
-  const std::vector<std::string> more = {"--update-endpoint", server.url("release"), "--update-public-key",
-                                         key.public_key(), "--update-ca-file", server.ca_file().string(),
-                                         "--update-target", program.string()};
+  // Offers `package`, signed for 0.5.0.
+  void offer(std::string_view package) {
+    updater::testing::write_file(folder.path() / "signed", package);
+    server.put("pkg", package);
+    server.put("release", to_compact_text(Json{{"version", "0.5.0"},
+                                               {"url", server.url("pkg")},
+                                               {"signature", key.sign(folder.path() / "signed", "version:0.5.0")}}));
+  }
+
+  // The update options with the key in the form given, then `more`.
+  std::vector<std::string> options(const std::string& public_key, std::vector<std::string> more = {}) const {
+    std::vector<std::string> all = {"--update-endpoint", server.url("release"), "--update-public-key", public_key,
+                                    "--update-ca-file", server.ca_file().string()};
+    all.insert(all.end(), more.begin(), more.end());
+    all.insert(all.end(), {"--update-target", program.string()});
+    return all;
+  }
+
+  static constexpr std::string_view old_program = "#!/bin/sh\necho old program\n";
+  TempFolder folder;
+  updater::testing::TestHttpsServer server{folder.path() / "server"};
+  updater::testing::SigningKey key{folder.path() / "key"};
+  const fs::path program = folder.path() / "korvanta";
+};
+
+TEST_F(UpdateRoundTrip, TheNewProgramFileIsStartedWithTheSameArguments) {
+  offer(new_program);
+  // The key as a publisher gives it to the build: the base64 text of minisign's key file.
+  const std::vector<std::string> more = options(key.public_key_file());
   const HarnessRun r = run(folder.path(),
                     {R"({"command":"initialize_workspace","args":{"input":["Dellenwerk","PC","Ina"]}})",
                      R"({"command":"install_update"})"},
@@ -150,6 +172,30 @@ TEST(UpdateRoundTrip, TheNewProgramFileIsStartedWithTheSameArguments) {
   ASSERT_FALSE(log.empty());
   EXPECT_TRUE(log.back().ends_with("INFO update installed, restarting")) << log.back();
   EXPECT_FALSE(fs::is_empty(data / "backups" / "vor-update"));
+}
+
+TEST_F(UpdateRoundTrip, ADownloadThatNeverEndsIsStoppedAtItsBound) {
+  offer(std::string(64 * 1024, 'k'));
+  server.send_endless("pkg");
+  const HarnessRun r = run(folder.path(),
+                           {R"({"command":"initialize_workspace","args":{"input":["Dellenwerk","PC","Ina"]}})",
+                            R"({"command":"install_update"})", R"({"command":"app_status"})"},
+                           options(key.public_key(), {"--update-max-bytes", "1000000"}));
+  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.answers.size(), 3u);
+  const std::string failure = "the update package is larger than 1000000 bytes";
+  EXPECT_EQ(line_value(r.answers[1]),
+            (Json{{"error", {{"code", "update_failed"}, {"fields", Json::array()}, {"kind", "update"}, {"message", failure}}}}));
+  EXPECT_EQ(line_value(r.answers[2])["ok"]["state"], "ready");
+  EXPECT_FALSE(fs::exists(folder.path() / "korvanta.partial"));
+  EXPECT_EQ(updater::testing::read_file(program), old_program);
+  const auto events = reported(r, "event ");
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_TRUE(events.back().starts_with(R"({"name":"update-progress","payload":{"phase":"download",)")) << events.back();
+  EXPECT_LE(line_value(events.back())["payload"]["downloaded"].get<std::uint64_t>(), 1000000u);
+  const auto log = lines_of(folder.path() / "data" / "logs" / "korvanta.log");
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log.back().ends_with("ERROR update: " + failure)) << log.back();
 }
 
 }  // namespace

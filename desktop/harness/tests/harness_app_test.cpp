@@ -15,7 +15,6 @@ namespace korvanta::desktop::harness {
 namespace {
 
 namespace fs = std::filesystem;
-using Paths = std::vector<fs::path>;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -28,7 +27,7 @@ TEST(HarnessApp, DialogsTakeTheQueuedAnswersInOrderAndAreReported) {
   std::ostringstream reports;
   HarnessApp app(reports);
   for (const char* answer : {R"(["file:///tmp/Rechnung%201.pdf", "/tmp/b.pdf"])", "null", R"("/srv/sicherungen")",
-                             R"(["/tmp/a.jpg", "/tmp/b.jpg"])"}) {
+                             R"(["/tmp/a b.jpg", "sftp://nas/fotos/b.jpg"])"}) {
     ASSERT_TRUE(app.dialogs().push(parse_json(answer).value())) << answer;
   }
 
@@ -36,7 +35,8 @@ TEST(HarnessApp, DialogsTakeTheQueuedAnswersInOrderAndAreReported) {
             fs::path("/tmp/Rechnung 1.pdf"));
   EXPECT_EQ(app.choose_save_path(std::nullopt, "export.csv", {{"CSV", {"csv"}}}), std::nullopt);
   EXPECT_EQ(app.choose_folder("Sicherung wählen"), fs::path("/srv/sicherungen"));
-  EXPECT_EQ(app.choose_files("Fotos", {}), (Paths{"/tmp/a.jpg", "/tmp/b.jpg"}));
+  // A path is queued as the URI a desktop's dialog answers; any other URI as it was given.
+  EXPECT_EQ(app.choose_files("Fotos", {}), (std::vector<std::string>{"file:///tmp/a%20b.jpg", "sftp://nas/fotos/b.jpg"}));
   EXPECT_EQ(app.choose_file(std::nullopt, {}), std::nullopt);  // the queue is empty
 
   const std::string dialog = "korvanta-harness: dialog ";

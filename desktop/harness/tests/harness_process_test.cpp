@@ -182,13 +182,16 @@ TEST(HarnessProcess, DialogAnswersAreQueuedOrRefusedWithTheReason) {
       {R"({"dialog": "/tmp/Rechnung 1.pdf"})", R"({"ok":null})"},
       {R"({"dialog": "file:///tmp/Rechnung%201.pdf"})", R"({"ok":null})"},
       {R"({"dialog": ["/tmp/a.jpg", "file://localhost/tmp/b.jpg"]})", R"({"ok":null})"},
-      {R"({"dialog": 5})", refused + R"(a dialog answer is null, an entry (a path or a file:// URL) or an array of entries"})"},
+      // Locations that are no local file are queued too: the command is what refuses them.
+      {R"({"dialog": "file://werkstatt-pc/tmp/a.jpg"})", R"({"ok":null})"},
+      {R"({"dialog": ["sftp://nas/fotos/a.jpg", "https://example.com/b.jpg"]})", R"({"ok":null})"},
+      {R"({"dialog": 5})", refused + R"(a dialog answer is null, an entry (a path or a URI) or an array of entries"})"},
       {R"({"dialog": ["/tmp/a.jpg", null]})",
-       refused + R"(a dialog answer is null, an entry (a path or a file:// URL) or an array of entries"})"},
+       refused + R"(a dialog answer is null, an entry (a path or a URI) or an array of entries"})"},
       {R"({"dialog": []})", refused + R"(an array of dialog entries holds at least one"})"},
-      {R"({"dialog": "fotos/a.jpg"})", refused + R"(the dialog entry \"fotos/a.jpg\" is no absolute path"})"},
-      {R"({"dialog": "file://werkstatt-pc/tmp/a.jpg"})",
-       refused + R"(the dialog entry \"file://werkstatt-pc/tmp/a.jpg\" is no local file URL: it names another host"})"},
+      {R"({"dialog": "fotos/a.jpg"})",
+       refused + R"(the dialog entry \"fotos/a.jpg\" is neither an absolute path nor a URI"})"},
+      {R"({"dialog": ":a.jpg"})", refused + R"(the dialog entry \":a.jpg\" is neither an absolute path nor a URI"})"},
   };
   for (const auto& [line, answer] : cases) EXPECT_EQ(harness.ask(line), answer) << line;
   EXPECT_EQ(line_value(harness.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
@@ -219,13 +222,18 @@ TEST(HarnessProcess, NowSetsTheClockThatOperationsReadButNotTheLogs) {
 TEST(HarnessProcess, OptionsThatDoNotReadEndItWithTheReasonAndTheUsage) {
   const std::string usage =
       "usage: korvanta-harness --data-dir DIR [--http PORT] [--now INSTANT] [--update-endpoint URL] "
-      "[--update-public-key KEY] [--update-ca-file PEM] [--update-target FILE] [--secret-service] [--smtp-ca-file PEM]";
+      "[--update-public-key KEY] [--update-ca-file PEM] [--update-max-bytes N] [--update-target FILE] "
+      "[--secret-service] [--smtp-ca-file PEM]";
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--now", "2031-12-31T22:00:00"}, "korvanta-harness: --now 2031-12-31T22:00:00: premature end of input"},
       {{"--now", "2031-02-30T00:00:00Z"}, "korvanta-harness: --now 2031-02-30T00:00:00Z: input is out of range"},
       {{"--http", "65536"}, "korvanta-harness: --http 65536: a port is a number from 0 to 65535"},
       {{"--secret"}, "korvanta-harness: unknown option --secret"},
       {{"--now"}, "korvanta-harness: --now needs its INSTANT"},
+      {{"--update-max-bytes", "0"}, "korvanta-harness: --update-max-bytes 0: a size is a whole number of bytes above 0"},
+      {{"--update-max-bytes", "1e6"},
+       "korvanta-harness: --update-max-bytes 1e6: a size is a whole number of bytes above 0"},
+      {{"--update-max-bytes", "-1"}, "korvanta-harness: --update-max-bytes -1: a size is a whole number of bytes above 0"},
   };
   for (const auto& [args, reason] : cases) {
     TempFolder dir;

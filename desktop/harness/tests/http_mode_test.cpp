@@ -171,7 +171,7 @@ TEST_F(HttpMode, DialogAnswersAreQueuedWithTheToken) {
 
   const Reply relative = send("POST", "/harness/dialog", with_token() + json, R"("fotos/a.jpg")");
   EXPECT_EQ(relative.status, 400);
-  EXPECT_EQ(relative.body, R"({"error":"invalid harness request: the dialog entry \"fotos/a.jpg\" is no absolute path"})");
+  EXPECT_EQ(relative.body, R"({"error":"invalid harness request: the dialog entry \"fotos/a.jpg\" is neither an absolute path nor a URI"})");
   const Reply broken = send("POST", "/harness/dialog", with_token() + json, "[");
   EXPECT_EQ(broken.status, 400);
   EXPECT_TRUE(broken.body.starts_with(R"({"error":"invalid harness request: not JSON: )")) << broken.body;

@@ -1,14 +1,18 @@
-// The window against a real WebKit under Xvfb: the page on its own origin, the policy at work,
-// and commands carried to the command layer and back, also from another thread.
+// The window against a real WebKit under Xvfb: its size on the screen and its icon, the page on
+// its own origin, the policy at work, and commands carried to the command layer and back, also
+// from another thread.
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "desktop/assets/asset_table.hpp"
+#include "desktop/shell/app_context.hpp"
 #include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/main_window.hpp"
 #include "desktop/shell/scheme_handler.hpp"
@@ -50,7 +54,8 @@ class ShellWindow : public ::testing::Test {
 
   void SetUp() override {
     data = fs::temp_directory_path() / ("korvanta-shell-" + std::to_string(::getpid()));
-    fs::remove_all(data);
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
     scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, WebResponder done) {
       calls.push_back({std::string(command), std::string(media_type), body});
       assets::WebResponse response;
@@ -73,14 +78,17 @@ class ShellWindow : public ::testing::Test {
       }
       done(std::move(response));
     });
-    window = std::make_unique<MainWindow>(scheme, data);
+    window = std::make_unique<MainWindow>(scheme, data, generate_context().window);
     testing::load_page(*window);
   }
 
   void TearDown() override {
     gtk_widget_destroy(GTK_WIDGET(window->window()));
     window.reset();
-    fs::remove_all(data);
+    // WebKit's own processes may still be writing the page's storage there; what they leave
+    // behind goes with the next test's folder or stays in the temporary folder.
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
   }
 
   std::string page(const std::string& body) { return testing::run_in_page(window->view(), body); }
@@ -99,17 +107,53 @@ class ShellWindow : public ::testing::Test {
 TEST_F(ShellWindow, IsTheMainWindowOnTheOwnOrigin) {
   EXPECT_STREQ(gtk_window_get_title(window->window()), "Korvanta");
   EXPECT_STREQ(gtk_window_get_role(window->window()), "main");
-  gint width = 0;
-  gint height = 0;
-  gtk_window_get_default_size(window->window(), &width, &height);
-  EXPECT_EQ(width, 1320);
-  EXPECT_EQ(height, 860);
   GtkRequisition minimum{};
   gtk_widget_get_preferred_size(GTK_WIDGET(window->window()), &minimum, nullptr);
   EXPECT_EQ(minimum.width, 1024);
   EXPECT_EQ(minimum.height, 680);
 
   EXPECT_EQ(page("return location.href + ' ' + document.title"), "korvanta://localhost/ Korvanta");
+}
+
+// The suite runs on a large screen and on the 1366 x 768 of many workshop laptops (see
+// CMakeLists.txt), which has no room for 860 pixels.
+TEST_F(ShellWindow, OpensAtItsSizeWhereTheScreenHasTheRoomElseWithinIt) {
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(gdk_display_get_monitor(gdk_display_get_default(), 0), &screen);
+  struct Case {
+    WindowSize screen;
+    WindowSize window;
+  };
+  const Case cases[] = {{{1600, 1000}, {1320, 860}}, {{1366, 768}, {1320, 768}}};
+  const Case* expected = nullptr;
+  for (const auto& c : cases) {
+    if (c.screen == WindowSize{screen.width, screen.height}) expected = &c;
+  }
+  ASSERT_NE(expected, nullptr) << "no expectation for a screen of " << screen.width << "x" << screen.height;
+
+  while (!gtk_widget_get_mapped(GTK_WIDGET(window->window()))) g_main_context_iteration(nullptr, TRUE);
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  gint width = 0;
+  gint height = 0;
+  gtk_window_get_size(window->window(), &width, &height);
+  EXPECT_EQ((WindowSize{width, height}), expected->window);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(window->window())), &frame);
+  EXPECT_GE(frame.x, screen.x);
+  EXPECT_GE(frame.y, screen.y);
+  EXPECT_LE(frame.x + frame.width, screen.x + screen.width);
+  EXPECT_LE(frame.y + frame.height, screen.y + screen.height);
+}
+
+TEST_F(ShellWindow, CarriesTheProgramsIconInEverySize) {
+  GList* icons = gtk_window_get_icon_list(window->window());
+  std::vector<WindowSize> sizes;
+  for (GList* it = icons; it != nullptr; it = it->next) {
+    auto* pixbuf = GDK_PIXBUF(it->data);
+    sizes.push_back({gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf)});
+  }
+  g_list_free(icons);
+  EXPECT_EQ(sizes, (std::vector<WindowSize>{{32, 32}, {128, 128}, {256, 256}}));
 }
 
 TEST_F(ShellWindow, CommandsTravelWithTheirBodyAndAnswer) {

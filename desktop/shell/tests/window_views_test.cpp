@@ -21,6 +21,7 @@
 
 #include "base/json.hpp"
 #include "desktop/assets/asset_table.hpp"
+#include "desktop/shell/app_context.hpp"
 #include "desktop/shell/main_window.hpp"
 #include "desktop/shell/scheme_handler.hpp"
 #include "desktop/shell/tests/page_driver.hpp"
@@ -161,7 +162,7 @@ class WindowViews : public ::testing::Test {
       }
       done(web_response(harness->send(to_compact_text(request))));
     });
-    window = std::make_unique<MainWindow>(scheme, data / "webview");
+    window = std::make_unique<MainWindow>(scheme, data / "webview", generate_context().window);
     gtk_window_resize(window->window(), 1366, 768);
   }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private X display (Xvfb through xvfb-run), in a throw-away home so that
 # WebKit's caches and the program's data never land in the user's. Exits 77 (skipped) where
-# xvfb-run is missing.
+# xvfb-run is missing. The screen is 1600x1000 unless KORVANTA_TEST_SCREEN names another
+# (WIDTHxHEIGHTxDEPTH, e.g. 1366x768x24).
 set -euo pipefail
 if ! command -v xvfb-run >/dev/null; then
   echo "window tests skipped: xvfb-run is not installed"
@@ -15,4 +16,4 @@ export XDG_RUNTIME_DIR="$home/run"
 unset WAYLAND_DISPLAY
 # No GPU here: software rendering keeps WebKit from probing for one.
 export LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_DMABUF_RENDERER=1
-exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$@"
+exec xvfb-run -a -s "-screen 0 ${KORVANTA_TEST_SCREEN:-1600x1000x24} -nolisten tcp" "$@"

@@ -8,6 +8,8 @@ file. Beside a file NAME, these files change how it is answered:
   NAME.status    the HTTP status to answer with (the body is NAME's content, or empty)
   NAME.redirect  answer 302 with this Location instead
   NAME.chunked   send the body in chunked encoding, without a Content-Length
+  NAME.endless   send the body again and again in chunked encoding, as a server that never ends
+                 its answer: until the client stops reading, or at most 256 MiB or 60 s
 Every request's path, query included, is appended to ROOT/requests.log. The chosen port is the
 first line on standard output.
 """
@@ -15,6 +17,10 @@ import http.server
 import os
 import ssl
 import sys
+import time
+
+ENDLESS_BYTES = 256 * 1024 * 1024
+ENDLESS_SECONDS = 60
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -53,6 +59,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_header("Connection", "close")
         if status == 204:
             self.end_headers()
+            return
+        if read(".endless") is not None:
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            piece = b"%x\r\n%s\r\n" % (len(body), body)
+            sent, deadline = 0, time.monotonic() + ENDLESS_SECONDS
+            try:
+                while sent < ENDLESS_BYTES and time.monotonic() < deadline:
+                    self.wfile.write(piece)
+                    sent += len(body)
+                self.wfile.write(b"0\r\n\r\n")
+            except (OSError, ssl.SSLError):
+                pass  # the client stopped reading
             return
         if read(".chunked") is not None:
             self.send_header("Transfer-Encoding", "chunked")

@@ -42,12 +42,12 @@ class PackageFetch : public ::testing::Test {
                        key_.sign(folder_.path() / "signed", "version:" + std::string(version))};
   }
 
-  std::expected<std::uint64_t, std::string> fetch(const UpdateOffer& o) {
+  std::expected<std::uint64_t, std::string> fetch(const UpdateOffer& o, std::uint64_t max_bytes = max_package_bytes) {
     progress_.clear();
-    return fetch_package(HttpsClient(server_.ca_file()), o, parse_public_key(key_.public_key()).value(), partial_,
-                         [this](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
-                           progress_.push_back({downloaded, total});
-                         });
+    return fetch_package(
+        HttpsClient(server_.ca_file()), o, parse_public_key(key_.public_key()).value(), partial_,
+        [this](std::uint64_t downloaded, std::optional<std::uint64_t> total) { progress_.push_back({downloaded, total}); },
+        max_bytes);
   }
 
   TempFolder folder_;
@@ -106,6 +106,46 @@ TEST_F(PackageFetch, AnyFailureLeavesNoFileBehind) {
     ASSERT_FALSE(fetched.has_value()) << c.name;
     EXPECT_EQ(fetched.error(), c.error) << c.name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(partial_))) << c.name;
+  }
+}
+
+TEST_F(PackageFetch, ADownloadPastItsBoundIsStoppedAndLeavesNothing) {
+  struct Case {
+    std::string_view name;
+    void (TestHttpsServer::*answer)(std::string_view) const;  // null: with its Content-Length
+    std::uint64_t max_bytes;
+    std::optional<std::string> error;  // none: fetched whole
+  };
+  const std::uint64_t size = package_.size();
+  const std::string past_size = "the update package is larger than " + std::to_string(size - 1) + " bytes";
+  const Case cases[] = {
+      {"an answer that never ends", &TestHttpsServer::send_endless, 1 << 20,
+       "the update package is larger than 1048576 bytes"},
+      // Refused at the announcement, before any of the body is written.
+      {"a length announced past the bound", nullptr, size - 1, past_size},
+      {"no length, one byte past the bound", &TestHttpsServer::send_chunked, size - 1, past_size},
+      {"exactly as large as the bound", &TestHttpsServer::send_chunked, size, std::nullopt},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string path = "pkg-" + std::to_string(i);
+    server_.put(path, package_);
+    if (c.answer != nullptr) (server_.*c.answer)(path);
+    UpdateOffer o = offer();
+    o.url = server_.url(path);
+    auto fetched = fetch(o, c.max_bytes);
+    if (!c.error) {
+      ASSERT_TRUE(fetched.has_value()) << c.name << ": " << fetched.error();
+      EXPECT_EQ(*fetched, size) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(fetched.has_value()) << c.name;
+    EXPECT_EQ(fetched.error(), *c.error) << c.name;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(partial_))) << c.name;
+    for (const auto& p : progress_) EXPECT_LE(p.downloaded, c.max_bytes) << c.name;
+    if (c.answer == nullptr) {
+      EXPECT_TRUE(progress_.empty()) << c.name;
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/base64.hpp"
+#include "desktop/updater/tests/update_server.hpp"
 #include "desktop/updater/update_config.hpp"
 #include "desktop/updater/version.hpp"
 
@@ -39,6 +41,46 @@ TEST(UpdateConfig, TheKeyLineDecodesToItsKeyId) {
   ASSERT_TRUE(key.has_value());
   // As minisign prints it for this key.
   EXPECT_EQ(key_id_text(key->key_id), "8E9C37F5BE0760EA");
+}
+
+TEST(UpdateConfig, TheKeyIsTheBase64OfItsKeyFileOrTheKeyLineAlone) {
+  testing::TempFolder folder;
+  const testing::SigningKey minisign(folder.path());
+  const std::string file = testing::read_file(folder.path() / "minisign.pub");
+  ASSERT_EQ(minisign.public_key_file().size(), 152u);
+  const auto from_file = parse_public_key(minisign.public_key_file());
+  const auto from_line = parse_public_key(minisign.public_key());
+  ASSERT_TRUE(from_file.has_value());
+  ASSERT_TRUE(from_line.has_value());
+  EXPECT_EQ(from_file->key_id, from_line->key_id);
+  EXPECT_EQ(from_file->key, from_line->key);
+  // minisign names the key in its comment line.
+  EXPECT_NE(file.find("minisign public key " + key_id_text(from_file->key_id)), std::string::npos) << file;
+
+  const std::string line = minisign.public_key();
+  struct Case {
+    std::string_view name;
+    std::string key;
+  };
+  const Case refused[] = {
+      {"the file's text unencoded", file},
+      {"one character short", minisign.public_key_file().substr(1)},
+      {"base64 without its padding", minisign.public_key_file().substr(0, 151)},
+      {"no comment line", encode_base64(line + "\n")},
+      {"another first line", encode_base64("trusted comment: minisign public key\n" + line + "\n")},
+      {"a third line", encode_base64("untrusted comment: k\n" + line + "\n" + line + "\n")},
+      {"a key line of another algorithm", encode_base64("untrusted comment: k\nRU" + line.substr(2) + "\n")},
+      {"a key line one character short", encode_base64("untrusted comment: k\n" + line.substr(1) + "\n")},
+      {"far too long", encode_base64("untrusted comment: " + std::string(2000, 'k') + "\n" + line + "\n")},
+  };
+  for (const auto& c : refused) EXPECT_FALSE(parse_public_key(c.key).has_value()) << c.name;
+  // Line ends of another system and a file without its last line feed read the same.
+  for (const std::string& other : {encode_base64("untrusted comment: k\r\n" + line + "\r\n"),
+                                   encode_base64("untrusted comment: k\n" + line)}) {
+    const auto key = parse_public_key(other);
+    ASSERT_TRUE(key.has_value()) << other;
+    EXPECT_EQ(key->key, from_line->key);
+  }
 }
 
 TEST(UpdateConfig, TheBuildSettingsAreEmptySoABuildIsNotConfigured) {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/base64.hpp"
+
 extern char** environ;
 
 namespace korvanta::desktop::updater::testing {
@@ -135,6 +137,10 @@ void TestHttpsServer::send_chunked(std::string_view path) const {
   write_file(root_ / (std::string(path) + ".chunked"), "");
 }
 
+void TestHttpsServer::send_endless(std::string_view path) const {
+  write_file(root_ / (std::string(path) + ".endless"), "");
+}
+
 std::vector<std::string> TestHttpsServer::requests() const {
   std::vector<std::string> lines;
   std::ifstream in(root_ / "requests.log");
@@ -152,6 +158,7 @@ SigningKey::SigningKey(const fs::path& folder) : folder_(folder) {
   std::string comment;
   std::getline(in, comment);
   std::getline(in, public_key_);
+  public_key_file_ = encode_base64(read_file(pub));
 }
 
 std::string SigningKey::sign(const fs::path& file, std::string_view trusted_comment, bool legacy) const {

@@ -48,6 +48,9 @@ class TestHttpsServer {
   void redirect(std::string_view path, std::string_view location) const;
   // Sends `path` without a Content-Length.
   void send_chunked(std::string_view path) const;
+  // Sends `path` over and over without a Content-Length, as an answer that never ends (bounded by
+  // the server, far above what a test lets a download take).
+  void send_endless(std::string_view path) const;
   // Every request's path with its query, in order.
   std::vector<std::string> requests() const;
 
@@ -65,6 +68,8 @@ class SigningKey {
 
   // The 56-character public-key line.
   const std::string& public_key() const { return public_key_; }
+  // The base64 text of the whole public key file, as a publisher gives the key to the build.
+  const std::string& public_key_file() const { return public_key_file_; }
   // The text of the signature file of `file`. `legacy` signs the file itself instead of its
   // BLAKE2b-512 digest.
   std::string sign(const std::filesystem::path& file, std::string_view trusted_comment, bool legacy = false) const;
@@ -72,6 +77,7 @@ class SigningKey {
  private:
   std::filesystem::path folder_;
   std::string public_key_;
+  std::string public_key_file_;
 };
 
 std::string read_file(const std::filesystem::path& path);
