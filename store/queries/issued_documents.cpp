@@ -173,18 +173,9 @@ std::string document_select(std::string_view columns, DocumentSelect select) {
       columns, kDocumentPaidSql, kDocumentCancelledSql, kInPeriod);
 }
 
-Result<Statement> prepare_documents_in_period(Connection connection, const std::string& sql,
-                                              const Identifier& organization_id, Date from, Date to) {
-  auto stmt = TRY(connection.prepare(sql));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, fmt_date(from)));
-  TRY(stmt.bind(3, fmt_date(to)));
-  return stmt;
-}
-
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
                                               Date to) {
-  auto stmt = TRY(prepare_documents_in_period(
+  auto stmt = TRY(prepare_in_period(
       connection,
       "SELECT count(*) AS documents FROM issued_document WHERE organization_id = ?1 AND issue_date BETWEEN ?2 AND ?3",
       organization_id, from, to));
@@ -194,7 +185,7 @@ Result<std::size_t> count_documents_in_period(Connection connection, const Ident
 
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,
                                                            Date from, Date to) {
-  auto stmt = TRY(prepare_documents_in_period(connection, figures_sql(), organization_id, from, to));
+  auto stmt = TRY(prepare_in_period(connection, figures_sql(), organization_id, from, to));
   return read_all_records<DocumentFigures>(stmt, figures_from_row);
 }
 

@@ -110,10 +110,6 @@ enum class DocumentSelect : std::uint8_t {
 };
 std::string document_select(std::string_view columns, DocumentSelect select);
 
-// The statement of `select` for the period, bound.
-Result<Statement> prepare_documents_in_period(Connection connection, const std::string& sql,
-                                              const Identifier& organization_id, Date from, Date to);
-
 // How many documents were issued in the period; the whole documents of a period, each with its
 // snapshot, are read into a list made that large at once.
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
@@ -124,7 +120,7 @@ Result<std::vector<Document>> list_issued_documents_in_period(Connection connect
                                                              const Identifier& organization_id, Date from, Date to) {
   static const std::string sql = document_select(record_sql<Document>().columns, DocumentSelect::in_period);
   const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
-  auto stmt = TRY(prepare_documents_in_period(connection, sql, organization_id, from, to));
+  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
   return read_all_records<Document>(stmt, record_from_row<Document>, expected);
 }
 
@@ -157,7 +153,7 @@ Result<std::vector<ListedDocument<Document, Level>>> list_documents_with_balance
                                                                                  Date from, Date to) {
   using Listed = ListedDocument<Document, Level>;
   static const std::string sql = document_select(record_sql<Document>().columns, DocumentSelect::in_period_listed);
-  auto stmt = TRY(prepare_documents_in_period(connection, sql, organization_id, from, to));
+  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
   return read_all_records<Listed>(stmt, [](const Row& row) -> ColumnResult<Listed> {
     Listed listed;
     listed.document = TRY(record_from_row<Document>(row));

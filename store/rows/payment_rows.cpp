@@ -22,20 +22,14 @@ Result<std::vector<Payment>> list_payments_of_document(Connection connection, co
   static const std::string sql = "SELECT " + record_sql<Payment>().columns +
                                  " FROM payment WHERE organization_id = ?1 AND document_id = ?2"
                                  " ORDER BY received_on, recorded_at";
-  auto stmt = TRY(connection.prepare(sql));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, uuid_string(document_id)));
-  return read_all_records<Payment>(stmt, record_from_row<Payment>);
+  return read_records_of<Payment>(connection, sql, record_from_row<Payment>, organization_id, document_id);
 }
 
 Result<std::vector<Payment>> list_payments_in_period(Connection connection, const Identifier& organization_id,
                                                      Date from, Date to) {
   static const std::string sql = "SELECT " + record_sql<Payment>().columns +
                                  " FROM payment WHERE organization_id = ?1 AND received_on BETWEEN ?2 AND ?3";
-  auto stmt = TRY(connection.prepare(sql));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, fmt_date(from)));
-  TRY(stmt.bind(3, fmt_date(to)));
+  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
   return read_all_records<Payment>(stmt, record_from_row<Payment>);
 }
 

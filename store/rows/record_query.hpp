@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/date.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "store/column.hpp"
@@ -67,6 +68,17 @@ Result<std::vector<Record>> read_records_of(Connection connection, const std::st
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, uuid_string(id)));
   return read_all_records<Record>(stmt, reader);
+}
+
+// `sql` bound with the organization as ?1 and the first and the last day of a period, both
+// included, as ?2 and ?3.
+inline Result<Statement> prepare_in_period(Connection connection, const std::string& sql,
+                                           const Identifier& organization_id, Date from, Date to) {
+  auto stmt = TRY(connection.prepare(sql));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, fmt_date(from)));
+  TRY(stmt.bind(3, fmt_date(to)));
+  return stmt;
 }
 
 }  // namespace korvanta::store
