@@ -37,14 +37,9 @@ Result<std::uint64_t> document_settings_update(store::Transaction& tx, const sto
                                                const Identifier& operation_id,
                                                std::optional<std::uint64_t> expected_version,
                                                const DocumentSettings& settings) {
-  const Json request = {{"expected_version", expected_version_value(expected_version)},
-                        {"settings", Json(settings)}};
-  return run_action(tx, context, operation_id, kUpdateDocumentSettingsAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const DocumentSettings valid = TRY(validate_document_settings(settings));
-                      return save_setting(scope, kDocumentSettingsKey, Json(valid),
-                                          expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateDocumentSettingsAction, expected_version, "settings",
+                        Json(settings), kDocumentSettingsKey,
+                        [&]() -> Result<Json> { return Json(TRY(validate_document_settings(settings))); });
 }
 
 Result<VersionedValue<DocumentSettings>> read_document_settings(store::Store& store,

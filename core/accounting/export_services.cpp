@@ -86,15 +86,10 @@ Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store
                                              const Identifier& operation_id,
                                              std::optional<std::uint64_t> expected_version,
                                              const AccountMapping& mapping) {
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["mapping"] = Json(OrderedJson(mapping));
-  return run_action(tx, context, operation_id, kUpdateAccountMappingAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const AccountMapping valid = TRY(validate_account_mapping(mapping));
-                      return save_setting(scope, kAccountMappingKey, Json(OrderedJson(valid)),
-                                          expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateAccountMappingAction, expected_version, "mapping",
+                        Json(OrderedJson(mapping)), kAccountMappingKey, [&]() -> Result<Json> {
+                          return Json(OrderedJson(TRY(validate_account_mapping(mapping))));
+                        });
 }
 
 Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,

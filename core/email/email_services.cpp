@@ -20,28 +20,18 @@ Result<std::uint64_t> email_settings_update(store::Transaction& tx, const store:
                                             const Identifier& operation_id,
                                             std::optional<std::uint64_t> expected_version,
                                             const EmailSettings& settings) {
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["settings"] = settings;
-  return run_action(tx, context, operation_id, kUpdateEmailSettingsAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const EmailSettings valid = TRY(validate_email_settings(settings));
-                      return save_setting(scope, kEmailSettingsKey, Json(valid), expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateEmailSettingsAction, expected_version, "settings",
+                        Json(settings), kEmailSettingsKey,
+                        [&]() -> Result<Json> { return Json(TRY(validate_email_settings(settings))); });
 }
 
 Result<std::uint64_t> email_templates_update(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id,
                                              std::optional<std::uint64_t> expected_version,
                                              const EmailTemplates& templates) {
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["templates"] = templates;
-  return run_action(tx, context, operation_id, kUpdateEmailTemplatesAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const EmailTemplates valid = TRY(validate_email_templates(templates));
-                      return save_setting(scope, kEmailTemplatesKey, Json(valid), expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateEmailTemplatesAction, expected_version, "templates",
+                        Json(templates), kEmailTemplatesKey,
+                        [&]() -> Result<Json> { return Json(TRY(validate_email_templates(templates))); });
 }
 
 Result<EmailSetup> read_email_setup(store::Store& store, const Identifier& organization_id, bool password_set) {

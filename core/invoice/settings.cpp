@@ -35,29 +35,19 @@ Result<VersionedValue<LineTemplates>> load_line_templates(store::Transaction& tx
 Result<std::uint64_t> invoicing_config_update(store::Transaction& tx, const store::OperationContext& context,
                                               const Identifier& operation_id,
                                               std::optional<std::uint64_t> expected_version, InvoicingConfig config) {
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["config"] = Json(OrderedJson(config));
-  return run_action(tx, context, operation_id, kUpdateInvoicingConfigAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const InvoicingConfig valid = TRY(validate_invoicing_config(std::move(config)));
-                      return save_setting(scope, kInvoicingConfigKey, Json(OrderedJson(valid)),
-                                          expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateInvoicingConfigAction, expected_version, "config",
+                        Json(OrderedJson(config)), kInvoicingConfigKey, [&]() -> Result<Json> {
+                          return Json(OrderedJson(TRY(validate_invoicing_config(std::move(config)))));
+                        });
 }
 
 Result<std::uint64_t> line_templates_update(store::Transaction& tx, const store::OperationContext& context,
                                             const Identifier& operation_id,
                                             std::optional<std::uint64_t> expected_version, LineTemplates templates) {
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["templates"] = Json(OrderedJson(templates));
-  return run_action(tx, context, operation_id, kUpdateLineTemplatesAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const LineTemplates valid = TRY(validate_line_templates(std::move(templates)));
-                      return save_setting(scope, kLineTemplatesKey, Json(OrderedJson(valid)),
-                                          expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateLineTemplatesAction, expected_version, "templates",
+                        Json(OrderedJson(templates)), kLineTemplatesKey, [&]() -> Result<Json> {
+                          return Json(OrderedJson(TRY(validate_line_templates(std::move(templates)))));
+                        });
 }
 
 std::string invoicing_config_answer(const std::optional<VersionedInvoicingConfig>& config) {

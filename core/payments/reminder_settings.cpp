@@ -91,14 +91,10 @@ Result<std::uint64_t> reminder_settings_update(store::Transaction& tx, const sto
                                                const Identifier& operation_id,
                                                std::optional<std::uint64_t> expected_version,
                                                ReminderSettings settings) {
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["settings"] = Json(OrderedJson(settings));
-  return run_action(tx, context, operation_id, kUpdateReminderSettingsAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const ReminderSettings valid = TRY(validate_reminder_settings(std::move(settings)));
-                      return save_setting(scope, kReminderSettingsKey, Json(OrderedJson(valid)), expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateReminderSettingsAction, expected_version, "settings",
+                        Json(OrderedJson(settings)), kReminderSettingsKey, [&]() -> Result<Json> {
+                          return Json(OrderedJson(TRY(validate_reminder_settings(std::move(settings)))));
+                        });
 }
 
 std::string reminder_settings_answer(const VersionedValue<ReminderSettings>& loaded) {

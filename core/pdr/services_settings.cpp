@@ -32,28 +32,20 @@ Result<std::uint64_t> pdr_settings_update(store::Transaction& tx, const store::O
                                           const Identifier& operation_id, std::optional<std::uint64_t> expected_version,
                                           const PdrSettings& settings) {
   const Json value(settings);
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["settings"] = value;
-  return run_action(tx, context, operation_id, kUpdatePdrSettingsAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      TRY(into_validation_result(validate_pdr_settings(settings)));
-                      return save_setting(scope, kPdrSettingsKey, value, expected_version);
-                    });
+  return update_setting(tx, context, operation_id, kUpdatePdrSettingsAction, expected_version, "settings", value,
+                        kPdrSettingsKey, [&]() -> Result<Json> {
+                          TRY(into_validation_result(validate_pdr_settings(settings)));
+                          return value;
+                        });
 }
 
 Result<std::uint64_t> work_catalog_update(store::Transaction& tx, const store::OperationContext& context,
                                           const Identifier& operation_id, std::optional<std::uint64_t> expected_version,
                                           const WorkCatalog& catalog) {
   // The request is the catalog as sent: a resend with other white space is another request.
-  Json request = Json::object();
-  request["expected_version"] = expected_version_value(expected_version);
-  request["catalog"] = Json(catalog);
-  return run_action(tx, context, operation_id, kUpdateWorkCatalogAction, request,
-                    [&](ActionScope& scope) -> Result<std::uint64_t> {
-                      const WorkCatalog valid = TRY(validate_work_catalog(catalog));
-                      return save_work_catalog_setting(scope, expected_version, valid);
-                    });
+  return update_setting(tx, context, operation_id, kUpdateWorkCatalogAction, expected_version, "catalog",
+                        Json(catalog), kWorkCatalogSettingKey,
+                        [&]() -> Result<Json> { return json_value_of(TRY(validate_work_catalog(catalog))); });
 }
 
 Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const store::OperationContext& context,

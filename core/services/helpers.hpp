@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/error.hpp"
@@ -111,6 +112,23 @@ inline Json expected_version_value(std::optional<std::uint64_t> expected_version
 // on "setting".
 Result<std::uint64_t> save_setting(ActionScope& scope, std::string_view key, const Json& value,
                                    std::optional<std::uint64_t> expected_version);
+
+// Every setting update as one action: its request is the expected version and the value as sent,
+// under the member `member`, so that a resend of the same value replays; under the action the sent
+// value is checked and its valid form, `valid() -> Result<Json>`, saved under `key`.
+template <class Valid>
+Result<std::uint64_t> update_setting(store::Transaction& tx, const store::OperationContext& context,
+                                     const Identifier& operation_id, std::string_view action,
+                                     std::optional<std::uint64_t> expected_version, std::string_view member,
+                                     Json sent, std::string_view key, Valid&& valid) {
+  Json request = Json::object();
+  request["expected_version"] = expected_version_value(expected_version);
+  request[std::string(member)] = std::move(sent);
+  return run_action(tx, context, operation_id, action, request, [&](ActionScope& scope) -> Result<std::uint64_t> {
+    const Json value = TRY(valid());
+    return save_setting(scope, key, value, expected_version);
+  });
+}
 
 inline constexpr std::string_view kWorkCatalogSettingKey = "pdr.work_catalog";
 

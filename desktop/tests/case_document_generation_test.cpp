@@ -39,18 +39,10 @@ class CaseDocumentGeneration : public CommandTest {
  protected:
   void SetUp() override {
     open_workspace();
-    customer = ok("create_customer", Json{{"opId", op()},
-                                          {"data",
-                                           {{"kind", "individual"},
-                                            {"first_name", "Anna"},
-                                            {"last_name", "Müller & <Söhne>"},
-                                            {"country_code", "DE"}}}})["id"];
-    const std::string vehicle = ok("create_vehicle", Json{{"opId", op()},
-                                                          {"data",
-                                                           {{"customer_id", customer},
-                                                            {"make", "VW"},
-                                                            {"registration_number", "M-AB 1"}}}})["id"];
-    job = ok("create_job", Json{{"opId", op()}, {"data", {{"customer_id", customer}, {"vehicle_id", vehicle}}}})["id"];
+    const Json job_record = create_job_of(
+        {{"kind", "individual"}, {"first_name", "Anna"}, {"last_name", "Müller & <Söhne>"}, {"country_code", "DE"}});
+    customer = job_record["customer_id"];
+    job = job_record["id"];
     today = fmt_date(timestamp_date(now_millis()));
   }
 

@@ -209,7 +209,7 @@ struct Reply {
 };
 
 // Like CommandTest's calls, but each reply also tells on which thread the command answered.
-class CommandRows : public testing::Test {
+class CommandRows : public ::testing::Test {
  protected:
   CommandRows() : state_(open_app_state(dir_.path() / "korvanta.db", std::make_unique<MemorySecretStore>())) {}
 

@@ -390,20 +390,12 @@ TEST_F(SendEmailCommand, RefusalsComeInTheirOrderAndSendNothing) {
 class PrepareEmailCommand : public EmailCommands {
  protected:
   PrepareEmailCommand() {
-    customer = ok("create_customer", Json{{"opId", op()},
-                                          {"data",
-                                           {{"kind", "individual"},
-                                            {"first_name", "Anna"},
-                                            {"last_name", "Berg"},
-                                            {"email", "anna.berg@example.de"},
-                                            {"country_code", "DE"}}}})["id"];
-    const std::string vehicle = ok("create_vehicle", Json{{"opId", op()},
-                                                          {"data",
-                                                           {{"customer_id", customer},
-                                                            {"make", "VW"},
-                                                            {"registration_number", "M-AB 1"}}}})["id"];
-    const Json job_record =
-        ok("create_job", Json{{"opId", op()}, {"data", {{"customer_id", customer}, {"vehicle_id", vehicle}}}});
+    const Json job_record = create_job_of({{"kind", "individual"},
+                                           {"first_name", "Anna"},
+                                           {"last_name", "Berg"},
+                                           {"email", "anna.berg@example.de"},
+                                           {"country_code", "DE"}});
+    customer = job_record["customer_id"];
     job = job_record["id"];
     job_number = job_record["job_number"];
   }

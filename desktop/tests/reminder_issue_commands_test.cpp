@@ -14,6 +14,7 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "base/tests/command_output.hpp"
 #include "core/tests/invoice_seed.hpp"
 #include "desktop/tests/test_support.hpp"
 
@@ -77,13 +78,7 @@ class ReminderIssue : public CommandTest {
 
   std::string pdf_text(std::string_view sha256) const {
     const fs::path pdf = dir_.path() / "attachments" / sha256.substr(0, 2) / sha256;
-    std::string out;
-    FILE* pipe = popen(fmt::format("pdftotext {} - 2>/dev/null", pdf.string()).c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
+    return testing::command_output(fmt::format("pdftotext {} -", pdf.string()));
   }
 
   store::OperationContext context_;

@@ -125,6 +125,17 @@ void CommandTest::open_workspace() {
   EXPECT_TRUE(answer.starts_with("ok ")) << answer;
 }
 
+Json CommandTest::create_job_of(const Json& customer) {
+  const auto op = [] { return uuid_string(new_id()); };
+  const Json customer_id = ok("create_customer", Json{{"opId", op()}, {"data", customer}})["id"];
+  const Json vehicle_id = ok("create_vehicle", Json{{"opId", op()},
+                                                    {"data",
+                                                     {{"customer_id", customer_id},
+                                                      {"make", "VW"},
+                                                      {"registration_number", "M-AB 1"}}}})["id"];
+  return ok("create_job", Json{{"opId", op()}, {"data", {{"customer_id", customer_id}, {"vehicle_id", vehicle_id}}}});
+}
+
 store::OperationContext CommandTest::workspace_context() {
   auto guard = state_->lock_store();
   auto context = store::operation_context(guard.store());

@@ -77,7 +77,7 @@ std::string bad_arg(std::string_view key, std::string_view command, std::string_
 
 // Commands through the real dispatcher table, in process, on the state of a database file in a
 // temporary folder of the test's own.
-class CommandTest : public testing::Test {
+class CommandTest : public ::testing::Test {
  protected:
   // Opens the state on korvanta.db in the test's folder: with secrets in memory and the SMTP
   // transport, or with the given ones.
@@ -105,6 +105,11 @@ class CommandTest : public testing::Test {
   Json ok(std::string_view name, std::string_view args) = delete;
   // The rejection of a call that must fail, or null after failing the test.
   Json error(std::string_view name, const Json& args);
+
+  // A customer made of `customer` (the "data" of create_customer), a vehicle "VW M-AB 1" of it
+  // and a job of both, made through the commands as the page makes them; answers the job's record,
+  // its customer's id in `customer_id`.
+  Json create_job_of(const Json& customer);
 
   // The number of rows of a table of the open database.
   std::int64_t count(std::string_view table);

@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "base/tests/command_output.hpp"
 #include "documents/page_layout.hpp"
 #include "documents/pango_text.hpp"
 #include "store/images/decode.hpp"
@@ -55,18 +56,8 @@ struct Poppler : ::testing::Test {
     std::ofstream(path, std::ios::binary) << pdf;
     return path;
   }
-  // A poppler tool's standard output.
-  std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
-  }
   std::string page_text(const fs::path& pdf, std::size_t page) {
-    return run(fmt::format("pdftotext -layout -f {0} -l {0} {1} -", page, pdf.string()));
+    return testing::command_output(fmt::format("pdftotext -layout -f {0} -l {0} {1} -", page, pdf.string()));
   }
 
   fs::path folder;
@@ -93,7 +84,7 @@ TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
   ASSERT_TRUE(pdf) << pdf.error().message();
   fs::path path = write(*pdf);
 
-  std::string info = run("pdfinfo " + path.string());
+  std::string info = testing::command_output("pdfinfo " + path.string());
   EXPECT_THAT(info, HasSubstr("Title:           Rechnung RE-2025-0001\n"));
   EXPECT_THAT(info, HasSubstr("Author:          Müller & <Söhne>\n"));
   EXPECT_THAT(info, Not(HasSubstr("CreationDate")));
@@ -109,7 +100,7 @@ TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
     EXPECT_THAT(text, HasSubstr("Beschreibung")) << "page " << p;
   }
   // The counter is right-aligned in the body: its last word ends at the right margin on every page.
-  const std::string boxes = run(fmt::format("pdftotext -bbox {} -", path.string()));
+  const std::string boxes = testing::command_output(fmt::format("pdftotext -bbox {} -", path.string()));
   const std::regex counter_end(fmt::format(R"re(xMax="([\d.]+)"[^>]*>{}</word>\s*</page>)re", pages));
   std::size_t counters = 0;
   for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), counter_end); it != std::sregex_iterator(); ++it) {
@@ -126,7 +117,7 @@ TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
 
   // Only embedded subsets of the three faces the page design uses (cairo keeps the characters
   // outside Latin-1, such as U+2212, in a second subset of the same face): no system font.
-  std::istringstream fonts(run("pdffonts " + path.string()));
+  std::istringstream fonts(testing::command_output("pdffonts " + path.string()));
   std::string line;
   std::getline(fonts, line);
   std::getline(fonts, line);
@@ -242,7 +233,7 @@ class PagePixels : public Poppler {
  protected:
   images::Image first_page(const std::string& pdf) {
     fs::path path = write(pdf);
-    run(fmt::format("pdftoppm -png -r 72 -f 1 -l 1 -singlefile {} {}", path.string(), (folder / "page").string()));
+    testing::command_output(fmt::format("pdftoppm -png -r 72 -f 1 -l 1 -singlefile {} {}", path.string(), (folder / "page").string()));
     std::ifstream in(folder / "page.png", std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -304,7 +295,7 @@ std::ostream& operator<<(std::ostream& out, const Embedded& e) {
 class LogoPages : public PagePixels {
  protected:
   std::vector<Embedded> embedded(const std::string& pdf) {
-    std::istringstream list(run("pdfimages -list " + write(pdf).string()));
+    std::istringstream list(testing::command_output("pdfimages -list " + write(pdf).string()));
     std::vector<Embedded> out;
     std::string line;
     std::getline(list, line);

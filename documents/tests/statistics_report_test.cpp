@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 
+#include "base/tests/command_output.hpp"
 #include "documents/render_pdf.hpp"
 #include "store/tests/store_fixture.hpp"
 
@@ -143,13 +144,7 @@ TEST(StatisticsReport, TheMatrixIsATableWithADashForEveryZero) {
 }
 
 std::string pdf_text(const fs::path& pdf) {
-  std::string out;
-  FILE* pipe = popen(fmt::format("pdftotext -layout {} - 2>/dev/null", pdf.string()).c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer;
-  while (std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
-  pclose(pipe);
-  return out;
+  return testing::command_output(fmt::format("pdftotext -layout {} -", pdf.string()));
 }
 
 TEST(StatisticsReport, ARenderedReportReadsBackWithItsFiguresAndTexts) {

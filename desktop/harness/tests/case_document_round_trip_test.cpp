@@ -23,6 +23,7 @@ namespace korvanta::desktop::harness {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::dialog;
 using testing::HarnessRun;
 using testing::line_value;
 using testing::reported;
@@ -64,7 +65,6 @@ class CaseDocumentRoundTrip : public ::testing::Test {
     return answer.value("ok", Json());
   }
   static Json error(const HarnessRun& r, std::size_t i) { return line_value(r.answers.at(i)).value("error", Json()); }
-  static Json dialog(Json answer) { return Json{{"dialog", std::move(answer)}}; }
   fs::path copies() const { return cache.path() / "app.korvanta.desktop" / "documents"; }
 
   TempFolder folder;

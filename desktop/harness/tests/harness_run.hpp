@@ -23,10 +23,13 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/tests/command_output.hpp"
 
 extern char** environ;
 
 namespace korvanta::desktop::harness::testing {
+
+using korvanta::testing::command_output;
 
 inline std::filesystem::path harness_binary() {
   if (const char* bin = std::getenv("KORVANTA_TEST_BIN")) return std::filesystem::path(bin) / "korvanta-harness";
@@ -172,17 +175,6 @@ inline std::vector<std::string> reported(const HarnessRun& r, std::string_view p
     if (line.starts_with(lead)) lines.push_back(line.substr(lead.size()));
   }
   return lines;
-}
-
-// What a command (a poppler tool reading a PDF the harness wrote) prints on standard output.
-inline std::string command_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  pclose(pipe);
-  return out;
 }
 
 // One request line's value: {"command": …, "args": …}.

@@ -18,6 +18,7 @@ namespace korvanta::desktop::harness {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::dialog;
 using testing::request;
 using testing::TempFolder;
 
@@ -31,8 +32,6 @@ std::string file_text(const fs::path& path) {
   all << in.rdbuf();
   return all.str();
 }
-
-Json dialog(Json answer) { return Json{{"dialog", std::move(answer)}}; }
 
 // The bytes of a {"bytes": BASE64} answer.
 std::string answer_bytes(const Json& answer) {
