@@ -102,6 +102,10 @@ using Result = std::expected<T, CoreError>;
 inline void push_field_error(FieldErrors& errors, std::string_view field, std::string_view code) {
   errors.push_back({field, code});
 }
+// The same, only when `fault` holds: a validator states each check as one line in its fixed order.
+inline void push_field_error_if(FieldErrors& errors, bool fault, std::string_view field, std::string_view code) {
+  if (fault) push_field_error(errors, field, code);
+}
 Result<void> into_validation_result(FieldErrors errors);
 
 // Absent stays absent; a present text is trimmed of Unicode white space at both ends and becomes

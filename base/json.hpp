@@ -205,6 +205,15 @@ inline void append_json_key(std::string& out, std::string_view name) {
   out.push_back(':');
 }
 
+// One member of the object whose text `out` ends in, the comma before it unless it is the first
+// (the object's opening brace is already written).
+template <class T>
+void append_json_member(std::string& out, std::string_view name, const T& value) {
+  if (out.back() != '{') out.push_back(',');
+  append_json_key(out, name);
+  append_json(out, value);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading
 

@@ -26,7 +26,6 @@
 #include "base/json.hpp"
 #include "base/timestamp.hpp"
 #include "core/customer.hpp"
-#include "core/invoice/document_rows.hpp"
 #include "core/job.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "core/vehicle.hpp"
@@ -36,6 +35,7 @@
 #include "desktop/dispatcher.hpp"
 #include "desktop/secret_store.hpp"
 #include "desktop/worker_pool.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/queries/master_data_lists.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
@@ -326,7 +326,7 @@ void list_documents_floor(benchmark::State& state) {
       "   AS reminder_level"
       "   FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3)"
       " ORDER BY issue_date DESC, document_number DESC",
-      core::invoice::kDocumentPaidSql, core::invoice::kDocumentCancelledSql);
+      store::kDocumentPaidSql, store::kDocumentCancelledSql);
   std::size_t bytes = 0;
   for (auto _ : state) bytes = w.floor_query(sql, {w.organization_id, "2025-01-01", "2025-12-31"});
   report(state, bytes);

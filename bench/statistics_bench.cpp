@@ -26,7 +26,6 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "core/customer.hpp"
-#include "core/invoice/document_rows.hpp"
 #include "core/job.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/vehicle.hpp"
@@ -37,6 +36,7 @@
 #include "desktop/dispatcher.hpp"
 #include "desktop/secret_store.hpp"
 #include "desktop/worker_pool.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/transaction.hpp"
 
 namespace {
@@ -153,8 +153,8 @@ Workshop& workshop() {
 }
 
 // A document's payment sum and whether a cancellation names it: the subqueries the commands run.
-using core::invoice::kDocumentCancelledSql;
-using core::invoice::kDocumentPaidSql;
+using store::kDocumentCancelledSql;
+using store::kDocumentPaidSql;
 
 // Every document of the span with what its figures are made of, one JSON object per row.
 std::string documents_sql(std::string_view where) {

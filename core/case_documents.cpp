@@ -164,18 +164,13 @@ Result<store::CaseDocument> case_document_set_archived(store::Transaction& tx, c
   return run_action(
       tx, context, operation_id, kSetCaseDocumentArchivedAction, request,
       [&](ActionScope& scope) -> Result<store::CaseDocument> {
-        store::CaseDocument document = TRY(load_or_not_found<store::CaseDocument>(scope.tx(), scope.context(), id));
-        if (document.meta.version != expected_version) {
-          return std::unexpected(
-              CoreError::conflict("case_document", uuid_string(id), expected_version, document.meta.version));
-        }
+        store::CaseDocument document =
+            TRY(load_at_version<store::CaseDocument>(scope.tx(), scope.context(), id, expected_version));
         if (archived && document.issued_document_id) {
           return std::unexpected(CoreError::rule("invoice_pdf_cannot_be_hidden"));
         }
-        document.meta.version += 1;
+        document = next_version(std::move(document), scope.context());
         document.meta.archived_at = archived ? std::optional(scope.context().at) : std::nullopt;
-        document.meta.updated_at = scope.context().at;
-        document.meta.updated_by = scope.context().actor_id;
         TRY(store::update_row(scope.tx(), document));
         TRY(scope.record(
             case_document_change_details(document, archived ? ChangeAction::archived : ChangeAction::restored)));

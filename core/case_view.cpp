@@ -61,20 +61,17 @@ OrderedJson write_calculation_revision(const store::CalculationRevisionRow& revi
 std::string write_case_view(const CaseView& view) {
   OrderedJson revisions = OrderedJson::array();
   for (const auto& revision : view.revisions) revisions.push_back(write_calculation_revision(revision));
-  OrderedJson json = OrderedJson::object();
-  json["calculation_version"] = view.calculation_version;
-  json["data"] = view.data;
-  json["totals"] = pdr::write_calculation_totals(view.totals);
-  json["revisions"] = std::move(revisions);
-  json["catalog"] = view.catalog;
-  json["catalog_version"] = view.catalog_version;
-  json["settings_configured"] = view.settings_configured;
-  json["photo_count"] = view.photo_count;
-  // The job item is written by the job list's own writer, in front of the other members.
-  std::string out = "{\"job\":";
-  append_job_list_item(out, view.job);
-  out.push_back(',');
-  out += std::string_view(to_compact_text(json)).substr(1);
+  std::string out = "{";
+  append_json_member(out, "job", view.job);
+  append_json_member(out, "calculation_version", view.calculation_version);
+  append_json_member(out, "data", view.data);
+  append_json_member(out, "totals", pdr::write_calculation_totals(view.totals));
+  append_json_member(out, "revisions", revisions);
+  append_json_member(out, "catalog", view.catalog);
+  append_json_member(out, "catalog_version", view.catalog_version);
+  append_json_member(out, "settings_configured", view.settings_configured);
+  append_json_member(out, "photo_count", view.photo_count);
+  out.push_back('}');
   return out;
 }
 

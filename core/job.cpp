@@ -14,22 +14,6 @@ namespace korvanta::core {
 
 namespace {
 
-Result<store::Job> load_job_at_version(ActionScope& scope, const Identifier& job_id, std::uint64_t expected_version) {
-  store::Job stored = TRY(load_or_not_found<store::Job>(scope.tx(), scope.context(), job_id));
-  if (stored.meta.version != expected_version) {
-    return std::unexpected(CoreError::conflict("job", uuid_string(job_id), expected_version, stored.meta.version));
-  }
-  return stored;
-}
-
-// Stamps the change; the row writer then insists on the stored version still being one less.
-store::Job next_version(store::Job job, const store::OperationContext& context) {
-  job.meta.version += 1;
-  job.meta.updated_at = context.at;
-  job.meta.updated_by = context.actor_id;
-  return job;
-}
-
 Result<store::Job> write_changed_job(ActionScope& scope, store::Job job, ChangeAction action, Json details) {
   TRY(store::update_row(scope.tx(), job));
   TRY(scope.record(record_entity_change(EntityType::job, job, action, std::move(details))));
@@ -64,7 +48,7 @@ Result<store::Job> job_update_details(store::Transaction& tx, const store::Opera
       {"data", store::data_value<store::Job>(data)}, {"expected_version", expected_version}, {"id", uuid_string(job_id)}};
   return run_action(
       tx, context, operation_id, kJobUpdateDetailsAction, request, [&](ActionScope& scope) -> Result<store::Job> {
-        store::Job stored = TRY(load_job_at_version(scope, job_id, expected_version));
+        store::Job stored = TRY(load_at_version<store::Job>(scope.tx(), scope.context(), job_id, expected_version));
         // Checked before anything of the new data: even an update that changes nothing is refused.
         if (job_status_frozen(stored.status)) return std::unexpected(CoreError::rule("job_frozen"));
         if (references_changed(stored.data, data)) {
@@ -84,7 +68,7 @@ Result<store::Job> job_change_status(store::Transaction& tx, const store::Operat
                         {"to", std::string(store::job_status_key(to))}};
   return run_action(
       tx, context, operation_id, kJobChangeStatusAction, request, [&](ActionScope& scope) -> Result<store::Job> {
-        store::Job stored = TRY(load_job_at_version(scope, job_id, expected_version));
+        store::Job stored = TRY(load_at_version<store::Job>(scope.tx(), scope.context(), job_id, expected_version));
         const store::JobStatus from = stored.status;
         if (!job_status_transition_allowed(from, to)) {
           return std::unexpected(CoreError::invalid_transition(store::job_status_key(from), store::job_status_key(to)));

@@ -64,3 +64,11 @@ void append_job_list_item(std::string& out, const JobListItem& item);
 std::string job_list_item_text(const JobListItem& item);
 
 }  // namespace korvanta::core
+
+namespace korvanta {
+// An item inside another answer is written by the same writer.
+template <>
+struct JsonText<core::JobListItem> {
+  static void append(std::string& out, const core::JobListItem& item) { core::append_job_list_item(out, item); }
+};
+}  // namespace korvanta

@@ -52,26 +52,6 @@ struct NoCheck {
 
 namespace master_record_detail {
 
-template <class R>
-Result<R> load_at_version(ActionScope& scope, const Identifier& id, std::uint64_t expected_version) {
-  R stored = TRY(load_or_not_found<R>(scope.tx(), scope.context(), id));
-  if (stored.meta.version != expected_version) {
-    return std::unexpected(
-        CoreError::conflict(store::RecordFields<R>::table, uuid_string(id), expected_version, stored.meta.version));
-  }
-  return stored;
-}
-
-// Raises the version and stamps the change; the row writer then insists on the stored version
-// still being one less.
-template <class R>
-R next_version(R record, const store::OperationContext& context) {
-  record.meta.version += 1;
-  record.meta.updated_at = context.at;
-  record.meta.updated_by = context.actor_id;
-  return record;
-}
-
 // The details of a record's change records: the traits' `change_details(record)` where it has
 // one, else none.
 template <class R>
@@ -122,12 +102,12 @@ Result<R> update_master_record(store::Transaction& tx, const store::OperationCon
   const Json request = {
       {"id", uuid_string(id)}, {"expected_version", expected_version}, {"data", store::data_value<R>(data)}};
   return run_action(tx, context, operation_id, T::update_action, request, [&](ActionScope& scope) -> Result<R> {
-    R stored = TRY(master_record_detail::load_at_version<R>(scope, id, expected_version));
+    R stored = TRY(load_at_version<R>(scope.tx(), scope.context(), id, expected_version));
     if (stored.meta.archived_at) return std::unexpected(CoreError::rule(T::archived_rule));
     TRY(check(scope, std::as_const(stored), std::as_const(data)));
     stored.data = TRY(T::validate(std::move(data)));
     stored.meta.archived_at.reset();
-    return master_record_detail::write_update(scope, master_record_detail::next_version(std::move(stored), scope.context()),
+    return master_record_detail::write_update(scope, next_version(std::move(stored), scope.context()),
                                               ChangeAction::updated);
   });
 }
@@ -141,9 +121,9 @@ Result<R> set_master_record_archived(store::Transaction& tx, const store::Operat
   using T = MasterRecordTraits<R>;
   const Json request = {{"id", uuid_string(id)}, {"expected_version", expected_version}, {"archived", archived}};
   return run_action(tx, context, operation_id, T::archive_action, request, [&](ActionScope& scope) -> Result<R> {
-    R stored = TRY(master_record_detail::load_at_version<R>(scope, id, expected_version));
+    R stored = TRY(load_at_version<R>(scope.tx(), scope.context(), id, expected_version));
     if (archived) TRY(check(scope, std::as_const(stored)));
-    R record = master_record_detail::next_version(std::move(stored), scope.context());
+    R record = next_version(std::move(stored), scope.context());
     record.meta.archived_at = archived ? std::optional<Timestamp>(scope.context().at) : std::nullopt;
     return master_record_detail::write_update(scope, std::move(record),
                                               archived ? ChangeAction::archived : ChangeAction::restored);

@@ -88,12 +88,11 @@ Result<store::Attachment> attachment_update(store::Transaction& tx, const store:
                         {"id", uuid_string(attachment_id)}};
   return run_action(tx, context, operation_id, "attachment.update", request,
                     [&](ActionScope& scope) -> Result<store::Attachment> {
-                      store::Attachment stored = TRY(master_record_detail::load_at_version<store::Attachment>(
-                          scope, attachment_id, expected_version));
+                      store::Attachment stored = TRY(load_at_version<store::Attachment>(
+                          scope.tx(), scope.context(), attachment_id, expected_version));
                       stored.data = TRY(validate_caption(std::move(details)));
-                      return master_record_detail::write_update(
-                          scope, master_record_detail::next_version(std::move(stored), scope.context()),
-                          ChangeAction::updated);
+                      return master_record_detail::write_update(scope, next_version(std::move(stored), scope.context()),
+                                                                ChangeAction::updated);
                     });
 }
 

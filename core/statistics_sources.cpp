@@ -7,11 +7,12 @@
 
 #include "base/timestamp.hpp"
 #include "core/customer_record.hpp"
+#include "core/invoice/balance.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/statistics.hpp"
-#include "core/statistics_documents.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/queries/job_items.hpp"
 #include "store/store.hpp"
 
@@ -25,17 +26,17 @@ bool within(Timestamp at, Date from, Date to) {
   return from <= day && day <= to;
 }
 
-Result<RevenueEntry> revenue_entry(const DocumentFigures& document) {
+Result<RevenueEntry> revenue_entry(const store::DocumentFigures& document) {
   RevenueEntry entry;
-  entry.label = document.recipient_name;
+  entry.label = document.head.recipient_name;
   entry.damage_type = document.damage_type;
   entry.customer_id = document.customer_id;
   entry.net = document.net;
-  entry.issue_date = document.issue_date;
+  entry.issue_date = document.head.issue_date;
   entry.kind = document.customer_kind.value_or(store::CustomerKind::business);
   // A cancellation and a cancelled invoice are neither paid nor unpaid: together they earned nothing.
-  if (document.kind == invoice::DocumentKind::cancellation) return entry;
-  const auto balance = TRY(figures_balance(document));
+  if (document.kind == store::DocumentKind::cancellation) return entry;
+  const auto balance = TRY(invoice::document_balance(document.head.gross, document.balance));
   if (balance.state == invoice::PaymentState::cancelled) return entry;
   entry.paid = TRY(prorate_amount(entry.net, balance.gross, balance.paid));
   entry.unpaid = TRY(subtract_amounts(entry.net, entry.paid));
@@ -49,7 +50,7 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
   const auto [from, to] = period;
   store::Connection connection(store.connection);
 
-  const auto documents = TRY(list_document_figures(connection, organization_id, from, to));
+  const auto documents = TRY(store::list_document_figures(connection, organization_id, from, to));
   std::vector<RevenueEntry> revenue;
   revenue.reserve(documents.size());
   for (const auto& document : documents) revenue.push_back(TRY(revenue_entry(document)));

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/date.hpp"
+
 namespace korvanta::core::accounting {
 
 namespace {
@@ -33,7 +35,7 @@ std::string amount_text(Money cents, const CsvFormat& format) {
 std::string date_text(const std::optional<Date>& date, const CsvFormat& format) {
   if (!date) return {};
   if (format.date_format == DateFormat::iso) return fmt_date(*date);
-  return fmt::format("{:02}.{:02}.{:04}", date->day, date->month, date->year);
+  return fmt_date_de(*date);
 }
 
 std::string text_or_empty(const std::optional<std::string>& text) { return text.value_or(std::string()); }

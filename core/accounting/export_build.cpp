@@ -8,6 +8,8 @@
 #include "base/sha256.hpp"
 #include "core/accounting/csv_writer.hpp"
 #include "core/services/helpers.hpp"
+#include "store/queries/issued_documents.hpp"
+#include "store/rows/payment_rows.hpp"
 
 namespace korvanta::core::accounting {
 
@@ -33,24 +35,23 @@ Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Ide
 
 // Each payment with its document, loaded once per document.
 Result<std::vector<PaymentWithDocument>> payments_with_documents(store::Transaction& tx,
-                                                                 const Identifier& organization_id,
+                                                                 const store::OperationContext& context,
                                                                  std::vector<store::Payment> payments) {
-  std::map<Identifier, std::shared_ptr<const ExportDocument>> documents;
+  std::map<Identifier, std::shared_ptr<const invoice::IssuedDocument>> documents;
   std::vector<PaymentWithDocument> paired;
   paired.reserve(payments.size());
   for (auto& payment : payments) {
     auto& document = documents[payment.document_id];
     if (!document) {
-      auto found = TRY(find_issued_document(tx, organization_id, payment.document_id));
-      if (!found) return std::unexpected(not_found_error("issued_document", payment.document_id));
-      document = std::make_shared<const ExportDocument>(std::move(*found));
+      document = std::make_shared<const invoice::IssuedDocument>(
+          TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, payment.document_id)));
     }
     paired.push_back({std::move(payment), document});
   }
   return paired;
 }
 
-void add_earlier_period_warnings(ValidationReport& report, std::span<const ExportDocument> documents,
+void add_earlier_period_warnings(ValidationReport& report, std::span<const invoice::IssuedDocument> documents,
                                  const ExportRequest& request) {
   for (const auto& document : documents) {
     const auto& corrects = document.snapshot.corrects;
@@ -68,6 +69,29 @@ std::string export_file_name(const ExportRequest& request) {
   return fmt::format("korvanta-buchungen_{}_{}.csv", request.period_from, request.period_to);
 }
 
+// The rows of the period with their totals and warnings. The period's documents, each with its
+// whole snapshot, are the largest thing an export holds: they are let go here, before the file's
+// text is written from the rows.
+Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::OperationContext& context,
+                                     const ExportRequest& request, BuiltExport& built) {
+  const Identifier& organization = context.organization_id;
+  const auto documents = TRY(store::list_issued_documents_in_period<invoice::IssuedDocument>(
+      tx, organization, request.period_from, request.period_to));
+  std::vector<PaymentWithDocument> payments;
+  if (request.include_payments) {
+    auto received = TRY(store::list_payments_in_period(tx, organization, request.period_from, request.period_to));
+    payments = TRY(payments_with_documents(tx, context, std::move(received)));
+  }
+
+  AccountingRowSet set = TRY(accounting_rows(documents, payments, built.configuration.account_mapping));
+  built.totals = TRY(compute_source_totals(documents, payments));
+  TRY(reconcile_export(built.totals, set.rows));
+
+  built.validation = std::move(set.report);
+  add_earlier_period_warnings(built.validation, documents, request);
+  return set;
+}
+
 }  // namespace
 
 Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store::OperationContext& context,
@@ -78,24 +102,12 @@ Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store:
   built.configuration = TRY(read_configuration(tx, organization));
   built.configuration_sha256 = configuration_sha256(built.configuration);
 
-  const auto documents = TRY(list_issued_documents_in_period(tx, organization, request.period_from, request.period_to));
-  std::vector<PaymentWithDocument> payments;
-  if (request.include_payments) {
-    auto received = TRY(list_payments_in_period(tx, organization, request.period_from, request.period_to));
-    payments = TRY(payments_with_documents(tx, organization, std::move(received)));
-  }
-
-  AccountingRowSet set = TRY(accounting_rows(documents, payments, built.configuration.account_mapping));
-  built.totals = TRY(compute_source_totals(documents, payments));
-  TRY(reconcile_export(built.totals, set.rows));
-
-  built.validation = std::move(set.report);
-  add_earlier_period_warnings(built.validation, documents, request);
+  AccountingRowSet set = TRY(period_rows(tx, context, request, built));
 
   std::vector<std::string> source_ids;
   source_ids.reserve(set.sources.size());
   for (const auto& source : set.sources) source_ids.push_back(source.source_id);
-  built.previous_exports = TRY(find_previous_exports(tx, organization, kGenericCsvProvider, source_ids));
+  built.previous_exports = TRY(store::find_previous_exports(tx, organization, kGenericCsvProvider, source_ids));
   if (!built.previous_exports.empty()) {
     push_missing_mapping_issue(built.validation, "records_already_exported", std::nullopt,
                                fmt::format("{} earlier export(s)", built.previous_exports.size()));

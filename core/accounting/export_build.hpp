@@ -11,8 +11,8 @@
 #include "base/error.hpp"
 #include "core/accounting/export_manifest.hpp"
 #include "core/accounting/export_rows.hpp"
-#include "core/accounting/export_store.hpp"
 #include "core/accounting/reconciliation.hpp"
+#include "store/rows/accounting_export_rows.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -25,7 +25,7 @@ struct BuiltExport {
   ReconciliationTotals totals;  // from the sources
   std::vector<SourceRef> sources;
   std::string content;  // the file's bytes, byte order mark included
-  std::vector<PreviousExport> previous_exports;  // oldest first
+  std::vector<store::PreviousExport> previous_exports;  // oldest first
   std::string file_name;
   std::uint64_t row_count = 0;
 };

@@ -24,6 +24,7 @@
 #include "base/money.hpp"
 #include "base/timestamp.hpp"
 #include "core/accounting/account_mapping.hpp"
+#include "core/invoice/issued_document.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
@@ -74,18 +75,10 @@ void push_export_issue(ValidationReport& report, std::string_view code, std::opt
 void push_missing_mapping_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
                                 std::optional<std::string> detail);
 
-// An issued document as the export reads it: everything else comes from its snapshot.
-struct ExportDocument {
-  Identifier id{};
-  invoice::DocumentKind kind = invoice::DocumentKind::invoice;
-  std::string document_number;
-  invoice::DocumentSnapshot snapshot;
-};
-
 // Several payments of one document share it.
 struct PaymentWithDocument {
   store::Payment payment;  // a reversal has its negative amount and is booked exactly as stored
-  std::shared_ptr<const ExportDocument> document;
+  std::shared_ptr<const invoice::IssuedDocument> document;
 };
 
 enum class CsvRecordType : std::uint8_t { invoice, cancellation, payment };
@@ -127,7 +120,7 @@ struct AccountingRowSet {
 // Documents by issue date, then number bytes (RE-10 before RE-9); one row per tax group in
 // snapshot order. Payments by received_on, recorded_at, id; one row each. Without a mapping one
 // "no_account_mapping" warning and no account lookups. The inputs may come in any order.
-Result<AccountingRowSet> accounting_rows(std::span<const ExportDocument> documents,
+Result<AccountingRowSet> accounting_rows(std::span<const invoice::IssuedDocument> documents,
                                          std::span<const PaymentWithDocument> payments,
                                          const std::optional<AccountMapping>& mapping);
 

@@ -2,8 +2,8 @@
 
 #include "base/sha256.hpp"
 #include "core/accounting/export_build.hpp"
-#include "core/accounting/export_store.hpp"
 #include "core/services/helpers.hpp"
+#include "store/rows/accounting_export_rows.hpp"
 
 namespace korvanta::core::accounting {
 
@@ -49,6 +49,32 @@ ChangeRecord export_change(const ExportManifest& manifest, const OrderedJson& wr
   };
 }
 
+// The row of the export with the manifest's text (made once by the caller) and the bytes, then
+// one item per source, in order.
+Result<void> store_export(store::Transaction& tx, const ExportManifest& manifest, std::string_view manifest_text,
+                          std::string_view content) {
+  std::vector<store::ExportItem> items;
+  items.reserve(manifest.sources.size());
+  for (const SourceRef& source : manifest.sources) {
+    items.push_back({kSourceTypeKeys[static_cast<std::size_t>(source.source_type)], source.source_id,
+                     source.reference});
+  }
+  return store::insert_accounting_export(tx,
+                                         store::ExportRow{.id = manifest.id,
+                                                          .organization_id = manifest.organization_id,
+                                                          .provider = manifest.provider,
+                                                          .period_from = manifest.request.period_from,
+                                                          .period_to = manifest.request.period_to,
+                                                          .manifest = manifest_text,
+                                                          .file_name = manifest.file_name,
+                                                          .content = content,
+                                                          .content_sha256 = manifest.content_sha256,
+                                                          .created_at = manifest.created_at,
+                                                          .created_by = manifest.created_by,
+                                                          .device_id = manifest.device_id},
+                                         items);
+}
+
 }  // namespace
 
 Result<std::optional<VersionedValue<AccountMapping>>> load_account_mapping(store::Transaction& tx,
@@ -81,7 +107,7 @@ Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store
                       ExportManifest manifest = manifest_of(context, request, built);
                       const OrderedJson written(manifest);
                       std::string text = to_compact_text(written);
-                      TRY(insert_accounting_export(scope.tx(), manifest, text, built.content));
+                      TRY(store_export(scope.tx(), manifest, text, built.content));
                       TRY(scope.record(export_change(manifest, written)));
                       return ExecutedExport{std::move(manifest), std::move(text)};
                     });

@@ -1,5 +1,7 @@
 #include "core/invoice/balance.hpp"
 
+#include "store/queries/issued_documents.hpp"
+
 namespace korvanta::core::invoice {
 
 Result<DocumentBalance> document_balance(Money gross, Money paid, bool cancelled) {
@@ -10,6 +12,10 @@ Result<DocumentBalance> document_balance(Money gross, Money paid, bool cancelled
                              : outstanding == 0 ? PaymentState::paid
                                                 : PaymentState::overpaid;
   return DocumentBalance{gross, paid, outstanding, state};
+}
+
+Result<DocumentBalance> document_balance(Money gross, const store::BalanceInputs& inputs) {
+  return document_balance(gross, inputs.paid, inputs.cancelled);
 }
 
 OrderedJson write_document_balance(const DocumentBalance& balance) {

@@ -11,6 +11,10 @@
 #include "base/json.hpp"
 #include "base/money.hpp"
 
+namespace korvanta::store {
+struct BalanceInputs;
+}  // namespace korvanta::store
+
 namespace korvanta::core::invoice {
 
 // The order is the order of the key table; do not reorder.
@@ -33,6 +37,8 @@ struct DocumentBalance {
 // the state by the first that holds: nothing paid (a payment and its reversal cancel out) open,
 // something open partially_paid, nothing open paid, else overpaid.
 Result<DocumentBalance> document_balance(Money gross, Money paid, bool cancelled);
+// The same over the inputs as the store reads them beside a document.
+Result<DocumentBalance> document_balance(Money gross, const store::BalanceInputs& inputs);
 
 OrderedJson write_document_balance(const DocumentBalance& balance);
 

@@ -1,11 +1,13 @@
 #include "core/invoice/billing_status.hpp"
 
 #include <string>
+#include <utility>
 
 #include "core/invoice/balance.hpp"
 #include "core/invoice/document_views.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/services/helpers.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/records/job.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -21,7 +23,7 @@ bool in_closing_status(store::JobStatus status) {
 // Stops at the first invoice with money open: the rest cannot change the answer.
 Result<store::JobStatus> billing_target(ActionScope& scope, const Identifier& job_id) {
   const Identifier& organization = scope.context().organization_id;
-  const auto invoices = TRY(list_open_invoices_of_job(scope.tx(), organization, job_id));
+  const auto invoices = TRY(store::list_open_invoices_of_job(scope.tx(), organization, job_id));
   if (invoices.empty()) return store::JobStatus::abgeschlossen;
   for (const Identifier& id : invoices) {
     const IssuedDocument document = TRY(load_or_not_found<IssuedDocument>(scope.tx(), scope.context(), id));
@@ -42,11 +44,14 @@ Result<void> sync_job_billing_status(ActionScope& scope, const Identifier& job_i
                   {"reason", "billing"},
                   {"to", std::string(store::job_status_key(target))}};
   job.status = target;
-  job.meta.version += 1;
-  job.meta.updated_at = scope.context().at;
-  job.meta.updated_by = scope.context().actor_id;
+  job = next_version(std::move(job), scope.context());
   TRY(store::update_row(scope.tx(), job));
   return scope.record(record_entity_change(EntityType::job, job, ChangeAction::status_changed, std::move(details)));
+}
+
+Result<void> sync_job_of(ActionScope& scope, const IssuedDocument& document) {
+  if (!document.job_id) return {};
+  return sync_job_billing_status(scope, *document.job_id);
 }
 
 }  // namespace korvanta::core::invoice

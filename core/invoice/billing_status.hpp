@@ -15,10 +15,15 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
+#include "core/invoice/issued_document.hpp"
 #include "core/services/operation_frame.hpp"
 
 namespace korvanta::core::invoice {
 
 Result<void> sync_job_billing_status(ActionScope& scope, const Identifier& job_id);
+
+// The sync of the job of a document just issued, cancelled or paid on; a document without a job
+// moves nothing.
+Result<void> sync_job_of(ActionScope& scope, const IssuedDocument& document);
 
 }  // namespace korvanta::core::invoice

@@ -20,10 +20,6 @@ std::string without_spaces(std::string text) {
   return text;
 }
 
-void report(FieldErrors& errors, bool fault, std::string_view field, std::string_view code) {
-  if (fault) push_field_error(errors, field, code);
-}
-
 void normalise(InvoicingConfig& config) {
   IssuerProfile& issuer = config.issuer;
   issuer.name = trimmed(issuer.name);
@@ -54,33 +50,35 @@ void normalise(InvoicingConfig& config) {
 }
 
 void check_issuer(const IssuerProfile& issuer, FieldErrors& errors) {
-  report(errors, issuer.name.empty(), "issuer.name", "required");
-  report(errors, issuer.street.empty(), "issuer.street", "required");
-  report(errors, issuer.postal_code.empty(), "issuer.postal_code", "required");
-  report(errors, issuer.city.empty(), "issuer.city", "required");
+  push_field_error_if(errors, issuer.name.empty(), "issuer.name", "required");
+  push_field_error_if(errors, issuer.street.empty(), "issuer.street", "required");
+  push_field_error_if(errors, issuer.postal_code.empty(), "issuer.postal_code", "required");
+  push_field_error_if(errors, issuer.city.empty(), "issuer.city", "required");
   // Two bytes, whatever they are.
-  report(errors, issuer.country_code.size() != 2, "issuer.country_code", "invalid");
-  report(errors, !issuer.tax_number && !issuer.vat_id, "issuer.tax_number", "tax_number_or_vat_id_required");
+  push_field_error_if(errors, issuer.country_code.size() != 2, "issuer.country_code", "invalid");
+  push_field_error_if(errors, !issuer.tax_number && !issuer.vat_id, "issuer.tax_number",
+                      "tax_number_or_vat_id_required");
   if (issuer.bank) {
-    report(errors, issuer.bank->account_holder.empty(), "issuer.bank.account_holder", "required");
-    report(errors, !iban_is_valid(issuer.bank->iban), "issuer.bank.iban", "invalid");
+    push_field_error_if(errors, issuer.bank->account_holder.empty(), "issuer.bank.account_holder", "required");
+    push_field_error_if(errors, !iban_is_valid(issuer.bank->iban), "issuer.bank.iban", "invalid");
   }
 }
 
 void check_tax_codes(const std::vector<TaxCode>& tax_codes, FieldErrors& errors) {
   static const Decimal hundred = Decimal::from_i64(100);
-  report(errors, tax_codes.empty(), "tax_codes", "required");
+  push_field_error_if(errors, tax_codes.empty(), "tax_codes", "required");
   for (std::size_t i = 0; i < tax_codes.size(); ++i) {
     const TaxCode& tax_code = tax_codes[i];
     const bool untaxed = tax_code.treatment != TaxTreatment::taxable;
-    report(errors, tax_code.code.empty(), "tax_codes.code", "required");
-    report(errors, find_tax_code(std::span(tax_codes).first(i), tax_code.code) != nullptr, "tax_codes.code",
-           "duplicate");
-    report(errors, tax_code.rate_percent.is_negative() || tax_code.rate_percent > hundred, "tax_codes.rate_percent",
-           "out_of_range");
-    report(errors, untaxed && !tax_code.rate_percent.is_zero(), "tax_codes.rate_percent",
+    push_field_error_if(errors, tax_code.code.empty(), "tax_codes.code", "required");
+    push_field_error_if(errors, find_tax_code(std::span(tax_codes).first(i), tax_code.code) != nullptr,
+                        "tax_codes.code", "duplicate");
+    push_field_error_if(errors, tax_code.rate_percent.is_negative() || tax_code.rate_percent > hundred,
+                        "tax_codes.rate_percent", "out_of_range");
+    push_field_error_if(errors, untaxed && !tax_code.rate_percent.is_zero(), "tax_codes.rate_percent",
            "must_be_zero_for_untaxed_treatment");
-    report(errors, untaxed && !tax_code.invoice_note, "tax_codes.invoice_note", "required_for_untaxed_treatment");
+    push_field_error_if(errors, untaxed && !tax_code.invoice_note, "tax_codes.invoice_note",
+                        "required_for_untaxed_treatment");
   }
 }
 
@@ -99,11 +97,11 @@ bool has_control_character(std::string_view text) {
 // stands, a trailing tab or line break as well: the stored prefix is what every document number
 // begins with.
 void check_series(const NumberSeries& series, std::string_view field, FieldErrors& errors) {
-  report(errors, trim_unicode(series.series).empty(), field, "series_required");
-  report(errors, series.width < 1 || series.width > 10, field, "width_out_of_range");
-  report(errors,
-         char_count(trim_unicode(series.prefix)) > kMaxPrefixChars || has_control_character(series.prefix), field,
-         "prefix_invalid");
+  push_field_error_if(errors, trim_unicode(series.series).empty(), field, "series_required");
+  push_field_error_if(errors, series.width < 1 || series.width > 10, field, "width_out_of_range");
+  push_field_error_if(errors,
+                      char_count(trim_unicode(series.prefix)) > kMaxPrefixChars || has_control_character(series.prefix),
+                      field, "prefix_invalid");
 }
 
 }  // namespace
@@ -133,7 +131,7 @@ Result<InvoicingConfig> validate_invoicing_config(InvoicingConfig config) {
   check_tax_codes(config.tax_codes, errors);
   check_series(config.invoice_series, "invoice_series", errors);
   check_series(config.cancellation_series, "cancellation_series", errors);
-  report(errors, config.payment_terms_days > kMaxPaymentTermsDays, "payment_terms_days", "out_of_range");
+  push_field_error_if(errors, config.payment_terms_days > kMaxPaymentTermsDays, "payment_terms_days", "out_of_range");
   TRY(into_validation_result(std::move(errors)));
   return config;
 }

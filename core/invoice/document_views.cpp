@@ -3,42 +3,34 @@
 #include <utility>
 
 #include "base/sha256.hpp"
-#include "core/invoice/document_rows.hpp"
 #include "core/payments/payment_reminder.hpp"
 #include "core/services/change_record.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/rows/payment_rows.hpp"
 
 namespace korvanta::core::invoice {
 
 namespace {
 
+using ListedDocument = store::ListedDocument<IssuedDocument, payments::ReminderLevel>;
+
 // A cancellation settles itself: its (negative) gross counts as paid, nothing is open.
-Result<DocumentBalance> listed_balance(const ListedDocumentRow& listed) {
+Result<DocumentBalance> listed_balance(const ListedDocument& listed) {
   const Money gross = listed.document.snapshot.totals.gross;
   if (listed.document.kind == DocumentKind::cancellation) return document_balance(gross, gross, false);
-  return document_balance(gross, listed.paid, listed.cancelled);
+  return document_balance(gross, listed.balance);
 }
 
 // The stored text is judged as it lies, not as the snapshot writer would write it again: one
 // extra blank is a change to the document.
 Result<bool> snapshot_intact(store::Connection connection, const Identifier& organization_id,
                              const Identifier& document_id) {
-  auto stored = TRY(find_stored_snapshot(connection, organization_id, document_id));
+  auto stored = TRY(store::find_stored_snapshot(connection, organization_id, document_id));
   if (!stored) return std::unexpected(CoreError::storage("issued_document row vanished"));
   auto snapshot = from_json_text<DocumentSnapshot>(stored->text);
   if (!snapshot) return std::unexpected(serialization_error(snapshot.error()));
   if (sha256_hex(stored->text) != stored->sha256) return false;
   return snapshot->totals.gross == stored->gross_total;
-}
-
-// The levels follow one another, but the highest is taken rather than the latest so that the list
-// never shows less than was sent.
-std::optional<payments::ReminderLevel> highest_reminder_level(const std::vector<payments::ReminderLevel>& levels) {
-  std::optional<payments::ReminderLevel> highest;
-  for (const payments::ReminderLevel level : levels) {
-    if (!highest || level > *highest) highest = level;
-  }
-  return highest;
 }
 
 OrderedJson balance_json(const std::optional<DocumentBalance>& balance) {
@@ -50,14 +42,14 @@ OrderedJson balance_json(const std::optional<DocumentBalance>& balance) {
 
 Result<DocumentBalance> stored_document_balance(store::Connection connection, const Identifier& organization_id,
                                                 const IssuedDocument& document) {
-  const Money paid = TRY(store::sum_payments_of_document(connection, organization_id, document.id));
-  const bool cancelled = TRY(find_cancellation_of(connection, organization_id, document.id)).has_value();
-  return document_balance(document.snapshot.totals.gross, paid, cancelled);
+  return document_balance(document.snapshot.totals.gross,
+                          TRY(store::find_balance_inputs(connection, organization_id, document.id)));
 }
 
 Result<std::vector<DocumentListItem>> list_documents(store::Connection connection, const Identifier& organization_id,
                                                      Date from, Date to) {
-  auto documents = TRY(list_issued_documents(connection, organization_id, from, to));
+  auto documents = TRY((store::list_documents_with_balances<IssuedDocument, payments::ReminderLevel>(
+      connection, organization_id, from, to)));
   std::vector<DocumentListItem> items;
   items.reserve(documents.size());
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
@@ -71,7 +63,7 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
         .customer_name = document.snapshot.recipient.name,
         .job_number = document.snapshot.job_number,
         .balance = TRY(listed_balance(*it)),
-        .reminder_level = highest_reminder_level(it->reminder_levels),
+        .reminder_level = payments::highest_reminder_level(it->reminder_levels),
     });
   }
   return items;
@@ -86,8 +78,8 @@ Result<std::optional<DocumentDetail>> get_document(store::Connection connection,
   if (detail.document.kind == DocumentKind::invoice) {
     detail.balance = TRY(stored_document_balance(connection, organization_id, detail.document));
   }
-  detail.payments = TRY(list_payments_of_document(connection, organization_id, document_id));
-  detail.cancelled_by = TRY(find_cancellation_of(connection, organization_id, document_id));
+  detail.payments = TRY(store::list_payments_of_document(connection, organization_id, document_id));
+  detail.cancelled_by = TRY(store::find_cancellation_of(connection, organization_id, document_id));
   detail.integrity_ok = TRY(snapshot_intact(connection, organization_id, document_id));
   return detail;
 }

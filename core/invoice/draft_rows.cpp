@@ -1,6 +1,5 @@
 #include "core/invoice/draft_rows.hpp"
 
-#include <array>
 #include <utility>
 
 #include "core/customer_record.hpp"
@@ -10,28 +9,13 @@ namespace korvanta::core::invoice {
 
 namespace {
 
-store::ColumnResult<DraftListItem> draft_item_from_row(const store::Row& row) {
+DraftListItem draft_list_item(store::DraftWithNames<InvoiceDraft>&& row) {
   DraftListItem item;
-  item.draft = TRY(store::record_from_row<InvoiceDraft>(row));
+  item.draft = std::move(row.draft);
   // No customer row joined: an empty name.
-  if (TRY(row.optional_text("customer_kind"))) {
-    store::CustomerData customer;
-    customer.kind = TRY(store::enum_column(row, "customer_kind", store::from_key<store::CustomerKind>));
-    customer.company_name = TRY(row.optional_text("customer_company_name"));
-    customer.first_name = TRY(row.optional_text("customer_first_name"));
-    customer.last_name = TRY(row.optional_text("customer_last_name"));
-    item.customer_name = customer_display_name(customer);
-  }
-  item.job_number = TRY(row.optional_text("job_number"));
+  if (row.customer) item.customer_name = customer_display_name(*row.customer);
+  item.job_number = std::move(row.job_number);
   return item;
-}
-
-const std::string& item_statement(store::DraftItemQuery query) {
-  static const std::array<std::string, 2> statements{
-      store::draft_item_select(store::record_sql<InvoiceDraft>().columns, store::DraftItemQuery::by_id),
-      store::draft_item_select(store::record_sql<InvoiceDraft>().columns, store::DraftItemQuery::open),
-  };
-  return statements[static_cast<std::size_t>(query)];
 }
 
 }  // namespace
@@ -45,7 +29,7 @@ Result<void> update_invoice_draft_row(store::Transaction& tx, const InvoiceDraft
 }
 
 Result<void> delete_invoice_draft_row(store::Transaction& tx, const InvoiceDraft& draft) {
-  return store::delete_open_draft_row(tx, store::record_sql<InvoiceDraft>(), store::row_values(draft));
+  return store::delete_open_draft_row(tx, draft);
 }
 
 Result<std::optional<InvoiceDraft>> find_invoice_draft(store::Connection connection, const Identifier& organization_id,
@@ -55,17 +39,18 @@ Result<std::optional<InvoiceDraft>> find_invoice_draft(store::Connection connect
 
 Result<std::optional<DraftListItem>> find_draft_item(store::Connection connection, const Identifier& organization_id,
                                                      const Identifier& draft_id) {
-  auto stmt = TRY(connection.prepare(item_statement(store::DraftItemQuery::by_id)));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  TRY(stmt.bind(2, uuid_string(draft_id)));
-  return store::read_first_record<DraftListItem>(stmt, draft_item_from_row);
+  auto row = TRY(store::find_draft_with_names<InvoiceDraft>(connection, organization_id, draft_id));
+  if (!row) return std::nullopt;
+  return draft_list_item(std::move(*row));
 }
 
 Result<std::vector<DraftListItem>> list_open_draft_items(store::Connection connection,
                                                          const Identifier& organization_id) {
-  auto stmt = TRY(connection.prepare(item_statement(store::DraftItemQuery::open)));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  return store::read_all_records<DraftListItem>(stmt, draft_item_from_row);
+  auto rows = TRY(store::list_open_drafts_with_names<InvoiceDraft>(connection, organization_id));
+  std::vector<DraftListItem> items;
+  items.reserve(rows.size());
+  for (auto& row : rows) items.push_back(draft_list_item(std::move(row)));
+  return items;
 }
 
 OrderedJson write_draft_list_item(const DraftListItem& item) {

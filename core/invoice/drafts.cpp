@@ -21,10 +21,7 @@ Result<InvoiceDraft> check_draft_for_issue(store::Transaction& tx, const store::
   if (!found) return std::unexpected(not_found_error(kInvoiceDraftEntity, draft_id));
   // Before the version: an issued draft is refused as such, whatever version was expected.
   if (found->status == DraftStatus::issued) return std::unexpected(CoreError::rule("draft_already_issued"));
-  if (found->meta.version != expected_version) {
-    return std::unexpected(
-        CoreError::conflict(kInvoiceDraftEntity, uuid_string(draft_id), expected_version, found->meta.version));
-  }
+  TRY(check_version(*found, expected_version));
   return std::move(*found);
 }
 
@@ -63,9 +60,7 @@ Result<InvoiceDraft> invoice_draft_update(store::Transaction& tx, const store::O
       TRY(check_draft_references(scope.tx(), context, data));
     }
     draft.data = TRY(validate_draft(std::move(data)));
-    draft.meta.version += 1;
-    draft.meta.updated_at = context.at;
-    draft.meta.updated_by = context.actor_id;
+    draft = next_version(std::move(draft), context);
     TRY(update_invoice_draft_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::updated, nullptr)));
     return draft;

@@ -18,6 +18,7 @@
 #include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/rows/connection.hpp"
+#include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::core::invoice {
@@ -38,13 +39,6 @@ struct IssuedDocument {
   Identifier device_id{};
   friend bool operator==(const IssuedDocument&, const IssuedDocument&) = default;
 };
-
-// The cancellation that corrects the document, if any.
-Result<std::optional<Identifier>> find_cancellation_of(store::Connection connection, const Identifier& organization_id,
-                                                       const Identifier& document_id);
-// The job's invoices that no cancellation corrects, by issue date, then number.
-Result<std::vector<Identifier>> list_open_invoices_of_job(store::Connection connection,
-                                                          const Identifier& organization_id, const Identifier& job_id);
 
 }  // namespace korvanta::core::invoice
 
@@ -84,6 +78,14 @@ struct RecordFields<core::invoice::IssuedDocument> {
 }  // namespace korvanta::store
 
 namespace korvanta::core::invoice {
+
 // The record text of the field list, found from the record's own namespace.
 inline void to_json(OrderedJson& json, const IssuedDocument& document) { store::to_json(json, document); }
+
+// Writes the snapshot's canonical text afresh and refuses it, before any statement, with Storage
+// "snapshot hash mismatch" when it does not hash to `snapshot_sha256`, and with Storage "version
+// overflow" when the configuration version does not fit the column. The copied columns (dates,
+// currency, totals, configuration version, the recipient's name) come from the snapshot.
+Result<void> insert_issued_document_row(store::Transaction& tx, const IssuedDocument& document);
+
 }  // namespace korvanta::core::invoice

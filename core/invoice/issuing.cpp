@@ -8,17 +8,16 @@
 #include "core/invoice/billing_status.hpp"
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/document_number.hpp"
-#include "core/invoice/document_rows.hpp"
 #include "core/invoice/draft_rows.hpp"
 #include "core/invoice/drafts.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/rows/number_sequence.hpp"
-#include "store/rows/payment_rows.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -72,7 +71,7 @@ Result<std::string> draw_document_number(store::Transaction& tx, const store::Op
   const std::uint64_t counter =
       TRY(store::next_sequence_value(tx, context.organization_id, series_sequence_key(series, issue_date)));
   std::string number = format_document_number(series, issue_date, counter);
-  if (TRY(document_number_exists(tx, context.organization_id, number))) {
+  if (TRY(store::document_number_exists(tx, context.organization_id, number))) {
     return std::unexpected(CoreError::rule("document_number_taken"));
   }
   return number;
@@ -96,11 +95,6 @@ Result<JobFacts> completed_job_facts(store::Transaction& tx, const store::Operat
     facts.vehicle = vehicle_snapshot_of(TRY(load_or_not_found<store::Vehicle>(tx, context, *job.data.vehicle_id)));
   }
   return facts;
-}
-
-Result<void> sync_job_of(ActionScope& scope, const IssuedDocument& document) {
-  if (!document.job_id) return {};
-  return sync_job_billing_status(scope, *document.job_id);
 }
 
 }  // namespace
@@ -207,9 +201,7 @@ Result<IssuedDocument> invoice_issue(store::Transaction& tx, const store::Operat
 
     draft.status = DraftStatus::issued;
     draft.issued_document_id = document.id;
-    draft.meta.version += 1;
-    draft.meta.updated_at = context.at;
-    draft.meta.updated_by = context.actor_id;
+    draft = next_version(std::move(draft), context);
     TRY(update_invoice_draft_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::issued, nullptr)));
     TRY(sync_job_of(scope, document));
@@ -227,12 +219,9 @@ Result<IssuedDocument> invoice_cancel(store::Transaction& tx, const store::Opera
     const Identifier& organization = context.organization_id;
     const IssuedDocument invoice = TRY(load_or_not_found<IssuedDocument>(scope.tx(), context, document_id));
     if (invoice.kind != DocumentKind::invoice) return std::unexpected(CoreError::rule("only_invoices_can_be_cancelled"));
-    if (TRY(find_cancellation_of(scope.tx(), organization, invoice.id))) {
-      return std::unexpected(CoreError::rule("document_already_cancelled"));
-    }
-    if (TRY(store::sum_payments_of_document(scope.tx(), organization, invoice.id)) != 0) {
-      return std::unexpected(CoreError::rule("invoice_has_payments"));
-    }
+    const store::BalanceInputs balance = TRY(store::find_balance_inputs(scope.tx(), organization, invoice.id));
+    if (balance.cancelled) return std::unexpected(CoreError::rule("document_already_cancelled"));
+    if (balance.paid != 0) return std::unexpected(CoreError::rule("invoice_has_payments"));
     const std::string trimmed(trim_unicode(reason));
     FieldErrors errors;
     if (trimmed.empty()) push_field_error(errors, "reason", "required");

@@ -22,27 +22,17 @@
 #include "base/json.hpp"
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/issuer_profile.hpp"
+#include "store/records/document_kind.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
-// The order is the order of the key table; do not reorder.
-enum class DocumentKind : std::uint8_t { invoice, cancellation };
-inline constexpr std::array<std::string_view, 2> kDocumentKindKeys = {"invoice", "cancellation"};
-inline std::string_view document_kind_key(DocumentKind kind) { return kDocumentKindKeys[static_cast<std::size_t>(kind)]; }
-
-}  // namespace korvanta::core::invoice
-
-namespace korvanta::store {
-template <>
-struct EnumKeys<core::invoice::DocumentKind> {
-  static constexpr const auto& keys = core::invoice::kDocumentKindKeys;
-};
-}  // namespace korvanta::store
-
-namespace korvanta::core::invoice {
+// The kind is a column of the document's row as well as a member of its snapshot.
+using store::DocumentKind;
+using store::document_kind_key;
+using store::kDocumentKindKeys;
 
 // The customer as it stood when the document was issued.
 struct Recipient {

@@ -8,6 +8,7 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/rows/payment_rows.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -17,12 +18,6 @@ namespace {
 
 constexpr std::size_t kReferenceLimit = 200;
 constexpr std::size_t kNoteLimit = 2000;
-
-// The job follows the document it was paid on; a document without a job moves nothing.
-Result<void> sync_job_of(ActionScope& scope, const invoice::IssuedDocument& document) {
-  if (!document.job_id) return {};
-  return invoice::sync_job_billing_status(scope, *document.job_id);
-}
 
 }  // namespace
 
@@ -65,13 +60,14 @@ Result<store::Payment> payment_record(store::Transaction& tx, const store::Opera
                       if (document.kind != invoice::DocumentKind::invoice) {
                         return std::unexpected(CoreError::rule("payments_only_on_invoices"));
                       }
-                      if (TRY(invoice::find_cancellation_of(scope.tx(), scope.context().organization_id, document.id))) {
+                      if (TRY(store::find_balance_inputs(scope.tx(), scope.context().organization_id, document.id))
+                              .cancelled) {
                         return std::unexpected(CoreError::rule("document_cancelled"));
                       }
                       store::Payment payment = TRY(validate_payment_input(scope.context(), std::move(input)));
                       TRY(store::insert_row(scope.tx(), payment));
                       TRY(scope.record(payment_change(payment, ChangeAction::recorded)));
-                      TRY(sync_job_of(scope, document));
+                      TRY(invoice::sync_job_of(scope, document));
                       return payment;
                     });
 }
@@ -102,7 +98,7 @@ Result<store::Payment> payment_reverse(store::Transaction& tx, const store::Oper
         TRY(scope.record(payment_change(reversal, ChangeAction::reversed)));
         const invoice::IssuedDocument document =
             TRY(load_or_not_found<invoice::IssuedDocument>(scope.tx(), scope.context(), reversed.document_id));
-        TRY(sync_job_of(scope, document));
+        TRY(invoice::sync_job_of(scope, document));
         return reversal;
       });
 }

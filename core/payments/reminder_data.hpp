@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <concepts>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,19 @@ constexpr std::string_view reminder_level_title(ReminderLevel level) {
 }
 constexpr std::optional<ReminderLevel> parse_reminder_level(std::string_view text) {
   return store::enum_from_key<ReminderLevel>(kReminderLevelKeys, text);
+}
+
+// The highest of the levels sent on an invoice, none before the first letter. The levels follow
+// one another, but the highest is taken rather than the latest, so that nothing ever shows or
+// dunns less than was sent.
+template <std::ranges::input_range Levels>
+  requires std::same_as<std::ranges::range_value_t<Levels>, ReminderLevel>
+std::optional<ReminderLevel> highest_reminder_level(Levels&& levels) {
+  std::optional<ReminderLevel> highest;
+  for (const ReminderLevel level : levels) {
+    if (!highest || level > *highest) highest = level;
+  }
+  return highest;
 }
 
 // Fields in their written order; amounts in cents.

@@ -1,6 +1,7 @@
 #include "core/payments/reminders.hpp"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 #include <fmt/format.h>
@@ -11,8 +12,8 @@
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/rows/payment_reminder_rows.hpp"
-#include "store/rows/payment_rows.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core::payments {
@@ -21,10 +22,11 @@ namespace {
 
 constexpr std::size_t kTextLimit = 8000;
 
-std::size_t highest_level_after(const std::vector<PaymentReminder>& reminders) {
-  std::size_t next = 0;
-  for (const auto& reminder : reminders) next = std::max(next, static_cast<std::size_t>(reminder.data.level) + 1);
-  return next;
+// The position of the level due next: one above the highest sent, the first before any.
+std::size_t next_level_after(const std::vector<PaymentReminder>& reminders) {
+  const auto highest = highest_reminder_level(
+      reminders | std::views::transform([](const PaymentReminder& reminder) { return reminder.data.level; }));
+  return highest ? static_cast<std::size_t>(*highest) + 1 : 0;
 }
 
 std::string replace_all(std::string text, std::string_view placeholder, std::string_view replacement) {
@@ -164,7 +166,7 @@ Result<invoice::IssuedDocument> check_reminder_invoice(store::Transaction& tx, c
                                                       const Identifier& invoice_id) {
   invoice::IssuedDocument document = TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, invoice_id));
   if (document.kind != invoice::DocumentKind::invoice) return std::unexpected(CoreError::rule("reminder_needs_invoice"));
-  if (TRY(invoice::find_cancellation_of(tx, context.organization_id, invoice_id))) {
+  if (TRY(store::find_balance_inputs(tx, context.organization_id, invoice_id)).cancelled) {
     return std::unexpected(CoreError::rule("invoice_cancelled"));
   }
   return document;
@@ -191,12 +193,12 @@ Result<ReminderData> compute_reminder(store::Transaction& tx, const store::Opera
 
   ReminderData data;
   data.invoice_gross = snapshot.totals.gross;
-  data.paid = TRY(store::sum_payments_of_document(tx, context.organization_id, document.id));
+  data.paid = TRY(store::find_balance_inputs(tx, context.organization_id, document.id)).paid;
   data.outstanding = TRY(subtract_amounts(data.invoice_gross, data.paid));
   if (data.outstanding <= 0) return std::unexpected(CoreError::rule("invoice_settled"));
 
   const auto reminders = TRY(store::list_payment_reminders<PaymentReminder>(tx, context.organization_id, document.id));
-  const std::size_t next = highest_level_after(reminders);
+  const std::size_t next = next_level_after(reminders);
   if (next >= kReminderLevelCount) return std::unexpected(CoreError::rule("reminder_levels_exhausted"));
   if (next != static_cast<std::size_t>(request.level)) return std::unexpected(CoreError::rule("reminder_level_order"));
 
@@ -224,7 +226,7 @@ Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const
                                                    const Identifier& invoice_id) {
   ReminderOverview overview;
   overview.reminders = TRY(store::list_payment_reminders<PaymentReminder>(tx, context.organization_id, invoice_id));
-  overview.next_level = highest_level_after(overview.reminders);
+  overview.next_level = next_level_after(overview.reminders);
   return overview;
 }
 

@@ -26,12 +26,9 @@ Result<JobCalculation> next_record(std::optional<JobCalculation> stored, std::op
                           new_record_meta(context.at, context.actor_id)};
   }
   if (!stored) return std::unexpected(calculation_not_found(job_id));
-  TRY(check_calculation_version(stored->id, *expected, stored->meta.version));
-  JobCalculation next = std::move(*stored);
+  TRY(check_version(*stored, *expected));
+  JobCalculation next = next_version(std::move(*stored), context);
   next.data = std::move(data);
-  next.meta.version += 1;
-  next.meta.updated_at = context.at;
-  next.meta.updated_by = context.actor_id;
   return next;
 }
 

@@ -24,10 +24,6 @@ bool is_plain_quantity(const Decimal& value, std::uint32_t max_scale) {
   return !value.is_negative() && value.scale() <= max_scale;
 }
 
-void report(FieldErrors& errors, bool fault, std::string_view field, std::string_view code) {
-  if (fault) push_field_error(errors, field, code);
-}
-
 struct SettingsFields {
   Money hourly_rate;
   const Decimal& aluminium_surcharge_percent;
@@ -36,10 +32,12 @@ struct SettingsFields {
 };
 
 void validate_settings_fields(const SettingsFields& s, FieldErrors& errors) {
-  report(errors, s.hourly_rate < 0, "hourly_rate", "must_not_be_negative");
-  report(errors, !is_percentage(s.aluminium_surcharge_percent), "aluminium_surcharge_percent", "out_of_range");
-  report(errors, !is_percentage(s.adhesive_surcharge_percent), "adhesive_surcharge_percent", "out_of_range");
-  report(errors, !is_percentage(s.consumables_percent), "consumables_percent", "out_of_range");
+  push_field_error_if(errors, s.hourly_rate < 0, "hourly_rate", "must_not_be_negative");
+  push_field_error_if(errors, !is_percentage(s.aluminium_surcharge_percent), "aluminium_surcharge_percent",
+                      "out_of_range");
+  push_field_error_if(errors, !is_percentage(s.adhesive_surcharge_percent), "adhesive_surcharge_percent",
+                      "out_of_range");
+  push_field_error_if(errors, !is_percentage(s.consumables_percent), "consumables_percent", "out_of_range");
 }
 
 void normalise(CalculationData& data) {
@@ -56,27 +54,28 @@ void validate_panels(const std::vector<PanelEntry>& panels, FieldErrors& errors)
   std::array<bool, kPanelCount> seen{};
   for (const auto& entry : panels) {
     bool& earlier = seen[static_cast<std::size_t>(entry.panel)];
-    report(errors, earlier, "panels", "duplicate");
+    push_field_error_if(errors, earlier, "panels", "duplicate");
     earlier = true;
     if (const auto* labour = std::get_if<PanelPricing::Labour>(&entry.pricing.choice)) {
-      report(errors, !is_plain_quantity(labour->units, 2), "panels.units", "invalid");
+      push_field_error_if(errors, !is_plain_quantity(labour->units, 2), "panels.units", "invalid");
     } else if (std::get<PanelPricing::Price>(entry.pricing.choice).amount < 0) {
       push_field_error(errors, "panels.price", "must_not_be_negative");
     }
-    report(errors, entry.note && char_count(*entry.note) > kMaxTextChars, "panels.note", "too_long");
+    push_field_error_if(errors, entry.note && char_count(*entry.note) > kMaxTextChars, "panels.note", "too_long");
   }
 }
 
 void validate_items(const std::vector<EstimateItem>& items, FieldErrors& errors) {
   for (const auto& item : items) {
-    report(errors, item.description.empty(), "items.description", "required");
-    report(errors, char_count(item.description) > kMaxTextChars, "items.description", "too_long");
-    report(errors, item.code && char_count(*item.code) > kMaxCodeChars, "items.code", "too_long");
+    push_field_error_if(errors, item.description.empty(), "items.description", "required");
+    push_field_error_if(errors, char_count(item.description) > kMaxTextChars, "items.description", "too_long");
+    push_field_error_if(errors, item.code && char_count(*item.code) > kMaxCodeChars, "items.code", "too_long");
     // The quantity is normalised already, so its scale counts only significant places.
-    report(errors, item.quantity <= Decimal() || item.quantity.scale() > 4, "items.quantity", "must_be_positive");
-    report(errors, item.unit_price < 0, "items.unit_price", "must_not_be_negative");
-    report(errors, item.paint_kind && item.section != ItemSection::paint, "items.paint_kind", "invalid");
-    report(errors, item.rate && !section_allows_rate(item.section, *item.rate), "items.rate", "invalid");
+    push_field_error_if(errors, item.quantity <= Decimal() || item.quantity.scale() > 4, "items.quantity",
+                        "must_be_positive");
+    push_field_error_if(errors, item.unit_price < 0, "items.unit_price", "must_not_be_negative");
+    push_field_error_if(errors, item.paint_kind && item.section != ItemSection::paint, "items.paint_kind", "invalid");
+    push_field_error_if(errors, item.rate && !section_allows_rate(item.section, *item.rate), "items.rate", "invalid");
   }
 }
 
@@ -89,9 +88,10 @@ void validate_rates(const Rates& rates, FieldErrors& errors) {
       {"rates.incidentals", rates.incidentals}, {"rates.rental_car_per_day", rates.rental_car_per_day},
   };
   for (const auto& [field, amount] : amounts) {
-    report(errors, amount < 0, field, "must_not_be_negative");
+    push_field_error_if(errors, amount < 0, field, "must_not_be_negative");
   }
-  report(errors, !is_percentage(rates.paint_material_percent), "rates.paint_material_percent", "out_of_range");
+  push_field_error_if(errors, !is_percentage(rates.paint_material_percent), "rates.paint_material_percent",
+                      "out_of_range");
 }
 
 FieldErrors validate_pdr_settings(const PdrSettings& settings) {
@@ -112,11 +112,13 @@ Result<CalculationData> validate_calculation_data(CalculationData data) {
   validate_panels(data.panels, errors);
   validate_items(data.items, errors);
   if (data.rates) validate_rates(*data.rates, errors);
-  report(errors, data.items.size() > kMaxItems, "items", "too_many");
+  push_field_error_if(errors, data.items.size() > kMaxItems, "items", "too_many");
   const Incidentals& inc = data.incidentals;
-  report(errors, !is_plain_quantity(inc.cavity_labour_hours, 2), "incidentals.cavity_labour_hours", "invalid");
-  report(errors, inc.cavity_material < 0 || inc.adhesive_material < 0, "incidentals", "must_not_be_negative");
-  report(errors, !is_plain_quantity(inc.rental_days, 1), "incidentals.rental_days", "invalid");
+  push_field_error_if(errors, !is_plain_quantity(inc.cavity_labour_hours, 2), "incidentals.cavity_labour_hours",
+                      "invalid");
+  push_field_error_if(errors, inc.cavity_material < 0 || inc.adhesive_material < 0, "incidentals",
+                      "must_not_be_negative");
+  push_field_error_if(errors, !is_plain_quantity(inc.rental_days, 1), "incidentals.rental_days", "invalid");
   TRY(into_validation_result(std::move(errors)));
   return data;
 }

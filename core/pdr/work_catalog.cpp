@@ -23,10 +23,6 @@ void normalise(WorkCatalog& catalog) {
   }
 }
 
-void report(FieldErrors& errors, bool fault, std::string_view field, std::string_view code) {
-  if (fault) push_field_error(errors, field, code);
-}
-
 }  // namespace
 
 Result<WorkCatalog> validate_work_catalog(WorkCatalog catalog) {
@@ -35,14 +31,14 @@ Result<WorkCatalog> validate_work_catalog(WorkCatalog catalog) {
   // One set for the whole catalog: a key may not repeat in another group either.
   std::set<std::string_view> keys;
   for (const auto& group : catalog.groups) {
-    report(errors, group.name.empty(), "groups.name", "required");
+    push_field_error_if(errors, group.name.empty(), "groups.name", "required");
     for (const auto& item : group.items) {
       // An empty key can never identify an entry, so it counts as a clash, not as missing.
       const bool fresh = !item.key.empty() && keys.insert(item.key).second;
-      report(errors, !fresh, "groups.items.key", "duplicate");
-      report(errors, item.description.empty(), "groups.items.description", "required");
+      push_field_error_if(errors, !fresh, "groups.items.key", "duplicate");
+      push_field_error_if(errors, item.description.empty(), "groups.items.description", "required");
       check_text_length(errors, "groups.items.description", item.description, kMaxDescriptionChars);
-      report(errors, item.unit_price < 0, "groups.items.unit_price", "must_not_be_negative");
+      push_field_error_if(errors, item.unit_price < 0, "groups.items.unit_price", "must_not_be_negative");
     }
   }
   TRY(into_validation_result(std::move(errors)));

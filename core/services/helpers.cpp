@@ -25,12 +25,6 @@ Result<store::Customer> check_customer_not_archived(store::Transaction& tx, cons
   return customer;
 }
 
-Result<void> check_calculation_version(const Identifier& calculation_id, std::uint64_t expected,
-                                       std::uint64_t stored) {
-  if (expected == stored) return {};
-  return std::unexpected(CoreError::conflict("job_calculation", uuid_string(calculation_id), expected, stored));
-}
-
 CoreError not_found_error(std::string_view entity, const Identifier& id) {
   return CoreError::not_found(entity, uuid_string(id));
 }

@@ -1,6 +1,7 @@
 // The small steps the domain services share between their checks and the row functions: loading a
-// record by id with one uniform NotFound, refusing references to archived master data, comparing a
-// calculation's version, and saving a setting together with its change record.
+// record by id with one uniform NotFound, comparing the version a request read and raising it for
+// the next write, refusing references to archived master data, and saving a setting together with
+// its change record.
 //
 // All of them run inside the caller's transaction and within the organization of its operation
 // context. Only the setting saves record a change.
@@ -41,6 +42,34 @@ Result<R> load_or_not_found(store::Transaction& tx, const store::OperationContex
   return std::move(*found);
 }
 
+// Nothing when the stored record is at the version the request read; otherwise Conflict with the
+// record's table as entity, its id, the expected and the stored version.
+template <store::FieldRecord R>
+Result<void> check_version(const R& stored, std::uint64_t expected_version) {
+  if (stored.meta.version == expected_version) return {};
+  return std::unexpected(CoreError::conflict(store::RecordFields<R>::table, uuid_string(stored.id), expected_version,
+                                             stored.meta.version));
+}
+
+// load_or_not_found, then check_version: a missing record is NotFound before any version counts.
+template <store::FieldRecord R>
+Result<R> load_at_version(store::Transaction& tx, const store::OperationContext& context, const Identifier& id,
+                          std::uint64_t expected_version) {
+  R stored = TRY(load_or_not_found<R>(tx, context, id));
+  TRY(check_version(stored, expected_version));
+  return stored;
+}
+
+// The record one version up, stamped with the operation's instant and actor; the row writer then
+// insists on the stored version still being one less.
+template <store::FieldRecord R>
+R next_version(R record, const store::OperationContext& context) {
+  record.meta.version += 1;
+  record.meta.updated_at = context.at;
+  record.meta.updated_by = context.actor_id;
+  return record;
+}
+
 // The references of a job being created or changed, strictly in this order, stopping at the first
 // failure: the customer (must exist; archived: "customer_archived"), the vehicle if named
 // ("vehicle_archived"), the assigned employee if named ("employee_archived").
@@ -50,10 +79,6 @@ Result<void> check_references_not_archived(store::Transaction& tx, const store::
 // The customer, refused with "customer_archived" when archived.
 Result<store::Customer> check_customer_not_archived(store::Transaction& tx, const store::OperationContext& context,
                                                     const Identifier& customer_id);
-
-// Nothing when equal; otherwise Conflict on "job_calculation" with the id and both versions.
-Result<void> check_calculation_version(const Identifier& calculation_id, std::uint64_t expected,
-                                       std::uint64_t stored);
 
 CoreError calculation_not_found(const Identifier& id);
 

@@ -8,10 +8,10 @@
 #include "base/sha256.hpp"
 #include "core/accounting/export_build.hpp"
 #include "core/accounting/export_services.hpp"
-#include "core/accounting/export_store.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "store/rows/accounting_export_rows.hpp"
 
 namespace korvanta::core::accounting {
 namespace {
@@ -55,10 +55,10 @@ class AccountingExport : public ::testing::Test {
     ok(stmt.run());
   }
 
-  ExportDocument issue(ExportDocument d, std::optional<Identifier> corrects = std::nullopt) {
+  invoice::IssuedDocument issue(invoice::IssuedDocument d, std::optional<Identifier> corrects = std::nullopt) {
     return testing::insert_issued_document(db.store().connection, db.context(), customer, std::move(d), corrects);
   }
-  Identifier pay(const ExportDocument& d, Money amount, std::string_view on, std::string_view method = "cash") {
+  Identifier pay(const invoice::IssuedDocument& d, Money amount, std::string_view on, std::string_view method = "cash") {
     return testing::insert_payment(db.store().connection, db.context(), d, amount, on, method);
   }
 
@@ -84,7 +84,9 @@ class AccountingExport : public ::testing::Test {
     if (!executed) return std::unexpected(std::move(executed).error());
     return std::move(executed->manifest);
   }
-  std::vector<ExportManifest> history() { return ok(list_export_manifests(db.store().connection, db.context().organization_id)); }
+  std::vector<ExportManifest> history() {
+    return ok(store::list_export_manifests<ExportManifest>(db.store().connection, db.context().organization_id));
+  }
 
   core::testing::FrameDatabase db;
   Identifier customer{};
@@ -118,7 +120,7 @@ TEST_F(AccountingExport, PreviewStoresNothingAndExecutionStoresExactlyWhatItShow
   EXPECT_EQ(manifest.content_sha256, shown.content_sha256);
   EXPECT_EQ(manifest.configuration_sha256, shown.built.configuration_sha256);
   EXPECT_EQ(manifest.row_count, 2U);
-  EXPECT_EQ(ok(load_export_content(db.store().connection, db.context().organization_id, manifest.id)),
+  EXPECT_EQ(ok(store::load_export_content(db.store().connection, db.context().organization_id, manifest.id)),
             shown.built.content);
   EXPECT_EQ(db.text("SELECT manifest FROM accounting_export"), to_compact_text(OrderedJson(manifest)));
   EXPECT_EQ(executed.manifest_text, to_compact_text(OrderedJson(manifest)));
@@ -193,13 +195,15 @@ TEST_F(AccountingExport, OneUnreadableManifestFailsTheWholeHistory) {
            "content, content_sha256, created_at, created_by, device_id) VALUES (?1, ?2, 'generic_csv', '2026-01-01', "
            "'2026-01-31', ?3, 'x.csv', x'00', ?4, ?5, ?6, ?7)",
            {uuid_string(other.id), org(), text, std::string(64, 'a'), at(), actor(), uuid_string(db.context().device_id)});
-  const auto listed = list_export_manifests(db.store().connection, db.context().organization_id);
+  const auto listed = store::list_export_manifests<ExportManifest>(db.store().connection, db.context().organization_id);
   ASSERT_FALSE(listed.has_value());
   EXPECT_EQ(listed.error().kind(), ErrorKind::Storage);
   EXPECT_NE(listed.error().message().find("invalid value: integer `-1`, expected u64"), std::string::npos);
 
   // Another organization sees none of it.
-  EXPECT_TRUE(ok(list_export_manifests(db.store().connection, db.add_organization("Zweite").organization_id)).empty());
+  EXPECT_TRUE(ok(store::list_export_manifests<ExportManifest>(db.store().connection,
+                                                              db.add_organization("Zweite").organization_id))
+                  .empty());
 }
 
 

@@ -56,7 +56,7 @@ TEST(AccountingRows, BuildsRowsIssuesAndSourcesInTheirOrder) {
 
   struct Case {
     const char* name;
-    std::vector<ExportDocument> documents;
+    std::vector<invoice::IssuedDocument> documents;
     std::vector<PaymentWithDocument> payments;
     std::optional<AccountMapping> mapping;
     std::vector<std::string> rows;
@@ -183,7 +183,7 @@ TEST(Reconciliation, SourceTotalsAgainstTheRows) {
 
   struct Case {
     const char* name;
-    std::vector<ExportDocument> documents;
+    std::vector<invoice::IssuedDocument> documents;
     std::vector<PaymentWithDocument> payments;
     std::string totals;
     std::string failure;  // empty: reconciles

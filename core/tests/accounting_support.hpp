@@ -31,9 +31,9 @@ struct Group {
 
 inline Date day(std::string_view text) { return parse_date(text).value(); }
 
-inline ExportDocument document(std::string number, std::string_view issue_date, std::initializer_list<Group> groups,
+inline invoice::IssuedDocument document(std::string number, std::string_view issue_date, std::initializer_list<Group> groups,
                                invoice::DocumentKind kind = invoice::DocumentKind::invoice) {
-  ExportDocument d;
+  invoice::IssuedDocument d;
   d.id = new_id();
   d.kind = kind;
   d.document_number = number;
@@ -63,9 +63,9 @@ inline ExportDocument document(std::string number, std::string_view issue_date, 
   return d;
 }
 
-inline ExportDocument cancellation_of(const ExportDocument& invoice_document, std::string number,
+inline invoice::IssuedDocument cancellation_of(const invoice::IssuedDocument& invoice_document, std::string number,
                                       std::string_view issue_date) {
-  ExportDocument d = invoice_document;
+  invoice::IssuedDocument d = invoice_document;
   d.id = new_id();
   d.kind = invoice::DocumentKind::cancellation;
   d.document_number = number;
@@ -84,7 +84,7 @@ inline ExportDocument cancellation_of(const ExportDocument& invoice_document, st
   return d;
 }
 
-inline PaymentWithDocument payment_of(const ExportDocument& paid, Money amount, std::string_view received_on,
+inline PaymentWithDocument payment_of(const invoice::IssuedDocument& paid, Money amount, std::string_view received_on,
                                       std::string method = "bank_transfer", std::int64_t recorded_millis = 0) {
   PaymentWithDocument p;
   p.payment.id = new_id();
@@ -93,7 +93,7 @@ inline PaymentWithDocument payment_of(const ExportDocument& paid, Money amount, 
   p.payment.method = store::from_key<store::PaymentMethod>(method).value();
   p.payment.received_on = day(received_on);
   p.payment.recorded_at = Timestamp::from_millis(recorded_millis);
-  p.document = std::make_shared<const ExportDocument>(paid);
+  p.document = std::make_shared<const invoice::IssuedDocument>(paid);
   return p;
 }
 
@@ -119,8 +119,8 @@ inline Identifier insert_customer(store::Database& db, const store::OperationCon
 }
 
 // The document as the customer's, its snapshot stored as its canonical text.
-inline ExportDocument insert_issued_document(store::Database& db, const store::OperationContext& context,
-                                             const Identifier& customer, ExportDocument d,
+inline invoice::IssuedDocument insert_issued_document(store::Database& db, const store::OperationContext& context,
+                                             const Identifier& customer, invoice::IssuedDocument d,
                                              std::optional<Identifier> corrects = std::nullopt,
                                              std::optional<Identifier> job = std::nullopt) {
   d.snapshot.recipient.customer_id = customer;
@@ -152,7 +152,7 @@ inline ExportDocument insert_issued_document(store::Database& db, const store::O
   return d;
 }
 
-inline Identifier insert_payment(store::Database& db, const store::OperationContext& context, const ExportDocument& d,
+inline Identifier insert_payment(store::Database& db, const store::OperationContext& context, const invoice::IssuedDocument& d,
                                  Money amount, std::string_view received_on, std::string_view method = "cash") {
   const Identifier id = new_id();
   auto stmt = seeded(db.prepare(

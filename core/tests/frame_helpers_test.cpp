@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "base/record_meta.hpp"
+#include "core/pdr/job_calculation.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
 #include "store/rows/record_row.hpp"
@@ -144,15 +145,28 @@ TEST_F(HelpersTest, LoadersAnswerArchivedRecordsAndNotFoundOutsideTheOrganizatio
   EXPECT_TRUE(found) << found.error().message();
 }
 
-TEST(CalculationVersion, EqualPassesOtherwiseConflictNamesBothVersions) {
-  const Identifier id = new_id();
-  EXPECT_TRUE(check_calculation_version(id, 3, 3));
-  auto stale = check_calculation_version(id, 2, 3);
-  ASSERT_FALSE(stale);
-  EXPECT_EQ(stale.error().kind(), ErrorKind::Conflict);
-  EXPECT_EQ(stale.error().message(), "job_calculation " + uuid_string(id) +
-                                         " was modified concurrently (expected version 2, current version 3)");
-  EXPECT_EQ(calculation_not_found(id).message(), "job_calculation " + uuid_string(id) + " not found");
+TEST(CheckVersion, EqualPassesOtherwiseConflictNamesTheRecordsTableAndBothVersions) {
+  pdr::JobCalculation calculation;
+  calculation.id = new_id();
+  calculation.meta.version = 3;
+  store::Job job;
+  job.id = new_id();
+  job.meta.version = 3;
+  EXPECT_TRUE(check_version(calculation, 3));
+  EXPECT_TRUE(check_version(job, 3));
+  const std::pair<Result<void>, std::string> stale[] = {
+      {check_version(calculation, 2), "job_calculation " + uuid_string(calculation.id) +
+                                          " was modified concurrently (expected version 2, current version 3)"},
+      {check_version(job, 4),
+       "job " + uuid_string(job.id) + " was modified concurrently (expected version 4, current version 3)"},
+  };
+  for (const auto& [result, message] : stale) {
+    ASSERT_FALSE(result) << message;
+    EXPECT_EQ(result.error().kind(), ErrorKind::Conflict);
+    EXPECT_EQ(result.error().message(), message);
+  }
+  EXPECT_EQ(calculation_not_found(calculation.id).message(),
+            "job_calculation " + uuid_string(calculation.id) + " not found");
 }
 
 pdr::WorkCatalog catalog_of(std::vector<std::string> names) {

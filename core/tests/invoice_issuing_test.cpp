@@ -9,7 +9,6 @@
 
 #include "base/sha256.hpp"
 #include "core/customer.hpp"
-#include "core/invoice/document_rows.hpp"
 #include "core/invoice/document_views.hpp"
 #include "core/invoice/draft_rows.hpp"
 #include "core/invoice/drafts.hpp"

@@ -4,7 +4,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/payments/payments.hpp"
 #include "core/payments/reminders.hpp"
@@ -208,6 +211,17 @@ TEST_F(Reminders, FeesChainOverTheThreeLettersAndPaymentsCountWithTheirReversals
   const std::string column = db.text("SELECT data FROM payment_reminder WHERE level = 'first'");
   EXPECT_NE(overview.find(R"("data":)" + column + R"(,"version":1)"), std::string::npos) << overview;
   EXPECT_EQ(db.text("SELECT group_concat(level) FROM (SELECT level FROM payment_reminder ORDER BY rowid)"), "reminder,first,second");
+}
+
+TEST(ReminderLevels, TheHighestSentCountsWhateverOrderTheyComeIn) {
+  using L = ReminderLevel;
+  const std::pair<std::vector<L>, std::optional<L>> cases[] = {
+      {{}, std::nullopt},
+      {{L::reminder}, L::reminder},
+      {{L::first, L::reminder}, L::first},
+      {{L::reminder, L::second, L::first}, L::second},
+  };
+  for (const auto& [levels, highest] : cases) EXPECT_EQ(highest_reminder_level(levels), highest);
 }
 
 TEST(ReminderLetterNames, TheTitleKeepsTheNumberAndTheFileNameKeepsItWhole) {

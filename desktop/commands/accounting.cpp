@@ -5,10 +5,10 @@
 
 #include "core/accounting/export_build.hpp"
 #include "core/accounting/export_services.hpp"
-#include "core/accounting/export_store.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/save_copy.hpp"
+#include "store/rows/accounting_export_rows.hpp"
 
 namespace korvanta::desktop {
 
@@ -43,7 +43,8 @@ Outcome export_history(Call& c) {
   AppState* state = TRY(c.state());
   return answer(run_read_body(*state,
                               [](store::Store& store, const store::OperationContext& context) {
-                                return accounting::list_export_manifests(store.connection, context.organization_id);
+                                return store::list_export_manifests<accounting::ExportManifest>(store.connection,
+                                                                                                 context.organization_id);
                               }),
                 [](const std::vector<accounting::ExportManifest>& manifests) {
                   std::string text = "[";
@@ -94,11 +95,12 @@ Outcome save_export(Call& c) {
                     [&](store::Store& store, const store::OperationContext& context)
                         -> Result<std::optional<StoredExportFile>> {
                       const auto manifests =
-                          TRY(accounting::list_export_manifests(store.connection, context.organization_id));
+                          TRY(store::list_export_manifests<accounting::ExportManifest>(store.connection,
+                                                                                       context.organization_id));
                       auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
                       if (manifest == manifests.end()) return std::nullopt;
                       auto content =
-                          TRY(accounting::load_export_content(store.connection, context.organization_id, export_id));
+                          TRY(store::load_export_content(store.connection, context.organization_id, export_id));
                       return StoredExportFile{manifest->file_name, std::move(content)};
                     }),
       "accounting_export");

@@ -15,14 +15,6 @@ using OptionalText = std::optional<std::string>;
 
 // Each part is none when the NOT NULL column of its table (kind, make, last_name) is NULL: the
 // join found no row.
-ColumnResult<std::optional<CustomerName>> customer_name_columns(const Row& row) {
-  if (!TRY(read_column<OptionalText>(row, "customer_kind"))) return std::nullopt;
-  return CustomerName{TRY(read_column<CustomerKind>(row, "customer_kind")),
-                      TRY(read_column<OptionalText>(row, "customer_company_name")),
-                      TRY(read_column<OptionalText>(row, "customer_first_name")),
-                      TRY(read_column<OptionalText>(row, "customer_last_name"))};
-}
-
 ColumnResult<std::optional<VehicleName>> vehicle_name_columns(const Row& row) {
   auto make = TRY(read_column<OptionalText>(row, "vehicle_make"));
   if (!make) return std::nullopt;
@@ -62,6 +54,14 @@ Result<Statement> prepare_created_span(Connection connection, ListQuery query, c
 }
 
 }  // namespace
+
+ColumnResult<std::optional<CustomerName>> customer_name_columns(const Row& row) {
+  if (!TRY(read_column<OptionalText>(row, "customer_kind"))) return std::nullopt;
+  return CustomerName{TRY(read_column<CustomerKind>(row, "customer_kind")),
+                      TRY(read_column<OptionalText>(row, "customer_company_name")),
+                      TRY(read_column<OptionalText>(row, "customer_first_name")),
+                      TRY(read_column<OptionalText>(row, "customer_last_name"))};
+}
 
 Result<void> list_jobs_with_names(Connection connection, const Identifier& organization_id,
                                   std::optional<JobStatus> status, const RecordSink<JobWithNames>& take) {

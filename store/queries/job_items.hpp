@@ -43,6 +43,10 @@ struct EmployeeName {
   friend bool operator==(const EmployeeName&, const EmployeeName&) = default;
 };
 
+// The customer's name columns of a row that joined them (kCustomerNameColumns of
+// store/queries/list_statements.hpp); none when the join found no row.
+ColumnResult<std::optional<CustomerName>> customer_name_columns(const Row& row);
+
 struct JobWithNames {
   Job job;
   std::optional<CustomerName> customer;

@@ -16,21 +16,9 @@ namespace korvanta::store {
 
 namespace {
 
-// "t.a AS a, t.b AS b, ...": the record's columns under their own names in a join, where the
-// joined tables have columns of the same names.
 template <class R>
-std::string qualified_columns() {
-  const std::string_view table = record_sql<R>().table;
-  std::string_view rest = record_sql<R>().columns;
-  std::string out;
-  while (!rest.empty()) {
-    const auto comma = rest.find(", ");
-    const std::string_view column = rest.substr(0, comma);
-    if (!out.empty()) out += ", ";
-    out += std::string(table) + "." + std::string(column) + " AS " + std::string(column);
-    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 2);
-  }
-  return out;
+std::string qualified_columns_of() {
+  return qualified_columns(record_sql<R>().table, record_sql<R>().columns);
 }
 
 template <class R>
@@ -40,9 +28,6 @@ std::string select_of() {
 
 // The name columns a list item shows. A row not found in the job's (or vehicle's) organization
 // joins as NULLs, which the reader tells by the NOT NULL column of each (kind, make, last_name).
-constexpr std::string_view kCustomerNames =
-    "customer.kind AS customer_kind, customer.company_name AS customer_company_name, "
-    "customer.first_name AS customer_first_name, customer.last_name AS customer_last_name";
 constexpr std::string_view kVehicleNames =
     "vehicle.make AS vehicle_make, vehicle.model AS vehicle_model, "
     "vehicle.registration_number AS vehicle_registration_number";
@@ -50,14 +35,14 @@ constexpr std::string_view kEmployeeNames =
     "employee.first_name AS employee_first_name, employee.last_name AS employee_last_name";
 
 std::string select_vehicles_with_names() {
-  return "SELECT " + qualified_columns<Vehicle>() + ", " + std::string(kCustomerNames) +
+  return "SELECT " + qualified_columns_of<Vehicle>() + ", " + std::string(kCustomerNameColumns) +
          " FROM vehicle LEFT JOIN customer"
          " ON customer.id = vehicle.customer_id AND customer.organization_id = vehicle.organization_id";
 }
 
 std::string select_job_items() {
-  return "SELECT " + qualified_columns<Job>() + ", " + std::string(kCustomerNames) + ", " + std::string(kVehicleNames) +
-         ", " + std::string(kEmployeeNames) +
+  return "SELECT " + qualified_columns_of<Job>() + ", " + std::string(kCustomerNameColumns) + ", " +
+         std::string(kVehicleNames) + ", " + std::string(kEmployeeNames) +
          " FROM job"
          " LEFT JOIN customer ON customer.id = job.customer_id AND customer.organization_id = job.organization_id"
          " LEFT JOIN vehicle ON vehicle.id = job.vehicle_id AND vehicle.organization_id = job.organization_id"
@@ -66,17 +51,9 @@ std::string select_job_items() {
 }
 
 std::string select_open_job_calculations() {
-  return "SELECT " + qualified_columns<StoredCalculation>() +
+  return "SELECT " + qualified_columns_of<StoredCalculation>() +
          ", job.created_at AS job_created_at FROM job JOIN job_calculation"
          " ON job_calculation.job_id = job.id AND job_calculation.organization_id = job.organization_id";
-}
-
-// The drafts' table has no record type yet; its list names the columns its reader will read, in the
-// table's order, until select_of<InvoiceDraft> takes their place.
-std::string select_of_drafts() {
-  return "SELECT id, organization_id, status, issued_document_id, customer_id, job_id, service_date, lines, "
-         "customer_notes, payment_terms_days, version, created_at, updated_at, created_by, updated_by, archived_at "
-         "FROM invoice_draft";
 }
 
 struct ListShape {
@@ -154,10 +131,9 @@ constexpr std::array kLists{
     ListShape{select_open_job_calculations,
               "WHERE job.organization_id = ?1 AND job.created_at >= ?2 AND job.created_at < ?3"
               " AND job.status NOT IN ('abgerechnet', 'bezahlt', 'storniert')"},
-    ListShape{select_of_drafts, "WHERE organization_id = ?1 AND status = 'open' ORDER BY updated_at DESC"},
 };
 
-static_assert(kLists.size() == static_cast<std::size_t>(ListQuery::open_drafts) + 1);
+static_assert(kLists.size() == static_cast<std::size_t>(ListQuery::open_job_calculations_created) + 1);
 
 std::array<std::string, kLists.size()> build_all() {
   std::array<std::string, kLists.size()> all;

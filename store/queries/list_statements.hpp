@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace korvanta::store {
 
@@ -45,10 +46,14 @@ enum class ListQuery : std::uint8_t {
   // the jobs not billed, paid or cancelled (archived ones too), each with its job's creation instant.
   vehicles_created_with_names,
   open_job_calculations_created,
-  // ?1 organization.
-  open_drafts,
 };
 
 const std::string& list_statement(ListQuery query);
+
+// The name columns of the `customer` joined to a list's rows, read by customer_name_columns
+// (store/queries/job_items.hpp).
+inline constexpr std::string_view kCustomerNameColumns =
+    "customer.kind AS customer_kind, customer.company_name AS customer_company_name, "
+    "customer.first_name AS customer_first_name, customer.last_name AS customer_last_name";
 
 }  // namespace korvanta::store

@@ -1,7 +1,8 @@
 // The rows of `payment_reminder`. A sent reminder is a fact: inserted once and never updated or
 // deleted (the table refuses both). Beside the record's own columns the row keeps the level of its
-// letter in `level`, for the table's uniqueness of one reminder per invoice and level; it is never
-// read back. The domain names the record, on the table's field list.
+// letter in `level`, for the table's uniqueness of one reminder per invoice and level and for the
+// document list, which takes the levels sent beside each invoice (store/queries/issued_documents.hpp);
+// the record never reads it back. The domain names the record, on the table's field list.
 #pragma once
 
 #include <string>

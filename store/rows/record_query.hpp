@@ -3,12 +3,14 @@
 // does not read is never reported as "none", and a list is never returned in part.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/date.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "store/column.hpp"
@@ -46,10 +48,13 @@ Result<void> for_each_record(Statement& stmt, RowReader<Record> reader, const Re
   return {};
 }
 
-// Every row of a bound statement, in the order the statement gives them.
+// Every row of a bound statement, in the order the statement gives them. Room for `expected`
+// records is made at once where the caller knows their number: a list of large records costs more
+// to move on every growth than to read.
 template <class Record>
-Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> reader) {
+Result<std::vector<Record>> read_all_records(Statement& stmt, RowReader<Record> reader, std::size_t expected = 0) {
   std::vector<Record> records;
+  records.reserve(expected);
   TRY(for_each_record<Record>(stmt, reader, [&](Record&& record) { records.push_back(std::move(record)); }));
   return records;
 }
@@ -63,6 +68,17 @@ Result<std::vector<Record>> read_records_of(Connection connection, const std::st
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, uuid_string(id)));
   return read_all_records<Record>(stmt, reader);
+}
+
+// `sql` bound with the organization as ?1 and the first and the last day of a period, both
+// included, as ?2 and ?3.
+inline Result<Statement> prepare_in_period(Connection connection, const std::string& sql,
+                                           const Identifier& organization_id, Date from, Date to) {
+  auto stmt = TRY(connection.prepare(sql));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, fmt_date(from)));
+  TRY(stmt.bind(3, fmt_date(to)));
+  return stmt;
 }
 
 }  // namespace korvanta::store

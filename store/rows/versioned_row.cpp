@@ -73,6 +73,18 @@ std::string column_parameter(std::string_view column) {
   return column == "organization_id" ? std::string(":org") : ":" + std::string(column);
 }
 
+std::string qualified_columns(std::string_view qualifier, std::string_view columns) {
+  std::string out;
+  while (!columns.empty()) {
+    const auto comma = columns.find(", ");
+    const std::string_view column = columns.substr(0, comma);
+    if (!out.empty()) out += ", ";
+    out += std::string(qualifier) + "." + std::string(column) + " AS " + std::string(column);
+    columns = comma == std::string_view::npos ? std::string_view() : columns.substr(comma + 2);
+  }
+  return out;
+}
+
 std::string insert_statement(std::string_view table, std::string_view columns) {
   std::string parameters;
   std::string_view list = columns;

@@ -49,6 +49,10 @@ RecordSql build_record_sql(std::string_view table, std::string columns, const st
 // INSERT INTO table (columns) VALUES (:column, ...).
 std::string insert_statement(std::string_view table, std::string_view columns);
 
+// "q.a AS a, q.b AS b, ...": a column list qualified by its table (or its alias), each column under
+// its own name, for a join whose other tables have columns of the same names.
+std::string qualified_columns(std::string_view qualifier, std::string_view columns);
+
 // The named parameter of a column: ":" and its name, ":org" for organization_id.
 std::string column_parameter(std::string_view column);
 

@@ -1,0 +1,203 @@
+// The reads and the insert of `issued_document` beyond the lookup of a record by its id, and what
+// every balance of a document is made of. The document record and its field list belong to the
+// invoicing domain; the reads that answer whole documents take its type and select its column list.
+// A document is written once: the table refuses every update and delete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/date.hpp"
+#include "base/error.hpp"
+#include "base/identifier.hpp"
+#include "base/money.hpp"
+#include "store/column.hpp"
+#include "store/records/customer.hpp"
+#include "store/records/document_kind.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/rows/connection.hpp"
+#include "store/rows/record_query.hpp"
+#include "store/rows/record_row.hpp"
+#include "store/transaction.hpp"
+
+namespace korvanta::store {
+
+// A document's balance is made of its gross total and these two: the sum of its payments
+// (reversals count negative, 0 without any) and whether a cancellation names it.
+struct BalanceInputs {
+  Money paid = 0;
+  bool cancelled = false;
+  friend bool operator==(const BalanceInputs&, const BalanceInputs&) = default;
+};
+
+// The two inputs as subqueries of a statement over `issued_document AS d`, the organization bound
+// as ?1, selected as "paid" and "cancelled" and read with balance_inputs_from_row. Every read of a
+// balance takes them from here. Both ride indexes by document; the sum reads no table row.
+inline constexpr std::string_view kDocumentPaidSql =
+    "(SELECT COALESCE(SUM(p.amount), 0) FROM payment AS p WHERE p.document_id = d.id AND p.organization_id = ?1)";
+inline constexpr std::string_view kDocumentCancelledSql =
+    "EXISTS (SELECT 1 FROM issued_document AS c WHERE c.corrects_document_id = d.id AND c.organization_id = ?1)";
+
+ColumnResult<BalanceInputs> balance_inputs_from_row(const Row& row);
+
+// The inputs of one document of the organization; NotFound "issued_document" without it. SQLite
+// refuses a sum beyond the signed 64-bit range ("integer overflow"), so it never wraps.
+Result<BalanceInputs> find_balance_inputs(Connection connection, const Identifier& organization_id,
+                                          const Identifier& document_id);
+
+// The cancellation that corrects the document, if any.
+Result<std::optional<Identifier>> find_cancellation_of(Connection connection, const Identifier& organization_id,
+                                                       const Identifier& document_id);
+
+// The job's invoices that no cancellation corrects, paid or not, by issue date, then number.
+Result<std::vector<Identifier>> list_open_invoices_of_job(Connection connection, const Identifier& organization_id,
+                                                          const Identifier& job_id);
+
+// Whether the organization already holds a document of this number (either kind).
+Result<bool> document_number_exists(Connection connection, const Identifier& organization_id,
+                                    std::string_view document_number);
+
+// The stored snapshot text exactly as written, its hash and the gross total column; none without
+// such a row.
+struct StoredSnapshot {
+  std::string text;
+  std::string sha256;
+  Money gross_total = 0;
+};
+Result<std::optional<StoredSnapshot>> find_stored_snapshot(Connection connection, const Identifier& organization_id,
+                                                           const Identifier& document_id);
+
+// What the table keeps beside the record's own columns: copies of snapshot values for its
+// constraints and for the lists that must not parse ten thousand snapshots. Issuing takes them
+// from the snapshot it stores; nothing reads them back into a record.
+struct SnapshotCopies {
+  Date issue_date{};
+  Date service_date{};
+  std::optional<Date> due_date;
+  std::string currency;
+  Money net_total = 0;
+  Money tax_total = 0;
+  Money gross_total = 0;
+  std::uint64_t config_version = 0;  // beyond the signed range: Storage "version overflow"
+  std::string recipient_name;
+};
+
+inline constexpr std::string_view kSnapshotCopyColumns =
+    "issue_date, service_date, due_date, currency, net_total, tax_total, gross_total, config_version, recipient_name";
+
+// The document's row with the copies; the changed-row count is not examined.
+Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowValues values,
+                                    const SnapshotCopies& copies);
+
+template <FieldRecord Document>
+Result<void> insert_issued_document_row(Transaction& tx, const Document& document, const SnapshotCopies& copies) {
+  static const RecordSql sql = record_sql_with_columns<Document>(kSnapshotCopyColumns);
+  return insert_document_values(tx, sql, row_values(document), copies);
+}
+
+// The selects of whole documents, by their column list: ?1 organization, ?2 and ?3 the first and
+// the last issue date, both included; by issue date, then number (as text).
+enum class DocumentSelect : std::uint8_t {
+  in_period,
+  // With the balance inputs and "reminder_levels": the keys of the levels of the reminders sent
+  // on the document, joined by commas, in no order (NULL without any).
+  in_period_listed,
+};
+std::string document_select(std::string_view columns, DocumentSelect select);
+
+// How many documents were issued in the period; the whole documents of a period, each with its
+// snapshot, are read into a list made that large at once.
+Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
+                                              Date to);
+
+template <FieldRecord Document>
+Result<std::vector<Document>> list_issued_documents_in_period(Connection connection,
+                                                             const Identifier& organization_id, Date from, Date to) {
+  static const std::string sql = document_select(record_sql<Document>().columns, DocumentSelect::in_period);
+  const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
+  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
+  return read_all_records<Document>(stmt, record_from_row<Document>, expected);
+}
+
+// A document as the document list shows it, with what its line needs of the other tables.
+template <class Document, KeyedEnum Level>
+struct ListedDocument {
+  Document document{};
+  BalanceInputs balance{};
+  std::vector<Level> reminder_levels{};  // in no order
+};
+
+template <KeyedEnum Level>
+ColumnResult<std::vector<Level>> reminder_levels_from_row(const Row& row) {
+  std::vector<Level> levels;
+  auto joined = row.optional_text_view("reminder_levels");
+  if (!joined) return std::unexpected(std::move(joined).error());
+  if (!*joined) return levels;
+  for (const auto key : std::views::split(**joined, ',')) {
+    const std::string_view text(key.begin(), key.end());
+    auto level = from_key<Level>(text);
+    if (!level) return std::unexpected(ColumnError::conversion(0, invalid_stored_value("level", text).message()));
+    levels.push_back(*level);
+  }
+  return levels;
+}
+
+template <FieldRecord Document, KeyedEnum Level>
+Result<std::vector<ListedDocument<Document, Level>>> list_documents_with_balances(Connection connection,
+                                                                                 const Identifier& organization_id,
+                                                                                 Date from, Date to) {
+  using Listed = ListedDocument<Document, Level>;
+  static const std::string sql = document_select(record_sql<Document>().columns, DocumentSelect::in_period_listed);
+  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
+  return read_all_records<Listed>(stmt, [](const Row& row) -> ColumnResult<Listed> {
+    Listed listed;
+    listed.document = TRY(record_from_row<Document>(row));
+    listed.balance = TRY(balance_inputs_from_row(row));
+    listed.reminder_levels = TRY(reminder_levels_from_row<Level>(row));
+    return listed;
+  });
+}
+
+// What every list of documents shows of one, from the columns issuing copied out of its snapshot.
+struct DocumentHead {
+  Identifier id;
+  std::string document_number;
+  std::string recipient_name;  // as printed
+  Date issue_date;
+  std::optional<Date> due_date;
+  Money gross = 0;
+};
+
+// A document as the period's statistics count it; the snapshot text is not read.
+struct DocumentFigures {
+  DocumentHead head;
+  DocumentKind kind = DocumentKind::invoice;
+  Identifier customer_id;
+  Money net = 0;
+  BalanceInputs balance;
+  // The customer's kind as it is now; none when the customer record is gone.
+  std::optional<CustomerKind> customer_kind;
+  // The damage type of the document's job as it is now; none without a job or its damage type.
+  std::optional<std::string> damage_type;
+};
+
+// Issued from `from` to `to`, both included, by issue date, then number.
+Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,
+                                                           Date from, Date to);
+
+// An invoice no cancellation names, as the start screen looks for money still open on it.
+struct InvoiceFigures {
+  DocumentHead head;
+  Money paid = 0;
+};
+
+// Every invoice of the organization that no cancellation names, by issue date, then number.
+Result<std::vector<InvoiceFigures>> list_uncancelled_invoices(Connection connection,
+                                                              const Identifier& organization_id);
+
+}  // namespace korvanta::store
