@@ -47,10 +47,9 @@ ColumnResult<DocumentFigures> figures_from_row(const Row& row) {
   d.customer_id = TRY(id_column(row, "customer_id"));
   d.net = TRY(row.integer("net"));
   d.balance = TRY(balance_inputs_from_row(row));
-  if (auto kind = TRY(row.optional_text_view("customer_kind"))) {
-    auto parsed = from_key<CustomerKind>(*kind);
-    if (!parsed) return std::unexpected(ColumnError::conversion(0, invalid_stored_value("customer_kind", *kind).message()));
-    d.customer_kind = *parsed;
+  // Without a customer row joined, the kind stays unknown.
+  if (TRY(row.optional_text_view("customer_kind"))) {
+    d.customer_kind = TRY(enum_column(row, "customer_kind", from_key<CustomerKind>));
   }
   d.damage_type = TRY(row.optional_text("damage_type"));
   return d;
