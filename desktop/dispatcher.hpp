@@ -9,8 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <expected>
 #include <functional>
+#include <source_location>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -47,6 +52,8 @@ struct Rejection {
 
 using Answer = std::variant<JsonAnswer, BytesAnswer, Rejection>;
 using Responder = std::move_only_function<void(Answer)>;
+// Takes a request's body apart (parses its JSON, copies its bytes), or answers why it cannot.
+using BodyReader = std::move_only_function<std::expected<Body, Rejection>()>;
 
 class Dispatcher {
  public:
@@ -61,6 +68,10 @@ class Dispatcher {
   // "Command {name} not found".
   void dispatch(std::string_view name, Body body, Responder respond);
 
+  // The entry of a request as it arrives, its body still unread: `read` runs first, on the
+  // calling thread, under read_request; its refusal is the answer; otherwise as dispatch.
+  void dispatch_request(std::string_view name, BodyReader read, Responder respond);
+
   // The same without the not-found answer: false for an unknown name, `respond` left untouched.
   bool invoke_handler(std::string_view name, Body& body, Responder& respond);
 
@@ -69,6 +80,22 @@ class Dispatcher {
   AppHandle& app_;
   WorkerPool& pool_;
 };
+
+// What answers a throw before or inside a command: one PANIC line in the log and the internal
+// command error "{subject} panicked: {payload} at {file}:{line}".
+Rejection panic_rejection(std::string_view subject, std::exception_ptr exception, std::source_location caught_at);
+
+// Runs `read()`, a step that takes a request apart before any command runs (the harness's line,
+// the page's body), and answers what it throws with panic_rejection: an allocation failure while
+// a huge request is parsed ends that request, not the process.
+template <class Read>
+auto read_request(std::string_view subject, Read&& read) -> std::expected<std::invoke_result_t<Read>, Rejection> {
+  try {
+    return std::expected<std::invoke_result_t<Read>, Rejection>(std::in_place, std::forward<Read>(read)());
+  } catch (...) {
+    return std::unexpected(panic_rejection(subject, std::current_exception(), std::source_location::current()));
+  }
+}
 
 struct CommandInfo {
   std::string_view name;
