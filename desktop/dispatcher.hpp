@@ -1,6 +1,7 @@
 // The single door between the front end and the back end: one table of the 100 commands, each
 // row taking its arguments by their camelCase keys and calling its service. The window's scheme
-// handler and the test harness both call dispatch(); neither knows a command by name.
+// handler and the test harness both call it (dispatch_request with the body as it came, or
+// dispatch with the arguments read); neither knows a command by name.
 //
 // The rows live with their area in desktop/commands/<area>.cpp (customers, jobs, pdr, photos,
 // invoicing, email, ...), each area handing out its table through one function declared in
@@ -14,9 +15,9 @@
 #include <functional>
 #include <source_location>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
-#include <string_view>
 #include <variant>
 #include <vector>
 
