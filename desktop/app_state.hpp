@@ -29,6 +29,7 @@
 #include <string>
 #include <utility>
 
+#include "core/services/operation_holds.hpp"
 #include "desktop/command_error.hpp"
 #include "desktop/mail/mail_transport.hpp"
 #include "desktop/secret_store.hpp"
@@ -101,6 +102,8 @@ class AppState {
   SecretStore& secret_store() { return *secret_store_; }
   // Shared by every send and never replaced; it needs no lock (mail_transport.hpp).
   const mail::MailTransport& mail_transport() const { return *mail_transport_; }
+  // The operation ids of the sends under way (core/email/email_send.hpp).
+  core::OperationHolds& send_holds() { return send_holds_; }
 
   void set_pending_restore(PendingRestore choice);
   std::optional<PendingRestore> take_pending_restore();
@@ -122,6 +125,7 @@ class AppState {
   std::optional<store::LockFile> lock_file_;
   std::unique_ptr<SecretStore> secret_store_;
   std::unique_ptr<mail::MailTransport> mail_transport_;
+  core::OperationHolds send_holds_;
   std::optional<UpdateServiceConfig> update_service_;
 
   std::mutex store_mutex_;

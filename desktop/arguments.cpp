@@ -88,8 +88,12 @@ Taken<std::optional<std::uint64_t>> Arguments::optional_version(std::string_view
 }
 
 Taken<std::uint64_t> Arguments::version_of(std::string_view key, const Json& value) const {
-  // Two's complement: -1 becomes 2^64 - 1, beyond every version the store writes.
-  return static_cast<std::uint64_t>(TRY(take<std::int64_t>(key, value, read_json<std::int64_t>)));
+  const std::int64_t version = TRY(take<std::int64_t>(key, value, read_json<std::int64_t>));
+  // Refused here, so that no negative number reaches the store as a huge unsigned version.
+  if (version < 0) {
+    return std::unexpected(refuse(key, json_error::invalid_value(json_found::integer(version), "a non-negative i64").text()));
+  }
+  return static_cast<std::uint64_t>(version);
 }
 
 Taken<std::uint32_t> Arguments::u32(std::string_view key) const {

@@ -55,10 +55,8 @@ class Arguments {
   Taken<std::optional<std::string>> optional_text(std::string_view key) const;
   // true or false.
   Taken<bool> flag(std::string_view key) const;
-  // A whole number in the signed 64-bit range, handed on as the version the store counts. A stored
-  // version is never negative: a negative one becomes a version of 2^63 or more, which the store
-  // refuses as it refuses any version beyond its range ("version overflow"), or which matches no
-  // stored version.
+  // A whole number from 0 to 2^63 - 1, the range of the versions the store counts; a negative
+  // number, a fraction or any other JSON type is refused.
   Taken<std::uint64_t> version(std::string_view key) const;
   Taken<std::optional<std::uint64_t>> optional_version(std::string_view key) const;
   // An integer from 0 to 2^32-1.

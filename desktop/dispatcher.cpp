@@ -57,11 +57,8 @@ Answer run_row(const CommandRow& command, Call& call) {
     if (!outcome) return std::move(outcome).error();
     return std::visit([](auto&& success) -> Answer { return std::move(success); }, std::move(*outcome));
   } catch (...) {
-    auto where = std::source_location::current();
-    log_panic(std::current_exception(), where);
-    return Rejection(command_error_with_message(
-        CommandErrorKind::Internal, "internal",
-        fmt::format("command {} panicked: {}", command.name, panic_message(std::current_exception(), where))));
+    return panic_rejection(fmt::format("command {}", command.name), std::current_exception(),
+                           std::source_location::current());
   }
 }
 
@@ -73,6 +70,13 @@ const CommandRow* find_command(std::string_view name) {
 }
 
 }  // namespace
+
+Rejection panic_rejection(std::string_view subject, std::exception_ptr exception, std::source_location caught_at) {
+  log_panic(exception, caught_at);
+  return Rejection(command_error_with_message(
+      CommandErrorKind::Internal, "internal",
+      fmt::format("{} panicked: {}", subject, panic_message(std::move(exception), caught_at))));
+}
 
 bool Dispatcher::invoke_handler(std::string_view name, Body& body, Responder& respond) {
   const CommandRow* command = find_command(name);
@@ -92,6 +96,17 @@ bool Dispatcher::invoke_handler(std::string_view name, Body& body, Responder& re
 
 void Dispatcher::dispatch(std::string_view name, Body body, Responder respond) {
   if (!invoke_handler(name, body, respond)) respond(Rejection::text(fmt::format("Command {} not found", quoted_input(name))));
+}
+
+void Dispatcher::dispatch_request(std::string_view name, BodyReader read, Responder respond) {
+  auto body = read_request(fmt::format("command {}", quoted_input(name)), read);
+  if (!body) {
+    respond(std::move(body).error());
+  } else if (!*body) {
+    respond(std::move(*body).error());
+  } else {
+    dispatch(name, std::move(**body), std::move(respond));
+  }
 }
 
 std::vector<CommandInfo> command_list() {

@@ -1,6 +1,7 @@
 // The single door between the front end and the back end: one table of the 100 commands, each
 // row taking its arguments by their camelCase keys and calling its service. The window's scheme
-// handler and the test harness both call dispatch(); neither knows a command by name.
+// handler and the test harness both call it (dispatch_request with the body as it came, or
+// dispatch with the arguments read); neither knows a command by name.
 //
 // The rows live with their area in desktop/commands/<area>.cpp (customers, jobs, pdr, photos,
 // invoicing, email, ...), each area handing out its table through one function declared in
@@ -9,9 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <expected>
 #include <functional>
+#include <source_location>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,6 +53,8 @@ struct Rejection {
 
 using Answer = std::variant<JsonAnswer, BytesAnswer, Rejection>;
 using Responder = std::move_only_function<void(Answer)>;
+// Takes a request's body apart (parses its JSON, copies its bytes), or answers why it cannot.
+using BodyReader = std::move_only_function<std::expected<Body, Rejection>()>;
 
 class Dispatcher {
  public:
@@ -61,6 +69,10 @@ class Dispatcher {
   // "Command {name} not found".
   void dispatch(std::string_view name, Body body, Responder respond);
 
+  // The entry of a request as it arrives, its body still unread: `read` runs first, on the
+  // calling thread, under read_request; its refusal is the answer; otherwise as dispatch.
+  void dispatch_request(std::string_view name, BodyReader read, Responder respond);
+
   // The same without the not-found answer: false for an unknown name, `respond` left untouched.
   bool invoke_handler(std::string_view name, Body& body, Responder& respond);
 
@@ -69,6 +81,22 @@ class Dispatcher {
   AppHandle& app_;
   WorkerPool& pool_;
 };
+
+// What answers a throw before or inside a command: one PANIC line in the log and the internal
+// command error "{subject} panicked: {payload} at {file}:{line}".
+Rejection panic_rejection(std::string_view subject, std::exception_ptr exception, std::source_location caught_at);
+
+// Runs `read()`, a step that takes a request apart before any command runs (the harness's line,
+// the page's body), and answers what it throws with panic_rejection: an allocation failure while
+// a huge request is parsed ends that request, not the process.
+template <class Read>
+auto read_request(std::string_view subject, Read&& read) -> std::expected<std::invoke_result_t<Read>, Rejection> {
+  try {
+    return std::expected<std::invoke_result_t<Read>, Rejection>(std::in_place, std::forward<Read>(read)());
+  } catch (...) {
+    return std::unexpected(panic_rejection(subject, std::current_exception(), std::source_location::current()));
+  }
+}
 
 struct CommandInfo {
   std::string_view name;

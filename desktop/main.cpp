@@ -55,14 +55,9 @@ std::expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& servi
   (*state)->configure_update_service(std::move(updates));
   auto layer = std::make_shared<CommandLayer>(std::move(*state), services);
   return [layer](std::string_view command, std::string_view media_type, std::string body, shell::WebResponder done) {
-    auto parsed = assets::ipc_body(media_type, std::move(body));
-    if (!parsed) {
-      done(assets::ipc_response(Answer(std::move(parsed).error())));
-      return;
-    }
-    layer->dispatcher.dispatch(command, std::move(*parsed), [done = std::move(done)](Answer answer) mutable {
-      done(assets::ipc_response(answer));
-    });
+    layer->dispatcher.dispatch_request(
+        command, [&] { return assets::ipc_body(media_type, std::move(body)); },
+        [done = std::move(done)](Answer answer) mutable { done(assets::ipc_response(answer)); });
   };
 }
 

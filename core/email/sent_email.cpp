@@ -20,6 +20,16 @@ Json record_request(const std::optional<Identifier>& job_id, store::EmailMessage
   return request;
 }
 
+// What an earlier send under the id recorded for the same message, if any.
+Result<std::optional<store::EmailMessage>> find_recorded_send(store::Transaction& tx,
+                                                              const store::OperationContext& context,
+                                                              const Identifier& operation_id,
+                                                              const std::optional<Identifier>& job_id,
+                                                              const store::EmailMessageData& data) {
+  return find_replayed_result<store::EmailMessage>(tx, context, operation_id, kRecordSentAction,
+                                                   record_request(job_id, data));
+}
+
 Json sent_details(const store::EmailMessageData& data) {
   Json names = Json::array();
   for (const auto& attachment : data.attachments) names.push_back(attachment.file_name);
@@ -60,15 +70,6 @@ Result<store::EmailMessage> email_record_sent(store::Transaction& tx, const stor
                     });
 }
 
-Result<std::optional<store::EmailMessage>> find_recorded_send(store::Transaction& tx,
-                                                              const store::OperationContext& context,
-                                                              const Identifier& operation_id,
-                                                              const std::optional<Identifier>& job_id,
-                                                              const store::EmailMessageData& data) {
-  return find_replayed_result<store::EmailMessage>(tx, context, operation_id, kRecordSentAction,
-                                                   record_request(job_id, data));
-}
-
 ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store::OperationContext& context,
                                                 const SendEmailInput& input,
                                                 const std::vector<Identifier>& document_ids,
@@ -91,6 +92,19 @@ ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store
   mail.data.subject = input.subject;
   mail.data.body = input.body;
   mail.data = TRY(validate_email_message(std::move(mail.data)));
+  return mail;
+}
+
+ServiceResult<std::variant<store::EmailMessage, MailToSend>> prepare_send(
+    store::Store& store, const store::OperationContext& context, const Identifier& operation_id,
+    const SendEmailInput& input, const std::vector<Identifier>& document_ids, const std::optional<Identifier>& job_id,
+    const EmailSettings& settings) {
+  MailToSend mail = TRY(load_mail_attachments(store, context, input, document_ids, job_id, settings));
+  if (auto earlier = TRY(store::read_transaction(store, [&](store::Transaction& tx) {
+        return find_recorded_send(tx, context, operation_id, job_id, mail.data);
+      }))) {
+    return std::move(*earlier);
+  }
   return mail;
 }
 

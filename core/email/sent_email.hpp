@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/error.hpp"
@@ -31,17 +32,6 @@ inline constexpr std::string_view kRecordSentAction = "email.record_sent";
 Result<store::EmailMessage> email_record_sent(store::Transaction& tx, const store::OperationContext& context,
                                               const Identifier& operation_id, const std::optional<Identifier>& job_id,
                                               const store::EmailMessageData& data);
-
-// What an earlier send under this operation id recorded for the same message (the data as it is
-// handed to email_record_sent, its Message-ID aside): a retried send answers it without
-// connecting. None when the id is unused; another message under the id is the idempotency
-// mismatch. The Message-ID is left out of the recording's request for this very look-up: a new
-// one is made for every build.
-Result<std::optional<store::EmailMessage>> find_recorded_send(store::Transaction& tx,
-                                                              const store::OperationContext& context,
-                                                              const Identifier& operation_id,
-                                                              const std::optional<Identifier>& job_id,
-                                                              const store::EmailMessageData& data);
 
 // What the page sends: the ids as texts, parsed by the command in their order. Every member but
 // job_id required, also as the array of the six values.
@@ -78,6 +68,16 @@ ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store
                                                 const std::vector<Identifier>& document_ids,
                                                 const std::optional<Identifier>& job_id,
                                                 const EmailSettings& settings);
+
+// Under the caller's hold of the store: the message to send as load_mail_attachments makes it,
+// or what an earlier send under this operation id recorded for the same message (the data as it
+// is handed to email_record_sent, its Message-ID aside), which a retried send answers without
+// connecting; another message under the id is the idempotency mismatch. The Message-ID is left
+// out of the recording's request for this very look-up: a new one is made for every build.
+ServiceResult<std::variant<store::EmailMessage, MailToSend>> prepare_send(
+    store::Store& store, const store::OperationContext& context, const Identifier& operation_id,
+    const SendEmailInput& input, const std::vector<Identifier>& document_ids, const std::optional<Identifier>& job_id,
+    const EmailSettings& settings);
 
 }  // namespace korvanta::core
 

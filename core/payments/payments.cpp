@@ -19,6 +19,16 @@ namespace {
 constexpr std::size_t kReferenceLimit = 200;
 constexpr std::size_t kNoteLimit = 2000;
 
+// Every balance sums the document's payments row by row, in an order of the database's choosing
+// (the reversals first, by the index it sums over), and fails once a running sum leaves the range.
+// While what the document received stays within it, so does every running sum, as each reversal
+// takes back one payment; a payment past that would leave no balance of the document readable.
+Result<void> check_received_sum(ActionScope& scope, const store::Payment& payment) {
+  const Money received = TRY(store::find_received_sum(scope.tx(), scope.context().organization_id, payment.document_id));
+  TRY(add_amounts(received, payment.amount));
+  return {};
+}
+
 }  // namespace
 
 Result<store::Payment> validate_payment_input(const store::OperationContext& context, PaymentInput input) {
@@ -65,6 +75,7 @@ Result<store::Payment> payment_record(store::Transaction& tx, const store::Opera
                         return std::unexpected(CoreError::rule("document_cancelled"));
                       }
                       store::Payment payment = TRY(validate_payment_input(scope.context(), std::move(input)));
+                      TRY(check_received_sum(scope, payment));
                       TRY(store::insert_row(scope.tx(), payment));
                       TRY(scope.record(payment_change(payment, ChangeAction::recorded)));
                       TRY(invoice::sync_job_of(scope, document));

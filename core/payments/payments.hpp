@@ -3,7 +3,9 @@
 //
 //   action            checks, in the order that decides which failure is reported
 //   payment.record    document (NotFound "issued_document") -> "payments_only_on_invoices" ->
-//                     "document_cancelled" -> the input's four field checks
+//                     "document_cancelled" -> the input's four field checks ->
+//                     "amount_out_of_range" when the document's payments (reversed ones
+//                     included) would sum past the signed 64-bit range
 //   payment.reverse   payment (NotFound "payment") -> "cannot_reverse_a_reversal" ->
 //                     "payment_already_reversed" -> the four field checks on the reversal ->
 //                     reason "required" (only when nothing else failed)

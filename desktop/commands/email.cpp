@@ -1,10 +1,11 @@
 // The e-mail commands: the e-mail set-up and templates, preparing, sending and listing messages.
 // The credential store and the mail server are never asked while the store mutex is held: a slow
-// or prompting keyring, or a slow server, holds up no other command's database work.
+// or prompting keyring, or a slow server, holds up no other command's database work. How a
+// message is sent and recorded is core's (core/email/email_send.hpp).
 #include <string>
 #include <utility>
 
-#include "core/email/email_message.hpp"
+#include "core/email/email_send.hpp"
 #include "core/email/email_services.hpp"
 #include "core/email/prepared_email.hpp"
 #include "core/email/sent_email.hpp"
@@ -18,9 +19,6 @@ namespace korvanta::desktop {
 
 namespace {
 
-constexpr std::string_view test_subject = "Korvanta: Testnachricht";
-constexpr std::string_view test_body = "Diese Testnachricht bestätigt, dass Korvanta über Ihr E-Mail-Konto senden kann.";
-
 CommandError secure_storage_error(std::string_view text) {
   return command_error_with_message(CommandErrorKind::Email, "secure_storage_unavailable",
                                     "secure storage unavailable: " + std::string(text));
@@ -31,41 +29,54 @@ CommandError map_smtp_error(const mail::MailError& error) {
   return command_error_with_message(CommandErrorKind::Email, std::string(mail::mail_error_code(error.kind)), error.text);
 }
 
-// What sending needs of the account; it lives only while one command runs.
-struct MailAccount {
-  core::EmailSettings settings;
-  std::string password;
+// The sending workflows' way to the store (the body frames), the credential store and the shared
+// transport (core/email/email_send.hpp).
+class MailShell {
+ public:
+  using Error = CommandError;
+
+  explicit MailShell(AppState& state) : state_(state) {}
+
+  template <class Read>
+  auto read(Read&& read) {
+    return run_read_body(state_, std::forward<Read>(read));
+  }
+  template <class Operation>
+  auto write(Operation&& operation) {
+    return run_write_body(state_, std::forward<Operation>(operation));
+  }
+  static CommandError refused(core::ServiceError error) { return command_error_from_service(std::move(error)); }
+
+  CommandResult<std::optional<std::string>> password() const {
+    auto password = state_.secret_store().get(smtp_password_account);
+    if (!password) return std::unexpected(secure_storage_error(password.error()));
+    return std::move(*password);
+  }
+
+  // Builds the message and hands it to the transport, with no lock of the state held.
+  CommandResult<std::string> submit(const core::EmailSettings& settings, std::string_view password,
+                                    const core::MailToSend& mail) const {
+    mail::OutgoingMail outgoing;
+    outgoing.to = mail.data.to;
+    outgoing.cc = mail.data.cc;
+    outgoing.bcc = mail.data.bcc;
+    outgoing.subject = mail.data.subject;
+    outgoing.body = mail.data.body;
+    for (const auto& file : mail.files) {
+      outgoing.attachments.push_back(
+          {file.file_name, file.content_type, std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end())});
+    }
+    auto built = mail::build_mail_message(settings, outgoing, now_millis());
+    if (!built) return std::unexpected(map_smtp_error(built.error()));
+    if (auto sent = state_.mail_transport().send(settings, password, *built); !sent) {
+      return std::unexpected(map_smtp_error(sent.error()));
+    }
+    return std::move(built->message_id);
+  }
+
+ private:
+  AppState& state_;
 };
-
-// The settings under the store mutex, then the password outside it. A stored empty password
-// counts as a password.
-CommandResult<MailAccount> load_mail_account(AppState& state) {
-  auto settings = TRY(run_read_body(state, [](store::Store& store, const store::OperationContext& context) {
-    return store::read_transaction(
-        store, [&](store::Transaction& tx) { return core::load_email_settings(tx, context.organization_id); });
-  }));
-  if (!settings) {
-    return std::unexpected(
-        command_error_new(CommandErrorKind::Email, "email_not_configured", "no mail account configured"));
-  }
-  auto password = state.secret_store().get(smtp_password_account);
-  if (!password) return std::unexpected(secure_storage_error(password.error()));
-  if (!*password) {
-    return std::unexpected(command_error_new(CommandErrorKind::Email, "email_password_missing", "no SMTP password stored"));
-  }
-  return MailAccount{std::move(settings->value), std::move(**password)};
-}
-
-// Builds the message and hands it to the shared transport, with no lock of the state held.
-CommandResult<mail::BuiltMail> build_and_send(AppState& state, const MailAccount& account,
-                                              const mail::OutgoingMail& outgoing) {
-  auto built = mail::build_mail_message(account.settings, outgoing, now_millis());
-  if (!built) return std::unexpected(map_smtp_error(built.error()));
-  if (auto sent = state.mail_transport().send(account.settings, account.password, *built); !sent) {
-    return std::unexpected(map_smtp_error(sent.error()));
-  }
-  return std::move(*built);
-}
 
 Outcome get_email_setup(Call& c) {
   AppState* state = TRY(c.state());
@@ -139,7 +150,8 @@ Outcome list_sent_emails(Call& c) {
 }
 
 // A send retried under its operation id answers what the first one recorded and connects to no
-// server; another message under the id is refused before anything goes out.
+// server, also while the first is still sending; another message under the id is refused before
+// anything goes out.
 Outcome send_email(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
@@ -149,56 +161,16 @@ Outcome send_email(Call& c) {
   if (input.job_id) job_id = TRY(parse_id(*input.job_id));
   std::vector<Identifier> document_ids;
   for (const auto& text : input.document_ids) document_ids.push_back(TRY(parse_id(text)));
-
-  const MailAccount account = TRY(load_mail_account(*state));
-  auto mail = TRY(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
-    return core::load_mail_attachments(store, context, input, document_ids, job_id, account.settings);
-  }));
-  if (auto earlier = TRY(run_read_transaction_body(*state, [&](store::Transaction& tx,
-                                                               const store::OperationContext& context) {
-        return core::find_recorded_send(tx, context, op, job_id, mail.data);
-      }))) {
-    return JsonAnswer{store::record_text(*earlier)};
-  }
-
-  mail::OutgoingMail outgoing;
-  outgoing.to = mail.data.to;
-  outgoing.cc = mail.data.cc;
-  outgoing.bcc = mail.data.bcc;
-  outgoing.subject = mail.data.subject;
-  outgoing.body = mail.data.body;
-  for (auto& file : mail.files) {
-    outgoing.attachments.push_back({std::move(file.file_name), std::move(file.content_type),
-                                    std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end())});
-  }
-  const mail::BuiltMail built = TRY(build_and_send(*state, account, outgoing));
-
-  mail.data.message_id = built.message_id;
-  return answer(run_write_body(*state,
-                               [&](store::Transaction& tx, const store::OperationContext& context) {
-                                 return core::email_record_sent(tx, context, op, job_id, mail.data);
-                               }),
+  MailShell shell(*state);
+  return answer(core::send_email(shell, state->send_holds(), op, input, document_ids, job_id),
                 store::record_text<store::EmailMessage>);
 }
 
-// A fixed message to one address, to check the account; nothing is recorded. With bcc_self the
-// build adds the sender's copy.
 Outcome send_test_email(Call& c) {
   AppState* state = TRY(c.state());
   auto to = TRY(c.args.text("to"));
-  const MailAccount account = TRY(load_mail_account(*state));
-  store::EmailMessageData data;
-  data.to = {std::move(to)};
-  data.subject = test_subject;
-  data.body = test_body;
-  auto valid = core::validate_email_message(std::move(data));
-  if (!valid) return std::unexpected(Rejection(command_error_from_core(std::move(valid).error())));
-  mail::OutgoingMail outgoing;
-  outgoing.to = std::move(valid->to);
-  outgoing.subject = std::move(valid->subject);
-  outgoing.body = std::move(valid->body);
-  TRY(build_and_send(*state, account, outgoing));
-  return JsonAnswer{"null"};
+  MailShell shell(*state);
+  return answer(core::send_test_email(shell, std::move(to)));
 }
 
 constexpr CommandRow kRows[] = {

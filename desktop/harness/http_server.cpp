@@ -299,18 +299,13 @@ void HttpServer::on_request(SoupServerMessage* message, const char* path_text, G
 
 void HttpServer::dispatch(SoupServerMessage* message, std::string_view command) {
   const auto media_type = header(message, "Content-Type");
-  auto body = assets::ipc_body(media_type.value_or(""), take_body(message));
-  if (!body) {
-    send_response(message, assets::ipc_response(Answer(std::move(body).error())));
-    return;
-  }
-  // Paused until the answer: a synchronous command answers within dispatch, on this thread; an
-  // asynchronous one later, from a worker.
+  // Paused until the answer: a refused body and a synchronous command answer within
+  // dispatch_request, on this thread; an asynchronous one later, from a worker.
   soup_server_message_pause(message);
   g_object_ref(message);
-  dispatcher_.dispatch(command, std::move(*body), [context = context_, message](Answer answer) {
-    finish_on(context, message, assets::ipc_response(answer));
-  });
+  dispatcher_.dispatch_request(
+      command, [&] { return assets::ipc_body(media_type.value_or(""), take_body(message)); },
+      [context = context_, message](Answer answer) { finish_on(context, message, assets::ipc_response(answer)); });
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
@@ -321,12 +316,18 @@ std::optional<std::uint16_t> parse_port(std::string_view text) {
 }
 
 void HttpServer::queue_dialog(SoupServerMessage* message) {
-  auto answer = read_json(take_body(message));
-  const auto queued = answer ? dialogs_.push(*answer) : std::expected<void, std::string>(std::unexpected(answer.error()));
   assets::WebResponse response;
-  response.status = queued ? 200 : 400;
+  response.status = 400;
   response.media_type = "application/json";
-  response.body = dialog_answer_line(queued);
+  auto answer = read_request("request", [&] { return read_json(take_body(message)); });
+  if (!answer) {
+    response.body = answer_line(answer.error());
+  } else {
+    const auto queued =
+        *answer ? dialogs_.push(**answer) : std::expected<void, std::string>(std::unexpected((*answer).error()));
+    if (queued) response.status = 200;
+    response.body = dialog_answer_line(queued);
+  }
   send_response(message, response);
 }
 

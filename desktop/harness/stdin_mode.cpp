@@ -21,16 +21,19 @@ std::string answer_to(Dispatcher& dispatcher, DialogQueue& dialogs, Request requ
   return answer_line(answer.get());
 }
 
+std::string answer_line_to(Dispatcher& dispatcher, DialogQueue& dialogs, const std::string& line) {
+  auto request = read_request("request", [&] { return parse_request(line); });
+  if (!request) return answer_line(std::move(request).error());
+  return *request ? answer_to(dispatcher, dialogs, std::move(**request)) : invalid_request_line(request->error());
+}
+
 }  // namespace
 
 void run_stdin_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::istream& in, std::ostream& out) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto request = parse_request(line);
-    const std::string answer =
-        request ? answer_to(dispatcher, dialogs, std::move(*request)) : invalid_request_line(request.error());
-    out << answer << '\n' << std::flush;
+    out << answer_line_to(dispatcher, dialogs, line) << '\n' << std::flush;
   }
 }
 

@@ -1,7 +1,7 @@
-// Where a command judges its input, through the real dispatcher table: a version is any whole
-// number of the signed 64-bit range and the store refuses what it never wrote, an attachment that is
-// not there is named without its id, and a statistics period is judged before the store is looked
-// at.
+// Where a command judges its input, through the real dispatcher table: a version is a whole number
+// from 0 to 2^63 - 1, anything else refused with the argument's name before the store is asked, and
+// the store refuses what it never wrote; an attachment that is not there is named without its id,
+// and a statistics period is judged before the store is looked at.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -42,41 +42,64 @@ class CommandContract : public CommandTest {
   std::string customer;
 };
 
-TEST_F(CommandContract, AVersionIsAnyWholeNumberOfTheSignedRange) {
+TEST_F(CommandContract, AVersionIsAWholeNumberFromZeroToTheTopOfTheSignedRange) {
   const auto update_customer = [&](std::string_view version) {
     return fmt::format(R"({{"opId":"{}","id":"{}","version":{},"data":{{"kind":"business","company_name":"X",)"
                        R"("country_code":"DE"}}}})",
                        op(), customer, version);
   };
+  const auto update_settings = [&](std::string_view version) {
+    return fmt::format(R"({{"opId":"{}","expectedVersion":{},"settings":{}}})", op(), version, kEmailSettings);
+  };
+  const std::size_t log_lines_before = log_lines().size();
   const Case cases[] = {
-      // -1 is a version like any other; none is stored under it.
+      // Below zero, a fraction, a text and past the signed range: refused before the store is asked.
       {"update_customer", update_customer("-1"),
-       error_of("conflict", "customer",
-                fmt::format("customer {} was modified concurrently (expected version 18446744073709551615, current "
-                            "version 1)",
-                            customer))},
-      {"update_email_settings",
-       fmt::format(R"({{"opId":"{}","expectedVersion":-1,"settings":{}}})", op(), kEmailSettings),
-       error_of("internal", "internal", "storage error: version overflow")},
+       bad_arg("version", "update_customer", "invalid value: integer `-1`, expected a non-negative i64")},
       {"update_customer", update_customer("-9223372036854775808"),
+       bad_arg("version", "update_customer",
+               "invalid value: integer `-9223372036854775808`, expected a non-negative i64")},
+      {"update_customer", update_customer("1.5"),
+       bad_arg("version", "update_customer", "invalid type: floating point `1.5`, expected i64")},
+      {"update_customer", update_customer(R"("1")"),
+       bad_arg("version", "update_customer", R"(invalid type: string "1", expected i64)")},
+      {"update_customer", update_customer("9223372036854775808"),
+       bad_arg("version", "update_customer", "invalid value: integer `9223372036854775808`, expected i64")},
+      {"update_email_settings", update_settings("-1"),
+       bad_arg("expectedVersion", "update_email_settings", "invalid value: integer `-1`, expected a non-negative i64")},
+      {"update_email_settings", update_settings("1.5"),
+       bad_arg("expectedVersion", "update_email_settings", "invalid type: floating point `1.5`, expected i64")},
+      {"update_email_settings", update_settings(R"("1")"),
+       bad_arg("expectedVersion", "update_email_settings", R"(invalid type: string "1", expected i64)")},
+      {"update_email_settings", update_settings("9223372036854775808"),
+       bad_arg("expectedVersion", "update_email_settings",
+               "invalid value: integer `9223372036854775808`, expected i64")},
+      {"update_email_settings", update_settings("18446744073709551615"),
+       bad_arg("expectedVersion", "update_email_settings",
+               "invalid value: integer `18446744073709551615`, expected i64")},
+      // The ends of the range reach the store, which holds neither version.
+      {"update_customer", update_customer("0"),
        error_of("conflict", "customer",
-                fmt::format("customer {} was modified concurrently (expected version 9223372036854775808, current "
-                            "version 1)",
-                            customer))},
+                fmt::format("customer {} was modified concurrently (expected version 0, current version 1)", customer))},
       {"update_customer", update_customer("9223372036854775807"),
        error_of("conflict", "customer",
                 fmt::format("customer {} was modified concurrently (expected version 9223372036854775807, current "
                             "version 1)",
                             customer))},
-      // Beyond the signed range is no version at all.
-      {"update_customer", update_customer("9223372036854775808"),
-       bad_arg("version", "update_customer", "invalid value: integer `9223372036854775808`, expected i64")},
-      {"update_email_settings",
-       fmt::format(R"({{"opId":"{}","expectedVersion":18446744073709551615,"settings":{}}})", op(), kEmailSettings),
-       bad_arg("expectedVersion", "update_email_settings",
-               "invalid value: integer `18446744073709551615`, expected i64")},
+      {"update_email_settings", update_settings("9223372036854775807"),
+       error_of("conflict", "setting",
+                "setting email.settings was modified concurrently (expected version 9223372036854775807, current "
+                "version 1)")},
   };
   for (const auto& c : cases) EXPECT_EQ(call_text(c.command, c.args), c.answer) << c.command << " " << c.args;
+
+  // Nothing was written, and no refusal above was taken for a failure of the program.
+  EXPECT_EQ(ok("get_customer", Json{{"id", customer}})["customer"]["version"], 1);
+  EXPECT_EQ(ok("get_email_setup", Json::object())["version"], 1);
+  const auto lines = log_lines();
+  for (std::size_t i = log_lines_before; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].find(" ERROR "), std::string::npos) << lines[i];
+  }
 }
 
 TEST_F(CommandContract, AnAttachmentThatIsNotThereIsNamedWithoutItsId) {

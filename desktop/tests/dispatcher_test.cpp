@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <new>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -141,6 +143,29 @@ TEST_F(DispatcherTest, ACommandThatThrowsIsAnsweredWithAnInternalErrorAndLogsAPa
   EXPECT_TRUE(answer.starts_with(R"(error {"code":"internal","fields":[],"kind":"internal",)")) << answer;
   EXPECT_NE(answer.find("opener exploded"), std::string::npos) << answer;
   EXPECT_TRUE(last_log_message().starts_with("PANIC opener exploded at ")) << last_log_message();
+}
+
+TEST_F(DispatcherTest, ABodyThatCannotBeReadIsAnsweredAsAThrowingCommandIs) {
+  Dispatcher dispatcher(state_.get(), app_, pool_);
+  const auto answer_of = [&](std::string_view name, BodyReader read) {
+    std::optional<std::string> answered;
+    dispatcher.dispatch_request(name, std::move(read), [&](Answer a) { answered = shown(a); });
+    EXPECT_TRUE(answered.has_value()) << name;
+    return answered.value_or("");
+  };
+
+  const std::string failed = answer_of("update_status", []() -> std::expected<Body, Rejection> { throw std::bad_alloc(); });
+  EXPECT_TRUE(failed.starts_with(R"(error {"code":"internal","fields":[],"kind":"internal",)"
+                                 R"("message":"command update_status panicked: std::bad_alloc at )"))
+      << failed;
+  EXPECT_TRUE(last_log_message().starts_with("PANIC std::bad_alloc at ")) << last_log_message();
+
+  EXPECT_EQ(answer_of("update_status", [] { return std::expected<Body, Rejection>(std::unexpected(Rejection::text("no"))); }),
+            R"(error "no")");
+  EXPECT_EQ(answer_of("update_status", [] { return std::expected<Body, Rejection>(Json::object()); }),
+            R"(ok {"configured":false,"current_version":"0.4.0"})");
+  EXPECT_EQ(answer_of("nope", [] { return std::expected<Body, Rejection>(Json::object()); }),
+            "error " + json_string_text("Command nope not found"));
 }
 
 TEST_F(DispatcherTest, OpenLogFolderOpensTheStartedLogsFolder) {

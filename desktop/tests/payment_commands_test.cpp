@@ -110,6 +110,33 @@ TEST_F(PaymentCommands, APaymentAndItsReversalAnswerTheirRowsAndMoveTheJob) {
   EXPECT_EQ(count("payment"), 2);
 }
 
+TEST_F(PaymentCommands, APaymentPastTheRangeOfTheReceivedSumIsRefusedAndTheBalancesStillRead) {
+  const std::string id = uuid_string(invoice_);
+  const std::string out_of_range = error_of("rule", "amount_out_of_range", "business rule violated: amount_out_of_range");
+  const auto paid = [&] {
+    EXPECT_TRUE(ok("list_documents", Json{{"from", "2026-01-01"}, {"to", "2026-12-31"}}).is_array());
+    EXPECT_TRUE(ok_text("dashboard").is_object());
+    return ok("get_document", Json{{"id", id}})["balance"]["paid"];
+  };
+
+  // The received sum at the range's end is accepted; one cent more is not, and nothing is kept of it.
+  const std::string first = record(op(), input("9223372036854775806"));
+  ASSERT_TRUE(first.starts_with("ok ")) << first;
+  ASSERT_TRUE(record(op(), input("1")).starts_with("ok "));
+  EXPECT_EQ(record(op(), input("1")), out_of_range);
+  EXPECT_EQ(count("payment"), 2);
+  EXPECT_EQ(paid(), 9223372036854775807);
+
+  // A reversed payment still counts: the running sum of a balance passes through it.
+  const std::string reversed = call_text(
+      "reverse_payment", fmt::format(R"({{"opId":{},"paymentId":{},"reversedOn":"2026-01-03","reason":"Tippfehler"}})",
+                                     op(), json_string_text(parsed(first.substr(3))["id"].get<std::string>())));
+  ASSERT_TRUE(reversed.starts_with("ok ")) << reversed;
+  EXPECT_EQ(record(op(), input("1")), out_of_range);
+  EXPECT_EQ(count("payment"), 3);
+  EXPECT_EQ(paid(), 1);
+}
+
 TEST_F(PaymentCommands, ReminderSettingsAreAnsweredAndSavedUnderTheirVersions) {
   const Json view = ok_text("get_reminder_settings");
   const Json defaults = parsed(to_compact_text(OrderedJson(core::payments::default_reminder_settings())));

@@ -17,6 +17,17 @@ Result<std::optional<Payment>> find_reversal_of_payment(Connection connection, c
   return read_first_record<Payment>(stmt, record_from_row<Payment>);
 }
 
+Result<Money> find_received_sum(Connection connection, const Identifier& organization_id,
+                                const Identifier& document_id) {
+  auto stmt = TRY(connection.prepare(
+      "SELECT COALESCE(SUM(amount), 0) AS received FROM payment"
+      " WHERE document_id = ?1 AND organization_id = ?2 AND amount > 0"));
+  TRY(stmt.bind(1, uuid_string(document_id)));
+  TRY(stmt.bind(2, uuid_string(organization_id)));
+  if (!TRY(stmt.step())) return std::unexpected(CoreError::storage("sum returned no row"));
+  return TRY(Row(stmt).integer("received"));
+}
+
 Result<std::vector<Payment>> list_payments_of_document(Connection connection, const Identifier& organization_id,
                                                        const Identifier& document_id) {
   static const std::string sql = "SELECT " + record_sql<Payment>().columns +

@@ -90,8 +90,9 @@ inline Reply read_reply(int fd) {
 class HttpHarness {
  public:
   // `descriptor_limit`, when not 0, starts the harness with that many descriptors, as a desktop
-  // session would give it.
-  explicit HttpHarness(const std::filesystem::path& data_dir, unsigned descriptor_limit = 0) {
+  // session would give it; `more` are options after --http.
+  explicit HttpHarness(const std::filesystem::path& data_dir, unsigned descriptor_limit = 0,
+                       const std::vector<std::string>& more = {}) {
     signal(SIGPIPE, SIG_IGN);
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -99,11 +100,14 @@ class HttpHarness {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);  // as in CI
+    std::vector<std::string> options = {"--http", "0"};
+    options.insert(options.end(), more.begin(), more.end());
     if (descriptor_limit == 0) {
-      pid_ = start_harness(data_dir, actions, {"--http", "0"});
+      pid_ = start_harness(data_dir, actions, options);
     } else {
       std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -n " + std::to_string(descriptor_limit) + R"( && exec "$0" "$@")",
-                                       harness_binary().string(), "--data-dir", data_dir.string(), "--http", "0"};
+                                       harness_binary().string(), "--data-dir", data_dir.string()};
+      args.insert(args.end(), options.begin(), options.end());
       std::vector<char*> argv;
       for (auto& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
