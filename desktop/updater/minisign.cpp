@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -133,9 +134,9 @@ std::optional<PublicKey> parse_public_key(std::string_view text) {
 }
 
 std::string key_id_text(const std::array<unsigned char, 8>& key_id) {
-  std::string text;
-  for (auto it = key_id.rbegin(); it != key_id.rend(); ++it) text += fmt::format("{:02X}", *it);
-  return text;
+  std::uint64_t number = 0;
+  for (auto it = key_id.rbegin(); it != key_id.rend(); ++it) number = (number << 8) | *it;
+  return fmt::format("{:X}", number);
 }
 
 std::expected<void, std::string> verify_signature(const std::filesystem::path& file, std::string_view signature_file,

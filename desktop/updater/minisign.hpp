@@ -40,7 +40,8 @@ struct PublicKey {
 // neither, or the key is not exactly a minisign Ed25519 public key.
 std::optional<PublicKey> parse_public_key(std::string_view text);
 
-// The key id as minisign prints it: 16 uppercase hexadecimal digits, last byte first.
+// The key id as minisign prints it: the little-endian number in uppercase hexadecimal, without
+// leading zeros, so that it matches the comment line of the user's own minisign.pub.
 std::string key_id_text(const std::array<unsigned char, 8>& key_id);
 
 // Checks the file against the text of its signature file. The error says which check failed.

@@ -41,6 +41,9 @@ TEST(UpdateConfig, TheKeyLineDecodesToItsKeyId) {
   ASSERT_TRUE(key.has_value());
   // As minisign prints it for this key.
   EXPECT_EQ(key_id_text(key->key_id), "8E9C37F5BE0760EA");
+  // minisign writes the number without leading zeros ("%lX"), as one key in sixteen has them.
+  EXPECT_EQ(key_id_text({0xEA, 0x60, 0x07, 0xBE, 0xF5, 0x37, 0x9C, 0x0E}), "E9C37F5BE0760EA");
+  EXPECT_EQ(key_id_text({0x01, 0, 0, 0, 0, 0, 0, 0}), "1");
 }
 
 TEST(UpdateConfig, TheKeyIsTheBase64OfItsKeyFileOrTheKeyLineAlone) {
