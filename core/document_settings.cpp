@@ -81,9 +81,10 @@ Result<void> check_logo_file(const store::Store& store, const DocumentSettings& 
   return {};
 }
 
-Result<ImageRef> store_logo_image(const store::Store& store, const std::filesystem::path& chosen) {
+Result<ChosenLogo> store_logo_image(const store::Store& store, const std::filesystem::path& chosen) {
   const store::StoredFile file = TRY(store::store_import_photo(store, chosen));
-  return ImageRef{file.sha256, file.media_type};
+  std::string bytes = TRY(read_logo_file(store, file.sha256));
+  return ChosenLogo{ImageRef{file.sha256, file.media_type}, std::move(bytes)};
 }
 
 }  // namespace korvanta::core
