@@ -1,5 +1,6 @@
 // The per-user folders of the program, by the XDG base directory rules: the data folder holds what
-// the program keeps, the cache folder what it may rebuild at any time (fonts, viewer copies).
+// the program keeps, the cache folder what it may rebuild at any time (fonts, printed logos, viewer
+// copies).
 #pragma once
 
 #include <expected>

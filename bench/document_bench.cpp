@@ -9,21 +9,31 @@
 // BM_invoice_large_logo is a one-page invoice with a logo of the largest accepted sides (a drawn
 // 16000 x 12000 PNG of about 190 KB), beside its floor BM_invoice_small_logo, the same invoice
 // with a 300 x 100 logo: the logo is decoded once, at its print size, so the two should take about
-// the same. The large one's first render, which decodes the logo, is reported as the counters
-// first_render_ms and its growth of the process's peak memory, peak_growth_MB.
+// the same. The large one's first render, which decodes the logo (as choosing it does), is reported
+// as the counters first_render_ms and its growth of the process's peak memory, peak_growth_MB.
+//
+// BM_invoice_large_logo_after_restart is the first document of a process that starts with the
+// logo chosen before: each iteration forgets the logos decoded in this process, so the render finds
+// only what the cache folder kept. Its floor is BM_invoice_small_logo_after_restart, the same for
+// the small logo. The benchmark keeps its fonts and logos in a cache folder of its own, empty at
+// its start, so that first_render_ms is always the decoding one.
 #include <benchmark/benchmark.h>
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 #include <sys/resource.h>
 
-#include <chrono>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "documents/document_images.hpp"
 #include "documents/pango_text.hpp"
 #include "documents/page_layout.hpp"
 #include "documents/issued_builders.hpp"
@@ -35,6 +45,24 @@ namespace {
 using namespace korvanta::documents;
 
 constexpr std::size_t kPages = 10;
+
+// The cache folder of this run, made before anything renders and removed at its end.
+class OwnCacheFolder {
+ public:
+  OwnCacheFolder()
+      : folder_(std::filesystem::temp_directory_path() / ("korvanta-document-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(folder_);
+    setenv("XDG_CACHE_HOME", folder_.c_str(), 1);
+  }
+  ~OwnCacheFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+const OwnCacheFolder own_cache_folder;
 
 // An issued invoice of `lines` lines, as its PDF is made: the snapshot through the invoice builder.
 // Each `variant` has descriptions and amounts of its own.
@@ -213,18 +241,44 @@ void render_with_logo(benchmark::State& state, const LogoInvoice& invoice) {
   state.counters["logo_KB"] = invoice.png_kb;
 }
 
-void BM_invoice_small_logo(benchmark::State& state) {
+const LogoInvoice& small_logo_invoice() {
   static const LogoInvoice invoice(fixtures::png_file(fixtures::quadrants(
       300, 100, {fixtures::red, fixtures::green, fixtures::blue, fixtures::white}, korvanta::store::images::PixelLayout::rgb)));
-  render_with_logo(state, invoice);
+  return invoice;
 }
-BENCHMARK(BM_invoice_small_logo)->Unit(benchmark::kMillisecond);
 
-void BM_invoice_large_logo(benchmark::State& state) {
+const LogoInvoice& large_logo_invoice() {
   static const LogoInvoice invoice(
       fixtures::palette_png_file(16000, 12000, {fixtures::red, fixtures::green, fixtures::blue, fixtures::white}));
-  render_with_logo(state, invoice);
+  return invoice;
 }
+
+void BM_invoice_small_logo(benchmark::State& state) { render_with_logo(state, small_logo_invoice()); }
+BENCHMARK(BM_invoice_small_logo)->Unit(benchmark::kMillisecond);
+
+void BM_invoice_large_logo(benchmark::State& state) { render_with_logo(state, large_logo_invoice()); }
 BENCHMARK(BM_invoice_large_logo)->Unit(benchmark::kMillisecond);
+
+void render_after_restart(benchmark::State& state, const LogoInvoice& invoice) {
+  if (!invoice.rendered) state.SkipWithError("render failed");
+  for (auto _ : state) {
+    state.PauseTiming();
+    forget_decoded_logos();
+    state.ResumeTiming();
+    auto pdf = render_pdf(invoice.document.data, invoice.document.assets);
+    benchmark::DoNotOptimize(pdf);
+  }
+  state.counters["logo_KB"] = invoice.png_kb;
+}
+
+void BM_invoice_small_logo_after_restart(benchmark::State& state) {
+  render_after_restart(state, small_logo_invoice());
+}
+BENCHMARK(BM_invoice_small_logo_after_restart)->Unit(benchmark::kMillisecond);
+
+void BM_invoice_large_logo_after_restart(benchmark::State& state) {
+  render_after_restart(state, large_logo_invoice());
+}
+BENCHMARK(BM_invoice_large_logo_after_restart)->Unit(benchmark::kMillisecond);
 
 }  // namespace

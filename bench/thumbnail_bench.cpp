@@ -75,7 +75,7 @@ const Photo& photo() {
 void BM_thumbnail_12mp(benchmark::State& state) {
   const Photo& p = photo();
   for (auto _ : state) {
-    auto jpeg = render_thumbnail(p.root, p.sha256, thumbnail_side);
+    auto jpeg = render_thumbnail(p.root, p.sha256, p.jpeg.size(), thumbnail_side);
     if (!jpeg) {
       state.SkipWithError(jpeg.error().message().c_str());
       break;

@@ -48,7 +48,7 @@ Result<std::vector<ReportPhotoFile>> report_photos(store::Store& store, const Id
   std::vector<ReportPhotoFile> photos;
   photos.reserve(listed.size());
   for (auto& photo : listed) {
-    std::string image = TRY(store::store_render_thumbnail(store, photo.file.sha256, kReportPhotoSize));
+    std::string image = TRY(store::store_render_thumbnail(store, photo.file, kReportPhotoSize));
     photos.push_back({std::move(photo), std::move(image)});
   }
   return photos;

@@ -48,9 +48,18 @@ Result<VersionedValue<DocumentSettings>> read_document_settings(store::Store& st
                                  [&](store::Transaction& tx) { return load_document_settings(tx, organization_id); });
 }
 
+namespace {
+
+// The setting records no size of the logo; it entered the store as an import, so never larger.
+Result<std::string> read_logo_file(const store::Store& store, std::string_view sha256) {
+  return store::store_read_stored_file(store, sha256, store::max_import_bytes);
+}
+
+}  // namespace
+
 Result<std::optional<LogoImage>> load_logo(const store::Store& store, const DocumentSettings& settings) {
   if (!settings.logo) return std::nullopt;
-  std::string bytes = TRY(store::store_read_stored_file(store, settings.logo->sha256));
+  std::string bytes = TRY(read_logo_file(store, settings.logo->sha256));
   return LogoImage{std::move(bytes), settings.logo->media_type};
 }
 
@@ -64,7 +73,7 @@ Result<std::optional<std::string>> configured_logo_file(store::Store& store, con
   const auto settings = TRY(read_document_settings(store, organization_id));
   const auto& logo = settings.value.logo;
   if (!logo || logo->sha256 != sha256) return std::nullopt;
-  return TRY(store::store_read_stored_file(store, sha256));
+  return TRY(read_logo_file(store, sha256));
 }
 
 Result<void> check_logo_file(const store::Store& store, const DocumentSettings& settings) {
@@ -72,9 +81,10 @@ Result<void> check_logo_file(const store::Store& store, const DocumentSettings& 
   return {};
 }
 
-Result<ImageRef> store_logo_image(const store::Store& store, const std::filesystem::path& chosen) {
+Result<ChosenLogo> store_logo_image(const store::Store& store, const std::filesystem::path& chosen) {
   const store::StoredFile file = TRY(store::store_import_photo(store, chosen));
-  return ImageRef{file.sha256, file.media_type};
+  std::string bytes = TRY(read_logo_file(store, file.sha256));
+  return ChosenLogo{ImageRef{file.sha256, file.media_type}, std::move(bytes)};
 }
 
 }  // namespace korvanta::core

@@ -89,9 +89,13 @@ Result<std::optional<std::string>> configured_logo_file(store::Store& store, con
 // a file that is not there would fail every document from then on.
 Result<void> check_logo_file(const store::Store& store, const DocumentSettings& settings);
 
-// A chosen image stored with a photo's checks, as the reference the settings name a logo by; the
-// settings stay as they are until the page saves them with it.
-Result<ImageRef> store_logo_image(const store::Store& store, const std::filesystem::path& chosen);
+// A chosen image stored with a photo's checks, as the reference the settings name a logo by, with
+// the bytes now stored under it; the settings stay as they are until the page saves them with it.
+struct ChosenLogo {
+  ImageRef ref;
+  std::string bytes;
+};
+Result<ChosenLogo> store_logo_image(const store::Store& store, const std::filesystem::path& chosen);
 
 // The request holds the settings as received, before trimming. Answers the new version; a replay
 // answers the first one. The logo's file is checked before the transaction (check_logo_file).

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/sha256.hpp"
+#include "documents/logo_cache.hpp"
 #include "store/images/decode.hpp"
 
 namespace korvanta::documents {
@@ -57,14 +58,22 @@ images::Size logo_pixels(images::Size upright) {
   return {pixels(box.width), pixels(box.height)};
 }
 
-Result<DecodedImage> decode_logo(const std::string& bytes, const images::ImageHeader& header) {
+// A logo larger than its box is printed from the pixels of its box: those kept on the disk when
+// there are, else decoded now and kept.
+Result<DecodedImage> decode_logo(const std::string& bytes, const std::string& sha256,
+                                 const images::ImageHeader& header) {
   const images::Size upright = header.upright();
   const images::Size box = logo_pixels(upright);
   if (upright.width <= box.width && upright.height <= box.height) return decode_whole(bytes, header);
   DecodedImage decoded;
   decoded.width = upright.width;
   decoded.height = upright.height;
-  decoded.pixels = TRY(images::decode_image_within(bytes, box));
+  if (auto kept = find_printed_logo(sha256, box)) {
+    decoded.pixels = std::move(*kept);
+  } else {
+    decoded.pixels = TRY(images::decode_image_within(bytes, box));
+    keep_printed_logo(sha256, box, decoded.pixels);
+  }
   return decoded;
 }
 
@@ -87,6 +96,10 @@ class KeptLogos {
     if (kept_.size() >= kKept) kept_.erase(kept_.begin());
     kept_.emplace_back(std::move(sha256), std::move(image));
   }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    kept_.clear();
+  }
 
  private:
   static constexpr std::size_t kKept = 4;
@@ -97,6 +110,20 @@ class KeptLogos {
 KeptLogos& kept_logos() {
   static KeptLogos logos;
   return logos;
+}
+
+Result<std::shared_ptr<const DecodedImage>> decoded_logo(const std::string& bytes) {
+  std::string key = sha256_hex(bytes);
+  if (auto kept = kept_logos().find(key)) return kept;
+  const images::ImageHeader header = TRY(images::read_image_header(bytes));
+  auto decoded = std::make_shared<const DecodedImage>(TRY(decode_logo(bytes, key, header)));
+  kept_logos().keep(std::move(key), decoded);
+  return decoded;
+}
+
+Result<std::shared_ptr<const DecodedImage>> decoded_image(const std::string& bytes) {
+  const images::ImageHeader header = TRY(images::read_image_header(bytes));
+  return std::make_shared<const DecodedImage>(TRY(decode_whole(bytes, header)));
 }
 
 cairo_surface_t* jpeg_surface(const std::string& bytes, images::Size stored) {
@@ -135,6 +162,10 @@ cairo_surface_t* pixel_surface(const images::Image& image) {
 
 }  // namespace
 
+void prepare_logo(const std::string& bytes) { (void)decoded_logo(bytes); }
+
+void forget_decoded_logos() { kept_logos().clear(); }
+
 DocumentImages::~DocumentImages() {
   for (auto& image : images_) cairo_surface_destroy(image.surface);
 }
@@ -156,16 +187,9 @@ std::optional<std::string> DocumentImages::add(std::string_view path, bool logo)
   auto asset = std::find_if(assets_.begin(), assets_.end(), [&](const DocumentAsset& a) { return a.path == path; });
   if (asset == assets_.end()) return refuse(fmt::format("image {} not found", path));
 
-  const std::string key = logo ? sha256_hex(asset->bytes) : std::string();
-  std::shared_ptr<const DecodedImage> decoded = logo ? kept_logos().find(key) : nullptr;
-  if (decoded == nullptr) {
-    auto header = images::read_image_header(asset->bytes);
-    if (!header) return refuse(fmt::format("image {} could not be decoded", path));
-    auto image = logo ? decode_logo(asset->bytes, *header) : decode_whole(asset->bytes, *header);
-    if (!image) return refuse(fmt::format("image {} could not be decoded", path));
-    decoded = std::make_shared<const DecodedImage>(std::move(*image));
-    if (logo) kept_logos().keep(key, decoded);
-  }
+  auto found = logo ? decoded_logo(asset->bytes) : decoded_image(asset->bytes);
+  if (!found) return refuse(fmt::format("image {} could not be decoded", path));
+  const std::shared_ptr<const DecodedImage> decoded = std::move(*found);
 
   Prepared prepared;
   prepared.path = std::string(path);

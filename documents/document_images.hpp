@@ -3,9 +3,11 @@
 // page; PNG (with its alpha) and WebP are decoded upright and embedded as pixels.
 //
 // The letterhead logo is decoded no larger than it is printed, at kLogoDpi over its box on the
-// page: a large one is scaled down as it is read (and then embedded as pixels, a JPEG too), so a
-// logo of any accepted size costs a document about what a small one does. The decoded logo is kept
-// for the process under its content's SHA-256, so that the next document does not decode it again.
+// page: a large one is scaled down as it is read (and then embedded as pixels, a JPEG too). The
+// decoded logo is kept for the process under its content's SHA-256, so that the next document
+// does not decode it again, and the pixels of a large one in the cache folder (logo_cache.hpp), so
+// that no later process does either: a logo of any accepted size costs a document about what a
+// small one does, also the first document after the program starts.
 #pragma once
 
 #include <cairo.h>
@@ -23,6 +25,15 @@
 namespace korvanta::documents {
 
 inline constexpr double kLogoDpi = 300;
+
+// Decodes the logo as a document prints it and keeps it (above), so that not even the next
+// document pays for it: for the moment a logo is chosen. A logo that does not decode is left to
+// the documents, which report it.
+void prepare_logo(const std::string& bytes);
+
+// Forgets the logos decoded in this process, as a process starts without them: for the tests and
+// benchmarks of the first document after a start.
+void forget_decoded_logos();
 
 class DocumentImages {
  public:

@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include "base/app_folders.hpp"
+#include "base/file_blocks.hpp"
 #include "base/sha256.hpp"
-#include "store/files/file_io.hpp"
 
 namespace korvanta::documents {
 
@@ -23,10 +23,9 @@ namespace {
 
 std::string errno_text(int error) { return std::generic_category().message(error); }
 
+// Anything else in the font's place (a FIFO, a link, a longer file) is written over.
 bool holds_bytes(const fs::path& path, const EmbeddedFont& font) {
-  store::UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.is_open()) return false;
-  auto bytes = store::read_at_most(fd, font.bytes.size() + 1);
+  auto bytes = read_regular_file(path, font.bytes.size(), Links::refuse);
   return bytes && bytes->size() == font.bytes.size() && sha256_hex(*bytes) == font.sha256;
 }
 

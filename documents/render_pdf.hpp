@@ -1,8 +1,8 @@
 // Renders a document record with its images to the bytes of a PDF file: A4 pages laid out by the
 // page design (page_layout.hpp), set in the embedded fonts only, with the record's title and the
 // issuer's name as metadata and no creation date, so the same record and images always give the
-// same bytes. Writes nothing but the font cache, takes no lock of its own, and may run on several
-// threads at once.
+// same bytes. Writes nothing but the cache of fonts and printed logos, takes no lock of its own,
+// and may run on several threads at once.
 #pragma once
 
 #include <cstdint>

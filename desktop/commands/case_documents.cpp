@@ -13,6 +13,7 @@
 #include "desktop/commands/rendered_pdf.hpp"
 #include "desktop/commands/save_copy.hpp"
 #include "desktop/commands/update_row.hpp"
+#include "documents/document_images.hpp"
 #include "documents/generated_documents.hpp"
 #include "documents/issued_builders.hpp"
 #include "store/files/document_files.hpp"
@@ -172,8 +173,10 @@ Outcome choose_logo(Call& c) {
   AppState* state = TRY(c.state());
   const auto chosen = TRY(c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
-  return answer(run_database_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); }),
-                json_text<core::ImageRef>);
+  auto logo = run_database_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); });
+  // Decoded for print now, off the main thread and with the store free again: no document pays for it.
+  if (logo) documents::prepare_logo(logo->bytes);
+  return answer(std::move(logo), [](const core::ChosenLogo& chosen_logo) { return json_text(chosen_logo.ref); });
 }
 
 constexpr CommandRow kRows[] = {

@@ -163,7 +163,8 @@ TEST_F(CaseDocumentGeneration, EachKindIsRegisteredWithItsTitleNameAndSource) {
     EXPECT_EQ(document["job_id"], job);
     EXPECT_EQ(document["issued_document_id"], nullptr);
     EXPECT_EQ(document["media_type"], "application/pdf");
-    const auto bytes = store::read_stored_file(dir_.path(), document["sha256"].get<std::string>());
+    const auto bytes =
+        store::read_stored_file(dir_.path(), document["sha256"].get<std::string>(), document["size_bytes"]);
     ASSERT_TRUE(bytes) << c.kind;
     EXPECT_TRUE(bytes->starts_with("%PDF-")) << c.kind;
     EXPECT_EQ(document["size_bytes"], bytes->size());
@@ -389,13 +390,13 @@ TEST_F(FileDialogCommands, AnUploadIsTitledByItsNameAndRegisteredAfterTheDialog)
     EXPECT_EQ(document["sha256"], sha256_hex(c.bytes));
     EXPECT_EQ(to_compact_text(document["source"]), "{}");
   }
-  const auto stored = store::read_stored_file(dir_.path(), sha256_hex(pdf));
+  const auto stored = store::read_stored_file(dir_.path(), sha256_hex(pdf), pdf.size());
   ASSERT_TRUE(stored);
 
   chosen(".pdf", pdf + " ");
   EXPECT_EQ(upload(job), error_of("validation", "validation_failed", "validation failed: title: required",
                                   R"([{"code":"required","field":"title"}])"));
-  EXPECT_TRUE(store::read_stored_file(dir_.path(), sha256_hex(pdf + " "))) << "the file stays stored";
+  EXPECT_TRUE(store::read_stored_file(dir_.path(), sha256_hex(pdf + " "), pdf.size() + 1)) << "the file stays stored";
   chosen("Bericht.pdf", pdf);
   const std::string unknown = op();
   EXPECT_EQ(upload(unknown), error_of("not_found", "job", fmt::format("job {} not found", unknown)));

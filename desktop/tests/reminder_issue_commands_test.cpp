@@ -14,9 +14,13 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "base/sha256.hpp"
 #include "base/tests/command_output.hpp"
 #include "core/tests/invoice_seed.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/tests/test_support.hpp"
+#include "store/files/document_files.hpp"
+#include "store/files/file_store.hpp"
 
 namespace korvanta::desktop {
 namespace {
@@ -207,6 +211,20 @@ TEST_F(ReminderIssue, ARefusedIssueLeavesNoFileBehind) {
   EXPECT_EQ(issue(op_id, req).substr(0, 6), "error ");
   EXPECT_TRUE(issue(op_id, request("reminder", "2026-03-11", 0)).starts_with("ok "));
   EXPECT_EQ(stored_files().size(), 1u);
+}
+
+// A file that cannot be taken back stays in the store, and the log tells which, at the level of
+// the failures it names.
+TEST_F(ReminderIssue, AFileThatCannotBeTakenBackIsLoggedAsAnError) {
+  const std::string pdf = "%PDF-1.7 taken back";
+  const store::GeneratedPdf kept{{sha256_hex(pdf), pdf.size(), store::DocumentMediaType::pdf}, true};
+  auto guard = state_->lock_store();
+  // A folder with content in the file's place: no removal can take it, whoever runs the test.
+  fs::create_directories(store::stored_file_path(dir_.path(), kept.file.sha256).value() / "inside");
+  body_frame_detail::take_back_file(guard.store(), kept);
+  EXPECT_EQ(last_log_message(), fmt::format("ERROR generated file {} left in the file store: storage error: remove "
+                                            "file: Is a directory",
+                                            kept.file.sha256));
 }
 
 }  // namespace

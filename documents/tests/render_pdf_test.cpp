@@ -16,7 +16,11 @@
 
 #include <fmt/format.h>
 
+#include "base/app_folders.hpp"
+#include "base/sha256.hpp"
 #include "base/tests/command_output.hpp"
+#include "documents/document_images.hpp"
+#include "documents/logo_cache.hpp"
 #include "documents/page_layout.hpp"
 #include "documents/pango_text.hpp"
 #include "store/images/decode.hpp"
@@ -379,6 +383,39 @@ TEST_F(LogoPages, ALogoOfSixteenThousandPixelsStillPrints) {
   const double left = kLogoRight - mm(24);
   EXPECT_TRUE(near(at(page, left + mm(6), kLogoTop + mm(4.5)), red, 8));
   EXPECT_TRUE(near(at(page, left + mm(18), kLogoTop + mm(13.5)), white, 8));
+}
+
+// A large logo's printed pixels outlive the process in the cache folder: a process that starts
+// without them in memory prints them from there (swapped for others below, to see that it does),
+// the very PDF of the first; a file there cut short is made again from the logo.
+TEST_F(LogoPages, ALargeLogoIsPrintedFromItsKeptPixelsInTheNextProcess) {
+  const std::string file = png_file(quadrants(2000, 1500, {green, blue, red, white}, images::PixelLayout::rgb));
+  const std::string sha = sha256_hex(file);
+  const Assets assets{{"/img/logo.png", file}};
+  prepare_logo(file);  // as choosing it does
+  const fs::path kept = application_cache_folder().value() / "logos" /
+                        fmt::format("{}-{}x{}.pixels", sha, kPrinted43.width, kPrinted43.height);
+  ASSERT_TRUE(fs::is_regular_file(kept));
+  const auto first = render_pdf(with_logo("/img/logo.png"), assets);
+  ASSERT_TRUE(first) << first.error().message();
+  EXPECT_EQ(embedded(*first), (std::vector<Embedded>{{kPrinted43, "image"}}));
+
+  forget_decoded_logos();
+  EXPECT_EQ(render_pdf(with_logo("/img/logo.png"), assets), first);
+
+  keep_printed_logo(sha, kPrinted43, solid(kPrinted43.width, kPrinted43.height, blue, images::PixelLayout::rgb));
+  forget_decoded_logos();
+  const auto swapped = render_pdf(with_logo("/img/logo.png"), assets);
+  ASSERT_TRUE(swapped) << swapped.error().message();
+  const auto page = first_page(*swapped);
+  EXPECT_TRUE(near(at(page, kLogoRight - mm(18), kLogoTop + mm(4.5)), blue, 8));
+  EXPECT_TRUE(near(at(page, kLogoRight - mm(6), kLogoTop + mm(13.5)), blue, 8));
+
+  const auto size = fs::file_size(kept);
+  fs::resize_file(kept, size - 1);
+  forget_decoded_logos();
+  EXPECT_EQ(render_pdf(with_logo("/img/logo.png"), assets), first);
+  EXPECT_EQ(fs::file_size(kept), size);
 }
 
 }  // namespace

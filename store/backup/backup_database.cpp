@@ -1,5 +1,7 @@
 #include "store/backup/backup_database.hpp"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "base/file_blocks.hpp"
 #include "base/sha256.hpp"
+#include "store/files/file_store.hpp"
 #include "store/migrate.hpp"
 #include "store/sqlite.hpp"
 
@@ -128,20 +131,46 @@ Result<DatabaseContent> check_backup_database(const std::filesystem::path& path)
   return content;
 }
 
-Result<std::vector<std::string>> referenced_file_hashes(const std::filesystem::path& path) {
+namespace {
+
+// Every referenced hash with the largest size a row gives it; with `sizes` off the column is not
+// asked for, so that a database of any schema answers its hashes.
+Result<std::map<std::string, std::uint64_t>> referenced_sizes(const std::filesystem::path& path, bool sizes) {
   Database db = TRY(open_read_only(path));
-  std::vector<std::string_view> queries = {
-      "SELECT json_extract(value, '$.logo.sha256') FROM organization_setting WHERE key = 'documents.settings'"};
-  if (TRY(table_exists(db, "attachment"))) queries.push_back("SELECT sha256 FROM attachment");
-  if (TRY(table_exists(db, "case_document"))) queries.push_back("SELECT sha256 FROM case_document");
-  std::set<std::string> hashes;
-  for (std::string_view sql : queries) {
+  const std::string_view size = sizes ? "size_bytes" : "0";
+  // The logo's setting records no size: the logo entered the store as an import.
+  std::vector<std::string> queries = {fmt::format(
+      "SELECT json_extract(value, '$.logo.sha256'), {} FROM organization_setting WHERE key = 'documents.settings'",
+      max_import_bytes)};
+  for (std::string_view table : {"attachment", "case_document"}) {
+    // The names come from the list above, never from the file.
+    if (TRY(table_exists(db, table))) queries.push_back(fmt::format("SELECT sha256, {} FROM {}", size, table));
+  }
+  std::map<std::string, std::uint64_t> files;
+  for (const std::string& sql : queries) {
     auto query = TRY(db.prepare(sql));
     while (TRY(query.step())) {
-      if (query.column_type(0) != SQLITE_NULL) hashes.emplace(query.column_text(0));
+      if (query.column_type(0) == SQLITE_NULL) continue;
+      const auto bytes = static_cast<std::uint64_t>(std::max<std::int64_t>(query.column_int64(1), 0));
+      auto [file, added] = files.emplace(query.column_text(0), bytes);
+      if (!added) file->second = std::max(file->second, bytes);
     }
   }
-  return std::vector<std::string>(hashes.begin(), hashes.end());
+  return files;
+}
+
+}  // namespace
+
+Result<std::vector<ReferencedFile>> referenced_files(const std::filesystem::path& path) {
+  std::vector<ReferencedFile> referenced;
+  for (auto& [sha256, size] : TRY(referenced_sizes(path, true))) referenced.push_back({sha256, size});
+  return referenced;
+}
+
+Result<std::vector<std::string>> referenced_file_hashes(const std::filesystem::path& path) {
+  std::vector<std::string> hashes;
+  for (auto& [sha256, size] : TRY(referenced_sizes(path, false))) hashes.push_back(sha256);
+  return hashes;
 }
 
 }  // namespace korvanta::store

@@ -43,8 +43,17 @@ struct DatabaseContent {
 // failing query is Storage.
 Result<DatabaseContent> check_backup_database(const std::filesystem::path& path);
 
+// A stored file the database refers to, and the most bytes its rows allow it: the largest size a
+// row records for it, at least the import limit for the logo, whose setting records no size.
+struct ReferencedFile {
+  std::string sha256;
+  std::uint64_t max_bytes = 0;
+};
+
 // The stored files the database refers to: the logo of "documents.settings", every attachment
-// and every case document, archived ones too; without repeats, in ascending order.
+// and every case document, archived ones too; without repeats, in ascending order of the hash.
+Result<std::vector<ReferencedFile>> referenced_files(const std::filesystem::path& path);
+// The hashes of referenced_files.
 Result<std::vector<std::string>> referenced_file_hashes(const std::filesystem::path& path);
 
 }  // namespace korvanta::store

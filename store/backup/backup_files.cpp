@@ -47,15 +47,8 @@ Result<void> sync_file(const fs::path& path, std::string_view step) {
 }
 
 Result<std::string> read_whole_file(const fs::path& path, std::string_view step, std::size_t limit) {
-  const auto opened = open_regular_file(path);
-  if (!opened) return std::unexpected(backup_step_error(step, opened.error()));
-  const UniqueFd fd(opened->fd);
-  const std::error_code too_large = std::make_error_code(std::errc::file_too_large);
-  if (opened->size > limit) return std::unexpected(backup_step_error(step, too_large));
-  // One byte more than allowed tells a file that grew since it was opened.
-  auto text = read_at_most(fd, limit + 1);
-  if (!text) return std::unexpected(backup_step_error(step, {text.error(), std::generic_category()}));
-  if (text->size() > limit) return std::unexpected(backup_step_error(step, too_large));
+  auto text = read_regular_file(path, limit, Links::follow);
+  if (!text) return std::unexpected(backup_step_error(step, text.error()));
   return std::move(*text);
 }
 

@@ -51,7 +51,7 @@ Result<void> prepare_staging_copy(const fs::path& staging) {
 Result<void> restore_stored_files(const fs::path& folder, const BackupManifest& manifest, const fs::path& files_root) {
   for (const BackupFile& file : manifest.files) {
     if (file.role != attachment_role) continue;
-    if (read_stored_file(files_root, file.sha256)) continue;
+    if (read_stored_file(files_root, file.sha256, file.size)) continue;
     // The verification has just found the file of its listed size.
     const std::string bytes = TRY(read_whole_file(folder / file.name, "read backup photo", file.size));
     const fs::path target = TRY(stored_file_path(files_root, file.sha256));

@@ -47,9 +47,10 @@ Result<void> copy_database(Store& store, const fs::path& copy) {
   return {};
 }
 
-Result<BackupFile> copy_stored_file(const Store& store, const fs::path& working, const std::string& sha256) {
+Result<BackupFile> copy_stored_file(const Store& store, const fs::path& working, const ReferencedFile& file) {
   if (!store.files_root) return std::unexpected(backup_text_error("attachments are not available for this database"));
-  auto bytes = read_stored_file(*store.files_root, sha256);
+  const std::string& sha256 = file.sha256;
+  auto bytes = read_stored_file(*store.files_root, sha256, file.max_bytes);
   if (!bytes) {
     return std::unexpected(CoreError::backup("photo " + sha256 + " cannot be backed up: " + bytes.error().message()));
   }
@@ -102,9 +103,8 @@ Result<WrittenBackup> write_backup(Store& store, const fs::path& parent, Timesta
   manifest.schema_version = content.schema_version;
   manifest.record_counts = content.record_counts;
   manifest.files.push_back({std::string(backup_database_name), std::string(database_role), digest.size, digest.sha256});
-  const std::vector<std::string> referenced = TRY(referenced_file_hashes(copy));
-  for (const auto& sha256 : referenced) {
-    manifest.files.push_back(TRY(copy_stored_file(store, working.path(), sha256)));
+  for (const ReferencedFile& file : TRY(referenced_files(copy))) {
+    manifest.files.push_back(TRY(copy_stored_file(store, working.path(), file)));
   }
   if (auto workspace = TRY(load_workspace(store))) {
     manifest.workspace_id = workspace->id;

@@ -27,7 +27,7 @@ Result<std::optional<AttachmentWithFile>> store_find_attachment_with_file(Store&
   auto found = TRY(find_record<Attachment>(store.connection, organization_id, attachment_id));
   if (!found) return std::nullopt;
   const auto root = TRY(files_root_of(store));
-  std::string bytes = TRY(read_stored_file(root, found->file.sha256));
+  std::string bytes = TRY(read_stored_file(root, found->file.sha256, found->file.size_bytes));
   return AttachmentWithFile{std::move(*found), std::move(bytes)};
 }
 
@@ -43,7 +43,8 @@ Result<std::string> store_photo_thumbnail(Store& store, const Identifier& organi
   const auto photo = TRY(find_record<Attachment>(store.connection, organization_id, attachment_id));
   if (!photo) return std::unexpected(attachment_not_found(attachment_id));
   const auto root = TRY(files_root_of(store));
-  return render_thumbnail(root, photo->file.sha256, std::clamp(size, min_photo_thumbnail, max_photo_thumbnail));
+  return render_thumbnail(root, photo->file.sha256, photo->file.size_bytes,
+                          std::clamp(size, min_photo_thumbnail, max_photo_thumbnail));
 }
 
 }  // namespace korvanta::store

@@ -7,12 +7,11 @@
 namespace korvanta::store {
 
 Result<std::string> read_chosen_file(const std::filesystem::path& path) {
-  const auto opened = open_regular_file(path);
-  if (!opened) return std::unexpected(io_error_context("read file", opened.error()));
-  const UniqueFd fd(opened->fd);
-  if (opened->size > max_import_bytes) return std::unexpected(CoreError::rule("file_too_large"));
-  auto bytes = read_at_most(fd, max_import_bytes + 1);
-  if (!bytes) return std::unexpected(io_error_context("read file", bytes.error()));
+  auto bytes = read_regular_file(path, max_import_bytes, Links::follow);
+  if (!bytes) {
+    if (bytes.error() == std::errc::file_too_large) return std::unexpected(CoreError::rule("file_too_large"));
+    return std::unexpected(io_error_context("read file", bytes.error()));
+  }
   return std::move(*bytes);
 }
 

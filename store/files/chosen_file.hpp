@@ -10,11 +10,11 @@
 
 namespace korvanta::store {
 
-// Opens the path once (without waiting for a writer, so a FIFO cannot block), requires a regular
-// file (else the storage error "read file: not a regular file"), refuses one whose size is above
-// max_import_bytes with "file_too_large" before reading, and reads at most max_import_bytes + 1
-// bytes, so a caller's size check still sees a file that grew meanwhile. Other failures are the
-// storage error "read file: " and the system's text.
+// Opens the path once (without waiting for a writer, so a FIFO cannot block; a link is followed),
+// requires a regular file (else the storage error "read file: not a regular file"), and refuses
+// one above max_import_bytes with "file_too_large", by its size before reading and by the bytes
+// read should it grow meanwhile. Other failures are the storage error "read file: " and the
+// system's text.
 Result<std::string> read_chosen_file(const std::filesystem::path& path);
 
 }  // namespace korvanta::store

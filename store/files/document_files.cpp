@@ -69,19 +69,20 @@ Result<DocumentFile> store_import_document(const Store& store, const std::filesy
   return import_document_file(TRY(files_root_of(store)), source);
 }
 
-Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256) {
-  return read_stored_file(TRY(files_root_of(store)), sha256);
+Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256, std::uint64_t max_bytes) {
+  return read_stored_file(TRY(files_root_of(store)), sha256, max_bytes);
 }
 
-Result<std::string> store_render_thumbnail(const Store& store, std::string_view sha256, std::uint32_t size) {
-  return render_thumbnail(TRY(files_root_of(store)), sha256, std::clamp<std::uint32_t>(size, 64, 2400));
+Result<std::string> store_render_thumbnail(const Store& store, const StoredFile& image, std::uint32_t size) {
+  return render_thumbnail(TRY(files_root_of(store)), image.sha256, image.size_bytes,
+                          std::clamp<std::uint32_t>(size, 64, 2400));
 }
 
 Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,
                                                   const Identifier& case_document_id) {
   auto document = TRY(find_record<CaseDocument>(store.connection, organization_id, case_document_id));
   if (!document) return std::unexpected(CoreError::not_found("case_document", uuid_string(case_document_id)));
-  return store_read_stored_file(store, document->file.sha256);
+  return store_read_stored_file(store, document->file.sha256, document->file.size_bytes);
 }
 
 }  // namespace korvanta::store

@@ -10,6 +10,7 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
+#include "store/files/file_store.hpp"
 #include "store/records/case_document.hpp"
 #include "store/store.hpp"
 
@@ -38,11 +39,11 @@ Result<GeneratedPdf> store_keep_generated_pdf(const Store& store, std::string_vi
 // After the write has failed: removes the file when store_keep_generated_pdf added it.
 Result<void> store_discard_generated_pdf(const Store& store, const GeneratedPdf& pdf);
 Result<DocumentFile> store_import_document(const Store& store, const std::filesystem::path& source);
-// The hash-checked bytes of a stored file by its name.
-Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256);
+// The hash-checked bytes of a stored file by its name, of at most `max_bytes` (read_stored_file).
+Result<std::string> store_read_stored_file(const Store& store, std::string_view sha256, std::uint64_t max_bytes);
 // The JPEG thumbnail of a stored image, its side brought into 64 ..= 2400 (the photo report
 // prints them at 1400).
-Result<std::string> store_render_thumbnail(const Store& store, std::string_view sha256, std::uint32_t size);
+Result<std::string> store_render_thumbnail(const Store& store, const StoredFile& image, std::uint32_t size);
 // The document is looked up first (NotFound "case_document"), then its file is read hash-checked;
 // archived documents are served like the others.
 Result<std::string> store_read_case_document_file(Store& store, const Identifier& organization_id,

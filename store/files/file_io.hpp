@@ -1,7 +1,6 @@
 // The few POSIX file steps the file store is built from, each failure named by its step.
 #pragma once
 
-#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -35,10 +34,6 @@ class UniqueFd {
  private:
   int fd_;
 };
-
-// Reads from the descriptor's position to its end, but never more than `limit` bytes; answers
-// errno on failure.
-std::expected<std::string, int> read_at_most(const UniqueFd& fd, std::size_t limit);
 
 // Writes all the bytes at the descriptor's position; answers errno on failure.
 std::expected<void, int> write_all(const UniqueFd& fd, std::string_view bytes);

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 #include <vector>
 
+#include "base/file_blocks.hpp"
 #include "base/sha256.hpp"
 #include "store/files/file_io.hpp"
 
@@ -79,15 +79,17 @@ Result<void> write_stored_file(const fs::path& path, std::string_view bytes) {
   return sync_folder(folder);
 }
 
-Result<std::string> read_stored_file(const fs::path& files_root, std::string_view name) {
+Result<std::string> read_stored_file(const fs::path& files_root, std::string_view name, std::uint64_t max_bytes) {
   const fs::path path = TRY(stored_file_path(files_root, name));
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.is_open()) {
-    if (errno == ENOENT) return std::unexpected(CoreError::rule("attachment_file_missing"));
-    return std::unexpected(io_error_context("read attachment", errno));
+  auto bytes = read_regular_file(path, max_bytes, Links::refuse);
+  if (!bytes) {
+    if (bytes.error() == std::errc::no_such_file_or_directory) {
+      return std::unexpected(CoreError::rule("attachment_file_missing"));
+    }
+    // More bytes than were ever stored under the name cannot be what was stored.
+    if (bytes.error() == std::errc::file_too_large) return std::unexpected(CoreError::rule("attachment_corrupt"));
+    return std::unexpected(io_error_context("read attachment", bytes.error()));
   }
-  auto bytes = read_at_most(fd, std::numeric_limits<std::size_t>::max());
-  if (!bytes) return std::unexpected(io_error_context("read attachment", bytes.error()));
   if (sha256_hex(*bytes) != name) return std::unexpected(CoreError::rule("attachment_corrupt"));
   return std::move(*bytes);
 }
@@ -98,7 +100,7 @@ Result<std::string> store_content(const fs::path& files_root, std::string_view b
 
 Result<StoredContent> store_new_content(const fs::path& files_root, std::string_view bytes) {
   std::string name = sha256_hex(bytes);
-  if (read_stored_file(files_root, name)) return StoredContent{std::move(name), false};
+  if (read_stored_file(files_root, name, bytes.size())) return StoredContent{std::move(name), false};
   const fs::path path = TRY(stored_file_path(files_root, name));
   struct stat info {};
   const bool stood = ::lstat(path.c_str(), &info) == 0;

@@ -57,9 +57,15 @@ Result<std::filesystem::path> stored_file_path(const std::filesystem::path& file
 Result<void> write_stored_file(const std::filesystem::path& path, std::string_view bytes);
 
 // The bytes of a stored file, proved against their name: "attachment_corrupt" for a name that is
-// not a stored-file name or for bytes that no longer match it, "attachment_file_missing" when the
-// file is not there, the storage error "read attachment: ..." for any other failure.
-Result<std::string> read_stored_file(const std::filesystem::path& files_root, std::string_view name);
+// not a stored-file name, for bytes that no longer match it and for a file longer than
+// `max_bytes`, "attachment_file_missing" when the file is not there, the storage error
+// "read attachment: ..." for any other failure ("not a regular file" for a FIFO, a device, a folder
+// or a link put in its place). `max_bytes` is the size the file's record gives, or
+// max_import_bytes where no record gives one (the logo): the file is refused by its size before
+// it is read, and no more than that is ever read, so nothing under the store can make a reader
+// wait or fill the memory.
+Result<std::string> read_stored_file(const std::filesystem::path& files_root, std::string_view name,
+                                     std::uint64_t max_bytes);
 
 // Keeps the bytes under their hash and answers it. Content already stored intact is not written
 // again; a missing or damaged copy is (re)written. The callers check what they store first.

@@ -46,7 +46,7 @@ TEST_F(DocumentFilesTest, UploadsAreCheckedByTheirContent) {
     if (!stored) continue;
     EXPECT_EQ(stored->sha256, sha256_hex(c.bytes)) << c.name;
     EXPECT_EQ(stored->size_bytes, c.bytes.size()) << c.name;
-    EXPECT_EQ(read_stored_file(folder, stored->sha256).value(), c.bytes) << c.name;
+    EXPECT_EQ(read_stored_file(folder, stored->sha256, stored->size_bytes).value(), c.bytes) << c.name;
   }
 }
 
@@ -56,7 +56,7 @@ TEST_F(StoreDocumentFilesTest, AGeneratedPdfIsStoredAsRenderedWithoutTheUploadCh
   const std::string rendered = "%PDF-1.5 no trailer";
   EXPECT_EQ(outcome(store_save_generated_pdf(*store, rendered)), "application/pdf");
   EXPECT_EQ(outcome(store_save_generated_pdf(*store, "PNG")), "business rule violated: unsupported_file_type");
-  EXPECT_EQ(store_read_stored_file(*store, sha256_hex(rendered)).value(), rendered);
+  EXPECT_EQ(store_read_stored_file(*store, sha256_hex(rendered), rendered.size()).value(), rendered);
 
   const fs::path chosen = folder / "Gutachten.pdf";
   std::ofstream(chosen, std::ios::binary) << "%PDF-1.4\n%%EOF\n";
@@ -65,7 +65,7 @@ TEST_F(StoreDocumentFilesTest, AGeneratedPdfIsStoredAsRenderedWithoutTheUploadCh
   store->files_root.reset();
   EXPECT_EQ(outcome(store_save_generated_pdf(*store, rendered)), "business rule violated: attachments_unavailable");
   EXPECT_EQ(outcome(store_import_document(*store, chosen)), "business rule violated: attachments_unavailable");
-  EXPECT_EQ(store_read_stored_file(*store, sha256_hex(rendered)).error().message(),
+  EXPECT_EQ(store_read_stored_file(*store, sha256_hex(rendered), rendered.size()).error().message(),
             "business rule violated: attachments_unavailable");
 }
 
@@ -81,7 +81,7 @@ TEST_F(StoreDocumentFilesTest, ADiscardedPdfIsRemovedOnlyWhereItsKeepingAddedIt)
   const GeneratedPdf again = store_keep_generated_pdf(*store, pdf).value();
   EXPECT_FALSE(again.added);
   ASSERT_TRUE(store_discard_generated_pdf(*store, again));
-  EXPECT_EQ(store_read_stored_file(*store, added.file.sha256).value(), pdf);
+  EXPECT_EQ(store_read_stored_file(*store, added.file.sha256, added.file.size_bytes).value(), pdf);
   ASSERT_TRUE(store_discard_generated_pdf(*store, added));
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(store_discard_generated_pdf(*store, added)) << "a file already gone";
@@ -90,7 +90,7 @@ TEST_F(StoreDocumentFilesTest, ADiscardedPdfIsRemovedOnlyWhereItsKeepingAddedIt)
   const GeneratedPdf repaired = store_keep_generated_pdf(*store, pdf).value();
   EXPECT_FALSE(repaired.added);
   ASSERT_TRUE(store_discard_generated_pdf(*store, repaired));
-  EXPECT_EQ(store_read_stored_file(*store, repaired.file.sha256).value(), pdf);
+  EXPECT_EQ(store_read_stored_file(*store, repaired.file.sha256, repaired.file.size_bytes).value(), pdf);
 
   EXPECT_EQ(store_keep_generated_pdf(*store, "PNG").error().message(), "business rule violated: unsupported_file_type");
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -59,7 +60,8 @@ TEST_F(FileStoreTest, StoredFilesLieUnderTheirHashAndOnlyValidNamesFormAPath) {
   for (std::string bad : {std::string("../../../../etc/passwd"), name.substr(1), name + "0",
                           std::string(64, 'A'), std::string(63, 'a') + "g", std::string(62, 'a') + "/."}) {
     EXPECT_EQ(failure_text(stored_file_path(folder, bad)), "business rule violated: attachment_corrupt") << bad;
-    EXPECT_EQ(failure_text(read_stored_file(folder, bad)), "business rule violated: attachment_corrupt") << bad;
+    EXPECT_EQ(failure_text(read_stored_file(folder, bad, max_import_bytes)), "business rule violated: attachment_corrupt")
+        << bad;
   }
 }
 
@@ -98,18 +100,64 @@ TEST_F(FileStoreTest, ReadsProveTheBytesAndAStoreRepairsADamagedCopy) {
   const std::string bytes = "stored bytes";
   const std::string name = store_content(folder, bytes).value();
   EXPECT_EQ(name, sha256_hex(bytes));
-  EXPECT_EQ(read_stored_file(folder, name).value(), bytes);
+  EXPECT_EQ(read_stored_file(folder, name, bytes.size()).value(), bytes);
 
   const fs::path path = stored_file_path(folder, name).value();
   write_file(path, "altered bytes");
-  EXPECT_EQ(failure_text(read_stored_file(folder, name)), "business rule violated: attachment_corrupt");
+  EXPECT_EQ(failure_text(read_stored_file(folder, name, bytes.size())), "business rule violated: attachment_corrupt");
   ASSERT_TRUE(store_content(folder, bytes));
-  EXPECT_EQ(read_stored_file(folder, name).value(), bytes);
+  EXPECT_EQ(read_stored_file(folder, name, bytes.size()).value(), bytes);
 
   fs::remove(path);
-  EXPECT_EQ(failure_text(read_stored_file(folder, name)), "business rule violated: attachment_file_missing");
+  EXPECT_EQ(failure_text(read_stored_file(folder, name, bytes.size())), "business rule violated: attachment_file_missing");
   fs::create_directories(path);
-  EXPECT_EQ(failure_text(read_stored_file(folder, name)), "storage error: read attachment: Is a directory");
+  EXPECT_EQ(failure_text(read_stored_file(folder, name, bytes.size())), "storage error: read attachment: not a regular file");
+}
+
+// Whatever is put in a stored file's place is answered at once, read no further than the record
+// allows: a read that waited for a writer, or followed a link to a device, would never end.
+TEST_F(FileStoreTest, AStoredFileMustBeARegularFileNoLongerThanItsRecord) {
+  const std::string bytes = "stored bytes";
+  const std::string name = store_content(folder, bytes).value();
+  const fs::path path = stored_file_path(folder, name).value();
+  const fs::path intact = folder / "intact";
+  write_file(intact, bytes);
+  struct Case {
+    std::string name;
+    std::function<void()> plant;
+    std::uint64_t max_bytes;
+    std::string error;
+  };
+  const std::string not_regular = "storage error: read attachment: not a regular file";
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, bytes.size(), not_regular},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", path); }, bytes.size(), not_regular},
+      {"a link to the very bytes", [&] { fs::create_symlink(intact, path); }, bytes.size(), not_regular},
+      {"a folder", [&] { fs::create_directory(path); }, bytes.size(), not_regular},
+      {"a sparse file of 2 GB", [&] { write_file(path, bytes); fs::resize_file(path, 2'000'000'000); },
+       max_import_bytes, "business rule violated: attachment_corrupt"},
+      {"longer than its record", [&] { write_file(path, bytes + "!"); }, bytes.size(),
+       "business rule violated: attachment_corrupt"},
+      {"shorter than its record", [&] { write_file(path, "stored"); }, bytes.size(),
+       "business rule violated: attachment_corrupt"},
+      {"the stored bytes", [&] { write_file(path, bytes); }, bytes.size(), ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(path);
+    c.plant();
+    auto reading = std::async(std::launch::async, [&] { return read_stored_file(folder, name, c.max_bytes); });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << " blocked the read";
+      ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    const auto read = reading.get();
+    EXPECT_EQ(read ? "" : failure_text(read), c.error) << c.name;
+  }
+  // A store of the content replaces whatever stood in its place.
+  fs::remove_all(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ASSERT_TRUE(store_content(folder, bytes));
+  EXPECT_EQ(read_stored_file(folder, name, bytes.size()).value(), bytes);
 }
 
 TEST_F(FileStoreTest, StoringIntactContentAgainWritesNothing) {
@@ -163,7 +211,8 @@ TEST_F(FileStoreTest, ImportChecksRunInTheirOrder) {
     if (!stored) continue;
     EXPECT_EQ(stored->size_bytes, c.size > 0 ? c.size : c.bytes.size()) << c.name;
     EXPECT_EQ(stored->sha256, sha256_hex(read_file(file))) << c.name;
-    EXPECT_EQ(read_stored_file(folder, stored->sha256).value().size(), stored->size_bytes) << c.name;
+    EXPECT_EQ(read_stored_file(folder, stored->sha256, stored->size_bytes).value().size(), stored->size_bytes)
+        << c.name;
   }
   // The three accepted files and nothing of the refused ones.
   std::size_t stored_files = 0;

@@ -1,6 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "base/sha256.hpp"
 #include "store/files/file_store.hpp"
@@ -69,7 +75,7 @@ TEST_F(ThumbnailTest, GeometryOrientationAndTransparency) {
   };
   for (const auto& c : cases) {
     const std::string sha = stored(c.file);
-    auto jpeg = render_thumbnail(folder, sha, c.size);
+    auto jpeg = render_thumbnail(folder, sha, max_import_bytes, c.size);
     ASSERT_TRUE(jpeg) << c.name << ": " << failure_text(jpeg);
     ASSERT_EQ(images::sniff_image_type(*jpeg), images::MediaType::jpeg) << c.name;
     auto image = images::decode_image(*jpeg);
@@ -83,7 +89,7 @@ TEST_F(ThumbnailTest, GeometryOrientationAndTransparency) {
 
 TEST_F(ThumbnailTest, ACachedThumbnailIsAnsweredAsItIs) {
   const std::string sha = stored(png_file(solid(40, 20, blue, PixelLayout::rgb)));
-  auto first = render_thumbnail(folder, sha, 300);
+  auto first = render_thumbnail(folder, sha, max_import_bytes, 300);
   ASSERT_TRUE(first);
   const fs::path cache = folder / "thumbnails" / (sha + "-300.jpg");
   {
@@ -94,10 +100,46 @@ TEST_F(ThumbnailTest, ACachedThumbnailIsAnsweredAsItIs) {
   // is not even read, so its loss does not matter.
   std::ofstream(cache, std::ios::binary) << "cached bytes";
   fs::remove(*stored_file_path(folder, sha));
-  EXPECT_EQ(render_thumbnail(folder, sha, 300).value(), "cached bytes");
+  EXPECT_EQ(render_thumbnail(folder, sha, max_import_bytes, 300).value(), "cached bytes");
   // Another size is another file, rendered afresh: the stored image is gone now.
-  EXPECT_EQ(failure_text(render_thumbnail(folder, sha, 301)), "business rule violated: attachment_file_missing");
+  EXPECT_EQ(failure_text(render_thumbnail(folder, sha, max_import_bytes, 301)),
+            "business rule violated: attachment_file_missing");
   EXPECT_FALSE(fs::exists(folder / "thumbnails" / (sha + "-301.jpg")));
+}
+
+// A cache file is only what this program wrote there: anything else in its place is neither waited
+// for nor followed nor read whole, but rendered afresh and written over.
+TEST_F(ThumbnailTest, WhatIsNoCacheFileIsRenderedAgainAndReplaced) {
+  const std::string image = png_file(solid(40, 20, blue, PixelLayout::rgb));
+  const std::string sha = stored(image);
+  const fs::path cache = folder / "thumbnails" / (sha + "-300.jpg");
+  const std::string fresh = render_thumbnail(folder, sha, image.size(), 300).value();
+  struct Case {
+    std::string name;
+    std::function<void()> plant;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(cache.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", cache); }},
+      {"a sparse file of 2 GB", [&] {
+         std::ofstream(cache, std::ios::binary) << "x";
+         fs::resize_file(cache, 2'000'000'000);
+       }},
+  };
+  for (const auto& c : cases) {
+    fs::remove(cache);
+    c.plant();
+    auto rendering = std::async(std::launch::async, [&] { return render_thumbnail(folder, sha, image.size(), 300); });
+    if (rendering.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << c.name << " blocked the read";
+      ::close(::open(cache.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    auto jpeg = rendering.get();
+    ASSERT_TRUE(jpeg) << c.name << ": " << failure_text(jpeg);
+    EXPECT_EQ(*jpeg, fresh) << c.name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache))) << c.name;
+    EXPECT_EQ(fs::file_size(cache), fresh.size()) << c.name;
+  }
 }
 
 TEST_F(ThumbnailTest, FailuresOfTheStoredImageAreTheAnswer) {
@@ -117,7 +159,9 @@ TEST_F(ThumbnailTest, FailuresOfTheStoredImageAreTheAnswer) {
       {"a path for a name", "../../../../../../../../../../../../../../../../../../etc/passwd",
        "business rule violated: attachment_corrupt"},
   };
-  for (const auto& c : cases) EXPECT_EQ(failure_text(render_thumbnail(folder, c.sha, 64)), c.error) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(failure_text(render_thumbnail(folder, c.sha, max_import_bytes, 64)), c.error) << c.name;
+  }
   EXPECT_FALSE(fs::exists(folder / "thumbnails"));
 }
 
@@ -125,7 +169,7 @@ TEST_F(ThumbnailTest, AnUnwritableCacheStillAnswersTheThumbnail) {
   const std::string sha = stored(png_file(solid(40, 20, blue, PixelLayout::rgb)));
   // A file where the cache folder belongs: no folder can be made, whoever runs the test.
   std::ofstream(folder / "thumbnails") << "not a folder";
-  auto jpeg = render_thumbnail(folder, sha, 100);
+  auto jpeg = render_thumbnail(folder, sha, max_import_bytes, 100);
   ASSERT_TRUE(jpeg) << failure_text(jpeg);
   EXPECT_EQ(images::read_image_header(*jpeg).value().stored, (Size{100, 50}));
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,12 +83,17 @@ inline int wait_for_harness(pid_t pid) {
 inline constexpr int harness_killed_at_deadline = -2;
 
 // wait_for_harness, but a harness still running after `limit` is killed: a command that blocks
-// for ever then fails its test instead of holding up the suite.
-inline int wait_for_harness(pid_t pid, std::chrono::seconds limit) {
+// for ever then fails its test instead of holding up the suite. `peak_kb`, when given, receives
+// the most memory the harness held at once (its peak resident set, in KiB).
+inline int wait_for_harness(pid_t pid, std::chrono::seconds limit, long* peak_kb = nullptr) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    rusage usage{};
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      if (peak_kb != nullptr) *peak_kb = usage.ru_maxrss;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -141,6 +147,7 @@ struct HarnessRun {
   int status = 0;
   std::vector<std::string> answers;
   std::vector<std::string> errors;
+  long peak_memory_kb = 0;  // of a run with a limit that ended by itself
 };
 
 // With a `limit`, a run not ended by then is killed and answers harness_killed_at_deadline.
@@ -161,7 +168,7 @@ inline HarnessRun run_harness_reporting(const std::filesystem::path& folder, con
   const pid_t pid = start_harness(folder / "data", actions, std::move(more));
   posix_spawn_file_actions_destroy(&actions);
   HarnessRun result;
-  result.status = limit ? wait_for_harness(pid, *limit) : wait_for_harness(pid);
+  result.status = limit ? wait_for_harness(pid, *limit, &result.peak_memory_kb) : wait_for_harness(pid);
   result.answers = lines_of(folder / "answers.txt");
   result.errors = lines_of(folder / "errors.txt");
   return result;
