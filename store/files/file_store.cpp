@@ -39,6 +39,26 @@ Result<void> create_folders(const fs::path& folder) {
   return {};
 }
 
+// Opens NAME.partial for a fresh write. A left-over file is truncated; a link, a FIFO or a device
+// under that name is removed first: it must neither block the write nor be written through. A
+// folder there is reported, never removed.
+Result<UniqueFd> open_partial(const fs::path& partial) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  {
+    UniqueFd fd(::open(partial.c_str(), kFlags, 0644));
+    const int error = errno;
+    struct stat info {};
+    if (fd.is_open() && ::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    if (!fd.is_open() && error != ELOOP && error != ENXIO && error != EWOULDBLOCK) {
+      return std::unexpected(io_error_context("write file", error));
+    }
+  }
+  if (::unlink(partial.c_str()) != 0 && errno != ENOENT) return std::unexpected(io_error_context("write file", errno));
+  UniqueFd fd(::open(partial.c_str(), kFlags | O_EXCL, 0644));
+  if (!fd.is_open()) return std::unexpected(io_error_context("write file", errno));
+  return fd;
+}
+
 }  // namespace
 
 bool is_stored_file_name(std::string_view name) {
@@ -67,8 +87,7 @@ Result<void> write_stored_file(const fs::path& path, std::string_view bytes) {
   fs::path partial = path;
   partial.replace_extension("partial");
   {
-    UniqueFd fd(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.is_open()) return std::unexpected(io_error_context("write file", errno));
+    UniqueFd fd = TRY(open_partial(partial));
     if (auto written = write_all(fd, bytes); !written) {
       return std::unexpected(io_error_context("write file", written.error()));
     }

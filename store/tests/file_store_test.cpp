@@ -78,6 +78,29 @@ TEST_F(FileStoreTest, WriteLeavesOnlyTheCompleteFileAndReusesALeftOverPartial) {
   EXPECT_FALSE(fs::exists(folder / "thumbnails" / "h-300.partial"));
 }
 
+TEST_F(FileStoreTest, WhatStandsUnderThePartialNameIsNeitherWaitedForNorWrittenThrough) {
+  const fs::path target = folder / "elsewhere";
+  write_file(target, "not ours");
+  const fs::path fifo = folder / "attachments" / "ff" / "name";
+  const fs::path link = folder / "attachments" / "11" / "name";
+  fs::create_directories(fifo.parent_path());
+  fs::create_directories(link.parent_path());
+  ASSERT_EQ(::mkfifo((folder / "attachments" / "ff" / "name.partial").c_str(), 0600), 0);
+  fs::create_symlink(target, folder / "attachments" / "11" / "name.partial");
+  for (const fs::path& path : {fifo, link}) {
+    // On a thread of its own, left behind if it blocks, so that a write waiting on the FIFO fails
+    // the test instead of hanging it.
+    std::packaged_task<bool()> write([path] { return write_stored_file(path, "bytes").has_value(); });
+    auto written = write.get_future();
+    std::thread(std::move(write)).detach();
+    ASSERT_EQ(written.wait_for(std::chrono::seconds(10)), std::future_status::ready) << path;
+    EXPECT_TRUE(written.get()) << path;
+    EXPECT_EQ(read_file(path), "bytes") << path;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".partial"))) << path;
+  }
+  EXPECT_EQ(read_file(target), "not ours");
+}
+
 TEST_F(FileStoreTest, WriteFailuresNameTheirStep) {
   write_file(folder / "plain", "a file where a folder should be");
   fs::create_directories(folder / "busy" / "name.partial");  // the temporary name is taken by a folder
