@@ -114,7 +114,7 @@ export interface CustomerData {
   street: string | null;
   postal_code: string | null;
   city: string | null;
-  country_code: string | null;
+  country_code: string;
   email: string | null;
   phone: string | null;
   vat_id: string | null;
@@ -285,8 +285,9 @@ export interface EstimateItem {
   quantity: DecimalText;
   unit_price: Cents;
   catalog_ref: string | null;
-  paint_kind: PaintKind | null;
-  rate: RateKind | null;
+  // Both left out of the text when none.
+  paint_kind?: PaintKind | null;
+  rate?: RateKind | null;
 }
 
 export interface Incidentals {
@@ -307,7 +308,8 @@ export interface CalculationData {
   apply_consumables: boolean;
   panels: PanelEntry[];
   items: EstimateItem[];
-  rates: Rates | null;
+  // Left out of the text when none.
+  rates?: Rates | null;
   incidentals: Incidentals;
 }
 
@@ -411,8 +413,9 @@ export interface IssuerProfile {
   vat_id: string | null;
   email: string | null;
   phone: string | null;
-  phone2: string | null;
-  website: string | null;
+  // Both left out of the text when none.
+  phone2?: string | null;
+  website?: string | null;
   bank: BankAccount | null;
   legal_footer: string | null;
 }
@@ -441,7 +444,8 @@ export interface InvoicingConfig {
   invoice_series: NumberSeries;
   cancellation_series: NumberSeries;
   payment_terms_days: number;
-  invoice_text: string | null;
+  // Left out of the text when none.
+  invoice_text?: string | null;
 }
 
 export interface LineTemplate {
@@ -656,7 +660,7 @@ export interface ReminderData {
   deadline: IsoDate;
   invoice_number: string;
   invoice_date: IsoDate;
-  invoice_due_date?: IsoDate;
+  invoice_due_date: IsoDate | null;
   recipient_name: string;
   invoice_gross: Cents;
   paid: Cents;
@@ -721,16 +725,15 @@ export type CaseDocumentKind =
 
 export type GeneratedDocumentKind = 'estimate' | 'repair_order' | 'photo_report' | 'acceptance' | 'handover';
 
-export interface Attachment {
+export interface Attachment extends AttachmentDetails, RecordMeta {
   id: Id;
-  version: number;
-  panel: Panel | null;
-  caption: string | null;
+  organization_id: Id;
+  job_id: Id;
+  kind: 'photo';
   original_name: string;
-  media_type: string;
+  sha256: string;
   size_bytes: number;
-  created_at: Timestamp;
-  archived_at: Timestamp | null;
+  media_type: string;
 }
 
 export interface AttachmentDetails {
@@ -743,16 +746,19 @@ export interface PhotoImportResult {
   rejected: { name: string; code: string }[];
 }
 
-export interface CaseDocument {
+export interface CaseDocument extends RecordMeta {
   id: Id;
-  version: number;
+  organization_id: Id;
+  job_id: Id | null;
+  issued_document_id: Id | null;
   kind: CaseDocumentKind;
   title: string;
   file_name: string;
+  sha256: string;
   size_bytes: number;
-  created_at: Timestamp;
-  archived_at: Timestamp | null;
-  issued_document_id: Id | null;
+  media_type: 'application/pdf' | 'image/jpeg' | 'image/png' | 'image/webp';
+  // How the document came about, as its producer wrote it; the front end does not read it.
+  source: unknown;
 }
 
 export interface GenerateOptions {

@@ -10,6 +10,7 @@ import DocumentsTab from '@/views/case/DocumentsTab.vue';
 import { displayGroups, panelChoices, photoSizeKb, refusalLine } from '@/views/case/photos';
 import PhotosTab from '@/views/case/PhotosTab.vue';
 import { usePhotoUrls } from '@/views/case/photo_urls';
+import { meta } from './fixtures';
 import { caseDocument, invoicingConfig, listedDocument } from './invoice_fixtures';
 import { buttonNamed, deferred, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
@@ -28,15 +29,18 @@ const noDialogOpen = (wrapper: Wrapper) => wrapper.findAll('dialog').every((dial
 
 function photo(overrides: Partial<Attachment> = {}): Attachment {
   return {
+    ...meta(),
     id: 'p1',
-    version: 1,
+    organization_id: 'o1',
+    job_id: 'j1',
+    kind: 'photo',
     panel: null,
     caption: null,
     original_name: 'IMG_0001.jpg',
+    sha256: 'a'.repeat(64),
     media_type: 'image/jpeg',
     size_bytes: 1536,
     created_at: '2026-03-01T10:00:00Z',
-    archived_at: null,
     ...overrides,
   };
 }

@@ -3,12 +3,14 @@ import { describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
 import { CommandError } from '@/api/command_error';
 import type { AuditEntry, CaseRecord, DocumentListItem, DraftListItem, JobListItem } from '@/api/types';
+import { setLocale } from '@/i18n';
 import { toasts } from '@/shell/toasts';
 import CaseView from '@/views/case/CaseView.vue';
+import JobForm from '@/views/jobs/JobForm.vue';
 import { newJobData } from '@/views/jobs/new_job';
 import { calculation, caseRecord, totals } from './case_fixtures';
 import { job } from './fixtures';
-import { buttonNamed, mountRouted, ruleError, setUpViewTests, type Wrapper } from './view_support';
+import { buttonNamed, dialogHost, mountRouted, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 const mock = setUpViewTests(api);
@@ -330,6 +332,31 @@ describe('the info tab', () => {
     for (const text of shown) expect(section?.text()).toContain(text);
     expect(section?.text().includes('Zwischenschritte sind optional') ?? false).toBe(false);
     expect(section === undefined).toBe(shown.length === 0);
+  });
+  // Both forms draw these fields from one place; the planned start alone is named apart.
+  it('labels the job fields it shares with the new-job form as that form does', async () => {
+    setLocale('en');
+    mock.listCustomers.mockResolvedValue([]);
+    const { wrapper: info } = await openCase();
+    const { wrapper: form, open } = dialogHost(JobForm);
+    open.value = true;
+    await flushPromises();
+    const framed = (root: Wrapper, name: string) =>
+      [...root.get(`[name=${name}]`).element.closest('label')!.children]
+        .filter((part) => part.tagName === 'SPAN')
+        .map((part) => part.textContent);
+    expect(
+      ['damage_description', 'internal_notes', 'assigned_employee_id', 'scheduled_start'].map((name) => [
+        name,
+        framed(info, name),
+        framed(form, name),
+      ]),
+    ).toEqual([
+      ['damage_description', ['Damage description'], ['Damage description']],
+      ['internal_notes', ['Internal notes', 'Never appear on customer documents.'], ['Internal notes', 'Never appear on customer documents.']],
+      ['assigned_employee_id', ['Technician'], ['Technician']],
+      ['scheduled_start', ['Appointment (drop-off, inspection …)'], ['Planned start']],
+    ]);
   });
 });
 

@@ -4,7 +4,7 @@ import { newJobData } from '@/views/jobs/new_job';
 
 const ACTOR = 'a0000000-0000-4000-8000-000000000001';
 
-function meta(version = 1): RecordMeta {
+export function meta(version = 1): RecordMeta {
   return {
     version,
     created_at: '2026-03-01T08:00:00Z',

@@ -19,6 +19,7 @@ import type {
   ReminderSettingsAnswer,
   StoredSetting,
 } from '@/api/types';
+import { meta } from './fixtures';
 
 const ACTOR = 'a0000000-0000-4000-8000-000000000001';
 
@@ -225,15 +226,19 @@ export function documentDetail(overrides: Partial<DocumentDetail> = {}): Documen
 
 export function caseDocument(overrides: Partial<CaseDocument> = {}): CaseDocument {
   return {
+    ...meta(),
     id: 'cd1',
-    version: 1,
+    organization_id: 'o1',
+    job_id: 'j1',
+    issued_document_id: 'i1',
     kind: 'invoice',
     title: 'Rechnung RE-2026-0001',
     file_name: 'RE-2026-0001.pdf',
+    sha256: 'b'.repeat(64),
     size_bytes: 20480,
+    media_type: 'application/pdf',
+    source: {},
     created_at: '2026-03-01T10:00:00Z',
-    archived_at: null,
-    issued_document_id: 'i1',
     ...overrides,
   };
 }
