@@ -5,6 +5,12 @@ const FOCUSABLE = `a[href], button:not(:disabled), summary, [tabindex]:not([tabi
 // Only what is rendered can take focus: not the content of a closed section, not a hidden part.
 const shown = (element: HTMLElement) => element.getClientRects().length > 0;
 
+// Whether the element can have the focus where it stands: in the page, enabled and rendered
+// (a heading with tabindex -1 can, out of the Tab order).
+export function canHoldFocus(element: HTMLElement): boolean {
+  return element.isConnected && element.matches(`${FOCUSABLE}, [tabindex]`) && shown(element);
+}
+
 // The first field the user types or chooses in.
 export function firstField(root: ParentNode): HTMLElement | null {
   return [...root.querySelectorAll<HTMLElement>(FIELDS)].find(shown) ?? null;
