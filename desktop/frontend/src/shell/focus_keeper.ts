@@ -45,12 +45,10 @@ async function settled(): Promise<void> {
 const focusIsLost = () => document.activeElement === null || document.activeElement === document.body;
 const inDialog = (element: Element) => element.closest('dialog') !== null;
 
-// The page scrolls only when the element is out of sight: a scroll under the pointer while the
-// user goes on would move what they are about to click.
+// The page never scrolls for it: a scroll under the pointer while the user goes on would move
+// what they are about to click. The next Tab brings whatever it reaches into view.
 function moveFocus(element: HTMLElement) {
   element.focus({ preventScroll: true });
-  const box = element.getBoundingClientRect();
-  if (box.top < 0 || box.bottom > window.innerHeight) element.scrollIntoView({ block: 'nearest' });
 }
 
 // A heading takes the focus only as a place to start from: not in the Tab order.
