@@ -165,6 +165,18 @@ export async function keyboardFlow({ page, origin, check, expectEqual, state }) 
       expectEqual(await settledFocus(page), 'Rechnung aus Kalkulation', 'focus after saving');
     });
 
+    await check(`keyboard ${at}: Escape in the draft dialog, opened after saving first, gives the focus back to its button`, async () => {
+      await page.locator('[data-test=panel-editor] input[name=panel_price]').fill('130');
+      const draft = page.locator('[data-test=totals-bar]').getByRole('button', { name: 'Rechnung aus Kalkulation' });
+      await draft.focus();
+      await page.keyboard.press('Enter');
+      await toast(page, 'Kalkulation gespeichert');
+      await openDialog(page).waitFor();
+      await page.keyboard.press('Escape');
+      await page.locator('dialog[open]').waitFor({ state: 'detached' });
+      expectEqual(await focusedName(page), 'Rechnung aus Kalkulation', 'focus after Escape');
+    });
+
     await check(`keyboard ${at}: completing the job hands the focus on to the step left`, async () => {
       await page.getByRole('tab', { name: 'Info' }).click();
       const complete = page.getByRole('button', { name: 'Auftrag abschließen' });
