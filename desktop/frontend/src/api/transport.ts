@@ -16,7 +16,35 @@ async function readRejection(response: Response): Promise<unknown> {
   }
 }
 
+// Commands on their way, so that the page can wait until what a click set off has been answered
+// (and drawn) before it decides where the focus goes.
+let pending = 0;
+let settledWaiters: (() => void)[] = [];
+
+export function commandsPending(): boolean {
+  return pending > 0;
+}
+
+export function commandsSettled(): Promise<void> {
+  if (pending === 0) return Promise.resolve();
+  return new Promise((resolve) => settledWaiters.push(resolve));
+}
+
 export async function invoke(command: string, args: Record<string, unknown>): Promise<IpcResult> {
+  pending += 1;
+  try {
+    return await send(command, args);
+  } finally {
+    pending -= 1;
+    if (pending === 0) {
+      const waiters = settledWaiters;
+      settledWaiters = [];
+      for (const resolve of waiters) resolve();
+    }
+  }
+}
+
+async function send(command: string, args: Record<string, unknown>): Promise<IpcResult> {
   const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },

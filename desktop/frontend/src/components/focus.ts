@@ -5,6 +5,29 @@ const FOCUSABLE = `a[href], button:not(:disabled), summary, [tabindex]:not([tabi
 // Only what is rendered can take focus: not the content of a closed section, not a hidden part.
 const shown = (element: HTMLElement) => element.getClientRects().length > 0;
 
+// The control that last had the focus outside any dialog. A dialog opened once its data arrived
+// (a draft dialog after saving first) finds the focus on the page body, its opener having been
+// disabled meanwhile; this is the control it gives the focus back to.
+let lastOutsideDialogs: HTMLElement | null = null;
+document.addEventListener(
+  'focusin',
+  (event) => {
+    const target = event.target;
+    if (target instanceof HTMLElement && !target.closest('dialog')) lastOutsideDialogs = target;
+  },
+  true,
+);
+
+export function lastFocusedOutsideDialogs(): HTMLElement | null {
+  return lastOutsideDialogs?.isConnected ? lastOutsideDialogs : null;
+}
+
+// Whether the element can have the focus where it stands: in the page, enabled and rendered
+// (a heading with tabindex -1 can, out of the Tab order).
+export function canHoldFocus(element: HTMLElement): boolean {
+  return element.isConnected && element.matches(`${FOCUSABLE}, [tabindex]`) && shown(element);
+}
+
 // The first field the user types or chooses in.
 export function firstField(root: ParentNode): HTMLElement | null {
   return [...root.querySelectorAll<HTMLElement>(FIELDS)].find(shown) ?? null;

@@ -19,6 +19,7 @@ import { dashboardFlow, startPageFlow } from './flows/dashboard.mjs';
 import { emailFlow } from './flows/email.mjs';
 import { exportFlow } from './flows/exports.mjs';
 import { invoiceFlow } from './flows/invoices.mjs';
+import { keyboardFlow } from './flows/keyboard.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
 import { lookFlow } from './flows/look.mjs';
@@ -172,6 +173,7 @@ async function main() {
     await check('a fresh workspace opens on the setup form', async () => {
       await page.getByRole('heading', { name: 'Willkommen bei Korvanta' }).waitFor();
       expectEqual(await page.inputValue('input[name=device_name]'), 'Werkstatt-PC', 'default device name');
+      expectEqual(await page.getByRole('main').count(), 1, 'the form in a main region');
     });
 
     // The list follows the back end, which checks the business, the computer and then the owner.
@@ -229,6 +231,7 @@ async function main() {
     await exportFlow(flow);
     await dashboardFlow(flow);
     await languageFlow(flow);
+    await keyboardFlow(flow);
     // Sets the browser's clock a day on for good: it comes after every flow that reads today.
     await reminderFlow(flow);
     await vehicleBarFlow(flow);

@@ -94,7 +94,7 @@ describe('WorksTab', () => {
     return wrapper;
   }
   const groupNames = (wrapper: Awaited<ReturnType<typeof works>>) =>
-    wrapper.findAll('[data-test=work-group] h3').map((heading) => heading.text());
+    wrapper.findAll('[data-test=work-group] h2').map((heading) => heading.text());
 
   it('shows the groups of the listed panels and those without a panel, or all of them', async () => {
     const data = reactive(calculation({ panels: [] }));

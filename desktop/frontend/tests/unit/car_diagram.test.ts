@@ -131,11 +131,11 @@ describe('picking a panel on the drawing', () => {
     });
     const data = calculation({ panels: listed.map(newPanelEntry) });
     const wrapper = mount(CalculationTab, { props: { data, totals: totals(), readonly }, attachTo: document.body });
-    expect(wrapper.get('[data-test=panel-editor] h3').text()).toBe('Dach');
+    expect(wrapper.get('[data-test=panel-editor] h2').text()).toBe('Dach');
     await wrapper.get('path[data-panel=motorhaube]').trigger('click');
     await flushPromises();
     const editor = wrapper.get('[data-test=panel-editor]');
-    expect(editor.get('h3').text()).toBe('Motorhaube');
+    expect(editor.get('h2').text()).toBe('Motorhaube');
     expect(scrolled).toEqual([editor.element.closest('fieldset')]);
     if (!readonly) expect(document.activeElement).toBe(editor.find('input').element);
   });

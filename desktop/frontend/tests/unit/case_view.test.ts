@@ -10,7 +10,7 @@ import JobForm from '@/views/jobs/JobForm.vue';
 import { newJobData } from '@/views/jobs/new_job';
 import { calculation, caseRecord, totals } from './case_fixtures';
 import { job } from './fixtures';
-import { buttonNamed, dialogHost, mountRouted, ruleError, setUpViewTests, type Wrapper } from './view_support';
+import { buttonNamed, dialogHost, mountRouted, ruleError, setUpViewTests, validationError, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 const mock = setUpViewTests(api);
@@ -179,6 +179,32 @@ describe('the working copy of the calculation', () => {
     await flushPromises();
     expect(wrapper.get('[data-test=totals-bar] [role=alert]').text()).toBe('Der Betrag ist zu groß.');
     expect(wrapper.get('[data-test=net-total]').text()).toBe('2,00 €');
+  });
+
+  it('marks the fields a preview refused, the closed rates opened, until a preview is taken', async () => {
+    vi.useFakeTimers();
+    mock.previewCalculation
+      .mockRejectedValueOnce(
+        validationError([
+          { field: 'aluminium_surcharge_percent', code: 'out_of_range' },
+          { field: 'rates.paint_material_percent', code: 'out_of_range' },
+        ]),
+      )
+      .mockResolvedValueOnce(totals({ net_total: 200 }));
+    const { wrapper } = await openCase(caseRecord(), '?tab=kalkulation');
+    const fieldOf = (name: string) => wrapper.get(`input[name="${name}"]`).element.closest('label')!;
+    const alu = wrapper.get('input[name=aluminium_surcharge_percent]');
+    await alu.setValue('250');
+    vi.advanceTimersByTime(200);
+    await flushPromises();
+    expect(wrapper.get('[data-test=totals-bar] [role=alert]').text()).toBe('Bitte die markierten Felder prüfen.');
+    expect(fieldOf('aluminium_surcharge_percent').querySelector('.field-error')?.textContent).toBe('Außerhalb des erlaubten Bereichs');
+    expect(fieldOf('rates.paint_material_percent').querySelector('.field-error')?.textContent).toBe('Außerhalb des erlaubten Bereichs');
+    expect(fieldOf('adhesive_surcharge_percent').querySelector('.field-error')).toBeNull();
+    await alu.setValue('25');
+    vi.advanceTimersByTime(200);
+    await flushPromises();
+    expect(wrapper.findAll('.field-error')).toEqual([]);
   });
 
   it('survives switching tabs: one copy for all calculation tabs', async () => {

@@ -124,35 +124,57 @@ describe('DecimalInput', () => {
 });
 
 describe('amount fields take what is typed', () => {
-  // A click is mousedown, focus, mouseup; the mouseup ending the focusing click must not drop the
-  // selection the focus made, or "95" typed into "0,00" reads 950,00.
+  // A click is mousedown, focus (when the field has none yet), mouseup; the mouseup ending the
+  // first click must not drop the selection, or "95" typed into "240,00" reads 95240.
   const click = (input: HTMLInputElement) => {
     input.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));
-    input.focus();
+    if (document.activeElement !== input) input.focus();
     const up = new MouseEvent('mouseup', { bubbles: true, cancelable: true });
     input.dispatchEvent(up);
     return up;
   };
   const selected = (input: HTMLInputElement) => [input.selectionStart, input.selectionEnd];
-
-  it.each([
+  const fields = [
     ['a money field', () => mount(MoneyInput, { props: { modelValue: 0 }, attachTo: document.body }), '0,00'],
-    ['an amount', () => mount(MoneyInput, { props: { modelValue: 123456 }, attachTo: document.body }), '1234,56'],
+    ['an amount', () => mount(MoneyInput, { props: { modelValue: 24000 }, attachTo: document.body }), '240,00'],
     ['a percentage', () => mount(DecimalInput, { props: { modelValue: '0', suffix: '%' }, attachTo: document.body }), '0'],
-  ])('%s is selected whole by a click and by Tab, and a later click places the caret', (_name, make, shown) => {
+  ] as const;
+  // How the field got focus before the first click: by that click itself, or by Tab.
+  const entries = [
+    ['by the click', () => {}],
+    ['by Tab', (input: HTMLInputElement) => input.focus()],
+  ] as const;
+  const cases = fields.flatMap(([name, make, shown]) => entries.map(([entry, enter]) => [name, entry, make, shown, enter] as const));
+
+  it.each(cases)('%s entered %s is selected whole by the first click, and a later click places the caret', (_name, _entry, make, shown, enter) => {
     const wrapper = make();
     const input = wrapper.find('input').element as HTMLInputElement;
     expect(input.value).toBe(shown);
+    enter(input);
+    // A caret the browser might have placed on focus is taken back by the click.
+    input.setSelectionRange(1, 1);
     expect(click(input).defaultPrevented).toBe(true);
     expect(selected(input)).toEqual([0, shown.length]);
-    // Inside the focused field a click is the browser's own again.
+    // A click into the field whose content is already selected is the browser's own again.
     input.setSelectionRange(1, 1);
     expect(click(input).defaultPrevented).toBe(false);
     expect(selected(input)).toEqual([1, 1]);
+    // Leaving the field starts over: focus selects, and so does the next first click.
     input.blur();
     input.setSelectionRange(0, 0);
     input.focus();
     expect(selected(input)).toEqual([0, shown.length]);
+    expect(click(input).defaultPrevented).toBe(true);
+    wrapper.unmount();
+  });
+
+  it('places the caret on a click once the user has typed in the field', () => {
+    const wrapper = mount(MoneyInput, { props: { modelValue: 24000 }, attachTo: document.body });
+    const input = wrapper.find('input').element as HTMLInputElement;
+    input.focus();
+    input.value = '95';
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    expect(click(input).defaultPrevented).toBe(false);
     wrapper.unmount();
   });
 });

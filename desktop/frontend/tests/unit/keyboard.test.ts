@@ -96,6 +96,49 @@ describe('dialogs start at their first field', () => {
   });
 });
 
+describe('a dialog gives the focus back to the control that opened it', () => {
+  // The opener stands outside the dialog; it has the focus when the owner opens the dialog.
+  async function openFrom(openerShown: () => boolean) {
+    const open = ref(false);
+    const Host = defineComponent(
+      () => () =>
+        h('div', [
+          openerShown() ? h('button', { type: 'button', onClick: () => (open.value = true) }, 'Öffnen') : null,
+          h('button', { type: 'button' }, 'Danach'),
+          h(Modal, { open: open.value, title: 'Dialog', onClose: () => (open.value = false) }, { default: () => [h('input', { name: 'first' })] }),
+        ]),
+    );
+    const wrapper = mount(Host, { attachTo: document.body });
+    const opener = wrapper.findAll('button').find((button) => button.text() === 'Öffnen')!.element as HTMLElement;
+    opener.focus();
+    open.value = true;
+    await flushPromises();
+    expect(focused()).toBe('first');
+    return { wrapper, open, opener };
+  }
+
+  it('on Escape, as on the close button', async () => {
+    for (const close of ['escape', 'button'] as const) {
+      const { wrapper, opener } = await openFrom(() => true);
+      const dialog = wrapper.get('dialog').element;
+      if (close === 'escape') dialog.dispatchEvent(new Event('cancel', { cancelable: true }));
+      else await wrapper.get('dialog header button').trigger('click');
+      await flushPromises();
+      expect(document.activeElement).toBe(opener);
+      wrapper.unmount();
+    }
+  });
+
+  it('not away from where the owner put the focus meanwhile', async () => {
+    const { wrapper, open } = await openFrom(() => true);
+    const after = wrapper.findAll('button').find((button) => button.text() === 'Danach')!.element as HTMLElement;
+    after.focus();
+    open.value = false;
+    await flushPromises();
+    expect(document.activeElement).toBe(after);
+  });
+});
+
 describe('rows that open a record', () => {
   // Two rows bound as the views bind them, each with a link of its own inside.
   const table = (open: (name: string) => void) =>

@@ -1,16 +1,25 @@
 // What the case view holds of one case: the record as loaded, the working copy of its
 // calculation that the four calculation tabs edit, the totals shown and their live preview, and
 // saving. One working copy for all tabs, so edits survive switching tabs.
-import { computed, onBeforeUnmount, ref, shallowRef, watch } from 'vue';
+import { computed, inject, type InjectionKey, onBeforeUnmount, ref, type Ref, shallowRef, watch } from 'vue';
 import { api } from '@/api/api';
 import { newOpId } from '@/api/client';
 import type { CalculationData, CalculationTotals, CaseRecord, Id } from '@/api/types';
 import { debounce } from '@/components/debounce';
-import { errorMessage, translate } from '@/i18n';
+import { errorMessage, fieldErrors, translate } from '@/i18n';
 import { showToast } from '@/shell/toasts';
 import { cloneJson, isFrozen } from './calculation';
 
 export const PREVIEW_DELAY_MS = 200;
+
+// The fields the back end refused in the last preview or save, by field path, with their texts:
+// the banner alone would not tell which of the tabs' fields to mend.
+export type RefusedFields = Readonly<Ref<Record<string, string>>>;
+export const REFUSED_FIELDS: InjectionKey<RefusedFields> = Symbol('refused calculation fields');
+
+export function useRefusedFields(): RefusedFields {
+  return inject(REFUSED_FIELDS, ref({}));
+}
 
 export function useCaseState(jobId: () => Id) {
   const record = shallowRef<CaseRecord | null>(null);
@@ -19,6 +28,7 @@ export function useCaseState(jobId: () => Id) {
   const snapshot = ref('');
   const totals = shallowRef<CalculationTotals | null>(null);
   const previewError = ref<string | null>(null);
+  const refused = ref<Record<string, string>>({});
   const pageError = ref<string | null>(null);
   const busy = ref(false);
 
@@ -36,8 +46,11 @@ export function useCaseState(jobId: () => Id) {
       if (round !== previewRound) return;
       totals.value = answer;
       previewError.value = null;
+      refused.value = {};
     } catch (error) {
-      if (round === previewRound) previewError.value = errorMessage(error);
+      if (round !== previewRound) return;
+      previewError.value = errorMessage(error);
+      refused.value = fieldErrors(error);
     }
   }, PREVIEW_DELAY_MS);
   onBeforeUnmount(previewLater.cancel);
@@ -49,6 +62,7 @@ export function useCaseState(jobId: () => Id) {
     previewRound++;
     totals.value = record.value?.totals ?? null;
     previewError.value = null;
+    refused.value = {};
   }
 
   watch(
@@ -87,6 +101,7 @@ export function useCaseState(jobId: () => Id) {
       return true;
     } catch (error) {
       pageError.value = errorMessage(error);
+      refused.value = fieldErrors(error);
       return false;
     } finally {
       busy.value = false;
@@ -98,7 +113,7 @@ export function useCaseState(jobId: () => Id) {
     if (working.value) snapshot.value = JSON.stringify(working.value);
   }
 
-  return { record, working, totals, previewError, pageError, busy, dirty, frozen, load, save, keep };
+  return { record, working, totals, previewError, refused, pageError, busy, dirty, frozen, load, save, keep };
 }
 
 export type CaseState = ReturnType<typeof useCaseState>;

@@ -138,6 +138,8 @@ export async function settingsFlow({ page, origin, check, expectEqual, smtp, rep
   await check('settings: the defaults of new calculations and a catalog item are stored', async () => {
     await tab(page, 'Basispreis & Katalog').click();
     const defaults = page.locator('[data-test=calc-defaults]');
+    // The form stands before the stored defaults arrive, and they would replace what is typed early.
+    await page.waitForFunction(() => document.querySelector('[data-test=calc-defaults] input[name=hourly_rate]')?.value === '80,00');
     await defaults.locator('input[name=rate_rental_car_per_day]').fill('45');
     await defaults.getByRole('button', { name: 'Standardwerte speichern' }).click();
     await toast(page, 'Kalkulationseinstellungen gespeichert');
