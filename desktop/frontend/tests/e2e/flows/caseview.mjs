@@ -67,7 +67,10 @@ export async function caseViewFlow({ page, origin, check, expectEqual, state }) 
     const editor = page.locator('[data-test=panel-editor]');
     await editor.getByRole('heading', { name: 'Motorhaube' }).waitFor();
     expectEqual(await page.locator('path[data-panel=motorhaube]').getAttribute('aria-pressed'), 'true', 'pressed outline');
-    // Below the drawing, yet whole between the tab bar at the top and the totals bar.
+    // Below the drawing, yet whole between the tab bar at the top and the totals bar, also once
+    // the preview's figures have made it taller.
+    await editor.locator('[data-test=panel-line]').waitFor();
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const box = await boxOf(editor);
     const tabs = await boxOf(page.getByRole('tablist', { name: 'Auftrag' }));
     const bar = await boxOf(page.locator('[data-test=totals-bar]'));
