@@ -67,6 +67,31 @@ function boxFaults(page, { frame, items, apart = null }) {
 
 const NO_FAULTS = { outsideFrame: [], outsideWindow: [], overlapping: [] };
 
+// Where the headings of a table read out of their own order (top to bottom, then left to right),
+// and the body cells with content that stand under no part of their own heading: whatever lines a
+// row takes, the columns keep their order and each cell its heading.
+function columnFaults(page, table) {
+  return page.locator(table).evaluate((element) => {
+    const box = (cell) => cell.getBoundingClientRect();
+    const headings = [...element.querySelectorAll('thead th')];
+    // Headings whose heights overlap stand on one line, read from the left.
+    const sameLine = (a, b) => a.top < b.bottom && b.top < a.bottom;
+    const read = [...headings].sort((a, b) => (sameLine(box(a), box(b)) ? box(a).left - box(b).left : box(a).top - box(b).top));
+    const named = (cell) => cell.textContent.trim() || `#${headings.indexOf(cell) + 1}`;
+    const faults = [];
+    if (read.some((cell, index) => cell !== headings[index])) faults.push(['read as', read.map(named)]);
+    for (const row of element.querySelectorAll('tbody tr')) {
+      [...row.children].forEach((cell, index) => {
+        const heading = headings[index];
+        if (!heading || (cell.textContent.trim() === '' && !cell.querySelector('input, textarea, select, button'))) return;
+        const [a, b] = [box(cell), box(heading)];
+        if (a.right <= b.left || b.right <= a.left) faults.push(['not under its heading', named(heading), cell.textContent.trim().slice(0, 20)]);
+      });
+    }
+    return faults;
+  });
+}
+
 // The main area never scrolls sideways: what does not fit is what must give way.
 const mainScrollsSideways = (page) => page.locator('main').evaluate((main) => main.scrollWidth > main.clientWidth + 1);
 
@@ -122,6 +147,7 @@ export async function smallWindowFlow({ page, origin, check, expectEqual }) {
       await atEachSize(page, async (size) => {
         const found = await boxFaults(page, { frame: 'section:has(> table.draft-lines)', items: 'th, td, textarea, input, select, button', apart: 'tr' });
         if (JSON.stringify(found) !== JSON.stringify(NO_FAULTS)) faults.push([size, found]);
+        for (const fault of await columnFaults(page, 'table.draft-lines')) faults.push([size, ...fault]);
         const description = await lines.first().getByRole('textbox', { name: 'Beschreibung Position 1' }).evaluate((area) => ({
           width: area.getBoundingClientRect().width,
           whole: area.scrollHeight <= area.clientHeight + 1,
@@ -160,6 +186,7 @@ export async function smallWindowFlow({ page, origin, check, expectEqual }) {
       await atEachSize(page, async (size) => {
         const found = await boxFaults(page, { frame: '.card:has(> [data-test=documents])', items: 'th, td', apart: 'tr' });
         if (JSON.stringify(found) !== JSON.stringify(NO_FAULTS)) faults.push([size, found]);
+        for (const fault of await columnFaults(page, '[data-test=documents]')) faults.push([size, ...fault]);
         if (await mainScrollsSideways(page)) faults.push([size, 'the main area scrolls sideways']);
         // The name gives way by wrapping, whole.
         const name = await named.first().locator('td', { hasText: LONG_NAME }).evaluate((cell) => cell.scrollWidth <= cell.clientWidth + 1);
@@ -198,15 +225,19 @@ export async function smallWindowFlow({ page, origin, check, expectEqual }) {
         },
       });
       await goTo(page, origin, '/auftraege');
+      // The invoice list before shows the name too: the job list's own heading first.
+      await page.getByRole('heading', { name: 'Aufträge', level: 1 }).waitFor();
       await page.locator('main tbody tr', { hasText: LONG_NAME }).first().waitFor();
       const faults = [];
       await atEachSize(page, async (size) => {
         const found = await boxFaults(page, { frame: 'main .card:has(> table)', items: 'th, td', apart: 'tr' });
         if (JSON.stringify(found) !== JSON.stringify(NO_FAULTS)) faults.push([size, found]);
+        for (const fault of await columnFaults(page, 'main .card > table')) faults.push([size, ...fault]);
         if (await mainScrollsSideways(page)) faults.push([size, 'the main area scrolls sideways']);
       });
       // And among the customer's own jobs, beside the contact card.
       await goTo(page, origin, `/kunden/${customer.id}`);
+      await page.getByRole('heading', { name: LONG_NAME, level: 1 }).waitFor();
       await page.locator('main section.card:has(> table) tbody tr').first().waitFor();
       await atEachSize(page, async (size) => {
         const found = await boxFaults(page, { frame: 'main section.card:has(> table)', items: 'th, td', apart: 'tr' });
