@@ -200,6 +200,21 @@ export async function smallWindowFlow({ page, origin, check, expectEqual }) {
         ['right'],
         'alignment of "Brutto" and "Offen"',
       );
+      // The drafts' tab keeps its one line a row.
+      await ipc(page, 'create_draft', {
+        opId: randomUUID(),
+        data: { customer_id: customer.id, job_id: null, service_date: today, lines: [], customer_notes: null, payment_terms_days: null },
+      });
+      await goTo(page, origin, '/rechnungen?tab=entwuerfe');
+      await page.locator('[data-test=drafts] tbody tr', { hasText: LONG_NAME }).first().waitFor();
+      await atEachSize(page, async (size) => {
+        const found = await boxFaults(page, { frame: '.card:has(> [data-test=drafts])', items: 'th, td', apart: 'tr' });
+        if (JSON.stringify(found) !== JSON.stringify(NO_FAULTS)) faults.push([size, 'drafts', found]);
+        for (const fault of await columnFaults(page, '[data-test=drafts]')) faults.push([size, 'drafts', ...fault]);
+        const lines = await page.locator('[data-test=drafts] thead th').evaluateAll((cells) => new Set(cells.map((cell) => Math.round(cell.getBoundingClientRect().top))).size);
+        if (lines !== 1) faults.push([size, 'drafts heading lines', lines]);
+      });
+      expectEqual(faults, [], 'faults of the drafts\' list');
     });
 
     await check('small window: the job lists keep technician and date in sight beside a long name', async () => {
