@@ -179,6 +179,11 @@ export async function smallWindowFlow({ page, origin, check, expectEqual }) {
 
     await check('small window: the invoice list keeps its amounts and status in sight beside a long name', async () => {
       await ipc(page, 'issue_invoice', { opId: randomUUID(), draftId: draft.id, version: draft.version, issueDate: today });
+      // A draft for the drafts' tab, there before the list loads (a change of tab reads nothing again).
+      await ipc(page, 'create_draft', {
+        opId: randomUUID(),
+        data: { customer_id: customer.id, job_id: null, service_date: today, lines: [], customer_notes: null, payment_terms_days: null },
+      });
       await goTo(page, origin, '/rechnungen');
       const named = page.locator('[data-test=documents] tbody tr', { hasText: LONG_NAME });
       await named.first().waitFor();
@@ -201,10 +206,6 @@ export async function smallWindowFlow({ page, origin, check, expectEqual }) {
         'alignment of "Brutto" and "Offen"',
       );
       // The drafts' tab keeps its one line a row.
-      await ipc(page, 'create_draft', {
-        opId: randomUUID(),
-        data: { customer_id: customer.id, job_id: null, service_date: today, lines: [], customer_notes: null, payment_terms_days: null },
-      });
       await goTo(page, origin, '/rechnungen?tab=entwuerfe');
       await page.locator('[data-test=drafts] tbody tr', { hasText: LONG_NAME }).first().waitFor();
       await atEachSize(page, async (size) => {
