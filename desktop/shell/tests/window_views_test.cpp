@@ -1,8 +1,10 @@
-// The real front end in the real window at 1366 x 768, with the fonts WebKitGTK finds on this
+// The real front end in the real window at 1366 x 768 (or the size KORVANTA_WINDOW_SIZE names,
+// such as 1024x680, the smallest the program is made for), with the fonts WebKitGTK finds on this
 // system: record numbers stay on one line where a long customer name squeezes the invoice list,
-// and in the heading of the issued document. The page's commands are answered by the built
+// and in the heading of the issued document; the list's cells, the sheet's cells and the head's
+// buttons stay inside the page and off the title. The page's commands are answered by the built
 // harness in its standard-input mode, so the views show what the real back end stores. Pictures
-// of both views are kept in KORVANTA_SHOT_DIR when it is set.
+// of both views are kept in KORVANTA_SHOT_DIR when it is set, named with the size.
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -140,6 +142,20 @@ std::string today() {
 
 const char* const kLongName = "Karosserie- und Lackierzentrum Nordheide Meisterbetrieb GmbH & Co. KG";
 
+struct WindowSize {
+  int width = 1366;
+  int height = 768;
+  std::string text() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+WindowSize window_size() {
+  WindowSize size;
+  if (const char* given = std::getenv("KORVANTA_WINDOW_SIZE")) {
+    if (std::sscanf(given, "%dx%d", &size.width, &size.height) != 2) return WindowSize{};
+  }
+  return size;
+}
+
 class WindowViews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -163,7 +179,7 @@ class WindowViews : public ::testing::Test {
       done(web_response(harness->send(to_compact_text(request))));
     });
     window = std::make_unique<MainWindow>(scheme, data / "webview", generate_context().window);
-    gtk_window_resize(window->window(), 1366, 768);
+    gtk_window_resize(window->window(), size.width, size.height);
   }
 
   void TearDown() override {
@@ -198,7 +214,29 @@ class WindowViews : public ::testing::Test {
   }
 
   void keep_picture(const std::string& name) {
-    if (const char* folder = std::getenv("KORVANTA_SHOT_DIR")) testing::keep_picture(window->view(), (fs::path(folder) / name).string());
+    if (const char* folder = std::getenv("KORVANTA_SHOT_DIR")) {
+      testing::keep_picture(window->view(), (fs::path(folder) / (name + "_" + size.text() + ".png")).string());
+    }
+  }
+
+  // The elements of `selector` whose box sticks out of the box of their closest `frame`, or out of
+  // the window, by their first words: empty when all are inside.
+  std::string outside(const std::string& selector, const std::string& frame) {
+    return page("return [...document.querySelectorAll(\"" + selector + "\")].filter((element) => {"
+                "  const box = element.getBoundingClientRect();"
+                "  const outer = element.closest(\"" + frame + "\").getBoundingClientRect();"
+                "  return box.left < outer.left - 0.5 || box.right > outer.right + 0.5 || box.right > innerWidth;"
+                "}).map((element) => element.textContent.trim().slice(0, 20) || element.tagName).join(' | ');");
+  }
+
+  // The buttons of the page's head that overlap its back link, title, subtitle or meta line.
+  std::string covering_buttons() {
+    return page("const header = document.querySelector('main header');"
+                "const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;"
+                "const parts = [...header.firstElementChild.querySelectorAll('a, h1, p, div, span')];"
+                "return [...header.querySelectorAll('button')].filter((button) => parts.some((part) =>"
+                "  overlaps(button.getBoundingClientRect(), part.getBoundingClientRect())))"
+                ".map((button) => button.textContent.trim() || button.getAttribute('aria-label')).join(' | ');");
   }
 
   // A workshop with its invoicing set up and one issued invoice, on a completed job, to a customer
@@ -248,6 +286,7 @@ class WindowViews : public ::testing::Test {
     return {invoice.value("id", ""), invoice.value("document_number", ""), job.value("job_number", "")};
   }
 
+  const WindowSize size = window_size();
   fs::path data;
   std::unique_ptr<Harness> harness;
   SchemeHandler scheme{assets::embedded_asset_table()};
@@ -260,18 +299,23 @@ TEST_F(WindowViews, RecordNumbersStayOnOneLineInTheListAndTheHeading) {
   ASSERT_FALSE(issued.job_number.empty());
   testing::load_page(*window, std::string(app_start_uri) + "#/rechnungen");
   ASSERT_EQ(wait_for("[data-test=documents] tbody tr"), "shown");
-  EXPECT_EQ(page("return innerWidth + 'x' + innerHeight"), "1366x768");
-  keep_picture("window_invoices.png");
+  EXPECT_EQ(page("return innerWidth + 'x' + innerHeight"), size.text());
+  keep_picture("window_invoices");
   // The long name takes its lines; the numbers beside it take one each.
   EXPECT_EQ(lines_of("[data-test=documents] tbody td.record-number"), issued.number + ":1 | " + issued.job_number + ":1");
   EXPECT_NE(lines_of("[data-test=documents] tbody td:nth-child(4)"), std::string(kLongName) + ":1");
+  // The amounts and the status give the name its lines, never their place inside the card.
+  EXPECT_EQ(outside("[data-test=documents] :is(th, td)", ".card"), "");
 
   // Opened as the user opens it, by its row.
   page("document.querySelector('[data-test=documents] tbody tr').click(); return ''");
   ASSERT_EQ(wait_for("main h1 .record-number"), "shown");
-  keep_picture("window_document.png");
+  keep_picture("window_document");
   EXPECT_EQ(lines_of("main h1 .record-number"), issued.number + ":1");
   EXPECT_EQ(lines_of("[data-test=sheet] h2 .record-number"), issued.number + ":1");
+  EXPECT_EQ(lines_of("main h1"), std::string("Rechnung ") + issued.number + ":1");
+  EXPECT_EQ(covering_buttons(), "");
+  EXPECT_EQ(outside("[data-test=lines] :is(th, td)", "[data-test=sheet]"), "");
 }
 
 }  // namespace

@@ -17,18 +17,37 @@ function fit(area: HTMLTextAreaElement) {
 
 // Measuring sets the height to auto for a moment, which may move the page: only when needed.
 function refit(area: HTMLTextAreaElement) {
+  if (!area.isConnected) return;
   const last = fitted.get(area);
   if (!last || last.text !== area.value || last.width !== area.clientWidth) fit(area);
 }
 
 const onInput = (event: Event) => refit(event.currentTarget as HTMLTextAreaElement);
 
-// The height it sets itself leaves text and width alone, so it does not start a fit again.
+// A change of width is fitted in the next frame, never inside the observer's own call: a height
+// set there would be a size change the browser has to deliver again in the same frame, which it
+// reports as an error ("ResizeObserver loop completed with undelivered notifications"). The height
+// set in the frame reaches the observer too, but leaves the width alone and so fits nothing again.
+const waiting = new Set<HTMLTextAreaElement>();
+let frame = 0;
+
+function fitWaiting() {
+  frame = 0;
+  const areas = [...waiting];
+  waiting.clear();
+  for (const area of areas) refit(area);
+}
+
 const resized =
   typeof ResizeObserver === 'undefined'
     ? null
     : new ResizeObserver((entries) => {
-        for (const { target } of entries) refit(target as HTMLTextAreaElement);
+        for (const { target } of entries) {
+          const area = target as HTMLTextAreaElement;
+          if (fitted.get(area)?.width === area.clientWidth) continue;
+          waiting.add(area);
+        }
+        if (waiting.size > 0 && frame === 0) frame = requestAnimationFrame(fitWaiting);
       });
 
 export const vAutoGrow: Directive<HTMLTextAreaElement> = {
@@ -44,5 +63,6 @@ export const vAutoGrow: Directive<HTMLTextAreaElement> = {
   beforeUnmount(area) {
     area.removeEventListener('input', onInput);
     resized?.unobserve(area);
+    waiting.delete(area);
   },
 };

@@ -31,8 +31,18 @@ export function reportError(error: unknown, now: number = Date.now()): void {
   });
 }
 
+// The browser's notice that a size observer left a change for the next frame: nothing failed, so
+// nothing is shown or logged. It comes as an error event without an error, in these words.
+const RESIZE_OBSERVER_NOTICE = 'ResizeObserver loop completed with undelivered notifications';
+
+function isBrowserNotice(event: Pick<ErrorEvent, 'error' | 'message'>): boolean {
+  return event.error == null && event.message.replace(/\.$/, '') === RESIZE_OBSERVER_NOTICE;
+}
+
 export function installErrorHandlers(app: App): void {
   app.config.errorHandler = (error) => reportError(error);
   window.addEventListener('unhandledrejection', (event) => reportError(event.reason));
-  window.addEventListener('error', (event) => reportError(event.error ?? event.message));
+  window.addEventListener('error', (event) => {
+    if (!isBrowserNotice(event)) reportError(event.error ?? event.message);
+  });
 }

@@ -28,6 +28,7 @@ import { reminderFlow } from './flows/reminders.mjs';
 import { screenFlow, vehicleBarFlow } from './flows/screen.mjs';
 import { settingsFlow } from './flows/settings.mjs';
 import { settingsDataFlow } from './flows/settings_data.mjs';
+import { smallWindowFlow } from './flows/small_window.mjs';
 import { shellFlow } from './flows/shell.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
 import { startSmtpPeer } from './smtp_peer.mjs';
@@ -229,6 +230,7 @@ async function main() {
     // After the restore, which would take back what it sent.
     await emailFlow(flow);
     await exportFlow(flow);
+    await smallWindowFlow(flow);
     await dashboardFlow(flow);
     await languageFlow(flow);
     await keyboardFlow(flow);

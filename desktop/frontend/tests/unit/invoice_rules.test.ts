@@ -100,14 +100,14 @@ describe('the unit column of the draft lines', () => {
   const measure = (text: string) => text.length * 10;
   it.each<[string, string[], number]>([
     ['short units keep the column at 5 rem', ['Stk', 'km', ''], 80],
-    ['the longest unit sets it, with the input\'s and the cell\'s padding', ['Stk', 'Pauschal', 'Std'], 120],
+    ['the longest unit sets it, with the input\'s padding and border', ['Stk', 'Pauschal', 'Std'], 108],
     ['no unit at all', [], 80],
   ])('%s', (_case, units, width) => {
     expect(unitColumnWidth(units, measure)).toBe(width);
   });
 
   it('rounds up, so the last glyph is never cut', () => {
-    expect(unitColumnWidth(['Pauschal'], () => 62.2)).toBe(103);
+    expect(unitColumnWidth(['Pauschal'], () => 62.2)).toBe(91);
   });
 });
 

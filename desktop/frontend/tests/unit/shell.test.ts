@@ -1,3 +1,4 @@
+import type { App } from 'vue';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { CommandError } from '@/api/command_error';
 import { fromDateTimeLocal, toDateTimeLocal } from '@/components/datetime_local';
@@ -81,6 +82,23 @@ describe('reportError', () => {
     await flush();
     process.off('unhandledRejection', unhandled);
     expect(unhandled).not.toHaveBeenCalled();
+  });
+
+  it('passes over the size observer notice of the window, and reports an error event that carries an error', async () => {
+    const ipc = stubIpc({ log_frontend_error: () => null });
+    const { installErrorHandlers } = await import('@/shell/error_reporting');
+    const { toasts } = await import('@/shell/toasts');
+    installErrorHandlers({ config: {} } as App);
+    const notice = 'ResizeObserver loop completed with undelivered notifications';
+    window.dispatchEvent(new ErrorEvent('error', { message: `${notice}.` }));
+    window.dispatchEvent(new ErrorEvent('error', { message: notice }));
+    await flush();
+    expect(toasts).toEqual([]);
+    // The same words thrown by the page's own code are a failure.
+    window.dispatchEvent(new ErrorEvent('error', { message: 'Uncaught Error', error: new Error(notice) }));
+    await flush();
+    expect(toasts.map((toast) => toast.text)).toEqual(['Etwas ist schiefgelaufen: Unerwarteter Fehler. Bitte erneut versuchen.']);
+    expect(ipc.calls.map((call) => call.args.message)).toEqual([expect.stringMatching(/^Error: ResizeObserver loop completed/)]);
   });
 
   it('describes errors by name, message and the first line from the sources, at most 500 characters', async () => {

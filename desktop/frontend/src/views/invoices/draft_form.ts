@@ -27,10 +27,10 @@ export const DISCOUNT_PLACES = 2;
 export type RowContent = Omit<DraftRow, 'key'>;
 
 // The unit column holds its longest unit uncut ("Pauschal", never "Pauscl"): the text with the
-// input's padding and border, the cell's padding and room for the caret; never narrower than the
-// 5 rem it has for short units.
+// input's padding and border and room for the caret; never narrower than the 5 rem it has for
+// short units.
 const UNIT_COLUMN_MIN_PX = 80;
-const UNIT_FRAME_PX = 2 * 12 + 2 + 2 * 6 + 2;
+const UNIT_FRAME_PX = 2 * 12 + 2 + 2;
 export function unitColumnWidth(units: readonly string[], measure: (text: string) => number): number {
   return Math.ceil(Math.max(UNIT_COLUMN_MIN_PX, ...units.map((unit) => measure(unit) + UNIT_FRAME_PX)));
 }
