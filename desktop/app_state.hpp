@@ -20,6 +20,9 @@
 //      other, never both at once. Neither mutex is re-entrant: code holding a StoreGuard must drop
 //      it before it calls close_database or reopen_database.
 //   3. The lock is taken once at start-up and held until the process ends; nothing unlocks it.
+//      It is held on the data folder as well as on the lock file (store/lock_file.hpp), so a lock
+//      file deleted or replaced meanwhile lets no second process in. Closing and reopening the
+//      store (restore, update) leaves it alone.
 #pragma once
 
 #include <filesystem>
