@@ -100,17 +100,13 @@ Result<FileDigest> hash_file(const std::filesystem::path& path) {
 }
 
 Result<DatabaseContent> check_backup_database(const std::filesystem::path& path) {
-  auto opened = open_read_only(path);
-  if (!opened) {
-    const auto* storage = opened.error().get_if<CoreError::Storage>();
-    return std::unexpected(CoreError::corrupt_database(storage != nullptr ? storage->text : opened.error().message()));
-  }
-  Database db = std::move(*opened);
+  // A file that cannot be opened, or read to its end, is no finding about its content: Storage.
+  Database db = TRY(open_read_only(path));
   {
     auto check = db.prepare("PRAGMA integrity_check");
-    if (!check) return std::unexpected(CoreError::corrupt_database(db.error_message()));
+    if (!check) return std::unexpected(failed_check_error(db));
     auto row = check->step();
-    if (!row) return std::unexpected(CoreError::corrupt_database(db.error_message()));
+    if (!row) return std::unexpected(failed_check_error(db));
     const std::string_view verdict = *row ? check->column_text(0) : std::string_view();
     if (verdict != "ok") return std::unexpected(CoreError::corrupt_database(std::string(verdict)));
   }

@@ -35,8 +35,9 @@ struct DatabaseContent {
   RecordCounts record_counts;
 };
 
-// Integrity check, schema version, schema and row counts of a database file. A file that cannot be
-// opened or fails the integrity check is CorruptDatabase; a schema newer than this program's is
+// Integrity check, schema version, schema and row counts of a database file. A file that fails the
+// integrity check, or that SQLite finds damaged or no database, is CorruptDatabase; one that cannot
+// be opened or read (missing, I/O, memory) is Storage; a schema newer than this program's is
 // IncompatibleDatabase; tables, indexes, triggers or views other than exactly those this program's
 // migrations make for the file's version are the backup error "database schema does not match
 // version N", so that nothing foreign (a trigger of its own, a guard dropped) is ever restored; a
