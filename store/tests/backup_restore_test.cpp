@@ -105,6 +105,26 @@ TEST_F(Restore, TheBackupReplacesTheDatabaseWhichIsKeptUnderItsStampedName) {
   ASSERT_TRUE(former) << former.error().message();
 }
 
+// A workspace SQLite analysed holds its statistics tables: it backs up, restores, and the restored
+// database, statistics and all, backs up again.
+TEST_F(Restore, ADatabaseSqliteAnalysedBacksUpAndRestores) {
+  fs::path analysed;
+  {
+    auto opened = open_store(database);
+    ASSERT_TRUE(opened) << opened.error().message();
+    ASSERT_EQ(failure_text(opened->connection.exec("ANALYZE; PRAGMA optimize;")), "<ok>");
+    auto written = write_backup(*opened, folder / "usb-analysed");
+    ASSERT_TRUE(written) << written.error().message();
+    analysed = written->directory;
+  }
+  ASSERT_EQ(failure_text(restore_backup(backup, database)), "<ok>");
+  ASSERT_EQ(failure_text(restore_backup(analysed, database)), "<ok>");
+  EXPECT_EQ(customers(), 2);
+  auto restored = open_store(database);
+  ASSERT_TRUE(restored) << restored.error().message();
+  EXPECT_EQ(failure_text(write_backup(*restored, folder / "usb-again")), "<ok>");
+}
+
 TEST_F(Restore, OnlyMissingOrDamagedStoredFilesAreWrittenBack) {
   const fs::path photo_path = stored_file_path(folder, photo).value();
   const fs::path logo_path = stored_file_path(folder, logo).value();

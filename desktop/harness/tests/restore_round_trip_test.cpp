@@ -1,7 +1,8 @@
 // Choosing and confirming a restore through the built harness binary with backups that must not
 // be restored: a database whose schema is not the one this program made, and files that never end
 // or never open. Each is refused with its backup error, within the run's deadline, and the
-// database in use stays as it was.
+// database in use stays as it was. A database SQLite analysed is no foreign schema, and a disk
+// that is full during a restore is no damaged database.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -72,8 +73,9 @@ void change_backup_database(const fs::path& backup, std::string_view sql) {
   updater::testing::write_file(backup / "manifest.json", store::manifest_to_pretty_json(*manifest));
 }
 
+// The refusal names the first foreign object, the trigger, before the dropped guards.
 std::string schema_refusal_text() {
-  return fmt::format("backup error: database schema does not match version {}",
+  return fmt::format("backup error: database schema does not match version {}: trigger customer_takes_organization",
                      store::compiled_migrations().back().version);
 }
 
@@ -157,6 +159,30 @@ TEST_F(RestoreRefusals, ABackupSpoiledAfterItWasChosenIsRefusedAtConfirmation) {
     EXPECT_EQ(line_value(customers.body).size(), 1u) << customers.body;
   }
   expect_database_untouched();
+}
+
+// ANALYZE (or PRAGMA optimize) makes SQLite's statistics tables in the workspace; it still backs
+// up, and the backup restores.
+TEST_F(RestoreRefusals, AWorkspaceSqliteAnalysedBacksUpAndRestores) {
+  {
+    auto db = store::Database::open(data() / "korvanta.db", SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db) << db.error().message();
+    auto analysed = db->exec("ANALYZE; PRAGMA optimize;");
+    ASSERT_TRUE(analysed) << analysed.error().message();
+  }
+  const HarnessRun backed_up = run({dialog((folder.path() / "analysiert").string()), request("create_backup", Json::object())});
+  ASSERT_EQ(backed_up.answers.size(), 2u);
+  const Json written = line_value(backed_up.answers[1]);
+  ASSERT_TRUE(written.contains("ok")) << backed_up.answers[1];
+  const HarnessRun restored = run({
+      dialog(written["ok"]["directory"].get<std::string>()),
+      request("choose_backup_for_restore", Json::object()),
+      request("confirm_restore", Json::object()),
+      kListCustomers,
+  });
+  ASSERT_EQ(restored.answers.size(), 4u);
+  EXPECT_TRUE(line_value(restored.answers[2]).contains("ok")) << restored.answers[2];
+  EXPECT_EQ(line_value(restored.answers[3])["ok"].size(), 1u) << restored.answers[3];
 }
 
 // A manifest that never ends, one too large to be a manifest, and a database that never opens
