@@ -44,13 +44,26 @@ std::unique_ptr<AppState> open_app_state(const std::filesystem::path& database_p
     return state;
   }
   state->lock_file_ = std::move(*lock);
-  auto opened = store::open_store(database_path);
-  if (opened) {
-    state->store_ = std::move(*opened);
-  } else {
-    state->open_error_ = command_error_from_core(std::move(opened).error());
-  }
+  auto guard = state->lock_store();
+  state->open_into(guard);
   return state;
+}
+
+void AppState::open_into(StoreGuard& guard) {
+  guard.close();
+  auto opened = store::open_store(database_path_);
+  if (opened) {
+    *guard.slot_ = std::move(*opened);
+    std::lock_guard lock(open_error_mutex_);
+    open_error_.reset();
+    open_failure_may_pass_ = false;
+    return;
+  }
+  const bool may_pass = opened.error().kind() == ErrorKind::Storage;
+  CommandError error = command_error_from_core(std::move(opened).error());
+  std::lock_guard lock(open_error_mutex_);
+  open_error_ = std::move(error);
+  open_failure_may_pass_ = may_pass;
 }
 
 void close_database(AppState& state) { state.lock_store().close(); }
@@ -58,14 +71,18 @@ void close_database(AppState& state) { state.lock_store().close(); }
 void reopen_database(AppState& state) {
   if (!state.holds_lock()) return;
   auto guard = state.lock_store();
-  guard.close();
-  auto opened = store::open_store(state.database_path());
-  if (opened) {
-    state.store_ = std::move(*opened);
-    state.set_open_error(std::nullopt);
-  } else {
-    state.set_open_error(command_error_from_core(std::move(opened).error()));
+  state.open_into(guard);
+}
+
+void retry_passing_open_failure(AppState& state) {
+  if (!state.holds_lock()) return;
+  auto guard = state.lock_store();
+  if (guard.is_open()) return;
+  {
+    std::lock_guard lock(state.open_error_mutex_);
+    if (!state.open_failure_may_pass_) return;
   }
+  state.open_into(guard);
 }
 
 }  // namespace korvanta::desktop

@@ -10,7 +10,10 @@
 //   locked out  none   empty       database_in_use/lock_failed  start-up; final for the process
 //
 // reopen_database leads from open, failed and closed to open or failed; locked out has no way out
-// but a restart.
+// but a restart. A failed open whose cause may pass (a storage failure: I/O, a full disk, memory,
+// a file that could not be opened) is tried again by retry_passing_open_failure, which app_status
+// runs, so the front end's retry opens the database once the cause is gone; a failure that
+// describes the file (damaged, newer, read-only, a restore unfinished) stays until a reopen.
 //
 // Invariants:
 //   1. The connection is opened without SQLite's own mutex, so it is reached only through a
@@ -20,6 +23,9 @@
 //      other, never both at once. Neither mutex is re-entrant: code holding a StoreGuard must drop
 //      it before it calls close_database or reopen_database.
 //   3. The lock is taken once at start-up and held until the process ends; nothing unlocks it.
+//      It is held on the data folder as well as on the lock file (store/lock_file.hpp), so a lock
+//      file deleted or replaced meanwhile lets no second process in. Closing and reopening the
+//      store (restore, update) leaves it alone.
 #pragma once
 
 #include <filesystem>
@@ -92,7 +98,8 @@ class AppState {
     }
   }
 
-  // The error of the last failed open, under its own mutex.
+  // The error of the last failed open, under its own mutex. Setting it leaves alone whether the
+  // last open's failure may pass.
   std::optional<CommandError> open_error() const;
   void set_open_error(std::optional<CommandError> error);
 
@@ -117,6 +124,7 @@ class AppState {
   friend std::unique_ptr<AppState> open_app_state(const std::filesystem::path&, std::unique_ptr<SecretStore>,
                                                   std::unique_ptr<mail::MailTransport>);
   friend void reopen_database(AppState&);
+  friend void retry_passing_open_failure(AppState&);
   AppState(std::filesystem::path database_path, std::unique_ptr<SecretStore> secrets,
            std::unique_ptr<mail::MailTransport> mail)
       : database_path_(std::move(database_path)), secret_store_(std::move(secrets)), mail_transport_(std::move(mail)) {}
@@ -128,11 +136,16 @@ class AppState {
   core::OperationHolds send_holds_;
   std::optional<UpdateServiceConfig> update_service_;
 
+  // Under the guard: drops the store, opens the database again and records the store or the failure.
+  void open_into(StoreGuard& guard);
+
   std::mutex store_mutex_;
   std::optional<store::Store> store_;
 
   mutable std::mutex open_error_mutex_;
   std::optional<CommandError> open_error_;
+  // The last open failed with a storage error, whose cause may pass.
+  bool open_failure_may_pass_ = false;
 
   std::mutex pending_restore_mutex_;
   std::optional<PendingRestore> pending_restore_;
@@ -151,6 +164,10 @@ void close_database(AppState& state);
 // Closes and opens the store again: success clears the open error, failure records it. Does
 // nothing in the locked-out state.
 void reopen_database(AppState& state);
+
+// Opens the store again when the last open failed with a cause that may pass and no store is
+// open; in any other state nothing changes.
+void retry_passing_open_failure(AppState& state);
 
 // The message of the database_in_use error.
 inline constexpr std::string_view database_in_use_message = "the database is already open in another Korvanta window";

@@ -10,18 +10,41 @@
 
 namespace korvanta::store {
 
-LockFile::LockFile(LockFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+namespace {
+
+// Opens `path` with `flags` and locks it exclusively without waiting; the descriptor, or the error.
+std::expected<int, LockError> open_locked(const char* path, int flags) {
+  const int fd = ::open(path, flags, 0644);
+  if (fd < 0) return std::unexpected(LockError{LockFailure::Failed, std::strerror(errno)});
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EINTR) continue;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return std::unexpected(LockError{LockFailure::InUse, std::strerror(error)});
+    return std::unexpected(LockError{LockFailure::Failed, std::strerror(error)});
+  }
+  return fd;
+}
+
+}  // namespace
+
+LockFile::LockFile(LockFile&& other) noexcept
+    : file_fd_(std::exchange(other.file_fd_, -1)), folder_fd_(std::exchange(other.folder_fd_, -1)) {}
 
 LockFile& LockFile::operator=(LockFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    release();
+    file_fd_ = std::exchange(other.file_fd_, -1);
+    folder_fd_ = std::exchange(other.folder_fd_, -1);
   }
   return *this;
 }
 
-LockFile::~LockFile() {
-  if (fd_ >= 0) ::close(fd_);
+LockFile::~LockFile() { release(); }
+
+void LockFile::release() noexcept {
+  if (file_fd_ >= 0) ::close(std::exchange(file_fd_, -1));
+  if (folder_fd_ >= 0) ::close(std::exchange(folder_fd_, -1));
 }
 
 std::filesystem::path lock_path_for(const std::filesystem::path& database_path) {
@@ -31,16 +54,16 @@ std::filesystem::path lock_path_for(const std::filesystem::path& database_path) 
 }
 
 std::expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path) {
-  int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(LockError{LockFailure::Failed, std::strerror(errno)});
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    if (error == EINTR) continue;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return std::unexpected(LockError{LockFailure::InUse, std::strerror(error)});
-    return std::unexpected(LockError{LockFailure::Failed, std::strerror(error)});
+  auto file = open_locked(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC);
+  if (!file) return std::unexpected(std::move(file).error());
+  std::filesystem::path folder = lock_path.parent_path();
+  if (folder.empty()) folder = ".";
+  auto held_folder = open_locked(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (!held_folder) {
+    ::close(*file);
+    return std::unexpected(std::move(held_folder).error());
   }
-  return LockFile(fd);
+  return LockFile(*file, *held_folder);
 }
 
 }  // namespace korvanta::store

@@ -305,4 +305,14 @@ std::int64_t Database::changes() const { return sqlite3_changes64(db_); }
 std::int64_t Database::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 std::string Database::error_message() const { return sqlite3_errmsg(db_); }
 
+CoreError failed_check_error(int result_code, std::string text) {
+  const int primary = result_code & 0xFF;
+  if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return CoreError::corrupt_database(std::move(text));
+  return CoreError::storage(std::move(text));
+}
+
+CoreError failed_check_error(const Database& connection) {
+  return failed_check_error(sqlite3_extended_errcode(connection.handle()), connection.error_message());
+}
+
 }  // namespace korvanta::store

@@ -158,4 +158,12 @@ class Database {
   std::unique_ptr<StatementCache> cache_;
 };
 
+// What a failed check of a database file (its open, quick_check or integrity_check) says about
+// the file. Only SQLite's corruption answers, SQLITE_CORRUPT and SQLITE_NOTADB, are
+// CorruptDatabase; every other failure (I/O, a full disk, memory, a file that could not be
+// opened) says nothing about the file and may pass, and is Storage with SQLite's text.
+CoreError failed_check_error(int result_code, std::string text);
+// The same for the connection's last failure.
+CoreError failed_check_error(const Database& connection);
+
 }  // namespace korvanta::store

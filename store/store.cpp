@@ -1,5 +1,7 @@
 #include "store/store.hpp"
 
+#include <unistd.h>
+
 #include <system_error>
 
 #include "store/files/file_store.hpp"
@@ -21,9 +23,12 @@ Result<void> check_no_restore_journal(const std::filesystem::path& database_path
 namespace {
 
 // SQLite's codes for a file it may read but not write, or a journal it may not create beside it.
-bool cannot_write(const Database& connection) {
+// A file that could not be opened counts only when its folder may not be written; otherwise (no
+// descriptors left, an injected fault) it is a storage failure that may pass.
+bool cannot_write(const Database& connection, const std::filesystem::path& database_path) {
   const int primary = sqlite3_extended_errcode(connection.handle()) & 0xFF;
-  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+  if (primary == SQLITE_READONLY || primary == SQLITE_PERM) return true;
+  return primary == SQLITE_CANTOPEN && ::access(parent_dir_or_current(database_path).c_str(), W_OK) != 0;
 }
 
 }  // namespace
@@ -36,14 +41,16 @@ Result<Database> configure_connection(Database connection, const std::filesystem
   // The check reads the journal, which it must be able to create beside the file: a failure to
   // create or write it is a folder that cannot be written, not a damaged database.
   auto failed = [&](CoreError otherwise) {
-    if (cannot_write(connection)) return CoreError::read_only_database(path, connection.error_message());
+    if (cannot_write(connection, database_path)) return CoreError::read_only_database(path, connection.error_message());
     return otherwise;
   };
   {
+    // Only a check that ran and found damage, or SQLite's own corruption answers, call the file
+    // damaged: a full disk or an I/O error while checking is a storage failure that may pass.
     auto check = connection.prepare("PRAGMA quick_check");
-    if (!check) return std::unexpected(failed(CoreError::corrupt_database(connection.error_message())));
+    if (!check) return std::unexpected(failed(failed_check_error(connection)));
     auto row = check->step();
-    if (!row) return std::unexpected(failed(CoreError::corrupt_database(connection.error_message())));
+    if (!row) return std::unexpected(failed(failed_check_error(connection)));
     if (!*row) return std::unexpected(CoreError::corrupt_database("quick_check returned no rows"));
     std::string_view verdict = check->column_text(0);
     if (verdict != "ok") return std::unexpected(CoreError::corrupt_database(std::string(verdict)));

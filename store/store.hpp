@@ -20,7 +20,8 @@ inline constexpr int kStoreOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREAT
 
 // Refuses while a restore is unfinished, opens (creating) the file, checks, configures and
 // migrates it. A file or folder that may be read but not written is ReadOnlyDatabase with the
-// path, never CorruptDatabase. Tests open with SQLITE_OPEN_READONLY to stand for a file the
+// path, never CorruptDatabase; a failure of the check that is not SQLite's finding of damage (a
+// full disk, an I/O error, memory) is Storage, and a later open may succeed. Tests open with SQLITE_OPEN_READONLY to stand for a file the
 // process may not write (a process running as root may write any file).
 Result<Store> open_store(const std::filesystem::path& database_path, int open_flags = kStoreOpenFlags);
 

@@ -161,6 +161,41 @@ TEST(AppState, AFailingReopenReplacesTheErrorAndASuccessfulOneClearsIt) {
   EXPECT_EQ(state->open_error()->code, "corrupt_database");
 }
 
+// The write-ahead log cannot be opened while a folder stands under its name: a storage failure
+// that passes once the folder is gone, as a full disk passes once space is freed. The retry opens
+// then; a failure that describes the file is not retried.
+TEST(AppState, AStorageFailureIsRetriedAndOpensOnceItsCauseIsGone) {
+  TempDir dir;
+  const fs::path wal_folder = dir.path() / "korvanta.db-wal";
+  { open_in(dir.path()); }
+  fs::create_directory(wal_folder);
+  auto state = open_in(dir.path());
+  ASSERT_EQ(probe(*state), "database_unavailable");
+  const CommandError storage{CommandErrorKind::Internal, "internal", "storage error: unable to open database file", {}};
+  EXPECT_EQ(state->open_error(), storage);
+  retry_passing_open_failure(*state);
+  EXPECT_EQ(state->open_error(), storage);
+
+  fs::remove(wal_folder);
+  retry_passing_open_failure(*state);
+  EXPECT_EQ(probe(*state), "open");
+  EXPECT_EQ(state->open_error(), std::nullopt);
+
+  // A damaged file stays reported until a reopen, even once the file is sound again.
+  close_database(*state);
+  const fs::path database = dir.path() / "korvanta.db";
+  fs::rename(database, dir.path() / "sound.db");
+  write_file(database, std::string(4096, 'x'));
+  reopen_database(*state);
+  ASSERT_EQ(state->open_error()->code, "corrupt_database");
+  fs::rename(dir.path() / "sound.db", database);
+  retry_passing_open_failure(*state);
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  EXPECT_EQ(state->open_error()->code, "corrupt_database");
+  reopen_database(*state);
+  EXPECT_EQ(probe(*state), "open");
+}
+
 TEST(AppState, PendingRestoreHoldsAtMostOneChoiceUntilTakenOrCleared) {
   TempDir dir;
   auto state = open_in(dir.path());

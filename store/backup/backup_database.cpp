@@ -1,6 +1,7 @@
 #include "store/backup/backup_database.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -56,8 +57,13 @@ Result<std::int64_t> single_integer(Database& db, std::string_view sql) {
 // table and its SQL text. Root pages differ from file to file and are left out.
 using SchemaEntry = std::tuple<std::string, std::string, std::string, std::optional<std::string>>;
 
+// SQLite's own statistics tables, which ANALYZE and PRAGMA optimize make, are left out: they only
+// guide the query planner, no migration makes them, and a workspace SQLite analysed must still
+// back up, update and restore. Names beginning "sqlite_" are SQLite's own; no statement creates one.
 Result<std::set<SchemaEntry>> schema_entries(Database& db) {
-  auto query = TRY(db.prepare("SELECT type, name, tbl_name, sql FROM sqlite_schema"));
+  auto query = TRY(db.prepare(
+      "SELECT type, name, tbl_name, sql FROM sqlite_schema "
+      "WHERE NOT (type = 'table' AND name IN ('sqlite_stat1', 'sqlite_stat2', 'sqlite_stat3', 'sqlite_stat4'))"));
   std::set<SchemaEntry> entries;
   while (TRY(query.step())) {
     std::optional<std::string> sql;
@@ -76,12 +82,19 @@ Result<std::set<SchemaEntry>> migrated_schema(std::int64_t version) {
   return schema_entries(fresh);
 }
 
-// `version` is at most the newest compiled migration; no migration ever made one below 0.
+// `version` is at most the newest compiled migration; no migration ever made one below 0. The
+// refusal names the first object, in the order of kind and name, that one schema has and the other
+// lacks or defines differently, so that the user learns what was added, dropped or changed.
 Result<void> check_schema(Database& db, std::int64_t version) {
-  if (version < 0 || TRY(schema_entries(db)) != TRY(migrated_schema(version))) {
-    return std::unexpected(CoreError::backup(fmt::format("database schema does not match version {}", version)));
-  }
-  return {};
+  const std::string refusal = fmt::format("database schema does not match version {}", version);
+  if (version < 0) return std::unexpected(CoreError::backup(refusal));
+  const std::set<SchemaEntry> found = TRY(schema_entries(db));
+  const std::set<SchemaEntry> expected = TRY(migrated_schema(version));
+  std::vector<SchemaEntry> differing;
+  std::ranges::set_symmetric_difference(found, expected, std::back_inserter(differing));
+  if (differing.empty()) return {};
+  const auto& [type, name, table, sql] = differing.front();
+  return std::unexpected(CoreError::backup(fmt::format("{}: {} {}", refusal, type, name)));
 }
 
 }  // namespace
@@ -100,17 +113,13 @@ Result<FileDigest> hash_file(const std::filesystem::path& path) {
 }
 
 Result<DatabaseContent> check_backup_database(const std::filesystem::path& path) {
-  auto opened = open_read_only(path);
-  if (!opened) {
-    const auto* storage = opened.error().get_if<CoreError::Storage>();
-    return std::unexpected(CoreError::corrupt_database(storage != nullptr ? storage->text : opened.error().message()));
-  }
-  Database db = std::move(*opened);
+  // A file that cannot be opened, or read to its end, is no finding about its content: Storage.
+  Database db = TRY(open_read_only(path));
   {
     auto check = db.prepare("PRAGMA integrity_check");
-    if (!check) return std::unexpected(CoreError::corrupt_database(db.error_message()));
+    if (!check) return std::unexpected(failed_check_error(db));
     auto row = check->step();
-    if (!row) return std::unexpected(CoreError::corrupt_database(db.error_message()));
+    if (!row) return std::unexpected(failed_check_error(db));
     const std::string_view verdict = *row ? check->column_text(0) : std::string_view();
     if (verdict != "ok") return std::unexpected(CoreError::corrupt_database(std::string(verdict)));
   }

@@ -35,12 +35,14 @@ struct DatabaseContent {
   RecordCounts record_counts;
 };
 
-// Integrity check, schema version, schema and row counts of a database file. A file that cannot be
-// opened or fails the integrity check is CorruptDatabase; a schema newer than this program's is
+// Integrity check, schema version, schema and row counts of a database file. A file that fails the
+// integrity check, or that SQLite finds damaged or no database, is CorruptDatabase; one that cannot
+// be opened or read (missing, I/O, memory) is Storage; a schema newer than this program's is
 // IncompatibleDatabase; tables, indexes, triggers or views other than exactly those this program's
 // migrations make for the file's version are the backup error "database schema does not match
-// version N", so that nothing foreign (a trigger of its own, a guard dropped) is ever restored; a
-// failing query is Storage.
+// version N: " and the first differing object ("table notes"), so that nothing foreign
+// (a trigger of its own, a guard dropped) is ever restored; SQLite's own statistics tables do not
+// count. A failing query is Storage.
 Result<DatabaseContent> check_backup_database(const std::filesystem::path& path);
 
 // A stored file the database refers to, and the most bytes its rows allow it: the largest size a

@@ -3,16 +3,18 @@
 // database, and it is removed last, once the files stand in one of the two whole arrangements.
 //
 //   staging copy  D        previous (from the journal)  action                          outcome
-//   present       absent   -                            staging copy renamed to D       RestoreCompleted
-//   present       present  -                            staging copy removed            RolledBack
-//   absent        present  -                            none                            RestoreCompleted
+//   present       absent   not looked at                staging copy renamed to D       RestoreCompleted
+//   present       present  not looked at                staging copy removed            RolledBack
+//   absent        present  not looked at                none                            RestoreCompleted
 //   absent        absent   named and present            previous renamed to D           RolledBack
 //   absent        absent   none or absent               "cannot recover: ..."           -
 //
-// A side file (-wal, -shm) found under D's name before a database is put there belongs to the
-// database that was moved aside: it follows it to the previous name, or is removed when there is
-// none. Putting the previous database back brings its side files back with it. Only files in the
-// database's own folder are renamed: a journal naming any other previous database is refused.
+// So a restore interrupted before the data folder was moved still completes in its new place. A
+// side file (-wal, -shm) found under D's name before a database is put there belongs to the
+// database that was moved aside: it follows it to the previous name in D's folder, or is removed
+// when there is none. Putting the previous database back brings its side files back with it. Only
+// files in the database's own folder are renamed: the row that puts the previous database back
+// refuses a journal naming any other, and side files go only to a pre-restore name of D.
 #pragma once
 
 #include <cstdint>

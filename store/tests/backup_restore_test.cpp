@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "store/backup/recover_restore.hpp"
@@ -105,6 +107,26 @@ TEST_F(Restore, TheBackupReplacesTheDatabaseWhichIsKeptUnderItsStampedName) {
   ASSERT_TRUE(former) << former.error().message();
 }
 
+// A workspace SQLite analysed holds its statistics tables: it backs up, restores, and the restored
+// database, statistics and all, backs up again.
+TEST_F(Restore, ADatabaseSqliteAnalysedBacksUpAndRestores) {
+  fs::path analysed;
+  {
+    auto opened = open_store(database);
+    ASSERT_TRUE(opened) << opened.error().message();
+    ASSERT_EQ(failure_text(opened->connection.exec("ANALYZE; PRAGMA optimize;")), "<ok>");
+    auto written = write_backup(*opened, folder / "usb-analysed");
+    ASSERT_TRUE(written) << written.error().message();
+    analysed = written->directory;
+  }
+  ASSERT_EQ(failure_text(restore_backup(backup, database)), "<ok>");
+  ASSERT_EQ(failure_text(restore_backup(analysed, database)), "<ok>");
+  EXPECT_EQ(customers(), 2);
+  auto restored = open_store(database);
+  ASSERT_TRUE(restored) << restored.error().message();
+  EXPECT_EQ(failure_text(write_backup(*restored, folder / "usb-again")), "<ok>");
+}
+
 TEST_F(Restore, OnlyMissingOrDamagedStoredFilesAreWrittenBack) {
   const fs::path photo_path = stored_file_path(folder, photo).value();
   const fs::path logo_path = stored_file_path(folder, logo).value();
@@ -170,6 +192,31 @@ TEST_F(Restore, WithoutADatabaseNothingIsMovedAside) {
   EXPECT_EQ(customers(), 1);
 }
 
+// The data folder moved to `to` until dropped, and `database` with it.
+class MovedFolder {
+ public:
+  MovedFolder(const fs::path& from, fs::path to, fs::path& database)
+      : from_(from), to_(std::move(to)), database_(database), home_(database) {
+    fs::rename(from_, to_);
+    database_ = to_ / home_.filename();
+  }
+  MovedFolder(const MovedFolder&) = delete;
+  MovedFolder& operator=(const MovedFolder&) = delete;
+  ~MovedFolder() {
+    fs::rename(to_, from_);
+    database_ = home_;
+  }
+
+ private:
+  fs::path from_;
+  fs::path to_;
+  fs::path& database_;
+  fs::path home_;
+};
+
+// Each stop is settled in the folder the restore ran in, and as well after the data folder was
+// moved between the interruption and the recovery: only putting the previous database back
+// depends on the path the journal names, and no stop leaves that to do.
 TEST_F(Restore, EveryStopIsSettledByRecovery) {
   const struct {
     RestoreStop stop;
@@ -186,8 +233,8 @@ TEST_F(Restore, EveryStopIsSettledByRecovery) {
   };
   const fs::path pristine = folder / "pristine.db";
   fs::copy_file(database, pristine);
-  for (const auto& c : cases) {
-    const auto label = fmt::format("stop {}", static_cast<int>(c.stop));
+  for (const bool moved : {false, true}) for (const auto& c : cases) {
+    const auto label = fmt::format("stop {}{}", static_cast<int>(c.stop), moved ? ", folder moved" : "");
     for (const auto& entry : fs::directory_iterator(folder)) {
       if (entry.path().filename().string().starts_with("korvanta.db")) fs::remove(entry.path());
     }
@@ -195,6 +242,8 @@ TEST_F(Restore, EveryStopIsSettledByRecovery) {
 
     EXPECT_EQ(failure_text(restore_backup(backup, database, c.stop)), "backup error: restore stopped") << label;
     EXPECT_EQ(customers() != -1, c.opens_before_recovery) << label;
+    std::optional<MovedFolder> elsewhere;
+    if (moved) elsewhere.emplace(folder, folder.string() + "-moved", database);
     auto outcome = recover_interrupted_restore(database);
     ASSERT_TRUE(outcome) << label << ": " << outcome.error().message();
     EXPECT_EQ(*outcome, c.outcome) << label;
@@ -225,6 +274,30 @@ TEST_F(Restore, SideFilesTravelWithTheDatabaseTheyBelongTo) {
   EXPECT_EQ(database_files(database), (std::vector<std::string>{"", "-shm", ".pre-restore-###################",
                                                                 ".pre-restore-###################-wal"}));
   EXPECT_EQ(file_text(path_with_suffix(database, "-shm")), "its shared memory");
+}
+
+// After the data folder moved: a side file under D's name joins the previous database in the new
+// folder; putting the previous database back, the one row that renames the path the journal
+// names, refuses a path outside the folder, and the journal stays.
+TEST_F(Restore, AMovedFolderKeepsSideFilesWithThePreviousDatabaseAndRefusesToPutItBack) {
+  ASSERT_FALSE(restore_backup(backup, database, RestoreStop::after_move_aside));
+  put_file(path_with_suffix(database, "-wal"), "old log");
+  {
+    MovedFolder elsewhere(folder, folder.string() + "-moved", database);
+    ASSERT_EQ(recover_interrupted_restore(database), RecoveryOutcome::RestoreCompleted);
+    EXPECT_EQ(database_files(database),
+              (std::vector<std::string>{"", ".pre-restore-###################", ".pre-restore-###################-wal"}));
+    EXPECT_EQ(customers(), 1);
+  }
+
+  ASSERT_FALSE(restore_backup(backup, database, RestoreStop::before_move_in));
+  fs::remove(path_with_suffix(database, staging_suffix));
+  const std::string journal = journal_text();
+  MovedFolder elsewhere(folder, folder.string() + "-moved", database);
+  EXPECT_EQ(failure_text(recover_interrupted_restore(database)),
+            "backup error: invalid restore journal: the previous database is not the database's own pre-restore copy");
+  EXPECT_EQ(journal_text(), journal);
+  EXPECT_FALSE(fs::exists(database));
 }
 
 TEST_F(Restore, AJournalThatCannotBeTrustedIsRefusedAndStays) {

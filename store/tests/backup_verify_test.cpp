@@ -160,23 +160,32 @@ TEST_F(VerifyBackup, EachDamageIsRefusedWithItsMessage) {
          change_database(b, "CREATE TRIGGER customer_takes_organization AFTER INSERT ON customer BEGIN "
                             "UPDATE organization SET name = 'übernommen'; END");
        },
-       schema_mismatch(newest)},
+       schema_mismatch(newest) + ": trigger customer_takes_organization"},
       {"a guard dropped", [](const fs::path& b) { change_database(b, "DROP TRIGGER payment_reminder_no_delete"); },
-       schema_mismatch(newest)},
+       schema_mismatch(newest) + ": trigger payment_reminder_no_delete"},
       {"a guard of the same name that guards nothing",
        [](const fs::path& b) {
          change_database(b, "DROP TRIGGER payment_reminder_no_update; CREATE TRIGGER payment_reminder_no_update "
                             "BEFORE UPDATE ON payment_reminder BEGIN SELECT 1; END");
        },
-       schema_mismatch(newest)},
+       schema_mismatch(newest) + ": trigger payment_reminder_no_update"},
       {"a table of its own", [](const fs::path& b) { change_database(b, "CREATE TABLE notes (text TEXT)"); },
-       schema_mismatch(newest)},
+       schema_mismatch(newest) + ": table notes"},
+      {"a view of its own", [](const fs::path& b) { change_database(b, "CREATE VIEW open_jobs AS SELECT id FROM job"); },
+       schema_mismatch(newest) + ": view open_jobs"},
+      {"an index of its own",
+       [](const fs::path& b) { change_database(b, "CREATE INDEX customer_by_country ON customer (country_code)"); },
+       schema_mismatch(newest) + ": index customer_by_country"},
+      // SQLite's statistics are left out of the comparison, and hide nothing foreign beside them.
+      {"analysed, with a table of its own",
+       [](const fs::path& b) { change_database(b, "ANALYZE; CREATE TABLE notes (text TEXT)"); },
+       schema_mismatch(newest) + ": table notes"},
       // The schema is compared with the one of the version the database records.
       {"the newest migration unrecorded",
        [&](const fs::path& b) {
          change_database(b, "DELETE FROM schema_migration WHERE version = " + std::to_string(newest));
        },
-       schema_mismatch(newest - 1)},
+       schema_mismatch(newest - 1) + ": "},
       {"a count that differs", edit_manifest([](BackupManifest& m) { m.record_counts["attachment"] = 3; }),
        "backup error: database content does not match the manifest"},
       {"a count of a table the copy lacks", edit_manifest([](BackupManifest& m) { m.record_counts["employee"] = 0; }),
@@ -202,6 +211,21 @@ TEST_F(VerifyBackup, EachDamageIsRefusedWithItsMessage) {
     ASSERT_FALSE(verified);
     EXPECT_TRUE(verified.error().message().starts_with(c.error)) << verified.error().message();
   }
+}
+
+// ANALYZE and PRAGMA optimize make SQLite's own statistics tables; no migration does.
+TEST_F(VerifyBackup, ADatabaseSqliteAnalysedVerifies) {
+  const fs::path backup = copy_of_good("korvanta-backup-20260131-081500-042");
+  change_database(backup, "ANALYZE; PRAGMA optimize");
+  {
+    auto db = Database::open(backup / "korvanta.db", SQLITE_OPEN_READONLY);
+    ASSERT_TRUE(db);
+    auto statistics = db->prepare("SELECT count(*) FROM sqlite_schema WHERE name = 'sqlite_stat1'");
+    ASSERT_TRUE(statistics && statistics->step().value_or(false));
+    ASSERT_EQ(statistics->column_int64(0), 1);
+  }
+  auto verified = verify_backup(backup);
+  EXPECT_TRUE(verified) << verified.error().message();
 }
 
 TEST_F(VerifyBackup, AnUnfinishedFolderIsRefusedUnreadAndOnlyTheExactExtensionCounts) {
@@ -235,7 +259,8 @@ TEST_F(VerifyBackup, AnEmptyFileListReachesTheDatabaseCheck) {
   EXPECT_EQ(verified.error().message(), "backup error: invalid manifest: files must begin with the korvanta.db database entry");
   auto missing = check_backup_database(backup / "no-such.db");
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message(), "database integrity check failed: unable to open database file");
+  // A file that is not there says nothing about a database's content.
+  EXPECT_EQ(missing.error().message(), "storage error: unable to open database file");
 }
 
 TEST_F(VerifyBackup, VerifyingWritesNothingBesideTheFiles) {

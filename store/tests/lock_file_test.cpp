@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,38 @@ TEST(LockFile, SecondProcessIsRefusedWhileHeldAndLocksAfterRelease) {
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(fs::file_size(path), 0u) << "the lock file is never written";
   fs::remove_all(dir);
+}
+
+// The lock file is only a name: one deleted, or replaced by a new file, under a running holder
+// still keeps a second process out, and the lock is free again once the holder is gone.
+TEST(LockFile, ALockFileDeletedOrReplacedUnderTheHolderStillKeepsOthersOut) {
+  const struct {
+    const char* name;
+    void (*change)(const fs::path& lock);
+  } cases[] = {
+      {"deleted", [](const fs::path& lock) { fs::remove(lock); }},
+      {"replaced",
+       [](const fs::path& lock) {
+         const fs::path other = lock.string() + ".new";
+         { std::ofstream created(other); }
+         fs::rename(other, lock);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto dir = fs::temp_directory_path() / ("korvanta-lock-gone-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto path = dir / "korvanta.lock";
+    {
+      auto lock = lock_database_file(path);
+      ASSERT_TRUE(lock);
+      c.change(path);
+      EXPECT_EQ(lock_in_child(path), 1);
+    }
+    EXPECT_EQ(lock_in_child(path), 0);
+    fs::remove_all(dir);
+  }
 }
 
 TEST(LockFile, UnopenablePathFails) {

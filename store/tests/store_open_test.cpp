@@ -62,6 +62,14 @@ TEST(OpenStore, RefusesWhatItCannotTrust) {
       {"not a database",
        [](const fs::path& db) { std::ofstream(db) << std::string(4096, 'x'); },
        ErrorKind::CorruptDatabase, "database integrity check failed: file is not a database", true},
+      // A write-ahead log that cannot be opened (a folder in its place, as a full disk or no
+      // descriptors left would refuse it) is a storage failure that may pass, not damage.
+      {"write-ahead log a folder",
+       [](const fs::path& db) {
+         ASSERT_TRUE(open_store(db));
+         fs::create_directory(db.string() + "-wal");
+       },
+       ErrorKind::Storage, "storage error: unable to open database file", true},
       {"restore journal",
        [](const fs::path& db) { std::ofstream(db.string() + ".restore-journal") << "{}"; },
        // Refused before the file is opened, so no empty database appears beside the journal.
@@ -77,6 +85,29 @@ TEST(OpenStore, RefusesWhatItCannotTrust) {
     EXPECT_EQ(store.error().message(), c.message_prefix) << c.name;
     EXPECT_EQ(fs::exists(db), c.database_file_afterwards) << c.name;
     fs::remove_all(folder);
+  }
+}
+
+// Only SQLite's own finding of damage calls the file damaged; everything else that can stop a check
+// (I/O, a full disk, memory, a file that could not be opened, a lock) is a storage failure.
+TEST(OpenStore, OnlySqlitesCorruptionAnswersMakeACheckFailureCorrupt) {
+  const struct {
+    int code;
+    ErrorKind kind;
+  } cases[] = {
+      {SQLITE_CORRUPT, ErrorKind::CorruptDatabase},       {SQLITE_CORRUPT_INDEX, ErrorKind::CorruptDatabase},
+      {SQLITE_NOTADB, ErrorKind::CorruptDatabase},        {SQLITE_IOERR, ErrorKind::Storage},
+      {SQLITE_IOERR_READ, ErrorKind::Storage},            {SQLITE_IOERR_SHMSIZE, ErrorKind::Storage},
+      {SQLITE_IOERR_NOMEM, ErrorKind::Storage},           {SQLITE_FULL, ErrorKind::Storage},
+      {SQLITE_NOMEM, ErrorKind::Storage},                 {SQLITE_CANTOPEN, ErrorKind::Storage},
+      {SQLITE_BUSY, ErrorKind::Storage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(sqlite3_errstr(c.code));
+    const CoreError error = failed_check_error(c.code, sqlite3_errstr(c.code));
+    EXPECT_EQ(error.kind(), c.kind);
+    const std::string prefix = c.kind == ErrorKind::Storage ? "storage error: " : "database integrity check failed: ";
+    EXPECT_EQ(error.message(), prefix + sqlite3_errstr(c.code));
   }
 }
 

@@ -161,6 +161,47 @@ TEST(HarnessProcess, ASecondHarnessOnTheSameFolderFindsTheDatabaseInUse) {
   EXPECT_EQ(first.finish(), 0);
 }
 
+// The lock file is only a name: with it deleted, or replaced by a new file, under the running
+// first harness, a second one is still kept out, and can neither write nor restore.
+TEST(HarnessProcess, ADeletedOrReplacedLockFileStillKeepsASecondHarnessOut) {
+  const struct {
+    const char* name;
+    void (*change)(const fs::path& lock);
+  } cases[] = {
+      {"deleted", [](const fs::path& lock) { fs::remove(lock); }},
+      {"replaced",
+       [](const fs::path& lock) {
+         const fs::path other = lock.string() + ".new";
+         { std::ofstream created(other); }
+         fs::rename(other, lock);
+       }},
+  };
+  const Json in_use = line_value(R"({"kind":"database","code":"database_in_use",)"
+                                 R"("message":"the database is already open in another Korvanta window","fields":[]})");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    Harness first(dir.path());
+    ASSERT_EQ(line_value(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "needs_setup");
+    c.change(dir.path() / "korvanta.lock");
+
+    Harness second(dir.path());
+    Json status = line_value(second.ask(R"({"command": "app_status"})"))["ok"];
+    EXPECT_EQ(status["state"], "error");
+    EXPECT_EQ(status["error"], in_use);
+    EXPECT_EQ(line_value(second.ask(R"({"command": "initialize_workspace", "args": {"input": ["a", "b", "c"]}})"))["error"]["code"],
+              "database_unavailable");
+    EXPECT_EQ(line_value(second.ask(R"({"command": "confirm_restore"})"))["error"], in_use);
+    EXPECT_EQ(second.finish(), 0);
+
+    // The first goes on writing to the one database.
+    EXPECT_TRUE(line_value(first.ask(R"({"command": "initialize_workspace", "args": {"input": ["a", "b", "c"]}})"))
+                    .contains("ok"));
+    EXPECT_EQ(line_value(first.ask(R"({"command": "app_status"})"))["ok"]["state"], "ready");
+    EXPECT_EQ(first.finish(), 0);
+  }
+}
+
 TEST(HarnessProcess, WithoutALogsFolderItRunsWithoutALog) {
   TempFolder dir;
   { std::ofstream blocker(dir.path() / "logs"); }

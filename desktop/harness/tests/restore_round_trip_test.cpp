@@ -1,14 +1,19 @@
 // Choosing and confirming a restore through the built harness binary with backups that must not
 // be restored: a database whose schema is not the one this program made, and files that never end
 // or never open. Each is refused with its backup error, within the run's deadline, and the
-// database in use stays as it was.
+// database in use stays as it was. A database SQLite analysed is no foreign schema, and a disk
+// that is full during a restore is no damaged database.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -68,8 +73,9 @@ void change_backup_database(const fs::path& backup, std::string_view sql) {
   updater::testing::write_file(backup / "manifest.json", store::manifest_to_pretty_json(*manifest));
 }
 
+// The refusal names the first foreign object, the trigger, before the dropped guards.
 std::string schema_refusal_text() {
-  return fmt::format("backup error: database schema does not match version {}",
+  return fmt::format("backup error: database schema does not match version {}: trigger customer_takes_organization",
                      store::compiled_migrations().back().version);
 }
 
@@ -155,6 +161,30 @@ TEST_F(RestoreRefusals, ABackupSpoiledAfterItWasChosenIsRefusedAtConfirmation) {
   expect_database_untouched();
 }
 
+// ANALYZE (or PRAGMA optimize) makes SQLite's statistics tables in the workspace; it still backs
+// up, and the backup restores.
+TEST_F(RestoreRefusals, AWorkspaceSqliteAnalysedBacksUpAndRestores) {
+  {
+    auto db = store::Database::open(data() / "korvanta.db", SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(db) << db.error().message();
+    auto analysed = db->exec("ANALYZE; PRAGMA optimize;");
+    ASSERT_TRUE(analysed) << analysed.error().message();
+  }
+  const HarnessRun backed_up = run({dialog((folder.path() / "analysiert").string()), request("create_backup", Json::object())});
+  ASSERT_EQ(backed_up.answers.size(), 2u);
+  const Json written = line_value(backed_up.answers[1]);
+  ASSERT_TRUE(written.contains("ok")) << backed_up.answers[1];
+  const HarnessRun restored = run({
+      dialog(written["ok"]["directory"].get<std::string>()),
+      request("choose_backup_for_restore", Json::object()),
+      request("confirm_restore", Json::object()),
+      kListCustomers,
+  });
+  ASSERT_EQ(restored.answers.size(), 4u);
+  EXPECT_TRUE(line_value(restored.answers[2]).contains("ok")) << restored.answers[2];
+  EXPECT_EQ(line_value(restored.answers[3])["ok"].size(), 1u) << restored.answers[3];
+}
+
 // A manifest that never ends, one too large to be a manifest, and a database that never opens
 // are each refused at once instead of filling the memory or waiting for a writer.
 TEST_F(RestoreRefusals, FilesThatNeverEndOrNeverOpenAreRefused) {
@@ -201,6 +231,82 @@ TEST_F(RestoreRefusals, FilesThatNeverEndOrNeverOpenAreRefused) {
   }
   EXPECT_EQ(line_value(r.answers.back())["error"]["code"], "no_backup_selected");
   expect_database_untouched();
+}
+
+// Writes `file` until the file system it lies on has no space left.
+void fill_until_full(const fs::path& file) {
+  std::ofstream out(file, std::ios::binary);
+  const std::string block(64 * 1024, 'x');
+  while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+  }
+}
+
+Json app_status_of(const testing::HttpHarness& harness) {
+  return line_value(harness.command("app_status", "{}").body);
+}
+
+// A full disk is no damaged database: the start-up open and the reopen after a restore that ran
+// out of space report the storage error, and once space is freed the next app_status (the front
+// end's retry) opens the database in the same process, and a restore then succeeds. The data
+// folder is a small tmpfs; where mounting one is not permitted the test is skipped.
+TEST(RestoreOnAFullDisk, IsAStorageFailureAndTheDatabaseOpensOnceSpaceIsFreed) {
+  TempFolder folder;
+  const fs::path data = folder.path() / "data";
+  fs::create_directories(data);
+  if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=8m") != 0) {
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{data};
+
+  const HarnessRun first = testing::run_requests_within(folder.path(),
+                                                        {
+                                                            request("initialize_workspace", {{"input", {"Dellen-Werkstatt", "PC", "Ina Ober"}}}),
+                                                            dialog((folder.path() / "sicherung").string()),
+                                                            request("create_backup", Json::object()),
+                                                            kCustomer,
+                                                        },
+                                                        kDeadline);
+  ASSERT_EQ(first.answers.size(), 4u);
+  const std::string backup = line_value(first.answers[2])["ok"]["directory"].get<std::string>();
+  const fs::path filler = data / "filler";
+  fill_until_full(filler);
+
+  testing::HttpHarness harness(data);
+  harness.set_read_timeout(static_cast<int>(kDeadline.count()));
+  auto expect_storage_failure = [&](std::string_view when) {
+    const Json status = app_status_of(harness);
+    EXPECT_EQ(status["state"], "error") << when << ": " << status;
+    EXPECT_EQ(status["error"]["kind"], "internal") << when << ": " << status;
+    EXPECT_EQ(status["error"]["code"], "internal") << when << ": " << status;
+    EXPECT_TRUE(status["error"]["message"].get<std::string>().starts_with("storage error: ")) << when << ": " << status;
+  };
+  expect_storage_failure("at start-up");
+  auto choose = [&] {
+    ASSERT_EQ(harness.send("POST", "/harness/dialog", harness.with_token() + "Content-Type: application/json\r\n",
+                           to_compact_text(Json(backup)))
+                  .status,
+              200);
+    const testing::Reply picked = harness.command("choose_backup_for_restore", "{}");
+    ASSERT_EQ(picked.status, 200) << picked.body;
+  };
+  choose();
+  const testing::Reply refused = harness.command("confirm_restore", "{}");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(line_value(refused.body), backup_refusal("backup error: copy backup: No space left on device")["error"]);
+  expect_storage_failure("after the restore");
+
+  fs::remove(filler);
+  EXPECT_EQ(app_status_of(harness)["state"], "ready");
+  const testing::Reply before = harness.command("list_customers", R"({"search":"","includeArchived":true})");
+  EXPECT_EQ(line_value(before.body).size(), 1u) << before.body;
+  choose();
+  const testing::Reply restored = harness.command("confirm_restore", "{}");
+  EXPECT_EQ(restored.status, 200) << restored.body;
+  const testing::Reply after = harness.command("list_customers", R"({"search":"","includeArchived":true})");
+  EXPECT_EQ(line_value(after.body).size(), 0u) << after.body;
 }
 
 }  // namespace
