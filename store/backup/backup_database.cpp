@@ -1,6 +1,7 @@
 #include "store/backup/backup_database.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -113,8 +114,18 @@ Result<FileDigest> hash_file(const std::filesystem::path& path) {
 }
 
 Result<DatabaseContent> check_backup_database(const std::filesystem::path& path) {
-  // A file that cannot be opened, or read to its end, is no finding about its content: Storage.
-  Database db = TRY(open_read_only(path));
+  // A backup without its database is a damaged backup; any other file that cannot be opened, or
+  // read to its end, is no finding about its content: Storage.
+  auto opened = open_read_only(path);
+  if (!opened) {
+    std::error_code absent;
+    if (std::filesystem::symlink_status(path, absent).type() == std::filesystem::file_type::not_found) {
+      const auto* storage = opened.error().get_if<CoreError::Storage>();
+      return std::unexpected(CoreError::corrupt_database(storage != nullptr ? storage->text : opened.error().message()));
+    }
+    return std::unexpected(std::move(opened.error()));
+  }
+  Database db = std::move(*opened);
   {
     auto check = db.prepare("PRAGMA integrity_check");
     if (!check) return std::unexpected(failed_check_error(db));

@@ -259,8 +259,8 @@ TEST_F(VerifyBackup, AnEmptyFileListReachesTheDatabaseCheck) {
   EXPECT_EQ(verified.error().message(), "backup error: invalid manifest: files must begin with the korvanta.db database entry");
   auto missing = check_backup_database(backup / "no-such.db");
   ASSERT_FALSE(missing);
-  // A file that is not there says nothing about a database's content.
-  EXPECT_EQ(missing.error().message(), "storage error: unable to open database file");
+  // A backup without its database is damaged, as one whose database fails its check.
+  EXPECT_EQ(missing.error().message(), "database integrity check failed: unable to open database file");
 }
 
 TEST_F(VerifyBackup, VerifyingWritesNothingBesideTheFiles) {
