@@ -152,7 +152,4 @@ void close_database(AppState& state);
 // nothing in the locked-out state.
 void reopen_database(AppState& state);
 
-// The message of the database_in_use error.
-inline constexpr std::string_view database_in_use_message = "the database is already open in another Korvanta window";
-
 }  // namespace korvanta::desktop

@@ -21,13 +21,13 @@ const updater::Platform this_platform{app_version, os_name, arch_name, "bin"};
 
 CommandError update_failed(std::string text) {
   write_log("ERROR", fmt::format("update: {}", text));
-  return command_error_with_message(CommandErrorKind::Update, "update_failed", std::move(text));
+  return command_error(CommandErrorKind::Update, "update_failed", std::move(text));
 }
 
 // The check both commands start with; nothing of it is kept between commands.
 std::expected<std::optional<updater::UpdateOffer>, CommandError> ask_update_service(const AppState& state) {
   const auto& config = state.update_service();
-  if (!config) return std::unexpected(command_error_new(CommandErrorKind::Update, "update_failed", "updates are not configured"));
+  if (!config) return std::unexpected(command_error(CommandErrorKind::Update, "update_failed", "updates are not configured"));
   auto offer = updater::check_release(updater::HttpsClient(config->service.ca_file), config->service, this_platform);
   if (!offer) return std::unexpected(update_failed(std::move(offer).error()));
   return std::move(*offer);
@@ -78,7 +78,7 @@ std::filesystem::path update_backup_folder(const AppState& state) {
 
 std::expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
   auto offer = TRY(ask_update_service(state));
-  if (!offer) return std::unexpected(command_error_new(CommandErrorKind::Update, "no_update", "no update available"));
+  if (!offer) return std::unexpected(command_error(CommandErrorKind::Update, "no_update", "no update available"));
   const UpdateServiceConfig& config = *state.update_service();
   // Before any backup: a process that cannot replace its program file has nothing to install.
   if (!config.install) return std::unexpected(update_failed("this program cannot install updates"));

@@ -29,7 +29,7 @@ std::string backup_info_text(const store::WrittenBackup& backup) {
 // another window the database is open and in use.
 std::expected<void, CommandError> holds_database(const AppState& state) {
   if (!state.holds_lock()) {
-    return std::unexpected(command_error_new(CommandErrorKind::Database, "database_in_use", database_in_use_message));
+    return std::unexpected(database_in_use_error());
   }
   return {};
 }
@@ -49,7 +49,7 @@ Outcome confirm_restore(Call& c) {
   AppState* state = TRY(c.state());
   TRY(holds_database(*state));
   const auto pending = state->take_pending_restore();
-  if (!pending) return std::unexpected(command_error_new(CommandErrorKind::Rule, "no_backup_selected", "no backup selected"));
+  if (!pending) return std::unexpected(command_error(CommandErrorKind::Rule, "no_backup_selected", "no backup selected"));
   close_database(*state);
   auto restored = store::restore_backup(pending->directory, state->database_path());
   reopen_database(*state);

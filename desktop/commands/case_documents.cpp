@@ -80,7 +80,7 @@ CommandResult<LoadedDocument> load_case_document_file(AppState& state, const Ide
 }
 
 CommandError io_error(std::string_view code, std::string message) {
-  return command_error_with_message(CommandErrorKind::Io, code, std::move(message));
+  return command_error(CommandErrorKind::Io, code, std::move(message));
 }
 
 Outcome open_case_document(Call& c) {

@@ -20,13 +20,13 @@ namespace korvanta::desktop {
 namespace {
 
 CommandError secure_storage_error(std::string_view text) {
-  return command_error_with_message(CommandErrorKind::Email, "secure_storage_unavailable",
+  return command_error(CommandErrorKind::Email, "secure_storage_unavailable",
                                     "secure storage unavailable: " + std::string(text));
 }
 
 // {email, invalid_message | smtp_auth_failed | smtp_rejected | smtp_connection_failed, the text}.
 CommandError map_smtp_error(const mail::MailError& error) {
-  return command_error_with_message(CommandErrorKind::Email, std::string(mail::mail_error_code(error.kind)), error.text);
+  return command_error(CommandErrorKind::Email, std::string(mail::mail_error_code(error.kind)), error.text);
 }
 
 // The sending workflows' way to the store (the body frames), the credential store and the shared

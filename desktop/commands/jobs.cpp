@@ -68,7 +68,7 @@ Outcome audit_trail(Call& c) {
   auto entity_id = TRY(c.args.text("entityId"));
   if (!core::is_audit_trail_entity_type(entity_type)) {
     return std::unexpected(Rejection(
-        command_error_with_message(CommandErrorKind::Validation, "invalid_entity_type", quoted_input(entity_type))));
+        command_error(CommandErrorKind::Validation, "invalid_entity_type", quoted_input(entity_type))));
   }
   return answer(
       run_database_body(*state,

@@ -107,11 +107,11 @@ Outcome initialize_workspace(Call& c) {
 Outcome open_log_folder(Call& c) {
   auto folder = log_folder();
   if (!folder) {
-    return std::unexpected(Rejection(command_error_new(CommandErrorKind::Io, "log_unavailable", "no log folder")));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "log_unavailable", "no log folder")));
   }
   auto opened = c.app().open_path(*folder);
   if (!opened) {
-    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error())));
   }
   return answer({});
 }
@@ -127,17 +127,17 @@ Outcome open_third_party_notices(Call& c) {
   auto folder = c.app().resource_folder();
   if (!folder) {
     return std::unexpected(
-        Rejection(command_error_with_message(CommandErrorKind::Io, "notices_missing", folder.error())));
+        Rejection(command_error(CommandErrorKind::Io, "notices_missing", folder.error())));
   }
   auto notices = *folder / "THIRD_PARTY_NOTICES.txt";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(notices, ec)) {
     return std::unexpected(
-        Rejection(command_error_with_message(CommandErrorKind::Io, "notices_missing", notices.string())));
+        Rejection(command_error(CommandErrorKind::Io, "notices_missing", notices.string())));
   }
   auto opened = c.app().open_path(notices);
   if (!opened) {
-    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error())));
   }
   return answer({});
 }

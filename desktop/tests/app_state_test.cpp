@@ -147,7 +147,7 @@ TEST(AppState, AFailingReopenReplacesTheErrorAndASuccessfulOneClearsIt) {
 
   // With the bad file gone the reopen creates a fresh database and forgets the error.
   fs::remove(dir.path() / "korvanta.db");
-  state->set_open_error(command_error_new(CommandErrorKind::Database, "corrupt_database", "earlier"));
+  state->set_open_error(command_error(CommandErrorKind::Database, "corrupt_database", "earlier"));
   reopen_database(*state);
   EXPECT_EQ(probe(*state), "open");
   EXPECT_EQ(state->open_error(), std::nullopt);

@@ -79,7 +79,9 @@ TEST(CommandError, Constructors) {
   EXPECT_EQ(command_not_found_error("image"), (CommandError{CommandErrorKind::NotFound, "image", "image not found", {}}));
   EXPECT_EQ(database_unavailable_error(),
             (CommandError{CommandErrorKind::Unavailable, "database_unavailable", "database is not open", {}}));
-  EXPECT_EQ(command_error_new(CommandErrorKind::Io, "log_unavailable", "no log folder"),
+  EXPECT_EQ(database_in_use_error(), (CommandError{CommandErrorKind::Database, "database_in_use",
+                                                   "the database is already open in another Korvanta window", {}}));
+  EXPECT_EQ(command_error(CommandErrorKind::Io, "log_unavailable", "no log folder"),
             (CommandError{CommandErrorKind::Io, "log_unavailable", "no log folder", {}}));
 }
 
@@ -94,7 +96,7 @@ TEST(CommandError, BothJsonFormsCarryEveryKeyInTheirOwnOrder) {
             R"({"kind":"validation","code":"validation_failed","message":"validation failed: a: required",)"
             R"("fields":[{"field":"a","code":"required"},{"field":"items.description","code":"too_long"}]})");
 
-  CommandError plain = command_error_new(CommandErrorKind::Rule, "job_frozen", "say \"no\"\n");
+  CommandError plain = command_error(CommandErrorKind::Rule, "job_frozen", "say \"no\"\n");
   EXPECT_EQ(to_compact_text(command_error_value(plain)),
             R"({"code":"job_frozen","fields":[],"kind":"rule","message":"say \"no\"\n"})");
   EXPECT_EQ(command_error_text(plain), R"({"kind":"rule","code":"job_frozen","message":"say \"no\"\n","fields":[]})");
