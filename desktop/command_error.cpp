@@ -73,17 +73,12 @@ CommandError command_error_from_service(core::ServiceError error) {
   const auto kind = [&] {
     switch (refusal.kind) {
       case core::RefusalKind::validation: return CommandErrorKind::Validation;
-      case core::RefusalKind::not_found: return CommandErrorKind::NotFound;
       case core::RefusalKind::rule: return CommandErrorKind::Rule;
       case core::RefusalKind::email: return CommandErrorKind::Email;
     }
     return CommandErrorKind::Internal;
   }();
   return CommandError{kind, std::move(refusal.code), std::move(refusal.message), {}};
-}
-
-CommandError command_not_found_error(std::string_view entity) {
-  return command_error_from_service(core::not_found_refusal(entity));
 }
 
 CommandError command_error(CommandErrorKind kind, std::string_view code, std::string message) {

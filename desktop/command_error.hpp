@@ -49,9 +49,6 @@ CommandError command_error_from_core(CoreError error);
 // same kind, code and message, not logged.
 CommandError command_error_from_service(core::ServiceError error);
 
-// {kind not_found, code entity, message "{entity} not found"}: a command body found no row.
-CommandError command_not_found_error(std::string_view entity);
-
 // An error the command layer states itself, in its own words; no field errors, nothing logged.
 CommandError command_error(CommandErrorKind kind, std::string_view code, std::string message);
 

@@ -90,20 +90,15 @@ Outcome save_export(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier export_id = TRY(parse_id(id));
-  auto found = found_or_not_found(
-      run_read_body(*state,
-                    [&](store::Store& store, const store::OperationContext& context)
-                        -> Result<std::optional<StoredExportFile>> {
-                      const auto manifests =
-                          TRY(store::list_export_manifests<accounting::ExportManifest>(store.connection,
-                                                                                       context.organization_id));
-                      auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
-                      if (manifest == manifests.end()) return std::nullopt;
-                      auto content =
-                          TRY(store::load_export_content(store.connection, context.organization_id, export_id));
-                      return StoredExportFile{manifest->file_name, std::move(content)};
-                    }),
-      "accounting_export");
+  auto found = run_read_body(
+      *state, [&](store::Store& store, const store::OperationContext& context) -> Result<StoredExportFile> {
+        const auto manifests =
+            TRY(store::list_export_manifests<accounting::ExportManifest>(store.connection, context.organization_id));
+        auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
+        if (manifest == manifests.end()) return std::unexpected(record_not_found("accounting_export"));
+        auto content = TRY(store::load_export_content(store.connection, context.organization_id, export_id));
+        return StoredExportFile{manifest->file_name, std::move(content)};
+      });
   if (!found) return std::unexpected(Rejection(found.error()));
   return answer(save_user_copy(c, std::nullopt, found->file_name, {{"CSV", {"csv"}}}, found->content),
                 saved_path_text);

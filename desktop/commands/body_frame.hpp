@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/not_found.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_error.hpp"
 #include "store/files/document_files.hpp"
@@ -253,14 +254,6 @@ auto run_file_writes_body(AppState& state, std::span<const Entry> chosen, Locate
         }
         return outcomes;
       });
-}
-
-// A read that found no record answers {not_found, entity, "{entity} not found"}.
-template <class T>
-CommandResult<T> found_or_not_found(CommandResult<std::optional<T>> found, std::string_view entity) {
-  if (!found) return std::unexpected(std::move(found).error());
-  if (!*found) return std::unexpected(command_not_found_error(entity));
-  return std::move(**found);
 }
 
 }  // namespace korvanta::desktop

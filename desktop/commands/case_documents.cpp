@@ -65,18 +65,13 @@ struct LoadedDocument {
 };
 
 CommandResult<LoadedDocument> load_case_document_file(AppState& state, const Identifier& id) {
-  return found_or_not_found(
-      run_read_body(state,
-                    [&](store::Store& store,
-                        const store::OperationContext& context) -> Result<std::optional<LoadedDocument>> {
-                      auto document =
-                          TRY(store::find_record<store::CaseDocument>(store.connection, context.organization_id, id));
-                      if (!document) return std::nullopt;
-                      std::string bytes =
-                          TRY(store::store_read_case_document_file(store, context.organization_id, id));
-                      return LoadedDocument{std::move(*document), std::move(bytes)};
-                    }),
-      "case_document");
+  return run_read_body(
+      state, [&](store::Store& store, const store::OperationContext& context) -> Result<LoadedDocument> {
+        auto document = TRY(found_or_not_found(
+            store::find_record<store::CaseDocument>(store.connection, context.organization_id, id), "case_document"));
+        std::string bytes = TRY(store::store_read_case_document_file(store, context.organization_id, id));
+        return LoadedDocument{std::move(document), std::move(bytes)};
+      });
 }
 
 CommandError io_error(std::string_view code, std::string message) {
@@ -138,10 +133,9 @@ Outcome update_document_settings(Call& c) {
 Outcome stored_image(Call& c) {
   AppState* state = TRY(c.state());
   auto sha256 = TRY(c.args.text("sha256"));
-  auto logo = run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
-    return core::configured_logo_file(store, context.organization_id, sha256);
-  });
-  return answer_bytes(found_or_not_found(std::move(logo), "image"));
+  return answer_bytes(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return found_or_not_found(core::configured_logo_file(store, context.organization_id, sha256), "image");
+  }));
 }
 
 // The store is taken only after the dialog has closed, for the import and the registration.

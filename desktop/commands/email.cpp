@@ -130,11 +130,11 @@ Outcome prepare_email(Call& c) {
   AppState* state = TRY(c.state());
   auto document_id = TRY(c.args.text("documentId"));
   const Identifier document = TRY(parse_id(document_id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::prepare_email(store, context, document);
-                                                 }),
-                                   "case_document"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::prepare_email(store, context, document),
+                                                          "case_document");
+                              }),
                 core::prepared_email_text);
 }
 

@@ -70,12 +70,12 @@ Outcome get_draft(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier draft = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return invoice::find_draft_item(store.connection,
-                                                                                   context.organization_id, draft);
-                                                 }),
-                                   invoice::kInvoiceDraftEntity),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(
+                                    invoice::find_draft_item(store.connection, context.organization_id, draft),
+                                    invoice::kInvoiceDraftEntity);
+                              }),
                 draft_item_text);
 }
 
@@ -160,12 +160,12 @@ Outcome get_document(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier document = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return invoice::get_document(store.connection,
-                                                                                context.organization_id, document);
-                                                 }),
-                                   "issued_document"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(
+                                    invoice::get_document(store.connection, context.organization_id, document),
+                                    "issued_document");
+                              }),
                 invoice::document_detail_text);
 }
 

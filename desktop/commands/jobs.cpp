@@ -28,11 +28,11 @@ Outcome get_job(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier job = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::find_job_item(store, context.organization_id, job);
-                                                 }),
-                                   "job"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::find_job_item(store, context.organization_id, job),
+                                                          "job");
+                              }),
                 core::job_list_item_text);
 }
 
@@ -80,11 +80,11 @@ Outcome get_case(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier job = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::run_get_case(store, context.organization_id, job);
-                                                 }),
-                                   "job"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::run_get_case(store, context.organization_id, job),
+                                                          "job");
+                              }),
                 core::write_case_view);
 }
 
