@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/json.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/log.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/updater/installer.hpp"
@@ -85,8 +86,8 @@ std::expected<void, CommandError> update_install(AppState& state, AppHandle& app
   const updater::InstallTarget& target = *config.install;
 
   emit_progress(app, "backup", 0, std::nullopt);
-  const std::filesystem::path backup = TRY(state.with_store(
-      [&](store::Store& store) { return store::backup_and_prune(store, update_backup_folder(state)); }));
+  const std::filesystem::path backup = TRY(run_read_body(
+      state, [&](store::Store& store) { return store::backup_and_prune(store, update_backup_folder(state)); }));
   write_log("INFO", fmt::format("update {} -> {}: backup {}", app_version, offer->version, backup.string()));
 
   const std::filesystem::path package = updater::package_path_for(target.program_file);

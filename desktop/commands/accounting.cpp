@@ -20,10 +20,10 @@ namespace accounting = core::accounting;
 Outcome preview_export(Call& c) {
   AppState* state = TRY(c.state());
   auto request = TRY(c.args.payload("request", read_json<accounting::ExportRequest>));
-  return answer(run_read_transaction_body(*state,
-                                          [&](store::Transaction& tx, const store::OperationContext& context) {
-                                            return accounting::build_export_preview(tx, context, request);
-                                          }),
+  return answer(run_read_body(*state,
+                              [&](store::Transaction& tx, const store::OperationContext& context) {
+                                return accounting::build_export_preview(tx, context, request);
+                              }),
                 accounting::export_preview_text);
 }
 
@@ -58,10 +58,10 @@ Outcome export_history(Call& c) {
 
 Outcome get_account_mapping(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return accounting::load_account_mapping(tx, context.organization_id);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return accounting::load_account_mapping(tx, context.organization_id);
+                              }),
                 accounting::versioned_account_mapping_text);
 }
 

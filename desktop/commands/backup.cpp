@@ -72,7 +72,7 @@ Outcome create_backup(Call& c) {
   const auto folder = TRY(c.app().choose_folder("Zielordner für die Datensicherung"));
   if (!folder) return JsonAnswer{"null"};
   return answer(
-      run_database_body(*state, [&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
+      run_read_body(*state, [&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
       backup_info_text);
 }
 
@@ -91,7 +91,7 @@ Outcome choose_backup_for_restore(Call& c) {
 // is released before the dialog opens.
 Outcome export_all_data(Call& c) {
   AppState* state = TRY(c.state());
-  const Json data = TRY(run_database_body(*state, store::export_all_tables));
+  const Json data = TRY(run_read_body(*state, store::export_all_tables));
   const std::string text = to_pretty_text(data);
   const std::string proposed = "korvanta-daten-" + fmt_date(local_date(now_millis())) + ".json";
   return answer(save_user_copy(c, "Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}}, text),

@@ -109,10 +109,10 @@ Outcome set_case_document_archived(Call& c) {
 
 Outcome get_document_settings(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return core::load_document_settings(tx, context.organization_id);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return core::load_document_settings(tx, context.organization_id);
+                              }),
                 core::document_settings_answer_text);
 }
 
@@ -122,7 +122,7 @@ Outcome update_document_settings(Call& c) {
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
   auto settings = TRY(c.args.payload("settings", read_json<core::DocumentSettings>));
   const Identifier op = TRY(parse_id(op_id));
-  return answer(run_checked_write_body(
+  return answer(run_write_body(
                     *state, [&](const store::Store& store) { return core::check_logo_file(store, settings); },
                     [&](store::Transaction& tx, const store::OperationContext& context) {
                       return core::document_settings_update(tx, context, op, expected_version, settings);
@@ -167,7 +167,7 @@ Outcome choose_logo(Call& c) {
   AppState* state = TRY(c.state());
   const auto chosen = TRY(c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
-  auto logo = run_database_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); });
+  auto logo = run_read_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); });
   // Decoded for print now, off the main thread and with the store free again: no document pays for it.
   if (logo) documents::prepare_logo(logo->bytes);
   return answer(std::move(logo), [](const core::ChosenLogo& chosen_logo) { return json_text(chosen_logo.ref); });

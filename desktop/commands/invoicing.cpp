@@ -34,10 +34,10 @@ std::string preview_text(const invoice::DraftPreview& preview) {
 // Null until the first save.
 Outcome get_invoicing_config(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return invoice::find_invoicing_config(tx, context);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return invoice::find_invoicing_config(tx, context);
+                              }),
                 invoice::invoicing_config_answer);
 }
 
@@ -122,10 +122,10 @@ Outcome discard_draft(Call& c) {
 Outcome preview_draft(Call& c) {
   AppState* state = TRY(c.state());
   auto lines = TRY(c.args.payload("lines", read_json<std::vector<invoice::DraftLine>>));
-  return answer(run_read_transaction_body(*state,
-                                          [&](store::Transaction& tx, const store::OperationContext& context) {
-                                            return invoice::preview_draft(tx, context, lines);
-                                          }),
+  return answer(run_read_body(*state,
+                              [&](store::Transaction& tx, const store::OperationContext& context) {
+                                return invoice::preview_draft(tx, context, lines);
+                              }),
                 preview_text);
 }
 
@@ -199,10 +199,10 @@ Outcome copy_document_to_draft(Call& c) {
 
 Outcome get_line_templates(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return invoice::load_line_templates(tx, context.organization_id);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return invoice::load_line_templates(tx, context.organization_id);
+                              }),
                 invoice::line_templates_answer);
 }
 

@@ -71,8 +71,8 @@ Outcome audit_trail(Call& c) {
         command_error(CommandErrorKind::Validation, "invalid_entity_type", quoted_input(entity_type))));
   }
   return answer(
-      run_database_body(*state,
-                        [&](store::Store& store) { return core::audit_trail_entries(store, entity_type, entity_id); }),
+      run_read_body(*state,
+                    [&](store::Store& store) { return core::audit_trail_entries(store, entity_type, entity_id); }),
       core::audit_trail_text);
 }
 

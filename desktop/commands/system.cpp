@@ -42,7 +42,7 @@ struct StatusRead {
 
 // The three reads under one hold of the store mutex, without a transaction.
 std::expected<StatusRead, CommandError> read_status(AppState& state) {
-  return run_database_body(state, [](store::Store& store) -> Result<StatusRead> {
+  return run_read_body(state, [](store::Store& store) -> Result<StatusRead> {
     StatusRead read;
     read.workspace = TRY(store::load_workspace(store));
     read.schema_version = TRY(store::store_schema_version(store));
@@ -98,7 +98,7 @@ Outcome app_status(Call& c) {
 Outcome initialize_workspace(Call& c) {
   AppState* state = TRY(c.state());
   auto input = TRY(c.args.payload("input", core::read_init_input));
-  return answer(run_setup_body(*state, [&](store::Transaction& tx) { return core::workspace_create(tx, input); }),
+  return answer(run_write_body(*state, [&](store::Transaction& tx) { return core::workspace_create(tx, input); }),
                 core::workspace_text);
 }
 
