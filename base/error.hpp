@@ -140,5 +140,6 @@ std::string_view trim_unicode(std::string_view text);
 // A service that refuses in the command's own words answers a Refusal beside these
 // (core/services/refusal.hpp); the command layer maps both onto the kinds the front end sees
 // (desktop/command_error.hpp), keeping this split. A failure of the system beneath the program
-// that a caller only shows (a folder, the desktop's opener) is no CoreError: it comes as the
-// system's text and becomes the command's error where the command knows its code.
+// that a caller only shows (a folder, the desktop's opener, the credential store) is no
+// CoreError but a SystemFailure (base/system_failure.hpp), which becomes a command's error where
+// the command knows its code.

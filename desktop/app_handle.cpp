@@ -16,10 +16,10 @@ using GText = std::unique_ptr<gchar, GFree>;
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> AppHandle::resource_folder() {
+SystemResult<std::filesystem::path> AppHandle::resource_folder() {
   std::error_code ec;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::unexpected(ec.message());
+  if (ec) return std::unexpected(SystemFailure{ec.message()});
   return executable.parent_path();
 }
 

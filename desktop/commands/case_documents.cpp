@@ -85,7 +85,7 @@ Outcome open_case_document(Call& c) {
   auto loaded = load_case_document_file(*state, document_id);
   if (!loaded) return std::unexpected(Rejection(loaded.error()));
   auto cache = application_cache_folder();
-  if (!cache) return std::unexpected(Rejection(io_error("cache_unavailable", cache.error())));
+  if (!cache) return std::unexpected(Rejection(io_error("cache_unavailable", cache.error().text)));
   const fs::path folder = *cache / "documents";
   std::error_code made;
   fs::create_directories(folder, made);
@@ -95,10 +95,10 @@ Outcome open_case_document(Call& c) {
   const fs::path copy = folder / fmt::format("{}.{}", uuid_string(loaded->document.id),
                                              store::file_extension(loaded->document.file.media_type));
   if (auto written = store::write_user_copy(copy, loaded->bytes); !written) {
-    return std::unexpected(Rejection(io_error("write_failed", written.error())));
+    return std::unexpected(Rejection(io_error("write_failed", written.error().text)));
   }
   if (auto opened = c.app().open_path(copy); !opened) {
-    return std::unexpected(Rejection(io_error("open_failed", opened.error())));
+    return std::unexpected(Rejection(io_error("open_failed", opened.error().text)));
   }
   return answer({});
 }

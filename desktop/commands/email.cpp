@@ -19,9 +19,9 @@ namespace korvanta::desktop {
 
 namespace {
 
-CommandError secure_storage_error(std::string_view text) {
+CommandError secure_storage_error(const SystemFailure& failure) {
   return command_error(CommandErrorKind::Email, "secure_storage_unavailable",
-                                    "secure storage unavailable: " + std::string(text));
+                       "secure storage unavailable: " + failure.text);
 }
 
 // {email, invalid_message | smtp_auth_failed | smtp_rejected | smtp_connection_failed, the text}.

@@ -111,7 +111,7 @@ Outcome open_log_folder(Call& c) {
   }
   auto opened = c.app().open_path(*folder);
   if (!opened) {
-    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error())));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error().text)));
   }
   return answer({});
 }
@@ -127,7 +127,7 @@ Outcome open_third_party_notices(Call& c) {
   auto folder = c.app().resource_folder();
   if (!folder) {
     return std::unexpected(
-        Rejection(command_error(CommandErrorKind::Io, "notices_missing", folder.error())));
+        Rejection(command_error(CommandErrorKind::Io, "notices_missing", folder.error().text)));
   }
   auto notices = *folder / "THIRD_PARTY_NOTICES.txt";
   std::error_code ec;
@@ -137,7 +137,7 @@ Outcome open_third_party_notices(Call& c) {
   }
   auto opened = c.app().open_path(notices);
   if (!opened) {
-    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error())));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error().text)));
   }
   return answer({});
 }
