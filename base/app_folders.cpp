@@ -11,13 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::expected<fs::path, std::string> xdg_folder(const char* variable, const fs::path& below_home,
-                                                std::string_view what) {
+SystemResult<fs::path> xdg_folder(const char* variable, const fs::path& below_home, std::string_view what) {
   if (const char* xdg = std::getenv(variable); xdg != nullptr && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / app_identifier;
   }
   auto home = home_folder();
-  if (!home) return std::unexpected(std::string("no home folder to hold the application ") + std::string(what));
+  if (!home) return std::unexpected(SystemFailure{"no home folder to hold the application " + std::string(what)});
   return *home / below_home / app_identifier;
 }
 
@@ -31,11 +30,11 @@ std::optional<fs::path> home_folder() {
   return std::nullopt;
 }
 
-std::expected<fs::path, std::string> application_data_folder() {
+SystemResult<fs::path> application_data_folder() {
   return xdg_folder("XDG_DATA_HOME", fs::path(".local") / "share", "data");
 }
 
-std::expected<fs::path, std::string> application_cache_folder() {
+SystemResult<fs::path> application_cache_folder() {
   return xdg_folder("XDG_CACHE_HOME", ".cache", "cache");
 }
 

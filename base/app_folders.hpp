@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/system_failure.hpp"
+
 namespace korvanta {
 
 inline constexpr std::string_view app_identifier = "app.korvanta.desktop";
@@ -18,9 +20,9 @@ std::optional<std::filesystem::path> home_folder();
 
 // $XDG_DATA_HOME/app.korvanta.desktop, or ~/.local/share/app.korvanta.desktop when that variable
 // is unset, empty or not absolute (the XDG rules ignore a relative one).
-std::expected<std::filesystem::path, std::string> application_data_folder();
+SystemResult<std::filesystem::path> application_data_folder();
 
 // $XDG_CACHE_HOME/app.korvanta.desktop, or ~/.cache/app.korvanta.desktop, by the same rule.
-std::expected<std::filesystem::path, std::string> application_cache_folder();
+SystemResult<std::filesystem::path> application_cache_folder();
 
 }  // namespace korvanta

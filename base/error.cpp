@@ -36,7 +36,9 @@ std::string CoreError::message() const {
             }
             return "validation failed: " + list;
           },
-          [](const NotFound& v) { return fmt::format("{} {} not found", v.entity, v.id); },
+          [](const NotFound& v) {
+            return v.id.empty() ? fmt::format("{} not found", v.entity) : fmt::format("{} {} not found", v.entity, v.id);
+          },
           [](const Conflict& v) {
             return fmt::format("{} {} was modified concurrently (expected version {}, current version {})", v.entity,
                                v.id, v.expected, v.current);

@@ -124,3 +124,22 @@ std::string_view trim_unicode(std::string_view text);
     if (!try_result_) return std::unexpected(std::move(try_result_).error()); \
     std::move(try_result_).value();                                \
   })
+
+// Which kind a caller meets, by what it must do next:
+//   fix the input        Validation (its fields say which), NotFound (the id names no record of
+//                        this organization; base/not_found.hpp), IdempotencyMismatch (an operation
+//                        id reused for another request: a new request takes a new id);
+//   fix the state first  Rule and InvalidTransition (the record's state forbids the step; the code
+//                        says which), IncompatibleDatabase, CorruptDatabase and ReadOnlyDatabase
+//                        (the database file itself: no retry mends it), Backup (the backup or its
+//                        folder);
+//   reload, then retry   Conflict (another write changed the record since the caller read it);
+//   retry                Storage (the disk, a file or the database failed the step; a write's
+//                        transaction was rolled back), once its cause (space, a lock) is gone;
+//   report               Serialization (a value the program keeps would not write or read back).
+// A service that refuses in the command's own words answers a Refusal beside these
+// (core/services/refusal.hpp); the command layer maps both onto the kinds the front end sees
+// (desktop/command_error.hpp), keeping this split. A failure of the system beneath the program
+// that a caller only shows (a folder, the desktop's opener, the credential store) is no
+// CoreError but a SystemFailure (base/system_failure.hpp), which becomes a command's error where
+// the command knows its code.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/not_found.hpp"
 #include "base/timestamp.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/services/helpers.hpp"
@@ -190,8 +191,8 @@ ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> CaseDocumentGener
   const Identifier& org = context.organization_id;
   CaseDocumentPlan plan;
   plan.kind = kind;
-  plan.job = TRY(found_or_refused(store::find_record<store::Job>(store.connection, org, job_id), "job"));
-  plan.customer = TRY(found_or_refused(
+  plan.job = TRY(found_or_not_found(store::find_record<store::Job>(store.connection, org, job_id), "job"));
+  plan.customer = TRY(found_or_not_found(
       store::find_record<store::Customer>(store.connection, org, plan.job.data.customer_id), "customer"));
   if (plan.job.data.vehicle_id) {
     plan.vehicle = TRY(store::find_record<store::Vehicle>(store.connection, org, *plan.job.data.vehicle_id));
@@ -260,7 +261,7 @@ ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> IssuedDocume
     return Prepared<store::CaseDocument, IssuedDocumentPdfPlan>(std::move(*existing));
   }
   IssuedDocumentPdfPlan plan;
-  plan.issued = TRY(found_or_refused(
+  plan.issued = TRY(found_or_not_found(
       store::find_record<invoice::IssuedDocument>(store.connection, org, issued_document_id), "issued_document"));
   plan.logo = TRY(load_configured_logo(store, org));
   const invoice::IssuedDocument& issued = plan.issued;

@@ -16,10 +16,10 @@ using GText = std::unique_ptr<gchar, GFree>;
 
 }  // namespace
 
-std::expected<std::filesystem::path, std::string> AppHandle::resource_folder() {
+SystemResult<std::filesystem::path> AppHandle::resource_folder() {
   std::error_code ec;
   auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::unexpected(ec.message());
+  if (ec) return std::unexpected(SystemFailure{ec.message()});
   return executable.parent_path();
 }
 
@@ -72,7 +72,7 @@ std::expected<std::filesystem::path, CommandError> local_file_path(std::string_v
   GText name(g_filename_from_uri(text.c_str(), &host, nullptr));
   const GText host_name(host);
   if (name == nullptr || (host_name != nullptr && g_ascii_strcasecmp(host_name.get(), "localhost") != 0)) {
-    return std::unexpected(command_error_with_message(CommandErrorKind::Io, "invalid_path", "URL is not a valid path"));
+    return std::unexpected(command_error(CommandErrorKind::Io, "invalid_path", "URL is not a valid path"));
   }
   return std::filesystem::path(name.get());
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/system_failure.hpp"
 #include "desktop/command_error.hpp"
 #include "desktop/file_dialog.hpp"
 
@@ -20,12 +21,12 @@ class AppHandle {
   virtual ~AppHandle() = default;
 
   // Opens a file or folder with the desktop's default application and does not wait for it.
-  // The error is the opener's own text.
-  virtual std::expected<void, std::string> open_path(const std::filesystem::path& path) = 0;
+  // The failure is the opener's own text.
+  virtual SystemResult<void> open_path(const std::filesystem::path& path) = 0;
 
   // The folder of the program's resources: the folder of its executable, where the build and the
   // installation place the licence notices.
-  virtual std::expected<std::filesystem::path, std::string> resource_folder();
+  virtual SystemResult<std::filesystem::path> resource_folder();
 
   // Shows the dialog and waits for the user. Commands call it through the four helpers below,
   // which hold the answer to its kind.

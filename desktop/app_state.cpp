@@ -38,9 +38,8 @@ std::unique_ptr<AppState> open_app_state(const std::filesystem::path& database_p
   if (!lock) {
     // Lock failures are shown by app_status, not logged.
     state->open_error_ = lock.error().failure == store::LockFailure::InUse
-                             ? command_error_new(CommandErrorKind::Database, "database_in_use", database_in_use_message)
-                             : command_error_with_message(CommandErrorKind::Database, "lock_failed",
-                                                          std::move(lock.error().os_text));
+                             ? database_in_use_error()
+                             : command_error(CommandErrorKind::Database, "lock_failed", std::move(lock.error().os_text));
     return state;
   }
   state->lock_file_ = std::move(*lock);

@@ -80,23 +80,9 @@ class AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
+  // A command reaches the store through the body frame (desktop/commands/body_frame.hpp), which
+  // takes this guard for the whole of its database work.
   StoreGuard lock_store() { return StoreGuard(store_mutex_, store_); }
-
-  // Runs `body(Store&)` under the store mutex. Without an open store it answers
-  // "database_unavailable" and runs nothing; the body's CoreError or refusal is mapped.
-  template <class Body>
-  auto with_store(Body&& body) -> std::expected<typename std::invoke_result_t<Body, store::Store&>::value_type,
-                                               CommandError> {
-    auto guard = lock_store();
-    if (!guard.is_open()) return std::unexpected(database_unavailable_error());
-    auto result = std::forward<Body>(body)(guard.store());
-    if (!result) return std::unexpected(command_error_from_service(std::move(result).error()));
-    if constexpr (std::is_void_v<typename decltype(result)::value_type>) {
-      return {};
-    } else {
-      return std::move(result).value();
-    }
-  }
 
   // The error of the last failed open, under its own mutex. Setting it leaves alone whether the
   // last open's failure may pass.
@@ -168,8 +154,5 @@ void reopen_database(AppState& state);
 // Opens the store again when the last open failed with a cause that may pass and no store is
 // open; in any other state nothing changes.
 void retry_passing_open_failure(AppState& state);
-
-// The message of the database_in_use error.
-inline constexpr std::string_view database_in_use_message = "the database is already open in another Korvanta window";
 
 }  // namespace korvanta::desktop

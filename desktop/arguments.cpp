@@ -109,7 +109,7 @@ Taken<Date> Arguments::date(std::string_view key) const {
 std::expected<Identifier, CommandError> parse_id(std::string_view text) {
   if (auto id = parse_identifier(text)) return *id;
   return std::unexpected(
-      command_error_with_message(CommandErrorKind::Validation, "invalid_id", fmt::format("invalid id {}", quoted_input(text))));
+      command_error(CommandErrorKind::Validation, "invalid_id", fmt::format("invalid id {}", quoted_input(text))));
 }
 
 }  // namespace korvanta::desktop

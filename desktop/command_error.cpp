@@ -73,7 +73,6 @@ CommandError command_error_from_service(core::ServiceError error) {
   const auto kind = [&] {
     switch (refusal.kind) {
       case core::RefusalKind::validation: return CommandErrorKind::Validation;
-      case core::RefusalKind::not_found: return CommandErrorKind::NotFound;
       case core::RefusalKind::rule: return CommandErrorKind::Rule;
       case core::RefusalKind::email: return CommandErrorKind::Email;
     }
@@ -82,24 +81,21 @@ CommandError command_error_from_service(core::ServiceError error) {
   return CommandError{kind, std::move(refusal.code), std::move(refusal.message), {}};
 }
 
-CommandError command_not_found_error(std::string_view entity) {
-  return command_error_from_service(core::not_found_refusal(entity));
-}
-
-CommandError command_error_new(CommandErrorKind kind, std::string_view code, std::string_view message) {
-  return CommandError{kind, std::string(code), std::string(message), {}};
-}
-
-CommandError command_error_with_message(CommandErrorKind kind, std::string_view code, std::string message) {
+CommandError command_error(CommandErrorKind kind, std::string_view code, std::string message) {
   return CommandError{kind, std::string(code), std::move(message), {}};
 }
 
 CommandError pdf_render_error(const documents::RenderError& error) {
-  return command_error_with_message(CommandErrorKind::Internal, "pdf_render_failed", error.message());
+  return command_error(CommandErrorKind::Internal, "pdf_render_failed", error.message());
 }
 
 CommandError database_unavailable_error() {
-  return command_error_new(CommandErrorKind::Unavailable, "database_unavailable", "database is not open");
+  return command_error(CommandErrorKind::Unavailable, "database_unavailable", "database is not open");
+}
+
+CommandError database_in_use_error() {
+  return command_error(CommandErrorKind::Database, "database_in_use",
+                       "the database is already open in another Korvanta window");
 }
 
 namespace {

@@ -49,11 +49,8 @@ CommandError command_error_from_core(CoreError error);
 // same kind, code and message, not logged.
 CommandError command_error_from_service(core::ServiceError error);
 
-// {kind not_found, code entity, message "{entity} not found"}: a command body found no row.
-CommandError command_not_found_error(std::string_view entity);
-
-CommandError command_error_new(CommandErrorKind kind, std::string_view code, std::string_view message);
-CommandError command_error_with_message(CommandErrorKind kind, std::string_view code, std::string message);
+// An error the command layer states itself, in its own words; no field errors, nothing logged.
+CommandError command_error(CommandErrorKind kind, std::string_view code, std::string message);
 
 // {kind internal, code "pdf_render_failed", message: the render error's display text}: every command
 // that renders a document answers its failure so. Logs nothing.
@@ -61,6 +58,9 @@ CommandError pdf_render_error(const documents::RenderError& error);
 
 // Every command body that needs the store answers this while none is open.
 CommandError database_unavailable_error();
+
+// Another process holds the database's lock: this one never opens it, nor moves its file.
+CommandError database_in_use_error();
 
 // The rejection payload: a JSON value whose object keys are sorted (code, fields, kind, message;
 // in each field error code, field).

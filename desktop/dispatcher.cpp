@@ -73,7 +73,7 @@ const CommandRow* find_command(std::string_view name) {
 
 Rejection panic_rejection(std::string_view subject, std::exception_ptr exception, std::source_location caught_at) {
   log_panic(exception, caught_at);
-  return Rejection(command_error_with_message(
+  return Rejection(command_error(
       CommandErrorKind::Internal, "internal",
       fmt::format("{} panicked: {}", subject, panic_message(std::move(exception), caught_at))));
 }

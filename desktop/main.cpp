@@ -25,7 +25,7 @@ using namespace korvanta::desktop;
 class WindowAppHandle final : public AppHandle {
  public:
   explicit WindowAppHandle(shell::ShellServices& services) : services_(services) {}
-  std::expected<void, std::string> open_path(const std::filesystem::path& path) override {
+  korvanta::SystemResult<void> open_path(const std::filesystem::path& path) override {
     return services_.open_path(path);
   }
   DialogChoice show_file_dialog(const FileDialog& dialog) override {

@@ -19,7 +19,9 @@ std::expected<fs::path, std::string> resolve_data_folder(const StartupOptions& o
     if (ec) return std::unexpected(fmt::format("cannot resolve the data folder {}: {}", options.data_dir->string(), ec.message()));
     return folder;
   }
-  return application_data_folder();
+  auto folder = application_data_folder();
+  if (!folder) return std::unexpected(std::move(folder).error().text);
+  return std::move(*folder);
 }
 
 std::string start_banner() { return fmt::format("{} {} started ({} {})", product_name, app_version, os_name, arch_name); }

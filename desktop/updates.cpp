@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/json.hpp"
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/log.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/updater/installer.hpp"
@@ -21,13 +22,13 @@ const updater::Platform this_platform{app_version, os_name, arch_name, "bin"};
 
 CommandError update_failed(std::string text) {
   write_log("ERROR", fmt::format("update: {}", text));
-  return command_error_with_message(CommandErrorKind::Update, "update_failed", std::move(text));
+  return command_error(CommandErrorKind::Update, "update_failed", std::move(text));
 }
 
 // The check both commands start with; nothing of it is kept between commands.
 std::expected<std::optional<updater::UpdateOffer>, CommandError> ask_update_service(const AppState& state) {
   const auto& config = state.update_service();
-  if (!config) return std::unexpected(command_error_new(CommandErrorKind::Update, "update_failed", "updates are not configured"));
+  if (!config) return std::unexpected(command_error(CommandErrorKind::Update, "update_failed", "updates are not configured"));
   auto offer = updater::check_release(updater::HttpsClient(config->service.ca_file), config->service, this_platform);
   if (!offer) return std::unexpected(update_failed(std::move(offer).error()));
   return std::move(*offer);
@@ -78,15 +79,15 @@ std::filesystem::path update_backup_folder(const AppState& state) {
 
 std::expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
   auto offer = TRY(ask_update_service(state));
-  if (!offer) return std::unexpected(command_error_new(CommandErrorKind::Update, "no_update", "no update available"));
+  if (!offer) return std::unexpected(command_error(CommandErrorKind::Update, "no_update", "no update available"));
   const UpdateServiceConfig& config = *state.update_service();
   // Before any backup: a process that cannot replace its program file has nothing to install.
   if (!config.install) return std::unexpected(update_failed("this program cannot install updates"));
   const updater::InstallTarget& target = *config.install;
 
   emit_progress(app, "backup", 0, std::nullopt);
-  const std::filesystem::path backup = TRY(state.with_store(
-      [&](store::Store& store) { return store::backup_and_prune(store, update_backup_folder(state)); }));
+  const std::filesystem::path backup = TRY(run_read_body(
+      state, [&](store::Store& store) { return store::backup_and_prune(store, update_backup_folder(state)); }));
   write_log("INFO", fmt::format("update {} -> {}: backup {}", app_version, offer->version, backup.string()));
 
   const std::filesystem::path package = updater::package_path_for(target.program_file);

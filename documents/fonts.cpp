@@ -87,7 +87,7 @@ std::expected<FcConfig*, std::string> document_font_config() {
   if (slot.config != nullptr) return slot.config;
 
   auto cache = application_cache_folder();
-  if (!cache) return std::unexpected(cache.error());
+  if (!cache) return std::unexpected(std::move(cache).error().text);
   auto paths = write_font_files(*cache / "fonts");
   if (!paths) return std::unexpected(paths.error());
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/not_found.hpp"
+
 namespace korvanta {
 namespace {
 
@@ -16,6 +18,7 @@ TEST(CoreError, DisplayTexts) {
        "validation failed: name: required, email: invalid"},
       {CoreError::not_found("customer", "0190a0b0-0000-7000-8000-000000000001"), ErrorKind::NotFound,
        "customer 0190a0b0-0000-7000-8000-000000000001 not found"},
+      {record_not_found("case_document"), ErrorKind::NotFound, "case_document not found"},
       {CoreError::conflict("customer", "c1", 3, 4), ErrorKind::Conflict,
        "customer c1 was modified concurrently (expected version 3, current version 4)"},
       {CoreError::invalid_transition("neu", "abgeschlossen"), ErrorKind::InvalidTransition,
@@ -33,6 +36,15 @@ TEST(CoreError, DisplayTexts) {
     EXPECT_EQ(c.error.kind(), c.kind);
     EXPECT_EQ(c.error.message(), c.text);
   }
+}
+
+TEST(CoreError, FoundOrNotFoundNamesTheEntityAndPassesAnEarlierErrorOn) {
+  EXPECT_EQ(found_or_not_found(Result<std::optional<int>>(7), "job"), Result<int>(7));
+  const CoreError none = found_or_not_found(Result<std::optional<int>>(std::nullopt), "job").error();
+  EXPECT_EQ(none.kind(), ErrorKind::NotFound);
+  EXPECT_EQ(none.message(), "job not found");
+  const CoreError storage = CoreError::storage("disk I/O error");
+  EXPECT_EQ(found_or_not_found(Result<std::optional<int>>(std::unexpected(storage)), "job").error(), storage);
 }
 
 TEST(CoreError, ValidationResultIsEmptyOnlyWithoutFindings) {

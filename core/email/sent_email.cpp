@@ -1,5 +1,6 @@
 #include "core/email/sent_email.hpp"
 
+#include "base/not_found.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
@@ -77,7 +78,7 @@ ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store
                                                 const EmailSettings& settings) {
   MailToSend mail;
   for (const auto& id : document_ids) {
-    const auto document = TRY(found_or_refused(
+    const auto document = TRY(found_or_not_found(
         store::find_record<store::CaseDocument>(store.connection, context.organization_id, id), "case_document"));
     if (document.job_id != job_id) {
       return std::unexpected(Refusal{RefusalKind::email, "attachment_mismatch", "document belongs to another job"});

@@ -1,14 +1,13 @@
 // What a service answers when it refuses in the command's own words rather than with a CoreError:
-// a record the command named by id is not there ("{entity} not found", no id), an argument the
-// service judges ("invalid_date" quoting the caller's text), or a check whose message is the
-// command's own ("tax code required"). The command layer turns a Refusal into the command error
-// of the same kind, code and message without field errors, and logs none; a CoreError beside it is
-// mapped as every CoreError is.
+// an argument the service judges ("invalid_date" quoting the caller's text), or a check whose
+// message is the command's own ("tax code required"). A record the command named that is not
+// there is no refusal but CoreError's NotFound (base/not_found.hpp). The command layer turns a
+// Refusal into the command error of the same kind, code and message without field errors, and
+// logs none; a CoreError beside it is mapped as every CoreError is.
 #pragma once
 
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,7 +18,7 @@
 
 namespace korvanta::core {
 
-enum class RefusalKind : std::uint8_t { validation, not_found, rule, email };
+enum class RefusalKind : std::uint8_t { validation, rule, email };
 
 struct Refusal {
   RefusalKind kind = RefusalKind::validation;
@@ -33,17 +32,6 @@ using ServiceError = std::variant<CoreError, Refusal>;
 // A CoreError converts on its own, so TRY passes the store's and the domain's errors on unchanged.
 template <class T>
 using ServiceResult = std::expected<T, ServiceError>;
-
-// {not_found, entity, "{entity} not found"}.
-Refusal not_found_refusal(std::string_view entity);
-
-// The found record, or the refusal that the record the command named is not there.
-template <class T>
-ServiceResult<T> found_or_refused(Result<std::optional<T>> found, std::string_view entity) {
-  if (!found) return std::unexpected(std::move(found).error());
-  if (!*found) return std::unexpected(not_found_refusal(entity));
-  return std::move(**found);
-}
 
 // A calendar date a command takes as text, judged where its refusal belongs among the others:
 // "YYYY-MM-DD", else {validation, "invalid_date", the text quoted as every refusal quotes it}.

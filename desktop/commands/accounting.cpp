@@ -20,10 +20,10 @@ namespace accounting = core::accounting;
 Outcome preview_export(Call& c) {
   AppState* state = TRY(c.state());
   auto request = TRY(c.args.payload("request", read_json<accounting::ExportRequest>));
-  return answer(run_read_transaction_body(*state,
-                                          [&](store::Transaction& tx, const store::OperationContext& context) {
-                                            return accounting::build_export_preview(tx, context, request);
-                                          }),
+  return answer(run_read_body(*state,
+                              [&](store::Transaction& tx, const store::OperationContext& context) {
+                                return accounting::build_export_preview(tx, context, request);
+                              }),
                 accounting::export_preview_text);
 }
 
@@ -58,10 +58,10 @@ Outcome export_history(Call& c) {
 
 Outcome get_account_mapping(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return accounting::load_account_mapping(tx, context.organization_id);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return accounting::load_account_mapping(tx, context.organization_id);
+                              }),
                 accounting::versioned_account_mapping_text);
 }
 
@@ -90,20 +90,15 @@ Outcome save_export(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier export_id = TRY(parse_id(id));
-  auto found = found_or_not_found(
-      run_read_body(*state,
-                    [&](store::Store& store, const store::OperationContext& context)
-                        -> Result<std::optional<StoredExportFile>> {
-                      const auto manifests =
-                          TRY(store::list_export_manifests<accounting::ExportManifest>(store.connection,
-                                                                                       context.organization_id));
-                      auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
-                      if (manifest == manifests.end()) return std::nullopt;
-                      auto content =
-                          TRY(store::load_export_content(store.connection, context.organization_id, export_id));
-                      return StoredExportFile{manifest->file_name, std::move(content)};
-                    }),
-      "accounting_export");
+  auto found = run_read_body(
+      *state, [&](store::Store& store, const store::OperationContext& context) -> Result<StoredExportFile> {
+        const auto manifests =
+            TRY(store::list_export_manifests<accounting::ExportManifest>(store.connection, context.organization_id));
+        auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
+        if (manifest == manifests.end()) return std::unexpected(record_not_found("accounting_export"));
+        auto content = TRY(store::load_export_content(store.connection, context.organization_id, export_id));
+        return StoredExportFile{manifest->file_name, std::move(content)};
+      });
   if (!found) return std::unexpected(Rejection(found.error()));
   return answer(save_user_copy(c, std::nullopt, found->file_name, {{"CSV", {"csv"}}}, found->content),
                 saved_path_text);

@@ -29,7 +29,7 @@ std::string backup_info_text(const store::WrittenBackup& backup) {
 // another window the database is open and in use.
 std::expected<void, CommandError> holds_database(const AppState& state) {
   if (!state.holds_lock()) {
-    return std::unexpected(command_error_new(CommandErrorKind::Database, "database_in_use", database_in_use_message));
+    return std::unexpected(database_in_use_error());
   }
   return {};
 }
@@ -49,7 +49,7 @@ Outcome confirm_restore(Call& c) {
   AppState* state = TRY(c.state());
   TRY(holds_database(*state));
   const auto pending = state->take_pending_restore();
-  if (!pending) return std::unexpected(command_error_new(CommandErrorKind::Rule, "no_backup_selected", "no backup selected"));
+  if (!pending) return std::unexpected(command_error(CommandErrorKind::Rule, "no_backup_selected", "no backup selected"));
   close_database(*state);
   auto restored = store::restore_backup(pending->directory, state->database_path());
   reopen_database(*state);
@@ -72,7 +72,7 @@ Outcome create_backup(Call& c) {
   const auto folder = TRY(c.app().choose_folder("Zielordner für die Datensicherung"));
   if (!folder) return JsonAnswer{"null"};
   return answer(
-      run_database_body(*state, [&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
+      run_read_body(*state, [&](store::Store& store) { return store::write_verified_backup(store, *folder); }),
       backup_info_text);
 }
 
@@ -91,7 +91,7 @@ Outcome choose_backup_for_restore(Call& c) {
 // is released before the dialog opens.
 Outcome export_all_data(Call& c) {
   AppState* state = TRY(c.state());
-  const Json data = TRY(run_database_body(*state, store::export_all_tables));
+  const Json data = TRY(run_read_body(*state, store::export_all_tables));
   const std::string text = to_pretty_text(data);
   const std::string proposed = "korvanta-daten-" + fmt_date(local_date(now_millis())) + ".json";
   return answer(save_user_copy(c, "Alle Daten exportieren", proposed, {FileFilter{"JSON", {"json"}}}, text),

@@ -1,53 +1,61 @@
-// The command body frame: the one place where a command meets the store. Every write command runs
-// its core operation on `run_write_body`, every read command its queries on `run_read_body`; they
-// differ in nothing else. Core never opens a write transaction for a command: the frame does.
+// The command body frame: the one place where a command meets the store; core never opens a write
+// transaction for a command. A row hands its body to run_read_body, run_write_body or
+// run_file_write_body, which run the steps of its column, in this order, under one hold of the store:
 //
-// Write frame, in this order:
-//   1. take the store mutex (AppState::with_store) and hold it to the end;
-//   2. no open store: "database_unavailable", nothing read;
-//   3. read the operation context (workspace row and the command's one instant `at`), before
-//      the transaction; a failure ("workspace_not_initialized") is mapped;
-//   4. run the operation in BEGIN IMMEDIATE ... COMMIT, rolled back on any error;
-//   5. only with a fresh read: after the commit, run it in BEGIN DEFERRED ... ROLLBACK on what the
-//      operation answered, still under the same hold of the store, so the answer is the state the
-//      command left (also after a replay, which wrote nothing); no read when step 4 failed;
-//   6. map a CoreError with command_error_from_core, a service's refusal with
-//      command_error_from_service, while the lock is still held.
-// The read frame is the same without the transactions: its queries run on the connection, each
-// statement on its own, and write nothing; run_read_transaction_body holds them in one read
-// transaction where they must agree. run_database_body is the read frame without step 3, for the
-// commands that work on the database as a whole, with or without a workspace.
+//   step                                                   read     write        file write
+//   1. hold     take the store mutex, held to the end        x        x            x
+//   2. open     no open store: "database_unavailable",       x        x            x
+//               nothing read
+//   3. context  the workspace row and the command's one      (a)      (a)          x
+//               instant `at`, before any transaction
+//   4. before   outside every write transaction              -        check (b)    prepare (c)
+//   5. make     the file, outside every transaction          -        -            make (d)
+//   6. body     the read, or the write in BEGIN IMMEDIATE    read (e) write        record
+//               ... COMMIT, rolled back on any error
+//   7. after    what step 6 answered                         -        fresh read   take the file
+//                                                                     (f)          back (g)
+//   8. map      the first error onto the command's, once,    x        x            x
+//               while the mutex is still held (`mapped`)
 //
-// File, then write (run_file_write_body), for a command that makes a file, keeps it in the file
-// store and records it; its service names the first and the last step (core/services/file_step.hpp):
-//   1-3. as the write frame;
-//   4. service.prepare(Store&, context): the service's reads and rules, outside every write
-//      transaction; it answers the plan of the file, or the command's answer when there is no file
-//      to make (a replay, a file made before), which ends the run;
-//   5. make(Store&, plan): the file, outside every transaction: the bytes of a rendered PDF, which
-//      the frame keeps in the file store, or a file the command has kept itself (an import);
-//   6. service.record(Transaction&, context, plan, file) in BEGIN IMMEDIATE ... COMMIT;
-//   7. step 6 failed and the service takes its file back: a PDF that step 5 added to the file store
-//      is removed again, one that was there before stays.
-// run_file_writes_body runs steps 5 and 6 once per chosen file, each file recorded in a
-// transaction of its own.
+// (a) Only for a body that takes `const OperationContext&`; its failure ("workspace_not_initialized")
+//     is mapped in step 8. A body without it works on the database as a whole, with or without a
+//     workspace: a read of its state, a backup, the export of all data, the audit trail, and the
+//     write that sets the workspace up.
+// (b) `check(const Store&) -> Result<void>`, named before the write: it refuses before the
+//     transaction begins (a file that a setting is about to name).
+// (c) `service.prepare(Store&, context)`: the service's reads and rules (core/services/file_step.hpp).
+//     It answers the plan of the file, or the command's answer when there is no file to make (a
+//     replay, a file made before), which ends the run.
+// (d) `make(Store&, plan)`: the bytes of a rendered PDF, which the frame keeps in the file store,
+//     or a file the command has kept itself (an import). Then `service.record(Transaction&, context,
+//     plan, file)` is step 6.
+// (e) `read(Store&, ...)` runs on the connection, each statement on its own; `read(Transaction&,
+//     context)` in BEGIN DEFERRED ... ROLLBACK, for statements that must agree (a setting and its
+//     version, a preview over several tables). Neither writes.
+// (f) `fresh_read(Transaction&, context, T)` in BEGIN DEFERRED ... ROLLBACK on what the write
+//     answered, so the answer is the state the command left (also after a replay, which wrote
+//     nothing); no read when step 6 failed.
+// (g) Step 6 failed and the service takes its file back: a PDF that step 5 added to the file store
+//     is removed again, one that was there before stays.
 //
-// The body never looks inside the operation's outcome: every business error reaches the caller
-// through the mapping of step 6.
+// The photo import runs the file write's steps 5 and 6 once per chosen file (run_file_writes_body),
+// under the one hold and the one context of steps 1-3, so the files of one choice share their
+// instant. The body never looks inside the operation's outcome: every business error reaches the
+// caller through step 8, as command_error.hpp maps it.
 #pragma once
 
+#include <concepts>
 #include <expected>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/not_found.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_error.hpp"
 #include "store/files/document_files.hpp"
@@ -59,87 +67,17 @@ namespace korvanta::desktop {
 template <class T>
 using CommandResult = std::expected<T, CommandError>;
 
-namespace body_frame_detail {
-template <class F, class... Args>
-using ValueOf = typename std::invoke_result_t<F, Args...>::value_type;
-}  // namespace body_frame_detail
-
-// `operation(Transaction&, const OperationContext&) -> Result<T>`.
-template <class Operation>
-auto run_write_body(AppState& state, Operation&& operation)
-    -> CommandResult<body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>> {
-  using T = body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>;
-  return state.with_store([&](store::Store& store) -> Result<T> {
-    const store::OperationContext context = TRY(store::operation_context(store));
-    return store::write_transaction(store, [&](store::Transaction& tx) { return operation(tx, context); });
-  });
-}
-
-// `operation(Transaction&, const OperationContext&) -> Result<T>`, then
-// `fresh_read(Transaction&, const OperationContext&, T) -> Result<U>` in a read transaction of its own;
-// the command answers U.
-template <class Operation, class FreshRead>
-auto run_write_body(AppState& state, Operation&& operation, FreshRead&& fresh_read)
-    -> CommandResult<body_frame_detail::ValueOf<
-        FreshRead, store::Transaction&, const store::OperationContext&,
-        body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>>> {
-  using T = body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>;
-  using U = body_frame_detail::ValueOf<FreshRead, store::Transaction&, const store::OperationContext&, T>;
-  return state.with_store([&](store::Store& store) -> Result<U> {
-    const store::OperationContext context = TRY(store::operation_context(store));
-    T written = TRY(store::write_transaction(store, [&](store::Transaction& tx) { return operation(tx, context); }));
-    return store::read_transaction(
-        store, [&](store::Transaction& tx) { return fresh_read(tx, context, std::move(written)); });
-  });
-}
-
-// The write frame with a check of the file store between steps 3 and 4: `check(const Store&) ->
-// Result<void>` refuses before the transaction begins (a file that a setting is about to name).
-template <class Check, class Operation>
-auto run_checked_write_body(AppState& state, Check&& check, Operation&& operation)
-    -> CommandResult<body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>> {
-  using T = body_frame_detail::ValueOf<Operation, store::Transaction&, const store::OperationContext&>;
-  return state.with_store([&](store::Store& store) -> Result<T> {
-    const store::OperationContext context = TRY(store::operation_context(store));
-    TRY(std::forward<Check>(check)(std::as_const(store)));
-    return store::write_transaction(store, [&](store::Transaction& tx) { return operation(tx, context); });
-  });
-}
-
-// The set-up of the workspace, before there is an operation context: `operation(Transaction&) ->
-// Result<T>` in BEGIN IMMEDIATE ... COMMIT under the store mutex, its error mapped as above.
-template <class Operation>
-auto run_setup_body(AppState& state, Operation&& operation)
-    -> CommandResult<body_frame_detail::ValueOf<Operation, store::Transaction&>> {
-  return state.with_store([&](store::Store& store) { return store::write_transaction(store, operation); });
-}
-
-// `read(Store&, const OperationContext&) -> Result<T>` (or a service's ServiceResult<T>).
-template <class Read>
-auto run_read_body(AppState& state, Read&& read)
-    -> CommandResult<body_frame_detail::ValueOf<Read, store::Store&, const store::OperationContext&>> {
-  using R = std::invoke_result_t<Read, store::Store&, const store::OperationContext&>;
-  return state.with_store([&](store::Store& store) -> R {
-    const store::OperationContext context = TRY(store::operation_context(store));
-    return read(store, context);
-  });
-}
-
-// `read(Transaction&, const OperationContext&) -> Result<T>` in BEGIN DEFERRED ... ROLLBACK: a read
-// whose statements must all see the same state (a setting and its version, a preview over several
-// tables), under the read frame.
-template <class Read>
-auto run_read_transaction_body(AppState& state, Read&& read)
-    -> CommandResult<body_frame_detail::ValueOf<Read, store::Transaction&, const store::OperationContext&>> {
-  return run_read_body(state, [&](store::Store& store, const store::OperationContext& context) {
-    return store::read_transaction(store, [&](store::Transaction& tx) { return read(tx, context); });
-  });
-}
-
-// A core or service result as a command's: its error mapped as the frames map it.
+// Step 8: a result of the store, a service or a step of the frame as a command's. A CoreError or a
+// refusal is mapped by command_error_from_service; a command error stays as it is.
 template <class T, class E>
 CommandResult<T> mapped(std::expected<T, E> result) {
-  if (!result) return std::unexpected(command_error_from_service(std::move(result).error()));
+  if (!result) {
+    if constexpr (std::is_same_v<E, CommandError>) {
+      return std::unexpected(std::move(result).error());
+    } else {
+      return std::unexpected(command_error_from_service(std::move(result).error()));
+    }
+  }
   if constexpr (std::is_void_v<T>) {
     return {};
   } else {
@@ -147,22 +85,65 @@ CommandResult<T> mapped(std::expected<T, E> result) {
   }
 }
 
-// `body(Store&) -> Result<T>` under the store mutex, without the operation context: for the
-// commands that work on the database as a whole (its state, a backup, the export of all data,
-// the audit trail), which answer with or without a workspace.
-template <class Body>
-auto run_database_body(AppState& state, Body&& body)
-    -> CommandResult<body_frame_detail::ValueOf<Body, store::Store&>> {
-  return state.with_store(std::forward<Body>(body));
-}
-
 namespace body_frame_detail {
 
-// Step 7 of the file-then-write frame. A file left behind is only space: the refusal is what
-// the command answers, and the log says which file stayed.
+template <class F, class... Args>
+using ValueOf = typename std::invoke_result_t<F, Args...>::value_type;
+
+// A body without `const OperationContext&` skips step 3.
+template <class Body>
+concept WithoutContext = std::invocable<Body&, store::Store&>;
+
+template <class Body>
+struct BodyAnswer {
+  using type = std::invoke_result_t<Body&, store::Store&, const store::OperationContext&>;
+};
+template <WithoutContext Body>
+struct BodyAnswer<Body> {
+  using type = std::invoke_result_t<Body&, store::Store&>;
+};
+
+// Steps 1, 2, 3 and 8 of every form: `body(Store&)`, or `body(Store&, const OperationContext&)`
+// after step 3, runs the steps between them.
+template <class Body>
+auto run_body(AppState& state, Body&& body) {
+  using Value = typename BodyAnswer<Body>::type::value_type;
+  auto guard = state.lock_store();
+  if (!guard.is_open()) return CommandResult<Value>(std::unexpected(database_unavailable_error()));
+  store::Store& store = guard.store();
+  if constexpr (WithoutContext<Body>) {
+    return mapped(body(store));
+  } else {
+    auto context = store::operation_context(store);
+    if (!context) return mapped(Result<Value>(std::unexpected(std::move(context).error())));
+    return mapped(body(store, *context));
+  }
+}
+
+// Step 6 of a write: `write(Transaction&, context)`, or `write(Transaction&)` for the set-up.
+template <class Write>
+auto write_step(store::Store& store, const store::OperationContext* context, Write& write) {
+  return store::write_transaction(store, [&](store::Transaction& tx) {
+    if constexpr (std::invocable<Write&, store::Transaction&>) {
+      return write(tx);
+    } else {
+      return write(tx, *context);
+    }
+  });
+}
+
+// The write's form, by its first step's parameters.
+template <class Write>
+concept WritesWithoutContext = std::invocable<Write&, store::Transaction&>;
+
+template <class Check>
+concept ChecksFirst = std::invocable<Check&, const store::Store&>;
+
+// Step 7 of the file write. A file left behind is only space: the refusal is what the command
+// answers, and the log says which file stayed.
 void take_back_file(const store::Store& store, const store::GeneratedPdf& kept);
 
-// What a file-then-write service's first step answers: the variant of its answer and its plan.
+// What a file write's step 4 answers: the variant of its answer and its plan.
 template <class Service>
 using PreparedOf = ValueOf<decltype(&Service::prepare), const Service&, store::Store&, const store::OperationContext&>;
 
@@ -175,31 +156,70 @@ constexpr bool takes_back_file() {
   }
 }
 
-// Steps 1 to 3 of the frames, then `body(Store&, const OperationContext&) -> CommandResult<T>`.
-template <class Body>
-auto with_operation_context(AppState& state, Body&& body)
-    -> std::invoke_result_t<Body, store::Store&, const store::OperationContext&> {
-  auto guard = state.lock_store();
-  if (!guard.is_open()) return std::unexpected(database_unavailable_error());
-  const auto context = TRY(mapped(store::operation_context(guard.store())));
-  return std::forward<Body>(body)(guard.store(), context);
-}
-
 }  // namespace body_frame_detail
 
-// `make(Store&, const Plan&)` answers CommandResult<std::string>, the bytes of a rendered PDF, or
-// CommandResult<store::DocumentFile>, a file it kept itself.
+// The read: `read(Store&)`, `read(Store&, const OperationContext&)` or `read(Transaction&, const
+// OperationContext&)`, answering Result<T> or a service's ServiceResult<T>.
+template <class Read>
+auto run_read_body(AppState& state, Read&& read) {
+  if constexpr (std::invocable<Read&, store::Transaction&, const store::OperationContext&>) {
+    return body_frame_detail::run_body(state, [&](store::Store& store, const store::OperationContext& context) {
+      return store::read_transaction(store, [&](store::Transaction& tx) { return read(tx, context); });
+    });
+  } else {
+    return body_frame_detail::run_body(state, std::forward<Read>(read));
+  }
+}
+
+// The write: `write(Transaction&, const OperationContext&) -> Result<T>`, or `write(Transaction&)`
+// for the set-up of the workspace, which has no context yet.
+template <class Write>
+auto run_write_body(AppState& state, Write&& write) {
+  if constexpr (body_frame_detail::WritesWithoutContext<Write>) {
+    return body_frame_detail::run_body(
+        state, [&](store::Store& store) { return body_frame_detail::write_step(store, nullptr, write); });
+  } else {
+    return body_frame_detail::run_body(state, [&](store::Store& store, const store::OperationContext& context) {
+      return body_frame_detail::write_step(store, &context, write);
+    });
+  }
+}
+
+// The write with step 4, `run_write_body(state, check, write)`, or with step 7,
+// `run_write_body(state, write, fresh_read)`: `fresh_read(Transaction&, const OperationContext&, T)
+// -> Result<U>`, and the command answers U.
+template <class First, class Second>
+auto run_write_body(AppState& state, First&& first, Second&& second) {
+  using store::OperationContext;
+  using store::Transaction;
+  if constexpr (body_frame_detail::ChecksFirst<First>) {
+    using Written = std::invoke_result_t<Second&, Transaction&, const OperationContext&>;
+    return body_frame_detail::run_body(state, [&](store::Store& store, const OperationContext& context) -> Written {
+      TRY(first(std::as_const(store)));
+      return body_frame_detail::write_step(store, &context, second);
+    });
+  } else {
+    using T = body_frame_detail::ValueOf<First&, Transaction&, const OperationContext&>;
+    using Read = std::invoke_result_t<Second&, Transaction&, const OperationContext&, T>;
+    return body_frame_detail::run_body(state, [&](store::Store& store, const OperationContext& context) -> Read {
+      T written = TRY(body_frame_detail::write_step(store, &context, first));
+      return store::read_transaction(store, [&](Transaction& tx) { return second(tx, context, std::move(written)); });
+    });
+  }
+}
+
+// The file write. `make(Store&, const Plan&)` answers CommandResult<std::string>, the bytes of a
+// rendered PDF, or CommandResult<store::DocumentFile>, a file it kept itself.
 template <class Service, class Make, class Prepared = body_frame_detail::PreparedOf<Service>>
-auto run_file_write_body(AppState& state, const Service& service, Make&& make)
-    -> CommandResult<std::variant_alternative_t<0, Prepared>> {
+auto run_file_write_body(AppState& state, const Service& service, Make&& make) {
   using Reply = std::variant_alternative_t<0, Prepared>;
   using Plan = std::variant_alternative_t<1, Prepared>;
-  return body_frame_detail::with_operation_context(
+  return body_frame_detail::run_body(
       state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<Reply> {
         auto prepared = TRY(mapped(service.prepare(store, context)));
         if (auto* reply = std::get_if<Reply>(&prepared)) return std::move(*reply);
         const Plan& plan = std::get<Plan>(prepared);
-        auto made = TRY(std::forward<Make>(make)(store, plan));
+        auto made = TRY(make(store, plan));
         const auto record = [&](const store::DocumentFile& file) {
           return store::write_transaction(
               store, [&](store::Transaction& tx) { return service.record(tx, context, plan, file); });
@@ -224,20 +244,19 @@ struct FileOutcome {
   Result<T> outcome;
 };
 
-// Steps 5 and 6 of the file-then-write frame for each chosen entry in turn, under one hold of the
-// store and one operation context, so the files of one choice share their instant:
-// `locate(entry) -> CommandResult<path>`, `keep(Store&, const path&) -> Result<File>`, then
-// `record(Transaction&, context, path, File) -> Result<T>` in a write transaction of its own. A
-// file that fails is answered in its place and undoes none of the others; a kept file whose
+// The file write's steps 5 and 6 for each chosen entry in turn: `locate(entry) ->
+// CommandResult<path>`, `keep(Store&, const path&) -> Result<File>` as step 5, then
+// `record(Transaction&, context, path, File) -> Result<T>` in a write transaction of its own. A file
+// that fails is answered in its place, unmapped, and undoes none of the others; a kept file whose
 // recording fails stays kept. An entry that cannot be located ends the run with its refusal, the
 // files before it recorded all the same.
 template <class Entry, class Locate, class Keep, class Record>
 auto run_file_writes_body(AppState& state, std::span<const Entry> chosen, Locate&& locate, Keep&& keep,
                           Record&& record) {
-  using File = body_frame_detail::ValueOf<Keep, store::Store&, const std::filesystem::path&>;
-  using T = body_frame_detail::ValueOf<Record, store::Transaction&, const store::OperationContext&,
+  using File = body_frame_detail::ValueOf<Keep&, store::Store&, const std::filesystem::path&>;
+  using T = body_frame_detail::ValueOf<Record&, store::Transaction&, const store::OperationContext&,
                                        const std::filesystem::path&, File>;
-  return body_frame_detail::with_operation_context(
+  return body_frame_detail::run_body(
       state,
       [&](store::Store& store, const store::OperationContext& context) -> CommandResult<std::vector<FileOutcome<T>>> {
         std::vector<FileOutcome<T>> outcomes;
@@ -253,14 +272,6 @@ auto run_file_writes_body(AppState& state, std::span<const Entry> chosen, Locate
         }
         return outcomes;
       });
-}
-
-// A read that found no record answers {not_found, entity, "{entity} not found"}.
-template <class T>
-CommandResult<T> found_or_not_found(CommandResult<std::optional<T>> found, std::string_view entity) {
-  if (!found) return std::unexpected(std::move(found).error());
-  if (!*found) return std::unexpected(command_not_found_error(entity));
-  return std::move(**found);
 }
 
 }  // namespace korvanta::desktop

@@ -65,22 +65,17 @@ struct LoadedDocument {
 };
 
 CommandResult<LoadedDocument> load_case_document_file(AppState& state, const Identifier& id) {
-  return found_or_not_found(
-      run_read_body(state,
-                    [&](store::Store& store,
-                        const store::OperationContext& context) -> Result<std::optional<LoadedDocument>> {
-                      auto document =
-                          TRY(store::find_record<store::CaseDocument>(store.connection, context.organization_id, id));
-                      if (!document) return std::nullopt;
-                      std::string bytes =
-                          TRY(store::store_read_case_document_file(store, context.organization_id, id));
-                      return LoadedDocument{std::move(*document), std::move(bytes)};
-                    }),
-      "case_document");
+  return run_read_body(
+      state, [&](store::Store& store, const store::OperationContext& context) -> Result<LoadedDocument> {
+        auto document = TRY(found_or_not_found(
+            store::find_record<store::CaseDocument>(store.connection, context.organization_id, id), "case_document"));
+        std::string bytes = TRY(store::store_read_case_document_file(store, context.organization_id, id));
+        return LoadedDocument{std::move(document), std::move(bytes)};
+      });
 }
 
 CommandError io_error(std::string_view code, std::string message) {
-  return command_error_with_message(CommandErrorKind::Io, code, std::move(message));
+  return command_error(CommandErrorKind::Io, code, std::move(message));
 }
 
 Outcome open_case_document(Call& c) {
@@ -90,7 +85,7 @@ Outcome open_case_document(Call& c) {
   auto loaded = load_case_document_file(*state, document_id);
   if (!loaded) return std::unexpected(Rejection(loaded.error()));
   auto cache = application_cache_folder();
-  if (!cache) return std::unexpected(Rejection(io_error("cache_unavailable", cache.error())));
+  if (!cache) return std::unexpected(Rejection(io_error("cache_unavailable", cache.error().text)));
   const fs::path folder = *cache / "documents";
   std::error_code made;
   fs::create_directories(folder, made);
@@ -100,10 +95,10 @@ Outcome open_case_document(Call& c) {
   const fs::path copy = folder / fmt::format("{}.{}", uuid_string(loaded->document.id),
                                              store::file_extension(loaded->document.file.media_type));
   if (auto written = store::write_user_copy(copy, loaded->bytes); !written) {
-    return std::unexpected(Rejection(io_error("write_failed", written.error())));
+    return std::unexpected(Rejection(io_error("write_failed", written.error().text)));
   }
   if (auto opened = c.app().open_path(copy); !opened) {
-    return std::unexpected(Rejection(io_error("open_failed", opened.error())));
+    return std::unexpected(Rejection(io_error("open_failed", opened.error().text)));
   }
   return answer({});
 }
@@ -114,10 +109,10 @@ Outcome set_case_document_archived(Call& c) {
 
 Outcome get_document_settings(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return core::load_document_settings(tx, context.organization_id);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return core::load_document_settings(tx, context.organization_id);
+                              }),
                 core::document_settings_answer_text);
 }
 
@@ -127,7 +122,7 @@ Outcome update_document_settings(Call& c) {
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
   auto settings = TRY(c.args.payload("settings", read_json<core::DocumentSettings>));
   const Identifier op = TRY(parse_id(op_id));
-  return answer(run_checked_write_body(
+  return answer(run_write_body(
                     *state, [&](const store::Store& store) { return core::check_logo_file(store, settings); },
                     [&](store::Transaction& tx, const store::OperationContext& context) {
                       return core::document_settings_update(tx, context, op, expected_version, settings);
@@ -138,10 +133,9 @@ Outcome update_document_settings(Call& c) {
 Outcome stored_image(Call& c) {
   AppState* state = TRY(c.state());
   auto sha256 = TRY(c.args.text("sha256"));
-  auto logo = run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
-    return core::configured_logo_file(store, context.organization_id, sha256);
-  });
-  return answer_bytes(found_or_not_found(std::move(logo), "image"));
+  return answer_bytes(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return found_or_not_found(core::configured_logo_file(store, context.organization_id, sha256), "image");
+  }));
 }
 
 // The store is taken only after the dialog has closed, for the import and the registration.
@@ -173,7 +167,7 @@ Outcome choose_logo(Call& c) {
   AppState* state = TRY(c.state());
   const auto chosen = TRY(c.app().choose_file("Logo auswählen", {{"Bilder", {"png", "jpg", "jpeg", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
-  auto logo = run_database_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); });
+  auto logo = run_read_body(*state, [&](store::Store& store) { return core::store_logo_image(store, *chosen); });
   // Decoded for print now, off the main thread and with the store free again: no document pays for it.
   if (logo) documents::prepare_logo(logo->bytes);
   return answer(std::move(logo), [](const core::ChosenLogo& chosen_logo) { return json_text(chosen_logo.ref); });

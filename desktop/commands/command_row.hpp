@@ -8,8 +8,9 @@
 //        - then every argument, in the order of its keys (`c.args.text("opId")`, `c.args.payload("data",
 //          store::read_record_data<store::Customer>)`, ...): the first one that cannot be taken refuses the call;
 //        - then the identifiers among them with `parse_id`, the operation id first;
-//        - then the core service on the body frame (body_frame.hpp): `run_write_body` for a write,
-//          `run_read_body` for a read, and `answer(result, writer)` with the JSON writer of the result.
+//        - then the core service on the body frame (body_frame.hpp, whose table shows its steps):
+//          `run_write_body` for a write, `run_read_body` for a read, `run_file_write_body` for a write
+//          that makes a file, and `answer(result, writer)` with the JSON writer of the result.
 //      A row is the first of at most three names on an action's way down: the row, the core service,
 //      the store function. It holds no rule of its own beyond taking and parsing its arguments.
 //   2. Add {"name", Runs::here, name} (`Runs::pool` for a command that runs on the worker pool) to the area's

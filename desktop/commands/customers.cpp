@@ -29,12 +29,11 @@ Outcome get_customer(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier customer = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::customer_view(store, context.organization_id,
-                                                                              customer);
-                                                 }),
-                                   "customer"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::customer_view(store, context.organization_id, customer),
+                                                          "customer");
+                              }),
                 core::write_customer_view);
 }
 

@@ -19,14 +19,14 @@ namespace korvanta::desktop {
 
 namespace {
 
-CommandError secure_storage_error(std::string_view text) {
-  return command_error_with_message(CommandErrorKind::Email, "secure_storage_unavailable",
-                                    "secure storage unavailable: " + std::string(text));
+CommandError secure_storage_error(const SystemFailure& failure) {
+  return command_error(CommandErrorKind::Email, "secure_storage_unavailable",
+                       "secure storage unavailable: " + failure.text);
 }
 
 // {email, invalid_message | smtp_auth_failed | smtp_rejected | smtp_connection_failed, the text}.
 CommandError map_smtp_error(const mail::MailError& error) {
-  return command_error_with_message(CommandErrorKind::Email, std::string(mail::mail_error_code(error.kind)), error.text);
+  return command_error(CommandErrorKind::Email, std::string(mail::mail_error_code(error.kind)), error.text);
 }
 
 // The sending workflows' way to the store (the body frames), the credential store and the shared
@@ -130,11 +130,11 @@ Outcome prepare_email(Call& c) {
   AppState* state = TRY(c.state());
   auto document_id = TRY(c.args.text("documentId"));
   const Identifier document = TRY(parse_id(document_id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::prepare_email(store, context, document);
-                                                 }),
-                                   "case_document"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::prepare_email(store, context, document),
+                                                          "case_document");
+                              }),
                 core::prepared_email_text);
 }
 

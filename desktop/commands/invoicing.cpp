@@ -34,10 +34,10 @@ std::string preview_text(const invoice::DraftPreview& preview) {
 // Null until the first save.
 Outcome get_invoicing_config(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return invoice::find_invoicing_config(tx, context);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return invoice::find_invoicing_config(tx, context);
+                              }),
                 invoice::invoicing_config_answer);
 }
 
@@ -70,12 +70,12 @@ Outcome get_draft(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier draft = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return invoice::find_draft_item(store.connection,
-                                                                                   context.organization_id, draft);
-                                                 }),
-                                   invoice::kInvoiceDraftEntity),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(
+                                    invoice::find_draft_item(store.connection, context.organization_id, draft),
+                                    invoice::kInvoiceDraftEntity);
+                              }),
                 draft_item_text);
 }
 
@@ -122,10 +122,10 @@ Outcome discard_draft(Call& c) {
 Outcome preview_draft(Call& c) {
   AppState* state = TRY(c.state());
   auto lines = TRY(c.args.payload("lines", read_json<std::vector<invoice::DraftLine>>));
-  return answer(run_read_transaction_body(*state,
-                                          [&](store::Transaction& tx, const store::OperationContext& context) {
-                                            return invoice::preview_draft(tx, context, lines);
-                                          }),
+  return answer(run_read_body(*state,
+                              [&](store::Transaction& tx, const store::OperationContext& context) {
+                                return invoice::preview_draft(tx, context, lines);
+                              }),
                 preview_text);
 }
 
@@ -160,12 +160,12 @@ Outcome get_document(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier document = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return invoice::get_document(store.connection,
-                                                                                context.organization_id, document);
-                                                 }),
-                                   "issued_document"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(
+                                    invoice::get_document(store.connection, context.organization_id, document),
+                                    "issued_document");
+                              }),
                 invoice::document_detail_text);
 }
 
@@ -199,10 +199,10 @@ Outcome copy_document_to_draft(Call& c) {
 
 Outcome get_line_templates(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return invoice::load_line_templates(tx, context.organization_id);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return invoice::load_line_templates(tx, context.organization_id);
+                              }),
                 invoice::line_templates_answer);
 }
 

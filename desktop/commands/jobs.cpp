@@ -28,11 +28,11 @@ Outcome get_job(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier job = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::find_job_item(store, context.organization_id, job);
-                                                 }),
-                                   "job"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::find_job_item(store, context.organization_id, job),
+                                                          "job");
+                              }),
                 core::job_list_item_text);
 }
 
@@ -68,11 +68,11 @@ Outcome audit_trail(Call& c) {
   auto entity_id = TRY(c.args.text("entityId"));
   if (!core::is_audit_trail_entity_type(entity_type)) {
     return std::unexpected(Rejection(
-        command_error_with_message(CommandErrorKind::Validation, "invalid_entity_type", quoted_input(entity_type))));
+        command_error(CommandErrorKind::Validation, "invalid_entity_type", quoted_input(entity_type))));
   }
   return answer(
-      run_database_body(*state,
-                        [&](store::Store& store) { return core::audit_trail_entries(store, entity_type, entity_id); }),
+      run_read_body(*state,
+                    [&](store::Store& store) { return core::audit_trail_entries(store, entity_type, entity_id); }),
       core::audit_trail_text);
 }
 
@@ -80,11 +80,11 @@ Outcome get_case(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier job = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::run_get_case(store, context.organization_id, job);
-                                                 }),
-                                   "job"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::run_get_case(store, context.organization_id, job),
+                                                          "job");
+                              }),
                 core::write_case_view);
 }
 

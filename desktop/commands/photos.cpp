@@ -122,12 +122,12 @@ Outcome save_photo(Call& c) {
   auto id = TRY(c.args.text("id"));
   const Identifier photo = TRY(parse_id(id));
   // The photo is read before the dialog and the store released while the user chooses.
-  auto found = found_or_not_found(run_read_body(*state,
-                                                [&](store::Store& store, const store::OperationContext& context) {
-                                                  return store::store_find_attachment_with_file(
-                                                      store, context.organization_id, photo);
-                                                }),
-                                  "attachment");
+  auto found = run_read_body(*state,
+                             [&](store::Store& store, const store::OperationContext& context) {
+                               return found_or_not_found(
+                                   store::store_find_attachment_with_file(store, context.organization_id, photo),
+                                   "attachment");
+                             });
   if (!found) return std::unexpected(Rejection(found.error()));
   return answer(save_user_copy(c, std::nullopt, found->attachment.original_name, {}, found->bytes), saved_path_text);
 }

@@ -21,10 +21,10 @@ std::string reminder_data_text(const payments::ReminderData& data) { return to_c
 
 Outcome get_reminder_settings(Call& c) {
   AppState* state = TRY(c.state());
-  return answer(run_read_transaction_body(*state,
-                                          [](store::Transaction& tx, const store::OperationContext& context) {
-                                            return payments::load_reminder_settings(tx, context.organization_id);
-                                          }),
+  return answer(run_read_body(*state,
+                              [](store::Transaction& tx, const store::OperationContext& context) {
+                                return payments::load_reminder_settings(tx, context.organization_id);
+                              }),
                 payments::reminder_settings_answer);
 }
 
@@ -46,10 +46,10 @@ Outcome invoice_reminders(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier invoice = TRY(parse_id(id));
-  return answer(run_read_transaction_body(*state,
-                                          [&](store::Transaction& tx, const store::OperationContext& context) {
-                                            return payments::invoice_reminder_overview(tx, context, invoice);
-                                          }),
+  return answer(run_read_body(*state,
+                              [&](store::Transaction& tx, const store::OperationContext& context) {
+                                return payments::invoice_reminder_overview(tx, context, invoice);
+                              }),
                 payments::reminder_overview_answer);
 }
 
@@ -57,10 +57,10 @@ Outcome invoice_reminders(Call& c) {
 Outcome preview_payment_reminder(Call& c) {
   AppState* state = TRY(c.state());
   auto request = TRY(c.args.payload("request", read_json<payments::ReminderRequest>));
-  return answer(run_read_transaction_body(*state,
-                                          [&](store::Transaction& tx, const store::OperationContext& context) {
-                                            return payments::compute_reminder(tx, context, request);
-                                          }),
+  return answer(run_read_body(*state,
+                              [&](store::Transaction& tx, const store::OperationContext& context) {
+                                return payments::compute_reminder(tx, context, request);
+                              }),
                 reminder_data_text);
 }
 

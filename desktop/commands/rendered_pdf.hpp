@@ -21,8 +21,8 @@ inline CommandResult<std::string> rendered_pdf(const documents::BuiltDocument& b
 
 // A builder's refusal is mapped as the frames map it, before anything is rendered.
 inline CommandResult<std::string> rendered_pdf(Result<documents::BuiltDocument> built) {
-  if (!built) return std::unexpected(command_error_from_core(std::move(built).error()));
-  return rendered_pdf(*built);
+  const documents::BuiltDocument document = TRY(mapped(std::move(built)));
+  return rendered_pdf(document);
 }
 
 }  // namespace korvanta::desktop

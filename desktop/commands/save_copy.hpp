@@ -26,7 +26,7 @@ inline CommandResult<std::optional<std::filesystem::path>> save_user_copy(Call& 
   auto path = TRY(c.app().choose_save_path(std::move(title), std::move(proposed_name), std::move(filters)));
   if (!path) return std::nullopt;
   if (auto written = store::write_user_copy(*path, bytes); !written) {
-    return std::unexpected(command_error_with_message(CommandErrorKind::Io, "write_failed", std::move(written).error()));
+    return std::unexpected(command_error(CommandErrorKind::Io, "write_failed", std::move(written).error().text));
   }
   return path;
 }

@@ -54,7 +54,7 @@ Outcome statistics_report(Call& c) {
                                   {{"PDF", {"pdf"}}}, pdf));
   if (!saved) return JsonAnswer{"null"};
   if (auto opened = c.app().open_path(*saved); !opened) {
-    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error().text)));
   }
   return JsonAnswer{saved_path_text(saved)};
 }

@@ -42,7 +42,7 @@ struct StatusRead {
 
 // The three reads under one hold of the store mutex, without a transaction.
 std::expected<StatusRead, CommandError> read_status(AppState& state) {
-  return run_database_body(state, [](store::Store& store) -> Result<StatusRead> {
+  return run_read_body(state, [](store::Store& store) -> Result<StatusRead> {
     StatusRead read;
     read.workspace = TRY(store::load_workspace(store));
     read.schema_version = TRY(store::store_schema_version(store));
@@ -100,7 +100,7 @@ Outcome app_status(Call& c) {
 Outcome initialize_workspace(Call& c) {
   AppState* state = TRY(c.state());
   auto input = TRY(c.args.payload("input", core::read_init_input));
-  return answer(run_setup_body(*state, [&](store::Transaction& tx) { return core::workspace_create(tx, input); }),
+  return answer(run_write_body(*state, [&](store::Transaction& tx) { return core::workspace_create(tx, input); }),
                 core::workspace_text);
 }
 
@@ -109,11 +109,11 @@ Outcome initialize_workspace(Call& c) {
 Outcome open_log_folder(Call& c) {
   auto folder = log_folder();
   if (!folder) {
-    return std::unexpected(Rejection(command_error_new(CommandErrorKind::Io, "log_unavailable", "no log folder")));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "log_unavailable", "no log folder")));
   }
   auto opened = c.app().open_path(*folder);
   if (!opened) {
-    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error().text)));
   }
   return answer({});
 }
@@ -129,17 +129,17 @@ Outcome open_third_party_notices(Call& c) {
   auto folder = c.app().resource_folder();
   if (!folder) {
     return std::unexpected(
-        Rejection(command_error_with_message(CommandErrorKind::Io, "notices_missing", folder.error())));
+        Rejection(command_error(CommandErrorKind::Io, "notices_missing", folder.error().text)));
   }
   auto notices = *folder / "THIRD_PARTY_NOTICES.txt";
   std::error_code ec;
   if (!std::filesystem::is_regular_file(notices, ec)) {
     return std::unexpected(
-        Rejection(command_error_with_message(CommandErrorKind::Io, "notices_missing", notices.string())));
+        Rejection(command_error(CommandErrorKind::Io, "notices_missing", notices.string())));
   }
   auto opened = c.app().open_path(notices);
   if (!opened) {
-    return std::unexpected(Rejection(command_error_with_message(CommandErrorKind::Io, "open_failed", opened.error())));
+    return std::unexpected(Rejection(command_error(CommandErrorKind::Io, "open_failed", opened.error().text)));
   }
   return answer({});
 }

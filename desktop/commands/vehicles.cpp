@@ -30,11 +30,11 @@ Outcome get_vehicle(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier vehicle = TRY(parse_id(id));
-  return answer(found_or_not_found(run_read_body(*state,
-                                                 [&](store::Store& store, const store::OperationContext& context) {
-                                                   return core::vehicle_view(store, context.organization_id, vehicle);
-                                                 }),
-                                   "vehicle"),
+  return answer(run_read_body(*state,
+                              [&](store::Store& store, const store::OperationContext& context) {
+                                return found_or_not_found(core::vehicle_view(store, context.organization_id, vehicle),
+                                                          "vehicle");
+                              }),
                 core::write_vehicle_view);
 }
 

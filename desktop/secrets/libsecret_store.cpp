@@ -45,13 +45,13 @@ std::string take_message(GError* error) {
 
 LibsecretStore::LibsecretStore(std::string service) : service_(std::move(service)) {}
 
-std::expected<std::optional<std::string>, std::string> LibsecretStore::get(std::string_view account) {
+SystemResult<std::optional<std::string>> LibsecretStore::get(std::string_view account) {
   const std::string name(account);
   GError* error = nullptr;
   gchar* secret = secret_password_lookupv_sync(schema(), attributes(service_, name).get(), nullptr, &error);
   if (error != nullptr) {
     if (secret != nullptr) secret_password_free(secret);
-    return std::unexpected(take_message(error));
+    return std::unexpected(SystemFailure{take_message(error)});
   }
   if (secret == nullptr) return std::nullopt;  // no such entry
   std::string text(secret);
@@ -59,7 +59,7 @@ std::expected<std::optional<std::string>, std::string> LibsecretStore::get(std::
   return text;
 }
 
-std::expected<void, std::string> LibsecretStore::set(std::string_view account, std::string_view secret) {
+SystemResult<void> LibsecretStore::set(std::string_view account, std::string_view secret) {
   const std::string name(account);
   const std::string label = "Korvanta: " + name;
   const std::string value(secret);
@@ -67,16 +67,16 @@ std::expected<void, std::string> LibsecretStore::set(std::string_view account, s
   const gboolean stored = secret_password_storev_sync(schema(), attributes(service_, name).get(),
                                                       SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(),
                                                       nullptr, &error);
-  if (!stored || error != nullptr) return std::unexpected(take_message(error));
+  if (!stored || error != nullptr) return std::unexpected(SystemFailure{take_message(error)});
   return {};
 }
 
-std::expected<void, std::string> LibsecretStore::remove(std::string_view account) {
+SystemResult<void> LibsecretStore::remove(std::string_view account) {
   const std::string name(account);
   GError* error = nullptr;
   // False without an error means nothing matched: removing what is not there succeeds.
   secret_password_clearv_sync(schema(), attributes(service_, name).get(), nullptr, &error);
-  if (error != nullptr) return std::unexpected(take_message(error));
+  if (error != nullptr) return std::unexpected(SystemFailure{take_message(error)});
   return {};
 }
 

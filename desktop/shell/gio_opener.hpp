@@ -2,12 +2,13 @@
 // shell: the path travels as a file:// URI, not as command text.
 #pragma once
 
-#include <expected>
 #include <filesystem>
-#include <string>
+
+#include "base/system_failure.hpp"
 
 namespace korvanta::desktop::shell {
 
-std::expected<void, std::string> open_with_default_application(const std::filesystem::path& path);
+// A failure is GIO's own text.
+SystemResult<void> open_with_default_application(const std::filesystem::path& path);
 
 }  // namespace korvanta::desktop::shell

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "desktop/commands/body_frame.hpp"
 #include "desktop/tests/test_support.hpp"
 
 namespace korvanta::desktop {
@@ -24,7 +25,7 @@ void write_file(const fs::path& file, std::string_view content) {
 
 // The store's answer to a trivial read, or the command error the state gives instead.
 std::string probe(AppState& state) {
-  auto answer = state.with_store([](store::Store& store) -> Result<std::string> {
+  auto answer = run_read_body(state, [](store::Store& store) -> Result<std::string> {
     auto statement = TRY(store.connection.prepare("SELECT 'open'"));
     TRY(statement.step());
     return std::string(statement.column_text(0));
@@ -147,7 +148,7 @@ TEST(AppState, AFailingReopenReplacesTheErrorAndASuccessfulOneClearsIt) {
 
   // With the bad file gone the reopen creates a fresh database and forgets the error.
   fs::remove(dir.path() / "korvanta.db");
-  state->set_open_error(command_error_new(CommandErrorKind::Database, "corrupt_database", "earlier"));
+  state->set_open_error(command_error(CommandErrorKind::Database, "corrupt_database", "earlier"));
   reopen_database(*state);
   EXPECT_EQ(probe(*state), "open");
   EXPECT_EQ(state->open_error(), std::nullopt);

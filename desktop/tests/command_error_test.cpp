@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/not_found.hpp"
 #include "desktop/tests/test_support.hpp"
 
 namespace korvanta::desktop {
@@ -20,6 +21,7 @@ TEST(CommandErrorFromCore, KindCodeMessageFieldsAndWhatIsLogged) {
        CommandErrorKind::Validation, "validation_failed", "validation failed: name: required, vin: invalid, notes: too_long",
        false},
       {CoreError::not_found("customer", "c-1"), CommandErrorKind::NotFound, "customer", "customer c-1 not found", false},
+      {record_not_found("image"), CommandErrorKind::NotFound, "image", "image not found", false},
       {CoreError::conflict("setting", "pdr.settings", 2, 3), CommandErrorKind::Conflict, "setting",
        "setting pdr.settings was modified concurrently (expected version 2, current version 3)", false},
       {CoreError::invalid_transition("neu", "bezahlt"), CommandErrorKind::Rule, "invalid_transition",
@@ -76,10 +78,11 @@ TEST(CommandError, EveryRenderFailureIsAnInternalPdfRenderFailureWithItsTextAndN
 }
 
 TEST(CommandError, Constructors) {
-  EXPECT_EQ(command_not_found_error("image"), (CommandError{CommandErrorKind::NotFound, "image", "image not found", {}}));
   EXPECT_EQ(database_unavailable_error(),
             (CommandError{CommandErrorKind::Unavailable, "database_unavailable", "database is not open", {}}));
-  EXPECT_EQ(command_error_new(CommandErrorKind::Io, "log_unavailable", "no log folder"),
+  EXPECT_EQ(database_in_use_error(), (CommandError{CommandErrorKind::Database, "database_in_use",
+                                                   "the database is already open in another Korvanta window", {}}));
+  EXPECT_EQ(command_error(CommandErrorKind::Io, "log_unavailable", "no log folder"),
             (CommandError{CommandErrorKind::Io, "log_unavailable", "no log folder", {}}));
 }
 
@@ -94,7 +97,7 @@ TEST(CommandError, BothJsonFormsCarryEveryKeyInTheirOwnOrder) {
             R"({"kind":"validation","code":"validation_failed","message":"validation failed: a: required",)"
             R"("fields":[{"field":"a","code":"required"},{"field":"items.description","code":"too_long"}]})");
 
-  CommandError plain = command_error_new(CommandErrorKind::Rule, "job_frozen", "say \"no\"\n");
+  CommandError plain = command_error(CommandErrorKind::Rule, "job_frozen", "say \"no\"\n");
   EXPECT_EQ(to_compact_text(command_error_value(plain)),
             R"({"code":"job_frozen","fields":[],"kind":"rule","message":"say \"no\"\n"})");
   EXPECT_EQ(command_error_text(plain), R"({"kind":"rule","code":"job_frozen","message":"say \"no\"\n","fields":[]})");

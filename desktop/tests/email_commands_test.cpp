@@ -23,19 +23,19 @@ namespace {
 // Counts every use; fails every use with `failure` while it is set.
 class ScriptedSecrets final : public SecretStore {
  public:
-  std::expected<std::optional<std::string>, std::string> get(std::string_view account) override {
+  SystemResult<std::optional<std::string>> get(std::string_view account) override {
     ++uses;
-    if (failure) return std::unexpected(*failure);
+    if (failure) return std::unexpected(SystemFailure{*failure});
     return memory.get(account);
   }
-  std::expected<void, std::string> set(std::string_view account, std::string_view secret) override {
+  SystemResult<void> set(std::string_view account, std::string_view secret) override {
     ++uses;
-    if (failure) return std::unexpected(*failure);
+    if (failure) return std::unexpected(SystemFailure{*failure});
     return memory.set(account, secret);
   }
-  std::expected<void, std::string> remove(std::string_view account) override {
+  SystemResult<void> remove(std::string_view account) override {
     ++uses;
-    if (failure) return std::unexpected(*failure);
+    if (failure) return std::unexpected(SystemFailure{*failure});
     return memory.remove(account);
   }
 

@@ -156,7 +156,7 @@ TEST(ThirdPartyNotices, TheProgramsResourceFolderHoldsTheNotices) {
   // The build places the notices beside the executables, as an installation does.
   NoDesktop plain;
   auto folder = plain.resource_folder();
-  ASSERT_TRUE(folder) << folder.error();
+  ASSERT_TRUE(folder) << folder.error().text;
   EXPECT_TRUE(std::filesystem::exists(*folder / "THIRD_PARTY_NOTICES.txt")) << *folder;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/system_failure.hpp"
+
 namespace korvanta::store {
 
 // Written in place, as any program saves to a path the user picked: an existing regular file
@@ -15,6 +17,6 @@ namespace korvanta::store {
 // device is refused before anything is written, and opening never waits for a reader. A file this
 // call created is removed again when the write fails; an existing one keeps what was written. The
 // failure is the system's error text ("not a regular file" for a FIFO or a device).
-std::expected<void, std::string> write_user_copy(const std::filesystem::path& path, std::string_view bytes);
+SystemResult<void> write_user_copy(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace korvanta::store

@@ -23,22 +23,22 @@ class LibsecretStore : public ::testing::Test {
 
 TEST_F(LibsecretStore, MissingEntryIsNoneAndRemovingItSucceeds) {
   auto got = store.get("never-written");
-  ASSERT_TRUE(got.has_value()) << got.error();
+  ASSERT_TRUE(got.has_value()) << got.error().text;
   EXPECT_EQ(*got, std::nullopt);
   auto removed = store.remove("never-written");
-  EXPECT_TRUE(removed.has_value()) << removed.error();
+  EXPECT_TRUE(removed.has_value()) << removed.error().text;
 }
 
 TEST_F(LibsecretStore, SecondSetReplacesTheFirstAndRemoveForgetsIt) {
   ASSERT_TRUE(store.set(smtp_password_account, "erstes Passwort").has_value());
   ASSERT_TRUE(store.set(smtp_password_account, "zweites Pässwort ✓").has_value());
   auto got = store.get(smtp_password_account);
-  ASSERT_TRUE(got.has_value()) << got.error();
+  ASSERT_TRUE(got.has_value()) << got.error().text;
   EXPECT_EQ(*got, "zweites Pässwort ✓");
 
   ASSERT_TRUE(store.remove(smtp_password_account).has_value());
   got = store.get(smtp_password_account);
-  ASSERT_TRUE(got.has_value()) << got.error();
+  ASSERT_TRUE(got.has_value()) << got.error().text;
   EXPECT_EQ(*got, std::nullopt);
 }
 
@@ -71,13 +71,13 @@ TEST(LibsecretStoreWithoutService, EveryOperationAnswersTheServiceError) {
   desktop::LibsecretStore store{"app.korvanta.desktop.test"};
   auto got = store.get(smtp_password_account);
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), "Could not connect: No such file or directory");
+  EXPECT_EQ(got.error().text, "Could not connect: No such file or directory");
   auto set = store.set(smtp_password_account, "x");
   ASSERT_FALSE(set.has_value());
-  EXPECT_FALSE(set.error().empty());
+  EXPECT_FALSE(set.error().text.empty());
   auto removed = store.remove(smtp_password_account);
   ASSERT_FALSE(removed.has_value());
-  EXPECT_FALSE(removed.error().empty());
+  EXPECT_FALSE(removed.error().text.empty());
 }
 
 }  // namespace
