@@ -11,8 +11,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::expected<fs::path, std::string> xdg_folder(const char* variable, const fs::path& below_home,
-                                                std::string_view what) {
+Expected<fs::path, std::string> xdg_folder(const char* variable, const fs::path& below_home,
+                                           std::string_view what) {
   if (const char* xdg = std::getenv(variable); xdg != nullptr && fs::path(xdg).is_absolute()) {
     return fs::path(xdg) / app_identifier;
   }
@@ -31,11 +31,11 @@ std::optional<fs::path> home_folder() {
   return std::nullopt;
 }
 
-std::expected<fs::path, std::string> application_data_folder() {
+Expected<fs::path, std::string> application_data_folder() {
   return xdg_folder("XDG_DATA_HOME", fs::path(".local") / "share", "data");
 }
 
-std::expected<fs::path, std::string> application_cache_folder() {
+Expected<fs::path, std::string> application_cache_folder() {
   return xdg_folder("XDG_CACHE_HOME", ".cache", "cache");
 }
 

@@ -3,11 +3,12 @@
 // copies).
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/expected.hpp"
 
 namespace korvanta {
 
@@ -18,9 +19,9 @@ std::optional<std::filesystem::path> home_folder();
 
 // $XDG_DATA_HOME/app.korvanta.desktop, or ~/.local/share/app.korvanta.desktop when that variable
 // is unset, empty or not absolute (the XDG rules ignore a relative one).
-std::expected<std::filesystem::path, std::string> application_data_folder();
+Expected<std::filesystem::path, std::string> application_data_folder();
 
 // $XDG_CACHE_HOME/app.korvanta.desktop, or ~/.cache/app.korvanta.desktop, by the same rule.
-std::expected<std::filesystem::path, std::string> application_cache_folder();
+Expected<std::filesystem::path, std::string> application_cache_folder();
 
 }  // namespace korvanta

@@ -8,11 +8,11 @@
 #include <array>
 #include <compare>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include "base/date.hpp"
+#include "base/expected.hpp"
 #include "base/json.hpp"
 
 namespace korvanta {
@@ -51,8 +51,8 @@ std::array<char, 24> timestamp_chars(Timestamp at);
 // digits (cut down to milliseconds), and "Z", "z" or a "+HH:MM"/"-HH:MM" offset. The error is one
 // of the texts of `time_parse_error_text`; an instant outside the years 0000 to 9999 (in UTC) is
 // "input is out of range".
-std::expected<Timestamp, std::string> parse_timestamp(std::string_view text);
-std::expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text);
+Expected<Timestamp, std::string> parse_timestamp(std::string_view text);
+Expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text);
 
 // The UTC calendar date of the instant.
 Date timestamp_date(Timestamp at);

@@ -58,7 +58,7 @@ inline std::size_t floor_query(sqlite3* db, const std::string& sql, const std::v
 // A benchmark has no window: nothing opens, no dialog is answered.
 class NoDesktop final : public desktop::AppHandle {
  public:
-  std::expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
+  Expected<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
   desktop::DialogChoice show_file_dialog(const desktop::FileDialog&) override {
     return std::nullopt;
   }

@@ -79,7 +79,7 @@ class AppState {
   // Runs `body(Store&)` under the store mutex. Without an open store it answers
   // "database_unavailable" and runs nothing; the body's CoreError or refusal is mapped.
   template <class Body>
-  auto with_store(Body&& body) -> std::expected<typename std::invoke_result_t<Body, store::Store&>::value_type,
+  auto with_store(Body&& body) -> Expected<typename std::invoke_result_t<Body, store::Store&>::value_type,
                                                CommandError> {
     auto guard = lock_store();
     if (!guard.is_open()) return std::unexpected(database_unavailable_error());

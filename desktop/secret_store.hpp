@@ -3,12 +3,13 @@
 // service name; the implementations hold no data of their own beyond the in-memory one for tests.
 #pragma once
 
-#include <expected>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/expected.hpp"
 
 namespace korvanta::desktop {
 
@@ -20,27 +21,27 @@ class SecretStore {
 
   // Errors are the credential store's own texts; callers turn them into their command errors.
   // A missing entry is not an error: get answers none and remove succeeds.
-  virtual std::expected<std::optional<std::string>, std::string> get(std::string_view account) = 0;
+  virtual Expected<std::optional<std::string>, std::string> get(std::string_view account) = 0;
   // Creates or replaces the entry.
-  virtual std::expected<void, std::string> set(std::string_view account, std::string_view secret) = 0;
-  virtual std::expected<void, std::string> remove(std::string_view account) = 0;
+  virtual Expected<void, std::string> set(std::string_view account, std::string_view secret) = 0;
+  virtual Expected<void, std::string> remove(std::string_view account) = 0;
 };
 
 // Keeps the secrets in memory for the life of the object: for tests and the test harness.
 class MemorySecretStore final : public SecretStore {
  public:
-  std::expected<std::optional<std::string>, std::string> get(std::string_view account) override {
+  Expected<std::optional<std::string>, std::string> get(std::string_view account) override {
     std::lock_guard lock(mutex_);
     auto it = secrets_.find(account);
     if (it == secrets_.end()) return std::nullopt;
     return it->second;
   }
-  std::expected<void, std::string> set(std::string_view account, std::string_view secret) override {
+  Expected<void, std::string> set(std::string_view account, std::string_view secret) override {
     std::lock_guard lock(mutex_);
     secrets_.insert_or_assign(std::string(account), std::string(secret));
     return {};
   }
-  std::expected<void, std::string> remove(std::string_view account) override {
+  Expected<void, std::string> remove(std::string_view account) override {
     std::lock_guard lock(mutex_);
     if (auto it = secrets_.find(account); it != secrets_.end()) secrets_.erase(it);
     return {};

@@ -30,7 +30,7 @@ bool holds_bytes(const fs::path& path, const EmbeddedFont& font) {
 }
 
 // A temporary file of its own in the folder, synced and renamed over `path`.
-std::expected<void, std::string> write_file(const fs::path& path, std::span<const unsigned char> bytes) {
+Expected<void, std::string> write_file(const fs::path& path, std::span<const unsigned char> bytes) {
   std::string temp = path.string() + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return std::unexpected(fmt::format("cannot create {}: {}", temp, errno_text(errno)));
@@ -66,7 +66,7 @@ struct FontConfigSlot {
 
 }  // namespace
 
-std::expected<std::vector<fs::path>, std::string> write_font_files(const fs::path& folder) {
+Expected<std::vector<fs::path>, std::string> write_font_files(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(fmt::format("cannot create {}: {}", folder.string(), ec.message()));
@@ -81,7 +81,7 @@ std::expected<std::vector<fs::path>, std::string> write_font_files(const fs::pat
   return paths;
 }
 
-std::expected<FcConfig*, std::string> document_font_config() {
+Expected<FcConfig*, std::string> document_font_config() {
   static FontConfigSlot slot;
   std::lock_guard lock(slot.mutex);
   if (slot.config != nullptr) return slot.config;

@@ -30,7 +30,7 @@ std::filesystem::path lock_path_for(const std::filesystem::path& database_path) 
   return path;
 }
 
-std::expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path) {
+Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path) {
   int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return std::unexpected(LockError{LockFailure::Failed, std::strerror(errno)});
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

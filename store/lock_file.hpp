@@ -2,9 +2,10 @@
 // The lock lives as long as the process keeps the LockFile; the file itself is never written.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
+
+#include "base/expected.hpp"
 
 namespace korvanta::store {
 
@@ -24,7 +25,7 @@ class LockFile {
   ~LockFile();
 
  private:
-  friend std::expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
+  friend Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
   explicit LockFile(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
@@ -34,6 +35,6 @@ std::filesystem::path lock_path_for(const std::filesystem::path& database_path);
 
 // Opens (creating, never truncating) and locks the file exclusively without waiting. flock, not
 // fcntl: a process loses fcntl locks when it closes any descriptor of the file.
-std::expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
+Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
 
 }  // namespace korvanta::store

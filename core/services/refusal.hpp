@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 
 #include "base/date.hpp"
 #include "base/error.hpp"
+#include "base/expected.hpp"
 
 namespace korvanta::core {
 
@@ -32,7 +32,7 @@ using ServiceError = std::variant<CoreError, Refusal>;
 
 // A CoreError converts on its own, so TRY passes the store's and the domain's errors on unchanged.
 template <class T>
-using ServiceResult = std::expected<T, ServiceError>;
+using ServiceResult = Expected<T, ServiceError>;
 
 // {not_found, entity, "{entity} not found"}.
 Refusal not_found_refusal(std::string_view entity);

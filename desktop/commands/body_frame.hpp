@@ -36,7 +36,6 @@
 // through the mapping of step 6.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -48,6 +47,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/expected.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_error.hpp"
 #include "store/files/document_files.hpp"
@@ -57,7 +57,7 @@
 namespace korvanta::desktop {
 
 template <class T>
-using CommandResult = std::expected<T, CommandError>;
+using CommandResult = Expected<T, CommandError>;
 
 namespace body_frame_detail {
 template <class F, class... Args>
@@ -138,7 +138,7 @@ auto run_read_transaction_body(AppState& state, Read&& read)
 
 // A core or service result as a command's: its error mapped as the frames map it.
 template <class T, class E>
-CommandResult<T> mapped(std::expected<T, E> result) {
+CommandResult<T> mapped(Expected<T, E> result) {
   if (!result) return std::unexpected(command_error_from_service(std::move(result).error()));
   if constexpr (std::is_void_v<T>) {
     return {};

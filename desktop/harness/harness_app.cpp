@@ -6,7 +6,7 @@
 
 namespace korvanta::desktop::harness {
 
-std::expected<void, std::string> HarnessApp::open_path(const std::filesystem::path& path) {
+Expected<void, std::string> HarnessApp::open_path(const std::filesystem::path& path) {
   report("open", path.string());
   return {};
 }

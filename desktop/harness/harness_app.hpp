@@ -20,7 +20,7 @@ class HarnessApp final : public AppHandle {
   // `reports` is standard error in the harness.
   explicit HarnessApp(std::ostream& reports) : reports_(reports) {}
 
-  std::expected<void, std::string> open_path(const std::filesystem::path& path) override;
+  Expected<void, std::string> open_path(const std::filesystem::path& path) override;
   DialogChoice show_file_dialog(const FileDialog& dialog) override;
   void emit(std::string_view name, std::string_view payload_json) override;
 

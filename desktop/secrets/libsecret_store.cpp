@@ -45,7 +45,7 @@ std::string take_message(GError* error) {
 
 LibsecretStore::LibsecretStore(std::string service) : service_(std::move(service)) {}
 
-std::expected<std::optional<std::string>, std::string> LibsecretStore::get(std::string_view account) {
+Expected<std::optional<std::string>, std::string> LibsecretStore::get(std::string_view account) {
   const std::string name(account);
   GError* error = nullptr;
   gchar* secret = secret_password_lookupv_sync(schema(), attributes(service_, name).get(), nullptr, &error);
@@ -59,7 +59,7 @@ std::expected<std::optional<std::string>, std::string> LibsecretStore::get(std::
   return text;
 }
 
-std::expected<void, std::string> LibsecretStore::set(std::string_view account, std::string_view secret) {
+Expected<void, std::string> LibsecretStore::set(std::string_view account, std::string_view secret) {
   const std::string name(account);
   const std::string label = "Korvanta: " + name;
   const std::string value(secret);
@@ -71,7 +71,7 @@ std::expected<void, std::string> LibsecretStore::set(std::string_view account, s
   return {};
 }
 
-std::expected<void, std::string> LibsecretStore::remove(std::string_view account) {
+Expected<void, std::string> LibsecretStore::remove(std::string_view account) {
   const std::string name(account);
   GError* error = nullptr;
   // False without an error means nothing matched: removing what is not there succeeds.

@@ -19,9 +19,9 @@ class LibsecretStore final : public SecretStore {
   // name of their own so they never touch the user's entries.
   explicit LibsecretStore(std::string service = std::string(secret_service_name));
 
-  std::expected<std::optional<std::string>, std::string> get(std::string_view account) override;
-  std::expected<void, std::string> set(std::string_view account, std::string_view secret) override;
-  std::expected<void, std::string> remove(std::string_view account) override;
+  Expected<std::optional<std::string>, std::string> get(std::string_view account) override;
+  Expected<void, std::string> set(std::string_view account, std::string_view secret) override;
+  Expected<void, std::string> remove(std::string_view account) override;
 
  private:
   std::string service_;

@@ -59,8 +59,8 @@ WindowGeometry initial_window_geometry(const WindowSettings& window, WindowSize 
                         {fit(window.min_width, work_area.width), fit(window.min_height, work_area.height)}};
 }
 
-std::expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
-                                                   const std::function<void()>& task) {
+Expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
+                                              const std::function<void()>& task) {
   pthread_attr_t attributes;
   if (int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(std::strerror(error));
   OwnThread thread{&task, name};
@@ -73,7 +73,7 @@ std::expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, cons
   return {};
 }
 
-std::expected<AppContext, ContextFailure> build_app_context(const std::function<AppContext()>& generate) {
+Expected<AppContext, ContextFailure> build_app_context(const std::function<AppContext()>& generate) {
   std::optional<AppContext> context;
   std::string failure;
   auto ran = run_on_own_thread(context_stack_bytes, "app-context", [&] {

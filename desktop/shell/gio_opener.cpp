@@ -4,7 +4,7 @@
 
 namespace korvanta::desktop::shell {
 
-std::expected<void, std::string> open_with_default_application(const std::filesystem::path& path) {
+Expected<void, std::string> open_with_default_application(const std::filesystem::path& path) {
   GError* error = nullptr;
   gchar* uri = g_filename_to_uri(std::filesystem::absolute(path).c_str(), nullptr, &error);
   if (uri == nullptr) {

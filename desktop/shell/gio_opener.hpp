@@ -2,12 +2,13 @@
 // shell: the path travels as a file:// URI, not as command text.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
 
+#include "base/expected.hpp"
+
 namespace korvanta::desktop::shell {
 
-std::expected<void, std::string> open_with_default_application(const std::filesystem::path& path);
+Expected<void, std::string> open_with_default_application(const std::filesystem::path& path);
 
 }  // namespace korvanta::desktop::shell

@@ -19,7 +19,7 @@ constexpr std::string_view kInstanceName = "app.korvanta.desktop.instance";
 
 std::string errno_text(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
-std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
+Expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string text = path.string();
@@ -48,7 +48,7 @@ InstanceGuard::~InstanceGuard() {
   ::close(lock_fd_);
 }
 
-std::expected<std::unique_ptr<InstanceGuard>, std::string> InstanceGuard::claim(const InstancePaths& paths) {
+Expected<std::unique_ptr<InstanceGuard>, std::string> InstanceGuard::claim(const InstancePaths& paths) {
   const int lock_fd = ::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock_fd < 0) return std::unexpected(errno_text("cannot open " + paths.lock.string()));
   if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
@@ -93,7 +93,7 @@ int InstanceGuard::accept_requests() {
   }
 }
 
-std::expected<void, std::string> signal_running_instance(const InstancePaths& paths) {
+Expected<void, std::string> signal_running_instance(const InstancePaths& paths) {
   auto address = socket_address(paths.socket);
   if (!address) return std::unexpected(address.error());
   std::string last_error;

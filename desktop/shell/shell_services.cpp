@@ -4,7 +4,7 @@
 
 namespace korvanta::desktop::shell {
 
-std::expected<void, std::string> ShellServices::open_path(const std::filesystem::path& path) {
+Expected<void, std::string> ShellServices::open_path(const std::filesystem::path& path) {
   return open_with_default_application(path);
 }
 

@@ -3,13 +3,13 @@
 // it to its own interface, so this library needs nothing of it.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/expected.hpp"
 #include "desktop/file_dialog.hpp"
 #include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/main_window.hpp"
@@ -22,7 +22,7 @@ class ShellServices {
   explicit ShellServices(MainWindow& window) : window_(window), dialogs_(window.window()) {}
 
   // Does not wait for the opened program; the error is GIO's own text.
-  std::expected<void, std::string> open_path(const std::filesystem::path& path);
+  Expected<void, std::string> open_path(const std::filesystem::path& path);
 
   // See GtkFileDialogs::show.
   DialogChoice show_file_dialog(const FileDialog& dialog) {

@@ -23,17 +23,17 @@ namespace {
 // Counts every use; fails every use with `failure` while it is set.
 class ScriptedSecrets final : public SecretStore {
  public:
-  std::expected<std::optional<std::string>, std::string> get(std::string_view account) override {
+  Expected<std::optional<std::string>, std::string> get(std::string_view account) override {
     ++uses;
     if (failure) return std::unexpected(*failure);
     return memory.get(account);
   }
-  std::expected<void, std::string> set(std::string_view account, std::string_view secret) override {
+  Expected<void, std::string> set(std::string_view account, std::string_view secret) override {
     ++uses;
     if (failure) return std::unexpected(*failure);
     return memory.set(account, secret);
   }
-  std::expected<void, std::string> remove(std::string_view account) override {
+  Expected<void, std::string> remove(std::string_view account) override {
     ++uses;
     if (failure) return std::unexpected(*failure);
     return memory.remove(account);
@@ -52,8 +52,8 @@ struct Handed {
 
 class RecordingTransport final : public mail::MailTransport {
  public:
-  std::expected<void, mail::MailError> send(const core::EmailSettings& settings, std::string_view password,
-                                            const mail::BuiltMail& mail) const override {
+  Expected<void, mail::MailError> send(const core::EmailSettings& settings, std::string_view password,
+                                       const mail::BuiltMail& mail) const override {
     std::lock_guard lock(mutex);
     handed.push_back({settings, std::string(password), mail});
     if (failure) return std::unexpected(*failure);

@@ -65,14 +65,14 @@ std::string last_log_message() {
   return lines.back().size() > 21 ? lines.back().substr(21) : "";
 }
 
-std::expected<void, std::string> NoDesktop::open_path(const fs::path& path) {
+Expected<void, std::string> NoDesktop::open_path(const fs::path& path) {
   opened.push_back(path);
   if (throws) throw std::runtime_error("opener exploded");
   if (open_error) return std::unexpected(*open_error);
   return {};
 }
 
-std::expected<fs::path, std::string> NoDesktop::resource_folder() {
+Expected<fs::path, std::string> NoDesktop::resource_folder() {
   if (resources) return *resources;
   return AppHandle::resource_folder();
 }

@@ -48,8 +48,8 @@ std::string last_log_message();
 // file:// URI a desktop's dialog answers, and remembers the events sent to the page.
 class NoDesktop final : public AppHandle {
  public:
-  std::expected<void, std::string> open_path(const std::filesystem::path& path) override;
-  std::expected<std::filesystem::path, std::string> resource_folder() override;
+  Expected<void, std::string> open_path(const std::filesystem::path& path) override;
+  Expected<std::filesystem::path, std::string> resource_folder() override;
   DialogChoice show_file_dialog(const FileDialog& dialog) override;
   void emit(std::string_view name, std::string_view payload_json) override;
 

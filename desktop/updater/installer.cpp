@@ -20,8 +20,8 @@ std::string os_error(std::string_view doing, int error) { return fmt::format("{}
 
 }  // namespace
 
-std::expected<void, std::string> ProgramFileInstaller::replace(const std::filesystem::path& package,
-                                                               const std::filesystem::path& program_file) {
+Expected<void, std::string> ProgramFileInstaller::replace(const std::filesystem::path& package,
+                                                          const std::filesystem::path& program_file) {
   struct stat program {};
   if (::stat(program_file.c_str(), &program) != 0) return std::unexpected(os_error("cannot read the program file", errno));
   const int fd = ::open(package.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -40,8 +40,8 @@ std::expected<void, std::string> ProgramFileInstaller::replace(const std::filesy
   return {};
 }
 
-std::expected<void, std::string> ProgramFileInstaller::restart(const std::filesystem::path& program_file,
-                                                               const std::vector<std::string>& arguments) {
+Expected<void, std::string> ProgramFileInstaller::restart(const std::filesystem::path& program_file,
+                                                          const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -27,14 +27,14 @@ class PartialFile {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  std::expected<void, std::string> create() {
+  Expected<void, std::string> create() {
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error("cannot remove the old download", errno));
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return std::unexpected(os_error("cannot create the download file", errno));
     return {};
   }
 
-  std::expected<void, std::string> append(std::span<const char> bytes) {
+  Expected<void, std::string> append(std::span<const char> bytes) {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
@@ -44,7 +44,7 @@ class PartialFile {
     return {};
   }
 
-  std::expected<void, std::string> finish() {
+  Expected<void, std::string> finish() {
     const bool synced = ::fsync(fd_) == 0;
     const int error = errno;
     const bool closed = ::close(fd_) == 0;
@@ -59,14 +59,14 @@ class PartialFile {
   int fd_ = -1;
 };
 
-std::expected<std::uint64_t, std::string> download_and_verify(const HttpsClient& client, const UpdateOffer& offer,
-                                                              const PublicKey& key,
-                                                              const std::filesystem::path& partial,
-                                                              const Progress& progress, std::uint64_t max_bytes) {
+Expected<std::uint64_t, std::string> download_and_verify(const HttpsClient& client, const UpdateOffer& offer,
+                                                         const PublicKey& key,
+                                                         const std::filesystem::path& partial,
+                                                         const Progress& progress, std::uint64_t max_bytes) {
   PartialFile file(partial);
   TRY(file.create());
   std::uint64_t downloaded = 0;
-  auto take = [&](std::span<const char> bytes, std::optional<std::uint64_t> total) -> std::expected<void, std::string> {
+  auto take = [&](std::span<const char> bytes, std::optional<std::uint64_t> total) -> Expected<void, std::string> {
     // `downloaded` never passes `max_bytes`, so the difference cannot wrap.
     if ((total && *total > max_bytes) || bytes.size() > max_bytes - downloaded) {
       return std::unexpected(fmt::format("the update package is larger than {} bytes", max_bytes));
@@ -90,9 +90,9 @@ std::filesystem::path package_path_for(const std::filesystem::path& program_file
   return path;
 }
 
-std::expected<std::uint64_t, std::string> fetch_package(const HttpsClient& client, const UpdateOffer& offer,
-                                                        const PublicKey& key, const std::filesystem::path& partial,
-                                                        const Progress& progress, std::uint64_t max_bytes) {
+Expected<std::uint64_t, std::string> fetch_package(const HttpsClient& client, const UpdateOffer& offer,
+                                                   const PublicKey& key, const std::filesystem::path& partial,
+                                                   const Progress& progress, std::uint64_t max_bytes) {
   auto fetched = download_and_verify(client, offer, key, partial, progress, max_bytes);
   if (!fetched) ::unlink(partial.c_str());
   return fetched;

@@ -21,7 +21,7 @@ std::string refusal_of(mode_t mode) { return S_ISDIR(mode) ? os_text(EISDIR) : n
 
 }  // namespace
 
-std::expected<void, std::string> write_user_copy(const std::filesystem::path& path, std::string_view bytes) {
+Expected<void, std::string> write_user_copy(const std::filesystem::path& path, std::string_view bytes) {
   struct stat info {};
   const bool existed = ::stat(path.c_str(), &info) == 0;
   if (existed && !S_ISREG(info.st_mode)) return std::unexpected(refusal_of(info.st_mode));
@@ -30,7 +30,7 @@ std::expected<void, std::string> write_user_copy(const std::filesystem::path& pa
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (existed ? 0 : O_CREAT | O_EXCL);
   UniqueFd fd(::open(path.c_str(), flags, 0644));
   if (!fd.is_open()) return std::unexpected(os_text(errno));
-  auto fail = [&](std::string text) -> std::expected<void, std::string> {
+  auto fail = [&](std::string text) -> Expected<void, std::string> {
     if (!existed) {
       (void)fd.close();
       ::unlink(path.c_str());

@@ -2,10 +2,11 @@
 // export of all data.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "base/expected.hpp"
 
 namespace korvanta::store {
 
@@ -15,6 +16,6 @@ namespace korvanta::store {
 // device is refused before anything is written, and opening never waits for a reader. A file this
 // call created is removed again when the write fails; an existing one keeps what was written. The
 // failure is the system's error text ("not a regular file" for a FIFO or a device).
-std::expected<void, std::string> write_user_copy(const std::filesystem::path& path, std::string_view bytes);
+Expected<void, std::string> write_user_copy(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace korvanta::store

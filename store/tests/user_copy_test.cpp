@@ -22,7 +22,7 @@ using testing::FolderFixture;
 using testing::folder_listing;
 using testing::put_file;
 
-std::string failure_of(const std::expected<void, std::string>& written) { return written ? "<ok>" : written.error(); }
+std::string failure_of(const Expected<void, std::string>& written) { return written ? "<ok>" : written.error(); }
 
 class UserCopy : public FolderFixture {};
 
