@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/enum_table.hpp"
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "store/records/enum_keys.hpp"
@@ -19,7 +20,7 @@ namespace korvanta::store {
 // The order is the declaration order the keys are listed in; do not reorder.
 enum class CustomerKind : std::uint8_t { individual, business };
 
-inline constexpr std::array<std::string_view, 2> kCustomerKindKeys{"individual", "business"};
+inline constexpr auto kCustomerKindKeys = key_table<CustomerKind>("individual", "business");
 
 template <>
 struct EnumKeys<CustomerKind> {
