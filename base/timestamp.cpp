@@ -109,8 +109,6 @@ Date local_date(Timestamp at) {
       .value_or(timestamp_date(at));
 }
 
-Date local_today() { return local_date(now_millis()); }
-
 std::array<char, 24> timestamp_chars(Timestamp at) {
   std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);
   std::int64_t days = millis >= 0 ? millis / kMillisPerDay : -((-millis + kMillisPerDay - 1) / kMillisPerDay);

@@ -39,8 +39,6 @@ void set_clock(Timestamp at);
 
 // The calendar date of the instant in the local time zone (TZ; UTC when unset or unknown).
 Date local_date(Timestamp at);
-// Today on the clock above, in the local time zone.
-Date local_today();
 
 // The 24-character text form. An instant outside the years 0000 to 9999 (which no reader produces)
 // is written as the nearest end of that range, so the text keeps its width.

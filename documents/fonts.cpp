@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "base/app_folders.hpp"
 #include "base/file_blocks.hpp"
+#include "base/os_error.hpp"
 #include "base/sha256.hpp"
 
 namespace korvanta::documents {
@@ -20,8 +20,6 @@ namespace korvanta::documents {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string errno_text(int error) { return std::generic_category().message(error); }
 
 // Anything else in the font's place (a FIFO, a link, a longer file) is written over.
 bool holds_bytes(const fs::path& path, const EmbeddedFont& font) {
@@ -33,12 +31,12 @@ bool holds_bytes(const fs::path& path, const EmbeddedFont& font) {
 Expected<void, std::string> write_file(const fs::path& path, std::span<const unsigned char> bytes) {
   std::string temp = path.string() + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(fmt::format("cannot create {}: {}", temp, errno_text(errno)));
+  if (fd < 0) return std::unexpected(fmt::format("cannot create {}: {}", temp, os_error_text(errno)));
   auto fail = [&](std::string_view step) {
     int error = errno;
     close(fd);
     unlink(temp.c_str());
-    return std::unexpected(fmt::format("cannot {} {}: {}", step, temp, errno_text(error)));
+    return std::unexpected(fmt::format("cannot {} {}: {}", step, temp, os_error_text(error)));
   };
   for (std::size_t done = 0; done < bytes.size();) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -49,12 +47,12 @@ Expected<void, std::string> write_file(const fs::path& path, std::span<const uns
   if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) return fail("sync");
   if (close(fd) != 0) {
     unlink(temp.c_str());
-    return std::unexpected(fmt::format("cannot close {}: {}", temp, errno_text(errno)));
+    return std::unexpected(fmt::format("cannot close {}: {}", temp, os_error_text(errno)));
   }
   if (rename(temp.c_str(), path.c_str()) != 0) {
     int error = errno;
     unlink(temp.c_str());
-    return std::unexpected(fmt::format("cannot rename {}: {}", temp, errno_text(error)));
+    return std::unexpected(fmt::format("cannot rename {}: {}", temp, os_error_text(error)));
   }
   return {};
 }

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "base/os_error.hpp"
 
 namespace korvanta::store {
 
@@ -32,13 +33,13 @@ std::filesystem::path lock_path_for(const std::filesystem::path& database_path) 
 
 Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path) {
   int fd = ::open(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(LockError{LockFailure::Failed, std::strerror(errno)});
+  if (fd < 0) return std::unexpected(LockError{LockFailure::Failed, os_error_text(errno)});
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int error = errno;
     if (error == EINTR) continue;
     ::close(fd);
-    if (error == EWOULDBLOCK) return std::unexpected(LockError{LockFailure::InUse, std::strerror(error)});
-    return std::unexpected(LockError{LockFailure::Failed, std::strerror(error)});
+    if (error == EWOULDBLOCK) return std::unexpected(LockError{LockFailure::InUse, os_error_text(error)});
+    return std::unexpected(LockError{LockFailure::Failed, os_error_text(error)});
   }
   return LockFile(fd);
 }

@@ -29,9 +29,6 @@ constexpr std::string_view reminder_level_key(ReminderLevel level) { return stor
 constexpr std::string_view reminder_level_title(ReminderLevel level) {
   return store::enum_key(kReminderLevelTitles, level);
 }
-constexpr std::optional<ReminderLevel> parse_reminder_level(std::string_view text) {
-  return store::enum_from_key<ReminderLevel>(kReminderLevelKeys, text);
-}
 
 // The highest of the levels sent on an invoice, none before the first letter. The levels follow
 // one another, but the highest is taken rather than the latest, so that nothing ever shows or

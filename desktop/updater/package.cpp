@@ -4,18 +4,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <span>
 
 #include <fmt/format.h>
 
 #include "base/error.hpp"
+#include "base/os_error.hpp"
 
 namespace korvanta::desktop::updater {
 
 namespace {
-
-std::string os_error(std::string_view doing, int error) { return fmt::format("{}: {}", doing, std::strerror(error)); }
 
 // The descriptor of the file being written; closed when it goes.
 class PartialFile {
@@ -28,9 +26,9 @@ class PartialFile {
   }
 
   Expected<void, std::string> create() {
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error("cannot remove the old download", errno));
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error_text("cannot remove the old download", errno));
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) return std::unexpected(os_error("cannot create the download file", errno));
+    if (fd_ < 0) return std::unexpected(os_error_text("cannot create the download file", errno));
     return {};
   }
 
@@ -38,7 +36,7 @@ class PartialFile {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected(os_error("cannot write the download file", errno));
+      if (n < 0) return std::unexpected(os_error_text("cannot write the download file", errno));
       bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     return {};
@@ -49,8 +47,8 @@ class PartialFile {
     const int error = errno;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!synced) return std::unexpected(os_error("cannot flush the download file", error));
-    if (!closed) return std::unexpected(os_error("cannot close the download file", errno));
+    if (!synced) return std::unexpected(os_error_text("cannot flush the download file", error));
+    if (!closed) return std::unexpected(os_error_text("cannot close the download file", errno));
     return {};
   }
 

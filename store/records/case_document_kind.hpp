@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "base/enum_table.hpp"
@@ -32,9 +31,5 @@ template <>
 struct EnumKeys<CaseDocumentKind> {
   static constexpr const auto& keys = kCaseDocumentKindKeys;
 };
-
-constexpr std::optional<CaseDocumentKind> parse_case_document_kind(std::string_view text) {
-  return enum_from_key<CaseDocumentKind>(kCaseDocumentKindKeys, text);
-}
 
 }  // namespace korvanta::store

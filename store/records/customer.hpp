@@ -27,14 +27,6 @@ struct EnumKeys<CustomerKind> {
   static constexpr const auto& keys = kCustomerKindKeys;
 };
 
-// The text in the `kind` column and in every JSON form.
-constexpr std::string_view customer_kind_key(CustomerKind kind) { return enum_key(kCustomerKindKeys, kind); }
-
-// Exactly one of the keys, byte for byte; any other text (other letter case included) is none.
-constexpr std::optional<CustomerKind> parse_customer_kind(std::string_view text) {
-  return enum_from_key<CustomerKind>(kCustomerKindKeys, text);
-}
-
 // The editable fields, in declaration order (the key order of the JSON text).
 struct CustomerData {
   CustomerKind kind = CustomerKind::individual;
