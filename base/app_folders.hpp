@@ -3,13 +3,13 @@
 // copies).
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/system_failure.hpp"
+#include "base/expected.hpp"
 
 namespace korvanta {
 

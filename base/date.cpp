@@ -110,7 +110,7 @@ std::string fmt_date(Date date) {
 
 std::string fmt_date_de(Date date) { return fmt::format("{:02}.{:02}.{:04}", date.day, date.month, date.year); }
 
-std::expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
+Expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
   std::string_view s = skip_space(text);
   std::int64_t year = 0;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
@@ -144,7 +144,7 @@ std::expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
   return *date;
 }
 
-std::expected<Date, std::string> parse_date(std::string_view text) {
+Expected<Date, std::string> parse_date(std::string_view text) {
   auto date = parse_date_kind(text);
   if (!date) return std::unexpected(std::string(time_parse_error_text(date.error())));
   return *date;

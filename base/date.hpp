@@ -6,11 +6,11 @@
 
 #include <compare>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/expected.hpp"
 #include "base/json.hpp"
 
 namespace korvanta {
@@ -57,8 +57,8 @@ char* put_fixed_digits(char* at, std::uint32_t value, int width);
 std::string fmt_date_de(Date date);
 // Year, "-", month, "-", day, each a number (month and day of one or two digits; blanks around the
 // parts are skipped); the date must exist. The error is one of the texts above.
-std::expected<Date, std::string> parse_date(std::string_view text);
-std::expected<Date, TimeParseError> parse_date_kind(std::string_view text);
+Expected<Date, std::string> parse_date(std::string_view text);
+Expected<Date, TimeParseError> parse_date_kind(std::string_view text);
 
 // JSON: a string holding a date; written as "YYYY-MM-DD".
 template <>

@@ -4,7 +4,7 @@ namespace korvanta {
 
 JsonResult<Decimal> read_decimal(JsonReader& in) {
   constexpr std::string_view kExpected = "a Decimal type representing a fixed-point number";
-  return in.read_string_as(kExpected, [&](std::string_view text) -> std::expected<Decimal, std::string> {
+  return in.read_string_as(kExpected, [&](std::string_view text) -> Expected<Decimal, std::string> {
     if (auto value = Decimal::parse(text)) return *value;
     return std::unexpected(json_error::invalid_value(json_found::string(text), kExpected).message);
   });

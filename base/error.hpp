@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "base/expected.hpp"
 
 namespace korvanta {
 
@@ -96,7 +97,7 @@ class CoreError {
 };
 
 template <class T>
-using Result = std::expected<T, CoreError>;
+using Result = Expected<T, CoreError>;
 
 // Validation helpers shared by every validator.
 inline void push_field_error(FieldErrors& errors, std::string_view field, std::string_view code) {

@@ -42,7 +42,7 @@ struct RegularFile {
 
 // Opens without waiting for a writer, then keeps the descriptor only for a regular file; anything
 // else is closed again.
-std::expected<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path, Links links) {
+Expected<RegularFile, std::error_code> open_regular_file(const std::filesystem::path& path, Links links) {
   // O_NONBLOCK keeps the open of a FIFO from waiting; on a regular file it changes nothing.
   const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
   const int fd = ::open(path.c_str(), flags);
@@ -71,8 +71,8 @@ std::error_code not_regular_file_error() {
   return {1, category};
 }
 
-std::expected<std::string, std::error_code> read_regular_file(const std::filesystem::path& path,
-                                                              std::uint64_t max_bytes, Links links) {
+Expected<std::string, std::error_code> read_regular_file(const std::filesystem::path& path,
+                                                         std::uint64_t max_bytes, Links links) {
   const auto opened = open_regular_file(path, links);
   if (!opened) return std::unexpected(opened.error());
   const OpenFile fd(opened->fd);

@@ -6,13 +6,14 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "base/expected.hpp"
 
 namespace korvanta {
 
@@ -32,8 +33,8 @@ enum class Links : bool { follow, refuse };
 // so that a file that grows meanwhile is refused the same way: with std::errc::file_too_large
 // ("File too large"). Memory is bounded by max_bytes whatever the path names. Other failures are
 // the system's error of the open or the read.
-std::expected<std::string, std::error_code> read_regular_file(const std::filesystem::path& path,
-                                                              std::uint64_t max_bytes, Links links);
+Expected<std::string, std::error_code> read_regular_file(const std::filesystem::path& path,
+                                                         std::uint64_t max_bytes, Links links);
 
 // Why a file could not be read to its end: the step ("open" or "read") and the system's error.
 struct FileReadFailure {

@@ -133,7 +133,7 @@ std::optional<Identifier> parse_identifier(std::string_view text) {
   }
 }
 
-std::expected<Identifier, std::string> parse_identifier_reason(std::string_view text) {
+Expected<Identifier, std::string> parse_identifier_reason(std::string_view text) {
   if (auto id = parse_identifier(text)) return *id;
   return std::unexpected(refusal_reason(text));
 }
@@ -201,7 +201,7 @@ Identifier new_id() {
 }
 
 JsonResult<Identifier> JsonRead<Identifier>::read(JsonReader& in) {
-  return in.read_string_as("a formatted UUID string", [](std::string_view text) -> std::expected<Identifier, std::string> {
+  return in.read_string_as("a formatted UUID string", [](std::string_view text) -> Expected<Identifier, std::string> {
     auto id = parse_identifier_reason(text);
     if (!id) return std::unexpected("UUID parsing failed: " + id.error());
     return *id;

@@ -8,7 +8,6 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -16,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.hpp"
 #include "base/json.hpp"
 
 namespace korvanta {
@@ -39,7 +39,7 @@ std::array<char, 36> uuid_chars(const Identifier& id);
 // form "urn:uuid:…"; hexadecimal digits in either case. Any other text gives none.
 std::optional<Identifier> parse_identifier(std::string_view text);
 // The same, with the reason of a refusal ("invalid group count: expected 5, found 2").
-std::expected<Identifier, std::string> parse_identifier_reason(std::string_view text);
+Expected<Identifier, std::string> parse_identifier_reason(std::string_view text);
 
 // The generator behind `new_id`, with its clock and random source given (tests step the clock).
 // Monotonic by a 42-bit counter beside the millisecond (RFC 9562, section 6.2, method 1).

@@ -38,7 +38,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -51,6 +50,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/expected.hpp"
 
 // An absent optional value is written as null.
 template <class T>
@@ -85,7 +85,7 @@ struct JsonError {
 };
 
 template <class T>
-using JsonResult = std::expected<T, JsonError>;
+using JsonResult = Expected<T, JsonError>;
 
 inline CoreError serialization_error(const JsonError& error) { return error; }
 

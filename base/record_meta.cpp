@@ -1,17 +1,33 @@
 #include "base/record_meta.hpp"
 
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace korvanta {
 
 namespace {
 
+template <class T>
+struct MetaMember {
+  std::string_view key;
+  T& value;
+};
+
+// The six members in their order: every form of the metadata (both JSON values, the text, the
+// reader) is made from this one list.
+template <class Meta, class Use>
+decltype(auto) with_meta_members(Meta& meta, Use&& use) {
+  return std::forward<Use>(use)(MetaMember{"version", meta.version}, MetaMember{"created_at", meta.created_at},
+                                MetaMember{"updated_at", meta.updated_at}, MetaMember{"created_by", meta.created_by},
+                                MetaMember{"updated_by", meta.updated_by}, MetaMember{"archived_at", meta.archived_at});
+}
+
 template <class BasicJson>
 void write_meta(const RecordMeta& meta, BasicJson& object) {
-  object["version"] = meta.version;
-  object["created_at"] = meta.created_at;
-  object["updated_at"] = meta.updated_at;
-  object["created_by"] = meta.created_by;
-  object["updated_by"] = meta.updated_by;
-  object["archived_at"] = meta.archived_at;
+  with_meta_members(meta, [&object](const auto&... member) {
+    ((object[std::string(member.key)] = member.value), ...);
+  });
 }
 
 }  // namespace
@@ -24,26 +40,17 @@ void write_record_meta(const RecordMeta& meta, OrderedJson& object) { write_meta
 void write_record_meta(const RecordMeta& meta, Json& object) { write_meta(meta, object); }
 
 void append_record_meta(std::string& out, const RecordMeta& meta) {
-  out += ",\"version\":";
-  append_json(out, meta.version);
-  out += ",\"created_at\":";
-  append_json(out, meta.created_at);
-  out += ",\"updated_at\":";
-  append_json(out, meta.updated_at);
-  out += ",\"created_by\":";
-  append_json(out, meta.created_by);
-  out += ",\"updated_by\":";
-  append_json(out, meta.updated_by);
-  out += ",\"archived_at\":";
-  append_json(out, meta.archived_at);
+  with_meta_members(meta, [&out](const auto&... member) {
+    ((out += ",\"", out += member.key, out += "\":", append_json(out, member.value)), ...);
+  });
 }
 
 JsonResult<RecordMeta> parse_record_meta_flat(const JsonEntries& rest) {
   RecordMeta meta;
   JsonEntries entries = rest;
-  auto read = read_flat_fields(entries, {json_field("version", meta.version), json_field("created_at", meta.created_at),
-                                         json_field("updated_at", meta.updated_at), json_field("created_by", meta.created_by),
-                                         json_field("updated_by", meta.updated_by), json_field("archived_at", meta.archived_at)});
+  auto read = with_meta_members(meta, [&entries](const auto&... member) {
+    return read_flat_fields(entries, {json_field(member.key, member.value)...});
+  });
   if (!read) return std::unexpected(std::move(read).error());
   return meta;
 }

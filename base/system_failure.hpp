@@ -6,7 +6,7 @@
 // passed on as one.
 #pragma once
 
-#include <expected>
+#include "base/expected.hpp"
 #include <string>
 
 namespace korvanta {
@@ -17,6 +17,6 @@ struct SystemFailure {
 };
 
 template <class T>
-using SystemResult = std::expected<T, SystemFailure>;
+using SystemResult = Expected<T, SystemFailure>;
 
 }  // namespace korvanta

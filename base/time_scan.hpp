@@ -4,16 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <expected>
 #include <string_view>
 
 #include "base/date.hpp"
+#include "base/expected.hpp"
 
 namespace korvanta::time_scan {
 
 // At least `min` and at most `max` digits: fewer characters than `min` is TooShort, a non-digit
 // before `min` Invalid, a number beyond 64 bits OutOfRange.
-inline std::expected<std::int64_t, TimeParseError> digits(std::string_view& s, std::size_t min, std::size_t max) {
+inline Expected<std::int64_t, TimeParseError> digits(std::string_view& s, std::size_t min, std::size_t max) {
   if (s.size() < min) return std::unexpected(TimeParseError::TooShort);
   std::int64_t n = 0;
   std::size_t i = 0;
@@ -31,7 +31,7 @@ inline std::expected<std::int64_t, TimeParseError> digits(std::string_view& s, s
 }
 
 // The character `c`: none left is TooShort, another one Invalid.
-inline std::expected<void, TimeParseError> literal(std::string_view& s, char c) {
+inline Expected<void, TimeParseError> literal(std::string_view& s, char c) {
   if (s.empty()) return std::unexpected(TimeParseError::TooShort);
   if (s.front() != c) return std::unexpected(TimeParseError::Invalid);
   s.remove_prefix(1);

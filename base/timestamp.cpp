@@ -14,14 +14,14 @@ namespace {
 constexpr std::int64_t kMillisPerDay = 86'400'000;
 constexpr int kMaxOffsetSeconds = (23 * 60 + 59) * 60;
 
-using Parse = std::expected<void, TimeParseError>;
+using Parse = Expected<void, TimeParseError>;
 
 // A cursor over the text; each step mirrors one part of the RFC 3339 grammar.
 struct Scanner {
   std::string_view s;
 
   // Exactly `width` digits.
-  std::expected<int, TimeParseError> digits(std::size_t width) {
+  Expected<int, TimeParseError> digits(std::size_t width) {
     auto n = time_scan::digits(s, width, width);
     if (!n) return std::unexpected(n.error());
     return static_cast<int>(*n);
@@ -30,7 +30,7 @@ struct Scanner {
   Parse literal(char c) { return time_scan::literal(s, c); }
 
   // One to nine digits scaled to nanoseconds; further digits are skipped.
-  std::expected<std::int64_t, TimeParseError> nanoseconds() {
+  Expected<std::int64_t, TimeParseError> nanoseconds() {
     if (s.empty()) return std::unexpected(TimeParseError::TooShort);
     std::int64_t n = 0;
     std::size_t i = 0;
@@ -46,7 +46,7 @@ struct Scanner {
   }
 
   // "Z", "z", or a sign (also U+2212 MINUS SIGN), two hour digits, ":", two minute digits.
-  std::expected<int, TimeParseError> offset_seconds() {
+  Expected<int, TimeParseError> offset_seconds() {
     if (!s.empty() && (s.front() == 'Z' || s.front() == 'z')) {
       s.remove_prefix(1);
       return 0;
@@ -81,7 +81,7 @@ struct Scanner {
 };
 
 template <class T>
-std::expected<T, TimeParseError> in_range(std::expected<T, TimeParseError> value, T low, T high) {
+Expected<T, TimeParseError> in_range(Expected<T, TimeParseError> value, T low, T high) {
   if (value && (*value < low || *value > high)) return std::unexpected(TimeParseError::OutOfRange);
   return value;
 }
@@ -108,8 +108,6 @@ Date local_date(Timestamp at) {
   return make_date(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday))
       .value_or(timestamp_date(at));
 }
-
-Date local_today() { return local_date(now_millis()); }
 
 std::array<char, 24> timestamp_chars(Timestamp at) {
   std::int64_t millis = std::clamp(at.millis, kTimestampMin.millis, kTimestampMax.millis);
@@ -142,7 +140,7 @@ std::string fmt_timestamp(Timestamp at) {
 
 // The order of the checks decides which failure a bad text reports: each part is checked as it is
 // scanned, the existence of the day only after the whole text has been read.
-std::expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text) {
+Expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text) {
   if (text.size() < 19) return std::unexpected(TimeParseError::TooShort);
   Scanner in{text};
   auto year = in.digits(4);
@@ -184,7 +182,7 @@ std::expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view t
   return Timestamp{millis};
 }
 
-std::expected<Timestamp, std::string> parse_timestamp(std::string_view text) {
+Expected<Timestamp, std::string> parse_timestamp(std::string_view text) {
   auto at = parse_timestamp_kind(text);
   if (!at) return std::unexpected(std::string(time_parse_error_text(at.error())));
   return *at;

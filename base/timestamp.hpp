@@ -8,11 +8,11 @@
 #include <array>
 #include <compare>
 #include <cstdint>
-#include <expected>
 #include <string>
 #include <string_view>
 
 #include "base/date.hpp"
+#include "base/expected.hpp"
 #include "base/json.hpp"
 
 namespace korvanta {
@@ -39,8 +39,6 @@ void set_clock(Timestamp at);
 
 // The calendar date of the instant in the local time zone (TZ; UTC when unset or unknown).
 Date local_date(Timestamp at);
-// Today on the clock above, in the local time zone.
-Date local_today();
 
 // The 24-character text form. An instant outside the years 0000 to 9999 (which no reader produces)
 // is written as the nearest end of that range, so the text keeps its width.
@@ -51,8 +49,8 @@ std::array<char, 24> timestamp_chars(Timestamp at);
 // digits (cut down to milliseconds), and "Z", "z" or a "+HH:MM"/"-HH:MM" offset. The error is one
 // of the texts of `time_parse_error_text`; an instant outside the years 0000 to 9999 (in UTC) is
 // "input is out of range".
-std::expected<Timestamp, std::string> parse_timestamp(std::string_view text);
-std::expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text);
+Expected<Timestamp, std::string> parse_timestamp(std::string_view text);
+Expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text);
 
 // The UTC calendar date of the instant.
 Date timestamp_date(Timestamp at);

@@ -52,7 +52,7 @@ namespace seed = core::accounting::testing;
 constexpr int kCustomers = 1000;
 
 template <class T>
-T must(std::expected<T, CoreError> result) {
+T must(Expected<T, CoreError> result) {
   if (!result) throw std::runtime_error(result.error().message());
   return std::move(*result);
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/not_found.hpp"
+#include "base/enum_table.hpp"
 #include "base/timestamp.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/services/helpers.hpp"
@@ -24,9 +25,9 @@ namespace {
 
 using store::CaseDocumentKind;
 
-constexpr std::array<std::string_view, 9> kKindLabels{
+constexpr auto kKindLabels = text_table<CaseDocumentKind>(
     "Kostenvoranschlag", "Reparaturauftrag",   "Rechnung",          "Stornorechnung", "Fotobericht",
-    "Abnahmebestätigung", "Übergabeprotokoll", "Mahnung",           "Datei"};
+    "Abnahmebestätigung", "Übergabeprotokoll", "Mahnung",           "Datei");
 
 bool is_alphanumeric(UChar32 cp) {
   if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;

@@ -23,7 +23,7 @@ SystemResult<std::filesystem::path> AppHandle::resource_folder() {
   return executable.parent_path();
 }
 
-std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_file(
+Expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_file(
     std::optional<std::string> title, std::vector<FileFilter> filters) {
   FileDialog dialog;
   dialog.title = std::move(title);
@@ -41,7 +41,7 @@ DialogChoice AppHandle::choose_files(std::optional<std::string> title, std::vect
   return chosen;
 }
 
-std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_save_path(
+Expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_save_path(
     std::optional<std::string> title, std::string proposed_name, std::vector<FileFilter> filters) {
   FileDialog dialog;
   dialog.kind = FileDialogKind::Save;
@@ -51,7 +51,7 @@ std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::cho
   return choose_one(std::move(dialog));
 }
 
-std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_folder(
+Expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_folder(
     std::optional<std::string> title) {
   FileDialog dialog;
   dialog.kind = FileDialogKind::Folder;
@@ -60,13 +60,13 @@ std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::cho
 }
 
 // A dialog of one choice never answers more than one path, whatever stands behind it.
-std::expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_one(FileDialog dialog) {
+Expected<std::optional<std::filesystem::path>, CommandError> AppHandle::choose_one(FileDialog dialog) {
   auto chosen = show_file_dialog(dialog);
   if (!chosen || chosen->empty()) return std::nullopt;
   return local_file_path(chosen->front());
 }
 
-std::expected<std::filesystem::path, CommandError> local_file_path(std::string_view uri) {
+Expected<std::filesystem::path, CommandError> local_file_path(std::string_view uri) {
   const std::string text(uri);
   gchar* host = nullptr;
   GText name(g_filename_from_uri(text.c_str(), &host, nullptr));

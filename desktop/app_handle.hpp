@@ -3,7 +3,6 @@
 // by the command that first needs it.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "base/system_failure.hpp"
+#include "base/expected.hpp"
 #include "desktop/command_error.hpp"
 #include "desktop/file_dialog.hpp"
 
@@ -39,24 +39,24 @@ class AppHandle {
   // The file dialogs, each answering none when the user cancelled. They wait for the user, so only
   // asynchronous commands call them, and never with a StoreGuard alive: every other command would
   // wait for the store meanwhile. A choice that is no local file is local_file_path's refusal.
-  std::expected<std::optional<std::filesystem::path>, CommandError> choose_file(std::optional<std::string> title,
-                                                                                std::vector<FileFilter> filters);
+  Expected<std::optional<std::filesystem::path>, CommandError> choose_file(std::optional<std::string> title,
+                                                                           std::vector<FileFilter> filters);
   // The entries as chosen, not yet turned into paths: an import turns each in its turn, so the
   // files before an entry that is no local file are handled all the same.
   DialogChoice choose_files(std::optional<std::string> title, std::vector<FileFilter> filters);
-  std::expected<std::optional<std::filesystem::path>, CommandError> choose_save_path(std::optional<std::string> title,
-                                                                                     std::string proposed_name,
-                                                                                     std::vector<FileFilter> filters);
-  std::expected<std::optional<std::filesystem::path>, CommandError> choose_folder(std::optional<std::string> title);
+  Expected<std::optional<std::filesystem::path>, CommandError> choose_save_path(std::optional<std::string> title,
+                                                                                std::string proposed_name,
+                                                                                std::vector<FileFilter> filters);
+  Expected<std::optional<std::filesystem::path>, CommandError> choose_folder(std::optional<std::string> title);
 
  private:
-  std::expected<std::optional<std::filesystem::path>, CommandError> choose_one(FileDialog dialog);
+  Expected<std::optional<std::filesystem::path>, CommandError> choose_one(FileDialog dialog);
 };
 
 // The local file a chosen entry names: a file:// URI without a host or with "localhost". Anything
 // else (another scheme, another host, a URI that does not decode to a path) is {io,
 // "invalid_path", "URL is not a valid path"}.
-std::expected<std::filesystem::path, CommandError> local_file_path(std::string_view uri);
+Expected<std::filesystem::path, CommandError> local_file_path(std::string_view uri);
 
 // The file:// URI of an absolute path, as the desktop's dialogs name a local file; every byte of
 // the name survives the way back through local_file_path.

@@ -11,7 +11,7 @@ namespace {
 
 // Reads one value of a kind with the JSON reader, whose messages are the refusal reasons.
 template <class T, class Read>
-std::expected<T, std::string> read_kind(const Json& value, Read&& read) {
+Expected<T, std::string> read_kind(const Json& value, Read&& read) {
   JsonReader in(value);
   auto result = std::invoke(std::forward<Read>(read), in);
   if (!result) return std::unexpected(result.error().text());
@@ -106,7 +106,7 @@ Taken<Date> Arguments::date(std::string_view key) const {
   return take<Date>(key, *value, [](JsonReader& in) { return in.read_string_as("a formatted date string", parse_date); });
 }
 
-std::expected<Identifier, CommandError> parse_id(std::string_view text) {
+Expected<Identifier, CommandError> parse_id(std::string_view text) {
   if (auto id = parse_identifier(text)) return *id;
   return std::unexpected(
       command_error(CommandErrorKind::Validation, "invalid_id", fmt::format("invalid id {}", quoted_input(text))));

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "base/error.hpp"
 #include "base/date.hpp"
+#include "base/expected.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "desktop/command_error.hpp"
@@ -31,7 +31,7 @@ struct ArgumentError {
 };
 
 template <class T>
-using Taken = std::expected<T, ArgumentError>;
+using Taken = Expected<T, ArgumentError>;
 
 // What a payload reader yields, whether it reads from a JsonReader or from a Json value.
 template <class Reader>
@@ -114,6 +114,6 @@ class Arguments {
 
 // The identifier of an identifier argument, which travels as text: any of the four standard UUID
 // forms, else {validation, "invalid_id", "invalid id {text}"} with the text exactly as sent.
-std::expected<Identifier, CommandError> parse_id(std::string_view text);
+Expected<Identifier, CommandError> parse_id(std::string_view text);
 
 }  // namespace korvanta::desktop

@@ -23,7 +23,7 @@ Rejection Rejection::text(std::string_view message) {
   return rejection;
 }
 
-std::expected<AppState*, Rejection> Call::state() const {
+Expected<AppState*, Rejection> Call::state() const {
   if (state_ == nullptr) {
     return std::unexpected(Rejection::text(fmt::format(
         "state not managed for field `state` on command `{}`: the application state must be registered "

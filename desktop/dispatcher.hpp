@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <expected>
 #include <functional>
 #include <source_location>
 #include <string>
@@ -21,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/expected.hpp"
 #include "desktop/arguments.hpp"
 #include "desktop/command_error.hpp"
 
@@ -54,7 +54,7 @@ struct Rejection {
 using Answer = std::variant<JsonAnswer, BytesAnswer, Rejection>;
 using Responder = std::move_only_function<void(Answer)>;
 // Takes a request's body apart (parses its JSON, copies its bytes), or answers why it cannot.
-using BodyReader = std::move_only_function<std::expected<Body, Rejection>()>;
+using BodyReader = std::move_only_function<Expected<Body, Rejection>()>;
 
 class Dispatcher {
  public:
@@ -90,9 +90,9 @@ Rejection panic_rejection(std::string_view subject, std::exception_ptr exception
 // the page's body), and answers what it throws with panic_rejection: an allocation failure while
 // a huge request is parsed ends that request, not the process.
 template <class Read>
-auto read_request(std::string_view subject, Read&& read) -> std::expected<std::invoke_result_t<Read>, Rejection> {
+auto read_request(std::string_view subject, Read&& read) -> Expected<std::invoke_result_t<Read>, Rejection> {
   try {
-    return std::expected<std::invoke_result_t<Read>, Rejection>(std::in_place, std::forward<Read>(read)());
+    return Expected<std::invoke_result_t<Read>, Rejection>(std::in_place, std::forward<Read>(read)());
   } catch (...) {
     return std::unexpected(panic_rejection(subject, std::current_exception(), std::source_location::current()));
   }

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace korvanta::desktop;
+using korvanta::Expected;
 
 // The window's services as the commands see them.
 class WindowAppHandle final : public AppHandle {
@@ -48,8 +49,8 @@ struct CommandLayer {
   Dispatcher dispatcher;
 };
 
-std::expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& services,
-                                                     std::optional<UpdateServiceConfig> updates) {
+Expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& services,
+                                                std::optional<UpdateServiceConfig> updates) {
   auto state = setup_app(StartupOptions{}, std::make_unique<LibsecretStore>());
   if (!state) return std::unexpected(state.error());
   (*state)->configure_update_service(std::move(updates));

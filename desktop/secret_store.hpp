@@ -3,7 +3,6 @@
 // service name; the implementations hold no data of their own beyond the in-memory one for tests.
 #pragma once
 
-#include <expected>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <string_view>
 
 #include "base/system_failure.hpp"
+#include "base/expected.hpp"
 
 namespace korvanta::desktop {
 

@@ -12,7 +12,7 @@ namespace korvanta::desktop {
 
 namespace fs = std::filesystem;
 
-std::expected<fs::path, std::string> resolve_data_folder(const StartupOptions& options) {
+Expected<fs::path, std::string> resolve_data_folder(const StartupOptions& options) {
   if (options.data_dir) {
     std::error_code ec;
     fs::path folder = fs::absolute(*options.data_dir, ec);
@@ -26,7 +26,7 @@ std::expected<fs::path, std::string> resolve_data_folder(const StartupOptions& o
 
 std::string start_banner() { return fmt::format("{} {} started ({} {})", product_name, app_version, os_name, arch_name); }
 
-std::expected<std::unique_ptr<AppState>, std::string> setup_app(const StartupOptions& options,
+Expected<std::unique_ptr<AppState>, std::string> setup_app(const StartupOptions& options,
                                                                std::unique_ptr<SecretStore> secrets,
                                                                std::unique_ptr<mail::MailTransport> mail) {
   const fs::path data = TRY(resolve_data_folder(options));

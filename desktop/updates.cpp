@@ -26,7 +26,7 @@ CommandError update_failed(std::string text) {
 }
 
 // The check both commands start with; nothing of it is kept between commands.
-std::expected<std::optional<updater::UpdateOffer>, CommandError> ask_update_service(const AppState& state) {
+Expected<std::optional<updater::UpdateOffer>, CommandError> ask_update_service(const AppState& state) {
   const auto& config = state.update_service();
   if (!config) return std::unexpected(command_error(CommandErrorKind::Update, "update_failed", "updates are not configured"));
   auto offer = updater::check_release(updater::HttpsClient(config->service.ca_file), config->service, this_platform);
@@ -67,7 +67,7 @@ std::string update_info_text(const std::optional<UpdateInfo>& info) {
   return to_compact_text(value);
 }
 
-std::expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state) {
+Expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state) {
   auto offer = TRY(ask_update_service(state));
   if (!offer) return std::nullopt;
   return UpdateInfo{std::move(offer->version), offer->date, std::move(offer->notes)};
@@ -77,7 +77,7 @@ std::filesystem::path update_backup_folder(const AppState& state) {
   return state.database_path().parent_path() / "backups" / "vor-update";
 }
 
-std::expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
+Expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
   auto offer = TRY(ask_update_service(state));
   if (!offer) return std::unexpected(command_error(CommandErrorKind::Update, "no_update", "no update available"));
   const UpdateServiceConfig& config = *state.update_service();

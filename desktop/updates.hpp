@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/expected.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_error.hpp"
@@ -35,7 +35,7 @@ struct UpdateInfo {
 std::string update_info_text(const std::optional<UpdateInfo>& info);
 
 // None when nothing newer is offered.
-std::expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state);
+Expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state);
 
 // The pre-update backups, in the data folder beside the database.
 std::filesystem::path update_backup_folder(const AppState& state);
@@ -46,6 +46,6 @@ std::filesystem::path update_backup_folder(const AppState& state);
 // downloaded, total} for the backup, every chunk and the install. Comes back only with the reason
 // it could not (the database reopened when it was already closed), or from an installer that only
 // stands in for one.
-std::expected<void, CommandError> update_install(AppState& state, AppHandle& app);
+Expected<void, CommandError> update_install(AppState& state, AppHandle& app);
 
 }  // namespace korvanta::desktop

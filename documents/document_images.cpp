@@ -162,7 +162,9 @@ cairo_surface_t* pixel_surface(const images::Image& image) {
 
 }  // namespace
 
-void prepare_logo(const std::string& bytes) { (void)decoded_logo(bytes); }
+void prepare_logo(const std::string& bytes) {
+  ignore_failure(decoded_logo(bytes), "a logo that does not decode is reported by the documents that print it");
+}
 
 void forget_decoded_logos() { kept_logos().clear(); }
 

@@ -7,12 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 
 #include <fmt/format.h>
 
 #include "base/app_folders.hpp"
 #include "base/file_blocks.hpp"
+#include "base/os_error.hpp"
 #include "base/sha256.hpp"
 
 namespace korvanta::documents {
@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errno_text(int error) { return std::generic_category().message(error); }
-
 // Anything else in the font's place (a FIFO, a link, a longer file) is written over.
 bool holds_bytes(const fs::path& path, const EmbeddedFont& font) {
   auto bytes = read_regular_file(path, font.bytes.size(), Links::refuse);
@@ -30,15 +28,15 @@ bool holds_bytes(const fs::path& path, const EmbeddedFont& font) {
 }
 
 // A temporary file of its own in the folder, synced and renamed over `path`.
-std::expected<void, std::string> write_file(const fs::path& path, std::span<const unsigned char> bytes) {
+Expected<void, std::string> write_file(const fs::path& path, std::span<const unsigned char> bytes) {
   std::string temp = path.string() + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return std::unexpected(fmt::format("cannot create {}: {}", temp, errno_text(errno)));
+  if (fd < 0) return std::unexpected(fmt::format("cannot create {}: {}", temp, os_error_text(errno)));
   auto fail = [&](std::string_view step) {
     int error = errno;
     close(fd);
     unlink(temp.c_str());
-    return std::unexpected(fmt::format("cannot {} {}: {}", step, temp, errno_text(error)));
+    return std::unexpected(fmt::format("cannot {} {}: {}", step, temp, os_error_text(error)));
   };
   for (std::size_t done = 0; done < bytes.size();) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -49,12 +47,12 @@ std::expected<void, std::string> write_file(const fs::path& path, std::span<cons
   if (fchmod(fd, 0644) != 0 || fsync(fd) != 0) return fail("sync");
   if (close(fd) != 0) {
     unlink(temp.c_str());
-    return std::unexpected(fmt::format("cannot close {}: {}", temp, errno_text(errno)));
+    return std::unexpected(fmt::format("cannot close {}: {}", temp, os_error_text(errno)));
   }
   if (rename(temp.c_str(), path.c_str()) != 0) {
     int error = errno;
     unlink(temp.c_str());
-    return std::unexpected(fmt::format("cannot rename {}: {}", temp, errno_text(error)));
+    return std::unexpected(fmt::format("cannot rename {}: {}", temp, os_error_text(error)));
   }
   return {};
 }
@@ -66,7 +64,7 @@ struct FontConfigSlot {
 
 }  // namespace
 
-std::expected<std::vector<fs::path>, std::string> write_font_files(const fs::path& folder) {
+Expected<std::vector<fs::path>, std::string> write_font_files(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return std::unexpected(fmt::format("cannot create {}: {}", folder.string(), ec.message()));
@@ -81,7 +79,7 @@ std::expected<std::vector<fs::path>, std::string> write_font_files(const fs::pat
   return paths;
 }
 
-std::expected<FcConfig*, std::string> document_font_config() {
+Expected<FcConfig*, std::string> document_font_config() {
   static FontConfigSlot slot;
   std::lock_guard lock(slot.mutex);
   if (slot.config != nullptr) return slot.config;

@@ -78,7 +78,7 @@ void keep_printed_logo(std::string_view sha256, images::Size box, const images::
   std::string bytes = fmt::format("{}{} {} {} {}\n", kMagic, image.width, image.height, image.channels(),
                                   sha256_hex(pixels));
   bytes.append(pixels);
-  (void)store::write_stored_file(*file, bytes);
+  ignore_failure(store::write_stored_file(*file, bytes), "a logo the cache cannot keep is scaled again when next printed");
 }
 
 }  // namespace korvanta::documents

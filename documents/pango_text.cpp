@@ -92,7 +92,7 @@ namespace {
 // anew. Ten invoice pages shape fewer than a thousand distinct texts.
 constexpr std::size_t kKeptTexts = 4096;
 
-std::expected<PangoFontMap*, std::string> make_font_map() {
+Expected<PangoFontMap*, std::string> make_font_map() {
   auto config = document_font_config();
   if (!config) return std::unexpected(config.error());
   PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -118,7 +118,7 @@ PangoContext* make_context(PangoFontMap* map) {
 
 }  // namespace
 
-std::expected<PangoShaper::ThreadState*, std::string> PangoShaper::thread_state() {
+Expected<PangoShaper::ThreadState*, std::string> PangoShaper::thread_state() {
   thread_local ThreadState state;
   if (state.map == nullptr) {
     auto map = make_font_map();
@@ -129,13 +129,13 @@ std::expected<PangoShaper::ThreadState*, std::string> PangoShaper::thread_state(
   return &state;
 }
 
-std::expected<PangoFontMap*, std::string> thread_font_map() {
+Expected<PangoFontMap*, std::string> thread_font_map() {
   auto state = PangoShaper::thread_state();
   if (!state) return std::unexpected(state.error());
   return (*state)->map;
 }
 
-std::expected<std::unique_ptr<PangoShaper>, std::string> PangoShaper::for_this_thread() {
+Expected<std::unique_ptr<PangoShaper>, std::string> PangoShaper::for_this_thread() {
   auto state = thread_state();
   if (!state) return std::unexpected(state.error());
   return std::unique_ptr<PangoShaper>(new PangoShaper(**state));

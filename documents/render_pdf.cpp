@@ -110,7 +110,7 @@ std::string RenderError::message() const {
   return text;
 }
 
-std::expected<std::string, RenderError> render_pdf(const DocumentData& data, std::span<const DocumentAsset> assets) {
+Expected<std::string, RenderError> render_pdf(const DocumentData& data, std::span<const DocumentAsset> assets) {
   DocumentImages images(assets);
   if (auto findings = check_record(data, images); !findings.empty()) {
     return std::unexpected(layout_failure(joined(findings)));

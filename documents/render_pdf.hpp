@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/expected.hpp"
 #include "documents/document_data.hpp"
 
 namespace korvanta::documents {
@@ -40,6 +40,6 @@ struct RenderError {
 // Refuses, with every finding at once: an image path no asset carries, an image that does not
 // decode, a bar whose share is not finite. Of two assets with one path the first counts; the path
 // "/data.json" never names an image.
-std::expected<std::string, RenderError> render_pdf(const DocumentData& data, std::span<const DocumentAsset> assets);
+Expected<std::string, RenderError> render_pdf(const DocumentData& data, std::span<const DocumentAsset> assets);
 
 }  // namespace korvanta::documents

@@ -7,13 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/date.hpp"
 #include "base/error.hpp"
+#include "base/expected.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/record_meta.hpp"
@@ -54,7 +54,7 @@ struct ColumnError {
 };
 
 template <class T>
-using ColumnResult = std::expected<T, ColumnError>;
+using ColumnResult = Expected<T, ColumnError>;
 
 // The cause of a stored text that names no value of its enumeration: "{column}={stored}".
 struct InvalidValue {

@@ -5,23 +5,24 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
+
+#include "base/os_error.hpp"
 
 namespace korvanta::store {
 
 namespace {
 
 // Opens `path` with `flags` and locks it exclusively without waiting; the descriptor, or the error.
-std::expected<int, LockError> open_locked(const char* path, int flags) {
+Expected<int, LockError> open_locked(const char* path, int flags) {
   const int fd = ::open(path, flags, 0644);
-  if (fd < 0) return std::unexpected(LockError{LockFailure::Failed, std::strerror(errno)});
+  if (fd < 0) return std::unexpected(LockError{LockFailure::Failed, os_error_text(errno)});
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
     ::close(fd);
-    if (error == EWOULDBLOCK) return std::unexpected(LockError{LockFailure::InUse, std::strerror(error)});
-    return std::unexpected(LockError{LockFailure::Failed, std::strerror(error)});
+    if (error == EWOULDBLOCK) return std::unexpected(LockError{LockFailure::InUse, os_error_text(error)});
+    return std::unexpected(LockError{LockFailure::Failed, os_error_text(error)});
   }
   return fd;
 }
@@ -53,7 +54,7 @@ std::filesystem::path lock_path_for(const std::filesystem::path& database_path) 
   return path;
 }
 
-std::expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path) {
+Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path) {
   auto file = open_locked(lock_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC);
   if (!file) return std::unexpected(std::move(file).error());
   std::filesystem::path folder = lock_path.parent_path();

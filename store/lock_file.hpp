@@ -7,9 +7,10 @@
 // stays the same folder, and its lock keeps the second process out all the same.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
+
+#include "base/expected.hpp"
 
 namespace korvanta::store {
 
@@ -29,7 +30,7 @@ class LockFile {
   ~LockFile();
 
  private:
-  friend std::expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
+  friend Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
   LockFile(int file_fd, int folder_fd) : file_fd_(file_fd), folder_fd_(folder_fd) {}
   void release() noexcept;
   int file_fd_ = -1;
@@ -42,6 +43,6 @@ std::filesystem::path lock_path_for(const std::filesystem::path& database_path);
 // Opens (creating, never truncating) and locks the file, then its folder, exclusively without
 // waiting; either one held elsewhere is InUse. flock, not fcntl: a process loses fcntl locks when
 // it closes any descriptor of the file.
-std::expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
+Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
 
 }  // namespace korvanta::store

@@ -84,9 +84,10 @@ Result<void> apply(Database& db, const Migration& migration) {
     TRY(record_applied(db, migration));
     return db.exec("COMMIT");
   }();
-  // After a failed script, insert or COMMIT nothing of this migration may stay behind; a failing
-  // ROLLBACK leaves nothing more to do.
-  if (sqlite3_get_autocommit(db.handle()) == 0) (void)db.exec("ROLLBACK");
+  // After a failed script, insert or COMMIT nothing of this migration may stay behind.
+  if (sqlite3_get_autocommit(db.handle()) == 0) {
+    ignore_failure(db.exec("ROLLBACK"), "a failing ROLLBACK leaves nothing more to do; the script's error is the answer");
+  }
   return applied;
 }
 

@@ -295,7 +295,7 @@ bool Database::leave_transaction() noexcept {
     sqlite3_reset(stmt);
   }
   if (sqlite3_get_autocommit(db_) != 0) return true;
-  (void)exec("ROLLBACK");
+  ignore_failure(exec("ROLLBACK"), "the connection's state after it is the answer");
   return sqlite3_get_autocommit(db_) != 0;
 }
 

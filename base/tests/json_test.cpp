@@ -429,7 +429,7 @@ TEST(JsonReader, SequencesAndMaps) {
 
 TEST(JsonReader, ConversionRefusalsArePlacedAfterTheString) {
   auto read = [](JsonReader& in) {
-    return in.read_string_as("a code", [](std::string_view text) -> std::expected<int, std::string> {
+    return in.read_string_as("a code", [](std::string_view text) -> Expected<int, std::string> {
       if (text == "ok") return 1;
       return std::unexpected("no such code: " + std::string(text));
     });

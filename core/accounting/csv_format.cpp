@@ -13,7 +13,7 @@ std::string_view key_of(E value, const std::array<std::string_view, N>& keys) {
 
 JsonField character_field(std::string_view name, std::string& target) {
   return json_field_with(name, JsonPresence::required, [&target](JsonReader& in) -> JsonResult<void> {
-    target = TRY(in.read_string_as("a character", [](std::string_view text) -> std::expected<std::string, std::string> {
+    target = TRY(in.read_string_as("a character", [](std::string_view text) -> Expected<std::string, std::string> {
       if (char_count(text) != 1) {
         return std::unexpected("invalid value: " + json_found::string(text) + ", expected a character");
       }

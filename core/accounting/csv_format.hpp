@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/enum_table.hpp"
 #include "base/json.hpp"
 
 namespace korvanta::core::accounting {
@@ -18,10 +19,10 @@ inline constexpr std::string_view kCsvFormatKey = "accounting.csv_format";
 
 // Declaration order is the order of the key tables; do not reorder.
 enum class DateFormat : std::uint8_t { german, iso };
-inline constexpr std::array<std::string_view, 2> kDateFormatKeys{"german", "iso"};
+inline constexpr auto kDateFormatKeys = key_table<DateFormat>("german", "iso");
 
 enum class CsvEncoding : std::uint8_t { utf8_bom, utf8 };
-inline constexpr std::array<std::string_view, 2> kCsvEncodingKeys{"utf8_bom", "utf8"};
+inline constexpr auto kCsvEncodingKeys = key_table<CsvEncoding>("utf8_bom", "utf8");
 
 enum class CsvColumn : std::uint8_t {
   record_type,
@@ -50,22 +51,20 @@ enum class CsvColumn : std::uint8_t {
   source_id,
 };
 
-inline constexpr std::array<std::string_view, 24> kCsvColumnKeys{
+inline constexpr auto kCsvColumnKeys = key_table<CsvColumn>(
     "record_type",     "document_number",  "document_date",       "service_date",      "due_date",
     "customer_id",     "customer_name",    "customer_vat_id",     "job_number",        "description",
     "tax_code",        "tax_rate",         "net",                 "tax",               "gross",
     "currency",        "revenue_account",  "receivables_account", "payment_date",      "payment_method",
-    "payment_reference", "payment_account", "corrects_document_number", "source_id",
-};
+    "payment_reference", "payment_account", "corrects_document_number", "source_id");
 
 // The header line's labels: fixed German texts whatever the interface language.
-inline constexpr std::array<std::string_view, 24> kCsvColumnLabels{
+inline constexpr auto kCsvColumnLabels = text_table<CsvColumn>(
     "Belegart",        "Belegnummer",      "Belegdatum",      "Leistungsdatum",   "Fälligkeit",
     "Kunden-ID",       "Kunde",            "USt-IdNr. Kunde", "Auftragsnummer",   "Beschreibung",
     "Steuerschlüssel", "Steuersatz %",     "Netto",           "Steuer",           "Brutto",
     "Währung",         "Erlöskonto",       "Forderungskonto", "Zahlungsdatum",    "Zahlungsart",
-    "Zahlungsreferenz", "Zahlungskonto",   "Storniert Beleg", "Quell-ID",
-};
+    "Zahlungsreferenz", "Zahlungskonto",   "Storniert Beleg", "Quell-ID");
 
 inline std::string_view csv_column_label(CsvColumn column) { return kCsvColumnLabels[static_cast<std::size_t>(column)]; }
 

@@ -18,6 +18,7 @@
 
 #include "base/date.hpp"
 #include "base/decimal.hpp"
+#include "base/enum_table.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
@@ -46,7 +47,7 @@ struct ExportRequest {
 FieldErrors validate_export_period(const ExportRequest& request);
 
 enum class SourceType : std::uint8_t { issued_document, payment };
-inline constexpr std::array<std::string_view, 2> kSourceTypeKeys{"issued_document", "payment"};
+inline constexpr auto kSourceTypeKeys = key_table<SourceType>("issued_document", "payment");
 
 struct SourceRef {
   SourceType source_type = SourceType::issued_document;

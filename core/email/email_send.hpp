@@ -31,7 +31,6 @@
 //      one message however many workers run its retries at once (unless the recording failed).
 #pragma once
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,6 +38,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/expected.hpp"
 #include "base/identifier.hpp"
 #include "core/email/email_message.hpp"
 #include "core/email/email_services.hpp"
@@ -51,7 +51,7 @@
 namespace korvanta::core {
 
 template <class Shell, class T>
-using ShellResult = std::expected<T, typename Shell::Error>;
+using ShellResult = Expected<T, typename Shell::Error>;
 
 // What sending needs of the account; it lives only while one command runs.
 struct MailAccount {

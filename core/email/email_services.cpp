@@ -46,9 +46,9 @@ Result<EmailSetup> read_email_setup(store::Store& store, const Identifier& organ
 
 std::string email_setup_text(const EmailSetup& setup) {
   OrderedJson effective = OrderedJson::array();
-  for (auto kind : store::kCaseDocumentKinds) {
+  for (auto kind : all_enumerators<store::CaseDocumentKind>) {
     effective.push_back(OrderedJson::array(
-        {store::case_document_kind_key(kind), OrderedJson(effective_email_template(setup.templates.value, kind))}));
+        {store::key_of(kind), OrderedJson(effective_email_template(setup.templates.value, kind))}));
   }
   OrderedJson placeholders = OrderedJson::array();
   for (const auto& p : kEmailPlaceholders) placeholders.push_back(OrderedJson::array({p.placeholder, p.description}));

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "store/records/enum_keys.hpp"
@@ -27,7 +28,7 @@ enum class SmtpSecurity : std::uint8_t {
   tls,        // TLS from the first byte
 };
 
-inline constexpr std::array<std::string_view, 2> kSmtpSecurityKeys{"start_tls", "tls"};
+inline constexpr auto kSmtpSecurityKeys = key_table<SmtpSecurity>("start_tls", "tls");
 
 // JSON: the five first keys required, from_name and reply_to missing or null for none, a missing
 // bcc_self false; written with all eight keys in declaration order.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
@@ -19,8 +20,8 @@ namespace korvanta::core::invoice {
 
 // The order is the order of the key table; do not reorder.
 enum class PaymentState : std::uint8_t { open, partially_paid, paid, overpaid, cancelled };
-inline constexpr std::array<std::string_view, 5> kPaymentStateKeys = {"open", "partially_paid", "paid", "overpaid",
-                                                                      "cancelled"};
+inline constexpr auto kPaymentStateKeys = key_table<PaymentState>("open", "partially_paid", "paid", "overpaid",
+                                                                      "cancelled");
 inline std::string_view payment_state_key(PaymentState state) {
   return kPaymentStateKeys[static_cast<std::size_t>(state)];
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/date.hpp"
+#include "base/enum_table.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
@@ -40,7 +41,7 @@ struct InvoiceDraftData {
 
 // The order is the order of the key table; do not reorder.
 enum class DraftStatus : std::uint8_t { open, issued };
-inline constexpr std::array<std::string_view, 2> kDraftStatusKeys = {"open", "issued"};
+inline constexpr auto kDraftStatusKeys = key_table<DraftStatus>("open", "issued");
 
 }  // namespace korvanta::core::invoice
 

@@ -11,6 +11,7 @@
 
 #include "base/decimal.hpp"
 #include "base/decimal_json.hpp"
+#include "base/enum_table.hpp"
 #include "base/json.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
@@ -22,8 +23,8 @@ namespace korvanta::core::invoice {
 enum class TaxTreatment : std::uint8_t { taxable, reverse_charge, exempt };
 enum class TaxRounding : std::uint8_t { per_tax_code_total, per_line };
 
-inline constexpr std::array<std::string_view, 3> kTaxTreatmentKeys = {"taxable", "reverse_charge", "exempt"};
-inline constexpr std::array<std::string_view, 2> kTaxRoundingKeys = {"per_tax_code_total", "per_line"};
+inline constexpr auto kTaxTreatmentKeys = key_table<TaxTreatment>("taxable", "reverse_charge", "exempt");
+inline constexpr auto kTaxRoundingKeys = key_table<TaxRounding>("per_tax_code_total", "per_line");
 
 
 struct TaxCode {

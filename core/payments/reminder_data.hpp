@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/date.hpp"
+#include "base/enum_table.hpp"
 #include "base/money.hpp"
 #include "store/records/enum_keys.hpp"
 
@@ -20,16 +21,13 @@ namespace korvanta::core::payments {
 // The dunning levels in their order; there is none after the second.
 enum class ReminderLevel : std::uint8_t { reminder, first, second };
 
-inline constexpr std::array<std::string_view, 3> kReminderLevelKeys{"reminder", "first", "second"};
+inline constexpr auto kReminderLevelKeys = key_table<ReminderLevel>("reminder", "first", "second");
 // The level's German name: the letter's title and its case document's.
-inline constexpr std::array<std::string_view, 3> kReminderLevelTitles{"Zahlungserinnerung", "1. Mahnung", "2. Mahnung"};
+inline constexpr auto kReminderLevelTitles = text_table<ReminderLevel>("Zahlungserinnerung", "1. Mahnung", "2. Mahnung");
 
 constexpr std::string_view reminder_level_key(ReminderLevel level) { return store::enum_key(kReminderLevelKeys, level); }
 constexpr std::string_view reminder_level_title(ReminderLevel level) {
   return store::enum_key(kReminderLevelTitles, level);
-}
-constexpr std::optional<ReminderLevel> parse_reminder_level(std::string_view text) {
-  return store::enum_from_key<ReminderLevel>(kReminderLevelKeys, text);
 }
 
 // The highest of the levels sent on an invoice, none before the first letter. The levels follow

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/decimal.hpp"
+#include "base/enum_table.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/panel.hpp"
@@ -23,10 +24,10 @@ enum class PaintKind : std::uint8_t { new_part, repair, surface, blend, spot_rep
 // Names the hourly price of the same name in `Rates`.
 enum class RateKind : std::uint8_t { general_pdr, labour, paint, extra_work };
 
-inline constexpr std::array<std::string_view, 4> kItemSectionKeys = {"labour", "paint", "parts", "extras"};
-inline constexpr std::array<std::string_view, 6> kPaintKindKeys = {"new_part", "repair",      "surface",
-                                                                   "blend",    "spot_repair", "other"};
-inline constexpr std::array<std::string_view, 4> kRateKindKeys = {"general_pdr", "labour", "paint", "extra_work"};
+inline constexpr auto kItemSectionKeys = key_table<ItemSection>("labour", "paint", "parts", "extras");
+inline constexpr auto kPaintKindKeys = key_table<PaintKind>("new_part", "repair",      "surface",
+                                                                   "blend",    "spot_repair", "other");
+inline constexpr auto kRateKindKeys = key_table<RateKind>("general_pdr", "labour", "paint", "extra_work");
 
 // Whether a section admits a rate kind: labour takes general_pdr and labour, paint takes paint,
 // extras take extra_work, parts none.

@@ -1,10 +1,12 @@
 #include "core/pdr/panel.hpp"
 
+#include "base/enum_table.hpp"
+
 namespace korvanta::core::pdr {
 
 namespace {
 
-constexpr std::array<std::string_view, kPanelCount> kPanelLabels = {
+constexpr auto kPanelLabels = text_table<Panel>(
     "Stoßfänger vorne",
     "Motorhaube",
     "Kotflügel vorne links",
@@ -23,8 +25,7 @@ constexpr std::array<std::string_view, kPanelCount> kPanelLabels = {
     "Seitenwand hinten links",
     "Seitenwand hinten rechts",
     "Heckklappe / Kofferraumdeckel",
-    "Stoßfänger hinten",
-};
+    "Stoßfänger hinten");
 
 }  // namespace
 

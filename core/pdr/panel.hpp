@@ -61,6 +61,9 @@ struct PanelEntry {
 // stands (or an array [tag, value]); it is written with `kind` first, then its one field.
 inline constexpr std::array<std::string_view, 2> kPricingKinds = {"price", "labour"};
 inline constexpr std::array<std::string_view, 2> kPricingFields = {"amount", "units"};
+static_assert(kPricingKinds.size() == std::variant_size_v<decltype(PanelPricing::choice)> &&
+                  kPricingFields.size() == kPricingKinds.size(),
+              "one tag and one field per way of pricing, in the variant's order");
 
 JsonResult<PanelPricing> read_panel_pricing(JsonReader& in);
 

@@ -10,6 +10,7 @@
 
 #include "base/decimal.hpp"
 #include "base/decimal_json.hpp"
+#include "base/enum_table.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
 #include "store/records/enum_keys.hpp"
@@ -21,7 +22,7 @@ namespace korvanta::core::pdr {
 // Declaration order is the order of the JSON reader's variant list; do not reorder.
 enum class LabourUnit : std::uint8_t { hours, aw10, aw12 };
 
-inline constexpr std::array<std::string_view, 3> kLabourUnitKeys = {"hours", "aw10", "aw12"};
+inline constexpr auto kLabourUnitKeys = key_table<LabourUnit>("hours", "aw10", "aw12");
 
 // The divisor that turns units times an hourly price into money.
 inline std::int64_t units_per_hour(LabourUnit unit) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
@@ -43,11 +44,10 @@ enum class EntityType : std::uint8_t {
   payment_reminder,
 };
 
-inline constexpr std::array<std::string_view, 14> kEntityTypeNames{
+inline constexpr auto kEntityTypeNames = key_table<EntityType>(
     "customer", "vehicle", "job", "setting", "invoice_draft", "issued_document", "payment",
     "accounting_export", "job_calculation", "attachment", "case_document", "email_message",
-    "employee", "payment_reminder",
-};
+    "employee", "payment_reminder");
 
 constexpr std::string_view entity_type_name(EntityType type) {
   return kEntityTypeNames[static_cast<std::size_t>(type)];
@@ -77,10 +77,9 @@ enum class ChangeAction : std::uint8_t {
   sent,
 };
 
-inline constexpr std::array<std::string_view, 13> kChangeActionNames{
+inline constexpr auto kChangeActionNames = key_table<ChangeAction>(
     "created",  "updated",  "archived", "restored",       "added",   "saved", "issued",
-    "recorded", "reversed", "exported", "status_changed", "deleted", "sent",
-};
+    "recorded", "reversed", "exported", "status_changed", "deleted", "sent");
 
 constexpr std::string_view change_action_name(ChangeAction action) {
   return kChangeActionNames[static_cast<std::size_t>(action)];

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +15,7 @@
 
 #include "base/date.hpp"
 #include "base/error.hpp"
+#include "base/expected.hpp"
 
 namespace korvanta::core {
 
@@ -31,7 +32,7 @@ using ServiceError = std::variant<CoreError, Refusal>;
 
 // A CoreError converts on its own, so TRY passes the store's and the domain's errors on unchanged.
 template <class T>
-using ServiceResult = std::expected<T, ServiceError>;
+using ServiceResult = Expected<T, ServiceError>;
 
 // A calendar date a command takes as text, judged where its refusal belongs among the others:
 // "YYYY-MM-DD", else {validation, "invalid_date", the text quoted as every refusal quotes it}.

@@ -7,20 +7,13 @@
 
 #include "core/email/email_services.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "core/tests/ok.hpp"
 
 namespace korvanta::core {
 namespace {
 
-template <class T>
-T ok(Result<T> result) {
-  if (!result) throw std::runtime_error(result.error().message());
-  if constexpr (!std::is_void_v<T>) return std::move(*result);
-}
-
-template <class T>
-std::string error_of(const Result<T>& result) {
-  return result ? std::string("no error") : result.error().message();
-}
+using testing::error_of;
+using testing::ok;
 
 EmailSettings as_sent() {
   EmailSettings s;

@@ -27,7 +27,7 @@ TEST(EmailTemplates, TheBuiltInTemplateIsTheSameForEveryKindButUpload) {
       "Guten Tag {kunde},\n\nanbei erhalten Sie {dokument} {nummer} zu Ihrem Fahrzeug {fahrzeug}.\n\n"
       "Mit freundlichen Gr\xC3\xBC\xC3\x9F"
       "en\n{firma}";
-  for (auto kind : store::kCaseDocumentKinds) {
+  for (auto kind : all_enumerators<store::CaseDocumentKind>) {
     const EmailTemplate t = default_email_template(kind);
     EXPECT_EQ(t.subject, subject);
     if (kind == CaseDocumentKind::upload) {

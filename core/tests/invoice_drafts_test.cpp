@@ -14,6 +14,7 @@
 #include "core/pdr/draft_from_calculation.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "core/tests/ok.hpp"
 #include "store/records/job.hpp"
 #include "store/rows/record_row.hpp"
 
@@ -37,10 +38,7 @@ std::string outcome(const Result<T>& result) {
   }
 }
 
-template <class T>
-std::string error_of(const Result<T>& result) {
-  return result ? std::string("ok") : result.error().message();
-}
+using testing::error_of;
 
 class InvoiceDrafts : public ::testing::Test {
  protected:

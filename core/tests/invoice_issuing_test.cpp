@@ -16,6 +16,7 @@
 #include "core/invoice/settings.hpp"
 #include "core/payments/payment_reminder.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "core/tests/ok.hpp"
 #include "core/tests/master_data_support.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
@@ -43,10 +44,7 @@ DraftLine line(std::string_view quantity, Money price, std::string_view tax_code
           .unit_price = price, .discount_percent = Decimal::parse("0").value(), .tax_code = std::string(tax_code)};
 }
 
-template <class T>
-std::string error_of(const Result<T>& result) {
-  return result ? std::string("ok") : result.error().message();
-}
+using testing::error_of;
 
 class Issuing : public ::testing::Test {
  protected:

@@ -21,12 +21,8 @@
 namespace korvanta::core::pdr {
 namespace {
 
+using testing::error_of;
 using testing::ok;
-
-template <class T>
-std::string error_of(const Result<T>& result) {
-  return result ? std::string("no error") : result.error().message();
-}
 
 PdrSettings settings_of(std::string_view text) { return ok(Result<PdrSettings>(from_json_text<PdrSettings>(text))); }
 WorkCatalog catalog_of(std::string_view text) { return ok(Result<WorkCatalog>(from_json_text<WorkCatalog>(text))); }

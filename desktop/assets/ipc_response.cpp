@@ -28,7 +28,7 @@ WebResponse ipc_response(const Answer& answer) {
   return answer_with(400, "application/json", std::get<Rejection>(answer).json);
 }
 
-std::expected<Body, Rejection> ipc_body(std::string_view media_type, std::string raw) {
+Expected<Body, Rejection> ipc_body(std::string_view media_type, std::string raw) {
   // Media types compare without regard to case, and blanks may stand before the parameters.
   std::string_view essence = media_type.substr(0, media_type.find(';'));
   while (!essence.empty() && (essence.back() == ' ' || essence.back() == '\t')) essence.remove_suffix(1);

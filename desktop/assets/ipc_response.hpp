@@ -3,10 +3,10 @@
 // value (a command error object, or a JSON string for the dispatcher's own refusals).
 #pragma once
 
-#include <expected>
 #include <string>
 #include <string_view>
 
+#include "base/expected.hpp"
 #include "desktop/assets/web_response.hpp"
 #include "desktop/dispatcher.hpp"
 
@@ -17,6 +17,6 @@ WebResponse ipc_response(const Answer& answer);
 // The body as the dispatcher takes it: JSON arguments when the page sent JSON (an empty body
 // meaning no arguments, {}), the raw bytes for any other media type. JSON that cannot be read is
 // refused with the reader's reason.
-std::expected<Body, Rejection> ipc_body(std::string_view media_type, std::string raw);
+Expected<Body, Rejection> ipc_body(std::string_view media_type, std::string raw);
 
 }  // namespace korvanta::desktop::assets

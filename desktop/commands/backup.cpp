@@ -27,7 +27,7 @@ std::string backup_info_text(const store::WrittenBackup& backup) {
 
 // Restore and recovery move the database file itself. Only the process holding its lock may: in
 // another window the database is open and in use.
-std::expected<void, CommandError> holds_database(const AppState& state) {
+Expected<void, CommandError> holds_database(const AppState& state) {
   if (!state.holds_lock()) {
     return std::unexpected(database_in_use_error());
   }

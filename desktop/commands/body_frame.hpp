@@ -45,7 +45,6 @@
 #pragma once
 
 #include <concepts>
-#include <expected>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -56,6 +55,7 @@
 
 #include "base/error.hpp"
 #include "base/not_found.hpp"
+#include "base/expected.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/command_error.hpp"
 #include "store/files/document_files.hpp"
@@ -65,12 +65,12 @@
 namespace korvanta::desktop {
 
 template <class T>
-using CommandResult = std::expected<T, CommandError>;
+using CommandResult = Expected<T, CommandError>;
 
 // Step 8: a result of the store, a service or a step of the frame as a command's. A CoreError or a
 // refusal is mapped by command_error_from_service; a command error stays as it is.
 template <class T, class E>
-CommandResult<T> mapped(std::expected<T, E> result) {
+CommandResult<T> mapped(Expected<T, E> result) {
   if (!result) {
     if constexpr (std::is_same_v<E, CommandError>) {
       return std::unexpected(std::move(result).error());

@@ -30,7 +30,6 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +37,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/expected.hpp"
 #include "base/json.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
@@ -48,7 +48,7 @@
 namespace korvanta::desktop {
 
 using Success = std::variant<JsonAnswer, BytesAnswer>;
-using Outcome = std::expected<Success, Rejection>;
+using Outcome = Expected<Success, Rejection>;
 
 // One call as its row sees it.
 class Call {
@@ -61,7 +61,7 @@ class Call {
   std::string_view command() const { return command_; }
   // The application state; before the set-up step has made it, the dispatcher's missing-state
   // refusal.
-  std::expected<AppState*, Rejection> state() const;
+  Expected<AppState*, Rejection> state() const;
   AppHandle& app() const { return app_; }
 
  private:
@@ -85,19 +85,19 @@ using CommandRows = std::span<const CommandRow>;
 
 // The JSON text `write` makes of a result, or its command error.
 template <class T, class Write>
-Outcome answer(std::expected<T, CommandError> result, Write&& write) {
+Outcome answer(Expected<T, CommandError> result, Write&& write) {
   if (!result) return std::unexpected(Rejection(result.error()));
   return JsonAnswer{std::forward<Write>(write)(*result)};
 }
 
 // JSON text the core wrote itself (the long lists, written as their rows are read).
-inline Outcome answer_text(std::expected<std::string, CommandError> result) {
+inline Outcome answer_text(Expected<std::string, CommandError> result) {
   if (!result) return std::unexpected(Rejection(result.error()));
   return JsonAnswer{std::move(*result)};
 }
 
 // Bytes as the raw body of the answer (images, thumbnails), never as JSON.
-inline Outcome answer_bytes(std::expected<std::string, CommandError> result) {
+inline Outcome answer_bytes(Expected<std::string, CommandError> result) {
   if (!result) return std::unexpected(Rejection(result.error()));
   return BytesAnswer{std::vector<std::uint8_t>(result->begin(), result->end())};
 }
@@ -106,7 +106,7 @@ inline Outcome answer_bytes(std::expected<std::string, CommandError> result) {
 inline std::string setting_version_text(const std::uint64_t& version) { return std::to_string(version); }
 
 // A command whose result is nothing: JSON null.
-inline Outcome answer(std::expected<void, CommandError> result) {
+inline Outcome answer(Expected<void, CommandError> result) {
   if (!result) return std::unexpected(Rejection(result.error()));
   return JsonAnswer{"null"};
 }

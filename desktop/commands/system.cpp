@@ -41,7 +41,7 @@ struct StatusRead {
 };
 
 // The three reads under one hold of the store mutex, without a transaction.
-std::expected<StatusRead, CommandError> read_status(AppState& state) {
+Expected<StatusRead, CommandError> read_status(AppState& state) {
   return run_read_body(state, [](store::Store& store) -> Result<StatusRead> {
     StatusRead read;
     read.workspace = TRY(store::load_workspace(store));

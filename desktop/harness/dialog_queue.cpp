@@ -10,7 +10,7 @@
 namespace korvanta::desktop::harness {
 namespace {
 
-std::expected<std::string, std::string> entry_uri(const Json& entry) {
+Expected<std::string, std::string> entry_uri(const Json& entry) {
   if (!entry.is_string()) {
     return std::unexpected(std::string("a dialog answer is null, an entry (a path or a URI) or an array of entries"));
   }
@@ -31,7 +31,7 @@ std::string_view kind_name(FileDialogKind kind) {
 
 }  // namespace
 
-std::expected<void, std::string> DialogQueue::push(const Json& answer) {
+Expected<void, std::string> DialogQueue::push(const Json& answer) {
   DialogChoice uris;
   if (answer.is_array()) {
     if (answer.empty()) return std::unexpected(std::string("an array of dialog entries holds at least one"));

@@ -35,9 +35,9 @@ std::string error_text(GError* error) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<LoopbackListener>, std::string> LoopbackListener::open(std::uint16_t port,
-                                                                                     GMainContext* context,
-                                                                                     Accepted accepted) {
+Expected<std::unique_ptr<LoopbackListener>, std::string> LoopbackListener::open(std::uint16_t port,
+                                                                                GMainContext* context,
+                                                                                Accepted accepted) {
   GError* error = nullptr;
   GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
   if (socket == nullptr) return std::unexpected(fmt::format("cannot create a socket: {}", error_text(error)));

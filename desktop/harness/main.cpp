@@ -13,7 +13,6 @@
 #include <charconv>
 #include <cstdint>
 #include <system_error>
-#include <expected>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "base/expected.hpp"
 #include "base/timestamp.hpp"
 #include "desktop/dispatcher.hpp"
 #include "desktop/harness/harness_app.hpp"
@@ -56,43 +56,43 @@ struct HarnessOptions {
 struct Option {
   std::string_view name;
   std::string_view value;
-  std::expected<void, std::string> (*take)(HarnessOptions& options, std::string_view value);
+  Expected<void, std::string> (*take)(HarnessOptions& options, std::string_view value);
 };
 
 constexpr Option options_table[] = {
     {"--data-dir", "DIR",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.data_dir = std::filesystem::path(v);
        return {};
      }},
     {"--http", "PORT",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.http_port = harness::parse_port(v);
        if (!o.http_port) return std::unexpected(std::string("a port is a number from 0 to 65535"));
        return {};
      }},
     {"--now", "INSTANT",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.now = TRY(parse_timestamp(v));
        return {};
      }},
     {"--update-endpoint", "URL",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.updates.endpoint = v;
        return {};
      }},
     {"--update-public-key", "KEY",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.updates.public_key = v;
        return {};
      }},
     {"--update-ca-file", "PEM",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.updates.ca_file = std::filesystem::path(v);
        return {};
      }},
     {"--update-max-bytes", "N",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        std::uint64_t bytes = 0;
        const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), bytes);
        if (error != std::errc() || end != v.data() + v.size() || bytes == 0) {
@@ -102,17 +102,17 @@ constexpr Option options_table[] = {
        return {};
      }},
     {"--update-target", "FILE",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.update_target = std::filesystem::path(v);
        return {};
      }},
     {"--secret-service", "",
-     [](HarnessOptions& o, std::string_view) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view) -> Expected<void, std::string> {
        o.secret_service = true;
        return {};
      }},
     {"--smtp-ca-file", "PEM",
-     [](HarnessOptions& o, std::string_view v) -> std::expected<void, std::string> {
+     [](HarnessOptions& o, std::string_view v) -> Expected<void, std::string> {
        o.smtp_ca_file = std::filesystem::path(v);
        return {};
      }},
@@ -127,7 +127,7 @@ std::string usage() {
   return line;
 }
 
-std::expected<HarnessOptions, std::string> parse_options(int argc, char** argv) {
+Expected<HarnessOptions, std::string> parse_options(int argc, char** argv) {
   HarnessOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

@@ -23,7 +23,7 @@ std::string encode_base64(const RawBody& bytes) {
   return text;
 }
 
-std::expected<RawBody, std::string> decode_base64(std::string_view text) {
+Expected<RawBody, std::string> decode_base64(std::string_view text) {
   // EVP_DecodeBlock accepts white space and ignores what it does not know; the protocol is strict.
   if (text.size() % 4 != 0) return std::unexpected(std::string("base64 length is not a multiple of 4"));
   std::size_t padding = 0;
@@ -42,7 +42,7 @@ std::expected<RawBody, std::string> decode_base64(std::string_view text) {
   return bytes;
 }
 
-std::expected<Json, std::string> read_json(std::string_view text) {
+Expected<Json, std::string> read_json(std::string_view text) {
   auto value = parse_json(text);
   if (!value) {
     const auto* reason = value.error().get_if<CoreError::Serialization>();
@@ -51,7 +51,7 @@ std::expected<Json, std::string> read_json(std::string_view text) {
   return std::move(*value);
 }
 
-std::expected<Request, std::string> parse_request(std::string_view line) {
+Expected<Request, std::string> parse_request(std::string_view line) {
   auto value = TRY(read_json(line));
   if (!value.is_object()) return std::unexpected(std::string("a request is a JSON object"));
   auto command = value.find("command");
@@ -93,7 +93,7 @@ std::string invalid_request_line(std::string_view reason) {
   return fmt::format("{{\"error\":{}}}", json_string_text(fmt::format("invalid harness request: {}", reason)));
 }
 
-std::string dialog_answer_line(const std::expected<void, std::string>& queued) {
+std::string dialog_answer_line(const Expected<void, std::string>& queued) {
   return queued ? answer_line(JsonAnswer{"null"}) : invalid_request_line(queued.error());
 }
 

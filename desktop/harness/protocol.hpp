@@ -5,11 +5,11 @@
 //   {"ok": RESULT}, {"bytes": BASE64} or {"error": REJECTION}.
 #pragma once
 
-#include <expected>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "base/expected.hpp"
 #include "desktop/dispatcher.hpp"
 
 namespace korvanta::desktop::harness {
@@ -24,7 +24,7 @@ struct DialogRequest {
 using Request = std::variant<CommandRequest, DialogRequest>;
 
 // The reason is a plain text, answered as {"error": "invalid harness request: ..."}.
-std::expected<Request, std::string> parse_request(std::string_view line);
+Expected<Request, std::string> parse_request(std::string_view line);
 
 // The answer's line, without its line feed.
 std::string answer_line(const Answer& answer);
@@ -33,12 +33,12 @@ std::string answer_line(const Answer& answer);
 std::string invalid_request_line(std::string_view reason);
 
 // The line that answers a dialog request: {"ok":null} once queued, else the queue's refusal.
-std::string dialog_answer_line(const std::expected<void, std::string>& queued);
+std::string dialog_answer_line(const Expected<void, std::string>& queued);
 
 // JSON text as the protocol reads it; the reason starts "not JSON: ".
-std::expected<Json, std::string> read_json(std::string_view text);
+Expected<Json, std::string> read_json(std::string_view text);
 
 std::string encode_base64(const RawBody& bytes);
-std::expected<RawBody, std::string> decode_base64(std::string_view text);
+Expected<RawBody, std::string> decode_base64(std::string_view text);
 
 }  // namespace korvanta::desktop::harness

@@ -167,8 +167,8 @@ std::optional<std::string> address_fault(std::string_view address) {
   return std::nullopt;
 }
 
-std::expected<BuiltMail, MailError> build_mail_message(const core::EmailSettings& settings, const OutgoingMail& mail,
-                                                       Timestamp at) {
+Expected<BuiltMail, MailError> build_mail_message(const core::EmailSettings& settings, const OutgoingMail& mail,
+                                                  Timestamp at) {
   BuiltMail built;
   built.message_id = fmt::format("<{}@{}>", uuid_string(new_id()), message_id_domain(settings.from_address));
 

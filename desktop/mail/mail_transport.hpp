@@ -3,9 +3,9 @@
 // the application, and several messages may be in flight at once, each over its own connection.
 #pragma once
 
-#include <expected>
 #include <string_view>
 
+#include "base/expected.hpp"
 #include "core/email/email_settings.hpp"
 #include "desktop/mail/mail_error.hpp"
 #include "desktop/mail/mail_message.hpp"
@@ -20,8 +20,8 @@ class MailTransport {
   // `password`, submits `mail` and closes; blocks the calling thread until the server has
   // accepted the message or the exchange failed. Nothing is kept from one message to the next
   // and nothing is retried. Callable from any thread.
-  virtual std::expected<void, MailError> send(const core::EmailSettings& settings, std::string_view password,
-                                              const BuiltMail& mail) const = 0;
+  virtual Expected<void, MailError> send(const core::EmailSettings& settings, std::string_view password,
+                                         const BuiltMail& mail) const = 0;
 };
 
 }  // namespace korvanta::desktop::mail

@@ -68,8 +68,8 @@ SmtpMailTransport::SmtpMailTransport(SmtpOptions options) : options_(std::move(o
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::expected<void, MailError> SmtpMailTransport::send(const core::EmailSettings& settings, std::string_view password,
-                                                       const BuiltMail& mail) const {
+Expected<void, MailError> SmtpMailTransport::send(const core::EmailSettings& settings, std::string_view password,
+                                                  const BuiltMail& mail) const {
   std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
   std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
   if (!curl || !url) return std::unexpected(connection_failed("the mail client cannot be set up"));

@@ -34,8 +34,8 @@ class SmtpMailTransport final : public MailTransport {
  public:
   explicit SmtpMailTransport(SmtpOptions options = {});
 
-  std::expected<void, MailError> send(const core::EmailSettings& settings, std::string_view password,
-                                      const BuiltMail& mail) const override;
+  Expected<void, MailError> send(const core::EmailSettings& settings, std::string_view password,
+                                 const BuiltMail& mail) const override;
 
  private:
   SmtpOptions options_;

@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -12,6 +11,7 @@
 #include "base/app_folders.hpp"
 #include "base/app_version.hpp"
 #include "base/embedded_file.hpp"
+#include "base/os_error.hpp"
 
 KORVANTA_EMBED_FILE(korvanta_icon_32, KORVANTA_ICON_DIR "/32x32.png")
 KORVANTA_EMBED_FILE(korvanta_icon_128, KORVANTA_ICON_DIR "/128x128.png")
@@ -59,21 +59,21 @@ WindowGeometry initial_window_geometry(const WindowSettings& window, WindowSize 
                         {fit(window.min_width, work_area.width), fit(window.min_height, work_area.height)}};
 }
 
-std::expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
-                                                   const std::function<void()>& task) {
+Expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
+                                              const std::function<void()>& task) {
   pthread_attr_t attributes;
-  if (int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(std::strerror(error));
+  if (int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(os_error_text(error));
   OwnThread thread{&task, name};
   pthread_t id{};
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   if (error == 0) error = pthread_create(&id, &attributes, &run_task, &thread);
   pthread_attr_destroy(&attributes);
-  if (error != 0) return std::unexpected(std::strerror(error));
+  if (error != 0) return std::unexpected(os_error_text(error));
   pthread_join(id, nullptr);
   return {};
 }
 
-std::expected<AppContext, ContextFailure> build_app_context(const std::function<AppContext()>& generate) {
+Expected<AppContext, ContextFailure> build_app_context(const std::function<AppContext()>& generate) {
   std::optional<AppContext> context;
   std::string failure;
   auto ran = run_on_own_thread(context_stack_bytes, "app-context", [&] {

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/expected.hpp"
 #include "desktop/assets/asset_table.hpp"
 
 namespace korvanta::desktop::shell {
@@ -74,11 +74,11 @@ struct ContextFailure {
 // for it. A thread that cannot be created ends the start with "unable to create thread with 8MiB
 // stack" (and the system's reason), exit code 1; a `generate` that throws, with a one-line notice
 // and exit code 101.
-std::expected<AppContext, ContextFailure> build_app_context(const std::function<AppContext()>& generate = generate_context);
+Expected<AppContext, ContextFailure> build_app_context(const std::function<AppContext()>& generate = generate_context);
 
 // Runs `task` on a new thread named `name` (at most 15 characters) with a stack of `stack_bytes`
 // and waits for it to end. The error is the system's reason when the thread cannot be created.
-std::expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
-                                                   const std::function<void()>& task);
+Expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
+                                              const std::function<void()>& task);
 
 }  // namespace korvanta::desktop::shell

@@ -6,6 +6,8 @@
 
 #include "base/system_failure.hpp"
 
+#include "base/expected.hpp"
+
 namespace korvanta::desktop::shell {
 
 // A failure is GIO's own text.

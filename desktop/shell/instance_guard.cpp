@@ -12,14 +12,14 @@
 #include <cstring>
 #include <thread>
 
+#include "base/os_error.hpp"
+
 namespace korvanta::desktop::shell {
 namespace {
 
 constexpr std::string_view kInstanceName = "app.korvanta.desktop.instance";
 
-std::string errno_text(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
-
-std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
+Expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string text = path.string();
@@ -48,15 +48,14 @@ InstanceGuard::~InstanceGuard() {
   ::close(lock_fd_);
 }
 
-std::expected<std::unique_ptr<InstanceGuard>, std::string> InstanceGuard::claim(const InstancePaths& paths) {
+Expected<std::unique_ptr<InstanceGuard>, std::string> InstanceGuard::claim(const InstancePaths& paths) {
   const int lock_fd = ::open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock_fd < 0) return std::unexpected(errno_text("cannot open " + paths.lock.string()));
+  if (lock_fd < 0) return std::unexpected(os_error_text("cannot open " + paths.lock.string(), errno));
   if (::flock(lock_fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(lock_fd);
     if (error == EWOULDBLOCK) return nullptr;
-    errno = error;
-    return std::unexpected(errno_text("cannot lock " + paths.lock.string()));
+    return std::unexpected(os_error_text("cannot lock " + paths.lock.string(), error));
   }
 
   auto address = socket_address(paths.socket);
@@ -67,12 +66,12 @@ std::expected<std::unique_ptr<InstanceGuard>, std::string> InstanceGuard::claim(
   const int listen_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listen_fd < 0) {
     ::close(lock_fd);
-    return std::unexpected(errno_text("cannot create socket"));
+    return std::unexpected(os_error_text("cannot create socket", errno));
   }
   // Holding the lock, any socket file there is a leftover of a start that ended without cleanup.
   ::unlink(paths.socket.c_str());
   if (::bind(listen_fd, as_sockaddr(*address), sizeof(sockaddr_un)) != 0 || ::listen(listen_fd, 8) != 0) {
-    std::string text = errno_text("cannot listen on " + paths.socket.string());
+    std::string text = os_error_text("cannot listen on " + paths.socket.string(), errno);
     ::close(listen_fd);
     ::close(lock_fd);
     return std::unexpected(std::move(text));
@@ -93,19 +92,18 @@ int InstanceGuard::accept_requests() {
   }
 }
 
-std::expected<void, std::string> signal_running_instance(const InstancePaths& paths) {
+Expected<void, std::string> signal_running_instance(const InstancePaths& paths) {
   auto address = socket_address(paths.socket);
   if (!address) return std::unexpected(address.error());
   std::string last_error;
   for (int attempt = 0; attempt < 40; ++attempt) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(errno_text("cannot create socket"));
+    if (fd < 0) return std::unexpected(os_error_text("cannot create socket", errno));
     const int connected = ::connect(fd, as_sockaddr(*address), sizeof(sockaddr_un));
     const int error = errno;
     ::close(fd);
     if (connected == 0) return {};
-    errno = error;
-    last_error = errno_text("cannot reach the running instance at " + paths.socket.string());
+    last_error = os_error_text("cannot reach the running instance at " + paths.socket.string(), error);
     if (error != ECONNREFUSED && error != ENOENT && error != EAGAIN) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

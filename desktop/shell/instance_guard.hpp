@@ -7,10 +7,11 @@
 // shell starts (a file manager) do not inherit the lock.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "base/expected.hpp"
 
 namespace korvanta::desktop::shell {
 
@@ -30,7 +31,7 @@ class InstanceGuard {
 
   // The first start: the guard, holding the lock and listening. Another process holding the lock:
   // null. An error when the lock or the socket cannot be set up.
-  static std::expected<std::unique_ptr<InstanceGuard>, std::string> claim(const InstancePaths& paths);
+  static Expected<std::unique_ptr<InstanceGuard>, std::string> claim(const InstancePaths& paths);
 
   // The listening socket (non-blocking), to watch for readability on the main loop.
   int listen_fd() const { return listen_fd_; }
@@ -49,6 +50,6 @@ class InstanceGuard {
 
 // A later start: asks the running instance to present its window. The running one may hold the
 // lock a moment before it listens, so a refused connection is retried for about two seconds.
-std::expected<void, std::string> signal_running_instance(const InstancePaths& paths);
+Expected<void, std::string> signal_running_instance(const InstancePaths& paths);
 
 }  // namespace korvanta::desktop::shell

@@ -1,8 +1,8 @@
+#include "base/expected.hpp"
 #include "desktop/shell/scheme_handler.hpp"
 
 #include <libsoup/soup.h>
 
-#include <expected>
 #include <memory>
 
 namespace korvanta::desktop::shell {
@@ -38,7 +38,7 @@ void finish_on_main_loop(RequestRef request, assets::WebResponse response) {
 // Reads the whole request body without blocking the main loop, then hands it on.
 class BodyReader {
  public:
-  using Done = std::move_only_function<void(std::expected<std::string, int>)>;
+  using Done = std::move_only_function<void(Expected<std::string, int>)>;
 
   static void start(GInputStream* stream, Done done) {
     if (stream == nullptr) {
@@ -83,7 +83,7 @@ class BodyReader {
     self->read_next();
   }
 
-  void finish(std::expected<std::string, int> body) {
+  void finish(Expected<std::string, int> body) {
     Done done = std::move(done_);
     delete this;
     done(std::move(body));

@@ -3,7 +3,6 @@
 // it to its own interface, so this library needs nothing of it.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "base/system_failure.hpp"
+#include "base/expected.hpp"
 #include "desktop/file_dialog.hpp"
 #include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/main_window.hpp"

@@ -71,7 +71,7 @@ class LockHolder {
 };
 
 TEST(AppState, AFreshFolderOpensWithAnEmptyLockFileBesideTheDatabase) {
-  TempDir dir;
+  TempFolder dir;
   auto state = open_in(dir.path());
   EXPECT_EQ(probe(*state), "open");
   EXPECT_EQ(state->open_error(), std::nullopt);
@@ -83,7 +83,7 @@ TEST(AppState, AFreshFolderOpensWithAnEmptyLockFileBesideTheDatabase) {
 }
 
 TEST(AppState, AFileThatIsNoDatabaseLeavesTheStateFailedWithTheLoggedReason) {
-  TempDir dir;
+  TempFolder dir;
   write_file(dir.path() / "korvanta.db", std::string(4096, 'x'));
   const auto lines_before = log_lines().size();
   auto state = open_in(dir.path());
@@ -99,7 +99,7 @@ TEST(AppState, AFileThatIsNoDatabaseLeavesTheStateFailedWithTheLoggedReason) {
 }
 
 TEST(AppState, ALockHeldByAnotherProcessLocksThisOneOutForGood) {
-  TempDir dir;
+  TempFolder dir;
   const auto lines_before = log_lines().size();
   std::unique_ptr<AppState> state;
   {
@@ -120,14 +120,14 @@ TEST(AppState, ALockHeldByAnotherProcessLocksThisOneOutForGood) {
 }
 
 TEST(AppState, ALockLeftByAnEndedProcessIsTakenAgain) {
-  TempDir dir;
+  TempFolder dir;
   { LockHolder ended(dir.path() / "korvanta.db"); }
   auto state = open_in(dir.path());
   EXPECT_EQ(probe(*state), "open");
 }
 
 TEST(AppState, CloseLeavesTheOpenErrorAloneAndReopenOpensAgain) {
-  TempDir dir;
+  TempFolder dir;
   auto state = open_in(dir.path());
   close_database(*state);
   EXPECT_EQ(probe(*state), "database_unavailable");
@@ -141,7 +141,7 @@ TEST(AppState, CloseLeavesTheOpenErrorAloneAndReopenOpensAgain) {
 }
 
 TEST(AppState, AFailingReopenReplacesTheErrorAndASuccessfulOneClearsIt) {
-  TempDir dir;
+  TempFolder dir;
   write_file(dir.path() / "korvanta.db", std::string(4096, 'x'));
   auto state = open_in(dir.path());
   ASSERT_EQ(state->open_error()->code, "corrupt_database");
@@ -198,7 +198,7 @@ TEST(AppState, AStorageFailureIsRetriedAndOpensOnceItsCauseIsGone) {
 }
 
 TEST(AppState, PendingRestoreHoldsAtMostOneChoiceUntilTakenOrCleared) {
-  TempDir dir;
+  TempFolder dir;
   auto state = open_in(dir.path());
   EXPECT_EQ(state->take_pending_restore(), std::nullopt);
   state->set_pending_restore({dir.path() / "a"});

@@ -287,7 +287,7 @@ class OpenCaseDocument : public CaseDocumentGeneration {
   std::string open(const std::string& id) { return call_text("open_case_document", fmt::format(R"({{"id":"{}"}})", id)); }
   fs::path copies() const { return cache.path() / "app.korvanta.desktop" / "documents"; }
 
-  TempDir cache;
+  TempFolder cache;
 };
 
 TEST_F(OpenCaseDocument, TheViewerCopyIsNamedByIdAndMediaTypeAndStartedWithTheDefaultHandler) {
@@ -351,7 +351,7 @@ class FileDialogCommands : public CaseDocumentGeneration {
     return call_text("upload_case_document", fmt::format(R"({{"jobId":"{}"}})", for_job));
   }
 
-  TempDir picks;
+  TempFolder picks;
   const std::string pdf = "%PDF-1.4\n1 0 obj\n%%EOF\n";
 };
 

@@ -232,7 +232,7 @@ class CommandRows : public ::testing::Test {
     return call(command, parsed(args), state_.get());
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::unique_ptr<AppState> state_;
   NoDesktop app_;
   // Two threads, so that a command run on the pool answers from a thread other than the caller's.

@@ -154,17 +154,17 @@ TEST_F(DispatcherTest, ABodyThatCannotBeReadIsAnsweredAsAThrowingCommandIs) {
     return answered.value_or("");
   };
 
-  const std::string failed = answer_of("update_status", []() -> std::expected<Body, Rejection> { throw std::bad_alloc(); });
+  const std::string failed = answer_of("update_status", []() -> Expected<Body, Rejection> { throw std::bad_alloc(); });
   EXPECT_TRUE(failed.starts_with(R"(error {"code":"internal","fields":[],"kind":"internal",)"
                                  R"("message":"command update_status panicked: std::bad_alloc at )"))
       << failed;
   EXPECT_TRUE(last_log_message().starts_with("PANIC std::bad_alloc at ")) << last_log_message();
 
-  EXPECT_EQ(answer_of("update_status", [] { return std::expected<Body, Rejection>(std::unexpected(Rejection::text("no"))); }),
+  EXPECT_EQ(answer_of("update_status", [] { return Expected<Body, Rejection>(std::unexpected(Rejection::text("no"))); }),
             R"(error "no")");
-  EXPECT_EQ(answer_of("update_status", [] { return std::expected<Body, Rejection>(Json::object()); }),
+  EXPECT_EQ(answer_of("update_status", [] { return Expected<Body, Rejection>(Json::object()); }),
             R"(ok {"configured":false,"current_version":"0.4.0"})");
-  EXPECT_EQ(answer_of("nope", [] { return std::expected<Body, Rejection>(Json::object()); }),
+  EXPECT_EQ(answer_of("nope", [] { return Expected<Body, Rejection>(Json::object()); }),
             "error " + json_string_text("Command nope not found"));
 }
 

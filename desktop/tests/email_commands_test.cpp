@@ -52,8 +52,8 @@ struct Handed {
 
 class RecordingTransport final : public mail::MailTransport {
  public:
-  std::expected<void, mail::MailError> send(const core::EmailSettings& settings, std::string_view password,
-                                            const mail::BuiltMail& mail) const override {
+  Expected<void, mail::MailError> send(const core::EmailSettings& settings, std::string_view password,
+                                       const mail::BuiltMail& mail) const override {
     std::lock_guard lock(mutex);
     handed.push_back({settings, std::string(password), mail});
     if (failure) return std::unexpected(*failure);

@@ -50,7 +50,7 @@ TEST(LogLine, FormatsUtcSecondsLevelAndOneLineMessage) {
 }
 
 TEST(LogRotation, BelowThresholdGrowsPastIt) {
-  TempDir dir;
+  TempFolder dir;
   LogFiles log(dir.path());
   fill_file(dir.path() / "korvanta.log", log_rotation_threshold - 1);
   log.write("INFO", "next", fixed_instant);
@@ -60,7 +60,7 @@ TEST(LogRotation, BelowThresholdGrowsPastIt) {
 }
 
 TEST(LogRotation, AtThresholdOldContentBecomesNumberOne) {
-  TempDir dir;
+  TempFolder dir;
   LogFiles log(dir.path());
   fill_file(dir.path() / "korvanta.log", log_rotation_threshold);
   log.write("INFO", "fresh", fixed_instant);
@@ -70,7 +70,7 @@ TEST(LogRotation, AtThresholdOldContentBecomesNumberOne) {
 }
 
 TEST(LogRotation, WithAllFiveFilesTheOldestIsDroppedAndEachMovesUp) {
-  TempDir dir;
+  TempFolder dir;
   LogFiles log(dir.path());
   fill_file(dir.path() / "korvanta.log", log_rotation_threshold, 'c');
   for (int n = 1; n <= 4; ++n) fill_file(dir.path() / fmt::format("korvanta.{}.log", n), 10, static_cast<char>('0' + n));
@@ -85,7 +85,7 @@ TEST(LogRotation, WithAllFiveFilesTheOldestIsDroppedAndEachMovesUp) {
 }
 
 TEST(LogRotation, GapsInTheNumberedFilesDoNotStopTheLaterSteps) {
-  TempDir dir;
+  TempFolder dir;
   LogFiles log(dir.path());
   fill_file(dir.path() / "korvanta.log", log_rotation_threshold, 'c');
   fill_file(dir.path() / "korvanta.2.log", 10, '2');
@@ -95,14 +95,14 @@ TEST(LogRotation, GapsInTheNumberedFilesDoNotStopTheLaterSteps) {
 }
 
 TEST(LogFiles, AMissingFolderLosesTheLineSilentlyAndIsNotCreated) {
-  TempDir dir;
+  TempFolder dir;
   LogFiles log(dir.path() / "absent");
   log.write("ERROR", "lost", fixed_instant);
   EXPECT_FALSE(fs::exists(dir.path() / "absent"));
 }
 
 TEST(LogFiles, ConcurrentWritersAcrossRotationsKeepEveryLineWhole) {
-  TempDir dir;
+  TempFolder dir;
   LogFiles log(dir.path());
   constexpr int writers = 8;
   constexpr int lines_each = 1500;

@@ -350,7 +350,7 @@ TEST_F(MasterDataCommands, WithoutADatabaseEveryCommandAnswersUnavailable) {
 }
 
 TEST(MasterDataCommandsBeforeSetup, AWriteWithoutWorkspaceIsRefused) {
-  TempDir dir;
+  TempFolder dir;
   auto state = open_app_state(dir.path() / "korvanta.db", std::make_unique<MemorySecretStore>());
   NoDesktop app;
   WorkerPool pool{1};

@@ -138,7 +138,7 @@ TEST_F(SystemCommands, FrontendErrorsAreLoggedOnOneLineCutAfterFiveHundredCharac
 }
 
 TEST_F(SystemCommands, MissingNoticesNameTheirPathAndPresentOnesAreOpened) {
-  TempDir resources;
+  TempFolder resources;
   app_.resources = resources.path();
   const auto notices = resources.path() / "THIRD_PARTY_NOTICES.txt";
 

@@ -16,32 +16,21 @@ namespace korvanta::desktop {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "korvanta-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 namespace {
 
-class ProcessLog : public testing::Environment {
+class ProcessLog : public ::testing::Environment {
  public:
   void SetUp() override {
     fs::create_directories(folder().path() / "logs");
     start_log(folder().path() / "logs");
   }
-  static TempDir& folder() {
-    static TempDir dir;
+  static TempFolder& folder() {
+    static TempFolder dir;
     return dir;
   }
 };
 
-[[maybe_unused]] testing::Environment* const process_log = testing::AddGlobalTestEnvironment(new ProcessLog);
+[[maybe_unused]] ::testing::Environment* const process_log = ::testing::AddGlobalTestEnvironment(new ProcessLog);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tests/temp_folder.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/dispatcher.hpp"
@@ -21,17 +22,7 @@
 
 namespace korvanta::desktop {
 
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using korvanta::testing::TempFolder;
 
 // The folder of the process log the test binary started.
 const std::filesystem::path& test_log_folder();
@@ -114,7 +105,7 @@ class CommandTest : public ::testing::Test {
   // The number of rows of a table of the open database.
   std::int64_t count(std::string_view table);
 
-  TempDir dir_;
+  TempFolder dir_;
   std::unique_ptr<AppState> state_;
   NoDesktop app_;
   // Last, so that its threads are joined before anything a command might still use goes away.

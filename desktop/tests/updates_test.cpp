@@ -24,11 +24,11 @@ using updater::testing::write_file;
 class NotedRestart final : public updater::Installer {
  public:
   explicit NotedRestart(const std::unique_ptr<AppState>& state) : state_(state) {}
-  std::expected<void, std::string> replace(const fs::path& package, const fs::path& program_file) override {
+  Expected<void, std::string> replace(const fs::path& package, const fs::path& program_file) override {
     return real_.replace(package, program_file);
   }
-  std::expected<void, std::string> restart(const fs::path& program_file,
-                                           const std::vector<std::string>& arguments) override {
+  Expected<void, std::string> restart(const fs::path& program_file,
+                                      const std::vector<std::string>& arguments) override {
     restarts.push_back({program_file.string()});
     restarts.back().insert(restarts.back().end(), arguments.begin(), arguments.end());
     database_open_at_restart = state_->lock_store().is_open();

@@ -25,7 +25,7 @@ struct Transfer {
   Easy curl;
 };
 
-std::expected<void, std::string> global_init() {
+Expected<void, std::string> global_init() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
   if (code != CURLE_OK) return std::unexpected(fmt::format("cannot start the network library: {}", curl_easy_strerror(code)));
   return {};
@@ -38,8 +38,8 @@ std::string failure_text(std::string_view doing, CURLcode code, const char* erro
 
 // The options every request shares. Each setopt answers an error only for an option this libcurl
 // does not know, so one check of the result covers them.
-std::expected<std::unique_ptr<Transfer>, std::string> start(const std::string& url,
-                                                            const std::optional<std::filesystem::path>& ca_file) {
+Expected<std::unique_ptr<Transfer>, std::string> start(const std::string& url,
+                                                       const std::optional<std::filesystem::path>& ca_file) {
   if (auto ready = global_init(); !ready) return std::unexpected(ready.error());
   auto transfer = std::make_unique<Transfer>();
   transfer->curl.reset(curl_easy_init());
@@ -93,7 +93,7 @@ size_t hand_on(char* data, size_t size, size_t count, void* target) {
 
 }  // namespace
 
-std::expected<HttpsResponse, std::string> HttpsClient::get(const std::string& url) const {
+Expected<HttpsResponse, std::string> HttpsClient::get(const std::string& url) const {
   auto transfer = start(url, ca_file_);
   if (!transfer) return std::unexpected(transfer.error());
   CURL* curl = (*transfer)->curl.get();
@@ -107,7 +107,7 @@ std::expected<HttpsResponse, std::string> HttpsClient::get(const std::string& ur
   return response;
 }
 
-std::expected<void, std::string> HttpsClient::download(const std::string& url, const Chunk& chunk) const {
+Expected<void, std::string> HttpsClient::download(const std::string& url, const Chunk& chunk) const {
   auto transfer = start(url, ca_file_);
   if (!transfer) return std::unexpected(transfer.error());
   CURL* curl = (*transfer)->curl.get();

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "base/expected.hpp"
 
 namespace korvanta::desktop::updater {
 
@@ -23,14 +24,14 @@ class HttpsClient {
 
   // One GET after any redirects: the final status and the whole body. The error is a transfer
   // failure (unreachable, refused certificate, a redirect to plain http) in libcurl's words.
-  std::expected<HttpsResponse, std::string> get(const std::string& url) const;
+  Expected<HttpsResponse, std::string> get(const std::string& url) const;
 
   // `chunk` receives the body as it arrives, with the size the server announced (none without a
   // Content-Length); its error stops the transfer and is answered as it is.
-  using Chunk = std::function<std::expected<void, std::string>(std::span<const char> bytes,
-                                                               std::optional<std::uint64_t> total)>;
+  using Chunk = std::function<Expected<void, std::string>(std::span<const char> bytes,
+                                                          std::optional<std::uint64_t> total)>;
   // A GET whose final answer must be a success (2xx); any other status is an error.
-  std::expected<void, std::string> download(const std::string& url, const Chunk& chunk) const;
+  Expected<void, std::string> download(const std::string& url, const Chunk& chunk) const;
 
  private:
   std::optional<std::filesystem::path> ca_file_;

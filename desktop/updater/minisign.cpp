@@ -89,7 +89,7 @@ std::optional<SignatureFile> parse_signature_file(std::string_view text) {
   return file;
 }
 
-std::expected<std::array<unsigned char, crypto_generichash_BYTES_MAX>, std::string> blake2b_512(
+Expected<std::array<unsigned char, crypto_generichash_BYTES_MAX>, std::string> blake2b_512(
     const std::filesystem::path& path) {
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
@@ -139,8 +139,8 @@ std::string key_id_text(const std::array<unsigned char, 8>& key_id) {
   return fmt::format("{:X}", number);
 }
 
-std::expected<void, std::string> verify_signature(const std::filesystem::path& file, std::string_view signature_file,
-                                                  const PublicKey& key, std::string_view version) {
+Expected<void, std::string> verify_signature(const std::filesystem::path& file, std::string_view signature_file,
+                                             const PublicKey& key, std::string_view version) {
   if (!sodium_ready()) return std::unexpected(std::string("the signature library cannot start"));
   auto signature = parse_signature_file(signature_file);
   if (!signature) return std::unexpected(std::string("the package signature is not a minisign signature"));

@@ -34,9 +34,9 @@ std::int64_t whole_seconds(Timestamp at) {
 
 }  // namespace
 
-std::expected<std::optional<UpdateOffer>, std::string> check_release(const HttpsClient& client,
-                                                                     const UpdateConfig& config,
-                                                                     const Platform& platform) {
+Expected<std::optional<UpdateOffer>, std::string> check_release(const HttpsClient& client,
+                                                                const UpdateConfig& config,
+                                                                const Platform& platform) {
   const auto current = Version::parse(platform.current_version);
   if (!current) return std::unexpected(fmt::format("invalid running version {}", platform.current_version));
   auto response = client.get(release_address(config.endpoint, platform));

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 
+#include "base/expected.hpp"
 #include "desktop/updater/https_client.hpp"
 #include "desktop/updater/update_config.hpp"
 
@@ -24,8 +24,8 @@ struct UpdateOffer {
 };
 
 // Every failure (transfer, any other status, an answer that is not a release) is the error text.
-std::expected<std::optional<UpdateOffer>, std::string> check_release(const HttpsClient& client,
-                                                                     const UpdateConfig& config,
-                                                                     const Platform& platform);
+Expected<std::optional<UpdateOffer>, std::string> check_release(const HttpsClient& client,
+                                                                const UpdateConfig& config,
+                                                                const Platform& platform);
 
 }  // namespace korvanta::desktop::updater

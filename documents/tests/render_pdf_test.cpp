@@ -170,7 +170,7 @@ TEST(PangoShaperTest, ATextBreaksOnlyWhenItDoesNotFitItsWidth) {
 // documents is what a fresh thread renders.
 TEST(RenderPdf, TheSameRecordGivesTheSameBytesOnTwoThreadsAtOnceAndAfterOtherDocuments) {
   const DocumentData data = invoice_with_rows(40);
-  std::array<std::expected<std::string, RenderError>, 2> results;
+  std::array<Expected<std::string, RenderError>, 2> results;
   std::thread first([&] { results[0] = render_pdf(data, {}); });
   std::thread second([&] { results[1] = render_pdf(data, {}); });
   first.join();
@@ -179,13 +179,13 @@ TEST(RenderPdf, TheSameRecordGivesTheSameBytesOnTwoThreadsAtOnceAndAfterOtherDoc
   ASSERT_TRUE(results[1]) << results[1].error().message();
   EXPECT_TRUE(*results[0] == *results[1]);
 
-  std::expected<std::string, RenderError> after_others;
+  Expected<std::string, RenderError> after_others;
   std::thread later([&] {
     DocumentData narrower = invoice_with_rows(40);
     for (auto& column : std::get<TableSection>(narrower.sections[0]).columns) column.width *= 2;
     std::get<TableSection>(narrower.sections[0]).columns[0].width *= 3;
-    (void)render_pdf(narrower, {});
-    (void)render_pdf(invoice_with_rows(7), {});
+    EXPECT_TRUE(render_pdf(narrower, {}));
+    EXPECT_TRUE(render_pdf(invoice_with_rows(7), {}));
     after_others = render_pdf(data, {});
   });
   later.join();

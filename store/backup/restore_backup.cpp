@@ -67,8 +67,10 @@ void checkpoint_database(const fs::path& database) {
   if (!is_present(database)) return;
   auto db = Database::open(database, SQLITE_OPEN_READWRITE);
   if (!db) return;
-  (void)db->exec("PRAGMA wal_checkpoint(TRUNCATE);");
-  if (auto journal = db->prepare("PRAGMA journal_mode = DELETE")) (void)journal->step();
+  ignore_failure(db->exec("PRAGMA wal_checkpoint(TRUNCATE);"), "best effort: side files left move aside with it");
+  if (auto journal = db->prepare("PRAGMA journal_mode = DELETE")) {
+    ignore_failure(journal->step(), "best effort: side files left move aside with it");
+  }
 }
 
 // Written under ".partial" and renamed: a journal cut off by a crash under its final name would

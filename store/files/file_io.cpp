@@ -24,7 +24,7 @@ int UniqueFd::close() {
   return result == 0 ? 0 : errno;
 }
 
-std::expected<void, int> write_all(const UniqueFd& fd, std::string_view bytes) {
+Expected<void, int> write_all(const UniqueFd& fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd.get(), bytes.data(), bytes.size());
     if (written < 0) {

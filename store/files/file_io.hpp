@@ -1,7 +1,6 @@
 // The few POSIX file steps the file store is built from, each failure named by its step.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include <utility>
 
 #include "base/error.hpp"
+#include "base/expected.hpp"
 
 namespace korvanta::store {
 
@@ -36,7 +36,7 @@ class UniqueFd {
 };
 
 // Writes all the bytes at the descriptor's position; answers errno on failure.
-std::expected<void, int> write_all(const UniqueFd& fd, std::string_view bytes);
+Expected<void, int> write_all(const UniqueFd& fd, std::string_view bytes);
 
 // Flushes a folder's entries (a file just renamed into it, a folder just created in it).
 Result<void> sync_folder(const std::filesystem::path& folder);

@@ -27,7 +27,7 @@ Result<std::string> render_thumbnail(const std::filesystem::path& files_root, st
   if (auto cached = read_cached(cache)) return std::move(*cached);
   const std::string image = TRY(read_stored_file(files_root, sha256, image_bytes));
   std::string jpeg = TRY(images::make_thumbnail(image, size));
-  (void)write_stored_file(cache, jpeg);
+  ignore_failure(write_stored_file(cache, jpeg), "a thumbnail the cache cannot keep is rendered again when next asked");
   return jpeg;
 }
 

@@ -5,19 +5,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "base/file_blocks.hpp"
+#include "base/os_error.hpp"
 #include "store/files/file_io.hpp"
 
 namespace korvanta::store {
 
 namespace {
 
-std::string os_text(int errno_value) { return std::generic_category().message(errno_value); }
-
 // A folder answers as the system would; anything else but a regular file with the shared refusal.
-std::string refusal_of(mode_t mode) { return S_ISDIR(mode) ? os_text(EISDIR) : not_regular_file_error().message(); }
+std::string refusal_of(mode_t mode) { return S_ISDIR(mode) ? os_error_text(EISDIR) : not_regular_file_error().message(); }
 
 }  // namespace
 
@@ -29,7 +27,7 @@ SystemResult<void> write_user_copy(const std::filesystem::path& path, std::strin
   // tells a file made here from one that stood before, which alone may be removed on failure.
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (existed ? 0 : O_CREAT | O_EXCL);
   UniqueFd fd(::open(path.c_str(), flags, 0644));
-  if (!fd.is_open()) return std::unexpected(SystemFailure{os_text(errno)});
+  if (!fd.is_open()) return std::unexpected(SystemFailure{os_error_text(errno)});
   auto fail = [&](std::string text) -> SystemResult<void> {
     if (!existed) {
       (void)fd.close();
@@ -37,11 +35,11 @@ SystemResult<void> write_user_copy(const std::filesystem::path& path, std::strin
     }
     return std::unexpected(SystemFailure{std::move(text)});
   };
-  if (::fstat(fd.get(), &info) != 0) return fail(os_text(errno));
+  if (::fstat(fd.get(), &info) != 0) return fail(os_error_text(errno));
   if (!S_ISREG(info.st_mode)) return fail(refusal_of(info.st_mode));
-  if (existed && ::ftruncate(fd.get(), 0) != 0) return fail(os_text(errno));
-  if (auto written = write_all(fd, bytes); !written) return fail(os_text(written.error()));
-  if (const int error = fd.close(); error != 0) return fail(os_text(error));
+  if (existed && ::ftruncate(fd.get(), 0) != 0) return fail(os_error_text(errno));
+  if (auto written = write_all(fd, bytes); !written) return fail(os_error_text(written.error()));
+  if (const int error = fd.close(); error != 0) return fail(os_error_text(error));
   return {};
 }
 

@@ -2,12 +2,12 @@
 // export of all data.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "base/system_failure.hpp"
+#include "base/expected.hpp"
 
 namespace korvanta::store {
 

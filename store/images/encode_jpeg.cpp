@@ -82,7 +82,7 @@ class Compressor {
 
 }  // namespace
 
-std::expected<std::string, std::string> encode_jpeg(const Image& rgb, int quality) {
+Expected<std::string, std::string> encode_jpeg(const Image& rgb, int quality) {
   if (rgb.layout != PixelLayout::rgb) return std::unexpected("the image has an alpha channel");
   if (rgb.width == 0 || rgb.height == 0) return std::unexpected("the image is empty");
   Compressor jpeg;

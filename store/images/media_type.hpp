@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "store/records/enum_keys.hpp"
 
 namespace korvanta::store::images {
@@ -14,10 +15,10 @@ namespace korvanta::store::images {
 // byte for byte: another case, a parameter or a blank is no media type.
 enum class MediaType : std::uint8_t { jpeg, png, webp };
 
-inline constexpr std::array<std::string_view, 3> kMediaTypeKeys{"image/jpeg", "image/png", "image/webp"};
+inline constexpr auto kMediaTypeKeys = key_table<MediaType>("image/jpeg", "image/png", "image/webp");
 // The ending a file of the type is named with where only its name can tell what it is (a copy
 // for the desktop's viewer, an image a document names).
-inline constexpr std::array<std::string_view, 3> kMediaTypeExtensions{"jpg", "png", "webp"};
+inline constexpr auto kMediaTypeExtensions = key_table<MediaType>("jpg", "png", "webp");
 
 constexpr std::string_view file_extension(MediaType type) { return enum_key(kMediaTypeExtensions, type); }
 

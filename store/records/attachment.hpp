@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/enum_table.hpp"
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "store/files/file_store.hpp"
@@ -22,7 +23,7 @@ namespace korvanta::store {
 // The only kind there is; the table allows nothing else.
 enum class AttachmentKind : std::uint8_t { photo };
 
-inline constexpr std::array<std::string_view, 1> kAttachmentKindKeys{"photo"};
+inline constexpr auto kAttachmentKindKeys = key_table<AttachmentKind>("photo");
 
 template <>
 struct EnumKeys<AttachmentKind> {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/enum_table.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/record_meta.hpp"
@@ -32,8 +33,8 @@ namespace korvanta::store {
 // The order is the stored order; the MIME text is the value's only form, compared byte for byte.
 enum class DocumentMediaType : std::uint8_t { pdf, jpeg, png, webp };
 
-inline constexpr std::array<std::string_view, 4> kDocumentMediaTypeKeys{"application/pdf", "image/jpeg", "image/png",
-                                                                        "image/webp"};
+inline constexpr auto kDocumentMediaTypeKeys = key_table<DocumentMediaType>("application/pdf", "image/jpeg", "image/png",
+                                                                        "image/webp");
 
 template <>
 struct EnumKeys<DocumentMediaType> {

@@ -3,9 +3,9 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "base/json.hpp"
 #include "store/records/enum_keys.hpp"
 
@@ -24,25 +24,12 @@ enum class CaseDocumentKind : std::uint8_t {
   upload,
 };
 
-inline constexpr std::array<std::string_view, 9> kCaseDocumentKindKeys{
-    "estimate", "repair_order", "invoice", "cancellation", "photo_report", "acceptance", "handover", "reminder", "upload"};
-
-inline constexpr std::array<CaseDocumentKind, 9> kCaseDocumentKinds{
-    CaseDocumentKind::estimate,   CaseDocumentKind::repair_order, CaseDocumentKind::invoice,
-    CaseDocumentKind::cancellation, CaseDocumentKind::photo_report, CaseDocumentKind::acceptance,
-    CaseDocumentKind::handover,   CaseDocumentKind::reminder,     CaseDocumentKind::upload};
+inline constexpr auto kCaseDocumentKindKeys = key_table<CaseDocumentKind>(
+    "estimate", "repair_order", "invoice", "cancellation", "photo_report", "acceptance", "handover", "reminder", "upload");
 
 template <>
 struct EnumKeys<CaseDocumentKind> {
   static constexpr const auto& keys = kCaseDocumentKindKeys;
 };
-
-constexpr std::string_view case_document_kind_key(CaseDocumentKind kind) {
-  return enum_key(kCaseDocumentKindKeys, kind);
-}
-
-constexpr std::optional<CaseDocumentKind> parse_case_document_kind(std::string_view text) {
-  return enum_from_key<CaseDocumentKind>(kCaseDocumentKindKeys, text);
-}
 
 }  // namespace korvanta::store

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "base/enum_table.hpp"
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "store/records/enum_keys.hpp"
@@ -19,20 +20,12 @@ namespace korvanta::store {
 // The order is the declaration order the keys are listed in; do not reorder.
 enum class CustomerKind : std::uint8_t { individual, business };
 
-inline constexpr std::array<std::string_view, 2> kCustomerKindKeys{"individual", "business"};
+inline constexpr auto kCustomerKindKeys = key_table<CustomerKind>("individual", "business");
 
 template <>
 struct EnumKeys<CustomerKind> {
   static constexpr const auto& keys = kCustomerKindKeys;
 };
-
-// The text in the `kind` column and in every JSON form.
-constexpr std::string_view customer_kind_key(CustomerKind kind) { return enum_key(kCustomerKindKeys, kind); }
-
-// Exactly one of the keys, byte for byte; any other text (other letter case included) is none.
-constexpr std::optional<CustomerKind> parse_customer_kind(std::string_view text) {
-  return enum_from_key<CustomerKind>(kCustomerKindKeys, text);
-}
 
 // The editable fields, in declaration order (the key order of the JSON text).
 struct CustomerData {

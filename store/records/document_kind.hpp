@@ -6,13 +6,14 @@
 #include <optional>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "store/records/enum_keys.hpp"
 
 namespace korvanta::store {
 
 // The order is the order of the key table; do not reorder.
 enum class DocumentKind : std::uint8_t { invoice, cancellation };
-inline constexpr std::array<std::string_view, 2> kDocumentKindKeys{"invoice", "cancellation"};
+inline constexpr auto kDocumentKindKeys = key_table<DocumentKind>("invoice", "cancellation");
 
 template <>
 struct EnumKeys<DocumentKind> {

@@ -5,6 +5,8 @@
 // the column codec of every record field of that type then follow from it, also for an enumeration
 // outside the store's namespace:
 //
+//   inline constexpr auto kCustomerKindKeys = key_table<CustomerKind>("individual", "business");
+//
 //   template <>
 //   struct EnumKeys<CustomerKind> {
 //     static constexpr const auto& keys = kCustomerKindKeys;
@@ -19,6 +21,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/enum_table.hpp"
 #include "base/json.hpp"
 
 namespace korvanta::store {
@@ -43,14 +46,22 @@ struct EnumKeys;
 template <class E>
 concept KeyedEnum = std::is_enum_v<E> && requires { EnumKeys<E>::keys; };
 
+// Every way to an enumeration's key passes here: a table shorter than its enumeration would be
+// read past its end (tables are made with `key_table`, which refuses that as well).
+template <KeyedEnum E>
+constexpr const auto& keys_of() {
+  static_assert(EnumKeys<E>::keys.size() == enumerator_count<E>, "one key per enumerator, in declaration order");
+  return EnumKeys<E>::keys;
+}
+
 template <KeyedEnum E>
 constexpr std::string_view key_of(E value) {
-  return enum_key(EnumKeys<E>::keys, value);
+  return enum_key(keys_of<E>(), value);
 }
 
 template <KeyedEnum E>
 constexpr std::optional<E> from_key(std::string_view text) {
-  return enum_from_key<E>(EnumKeys<E>::keys, text);
+  return enum_from_key<E>(keys_of<E>(), text);
 }
 
 }  // namespace korvanta::store
@@ -90,7 +101,7 @@ namespace korvanta {
 // other text is "unknown variant `…`, expected one of …" naming the keys in declaration order.
 template <store::KeyedEnum E>
 struct JsonRead<E> {
-  static JsonResult<E> read(JsonReader& in) { return read_json_enum<E>(in, store::EnumKeys<E>::keys); }
+  static JsonResult<E> read(JsonReader& in) { return read_json_enum<E>(in, store::keys_of<E>()); }
 };
 
 // An object whose member names are keys ("unknown variant `…`" for any other), a key given twice
@@ -101,7 +112,7 @@ struct JsonRead<std::map<E, T>> {
     std::map<E, T> map;
     auto done = in.read_map("a map", [&map](std::string_view name, JsonReader& value) -> JsonResult<void> {
       const auto key = store::from_key<E>(name);
-      if (!key) return std::unexpected(json_error::unknown_variant(name, store::EnumKeys<E>::keys));
+      if (!key) return std::unexpected(json_error::unknown_variant(name, store::keys_of<E>()));
       auto item = read_json<T>(value);
       if (!item) return std::unexpected(std::move(item).error());
       map.insert_or_assign(*key, std::move(*item));

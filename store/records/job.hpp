@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "base/date.hpp"
+#include "base/enum_table.hpp"
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
@@ -34,10 +35,9 @@ enum class JobStatus : std::uint8_t {
   storniert,
 };
 
-inline constexpr std::array<std::string_view, 12> kJobStatusKeys{
+inline constexpr auto kJobStatusKeys = key_table<JobStatus>(
     "anfrage",        "besichtigung",        "kalkulation",   "angebot_erstellt", "freigegeben", "eingeplant",
-    "in_bearbeitung", "qualitaetskontrolle", "abgeschlossen", "abgerechnet",      "bezahlt",     "storniert",
-};
+    "in_bearbeitung", "qualitaetskontrolle", "abgeschlossen", "abgerechnet",      "bezahlt",     "storniert");
 
 template <>
 struct EnumKeys<JobStatus> {

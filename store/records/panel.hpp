@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "store/records/enum_keys.hpp"
 
 namespace korvanta::store {
@@ -35,15 +36,14 @@ enum class Panel : std::uint8_t {
   stossfaenger_hinten,
 };
 
-inline constexpr std::size_t kPanelCount = 19;
+inline constexpr std::size_t kPanelCount = enumerator_count<Panel>;
 
 // The keys, in panel order: the text of a panel in JSON and in the database.
-inline constexpr std::array<std::string_view, kPanelCount> kPanelKeys = {
+inline constexpr auto kPanelKeys = key_table<Panel>(
     "stossfaenger_vorne", "motorhaube",  "kotfluegel_vl", "kotfluegel_vr", "a_saeule_l",
     "a_saeule_r",         "dach",        "dachholm_l",    "dachholm_r",    "tuer_vl",
     "tuer_vr",            "tuer_hl",     "tuer_hr",       "schweller_l",   "schweller_r",
-    "seitenwand_hl",      "seitenwand_hr", "heckklappe",  "stossfaenger_hinten",
-};
+    "seitenwand_hl",      "seitenwand_hr", "heckklappe",  "stossfaenger_hinten");
 
 template <>
 struct EnumKeys<Panel> {

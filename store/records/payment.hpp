@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "base/date.hpp"
+#include "base/enum_table.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
@@ -28,7 +29,7 @@ namespace korvanta::store {
 
 // The order is the order of the key table; do not reorder.
 enum class PaymentMethod : std::uint8_t { cash, bank_transfer, card_external, other };
-inline constexpr std::array<std::string_view, 4> kPaymentMethodKeys{"cash", "bank_transfer", "card_external", "other"};
+inline constexpr auto kPaymentMethodKeys = key_table<PaymentMethod>("cash", "bank_transfer", "card_external", "other");
 
 template <>
 struct EnumKeys<PaymentMethod> {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/temp_folder.hpp"
+
 namespace korvanta::store {
 namespace {
 
@@ -32,10 +34,8 @@ TEST(LockFile, PathReplacesTheExtension) {
 }
 
 TEST(LockFile, SecondProcessIsRefusedWhileHeldAndLocksAfterRelease) {
-  auto dir = fs::temp_directory_path() / ("korvanta-lock-" + std::to_string(getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  auto path = dir / "korvanta.lock";
+  const korvanta::testing::TempFolder folder;
+  const auto path = folder.path() / "korvanta.lock";
   {
     auto lock = lock_database_file(path);
     ASSERT_TRUE(lock);
@@ -45,7 +45,6 @@ TEST(LockFile, SecondProcessIsRefusedWhileHeldAndLocksAfterRelease) {
   EXPECT_EQ(lock_in_child(path), 0);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(fs::file_size(path), 0u) << "the lock file is never written";
-  fs::remove_all(dir);
 }
 
 // The lock file is only a name: one deleted, or replaced by a new file, under a running holder

@@ -172,12 +172,12 @@ TEST_F(ReadersTest, ADamagedRowFailsItsLookupAndItsListInsteadOfBeingLeftOut) {
     EXPECT_EQ(result.error().kind(), ErrorKind::Storage);
     EXPECT_EQ(result.error().message(), text);
   };
-  read([&](Transaction& tx) -> Result<void> {
+  ASSERT_TRUE(read([&](Transaction& tx) -> Result<void> {
     failed(find_record<Customer>(tx, home.organization, customer), kind);
     failed(find_record<Vehicle>(tx, home.organization, vehicle), mileage);
     failed(find_record<Job>(tx, home.organization, damaged_job), status);
     return {};
-  });
+  }));
 
   auto customers = store_list_customers(*store, home.organization, std::nullopt, true);
   ASSERT_FALSE(customers);

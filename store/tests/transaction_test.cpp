@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/log_sink.hpp"
+#include "base/tests/temp_folder.hpp"
 
 namespace korvanta::store {
 namespace {
@@ -18,8 +19,7 @@ static_assert(!std::is_move_constructible_v<Transaction> && !std::is_copy_constr
 // A bare connection is enough for the runners: they know nothing of the schema.
 struct TransactionTest : ::testing::Test {
   void SetUp() override {
-    path = fs::temp_directory_path() / ("korvanta-tx-" + std::to_string(::getpid()) + ".db");
-    fs::remove(path);
+    path = folder.path() / "korvanta.db";
     auto db = Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (v INTEGER NOT NULL)"));
@@ -27,7 +27,6 @@ struct TransactionTest : ::testing::Test {
   }
   void TearDown() override {
     store.reset();
-    for (auto suffix : {"", "-wal", "-shm"}) fs::remove(fs::path(path.string() + suffix));
   }
 
   std::int64_t count() {
@@ -43,6 +42,7 @@ struct TransactionTest : ::testing::Test {
     return stmt.run();
   }
 
+  korvanta::testing::TempFolder folder;
   fs::path path;
   std::optional<Store> store;
 };

@@ -25,6 +25,7 @@
 
 #include "base/json.hpp"
 #include "base/tests/command_output.hpp"
+#include "base/tests/temp_folder.hpp"
 
 extern char** environ;
 
@@ -37,24 +38,7 @@ inline std::filesystem::path harness_binary() {
   return KORVANTA_HARNESS_BINARY;
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvanta-harness-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using korvanta::testing::TempFolder;
 
 // Starts the built harness on `data_dir`, with `more` arguments after it and its standard streams
 // as `actions` set them.

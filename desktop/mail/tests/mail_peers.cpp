@@ -71,19 +71,8 @@ std::string file_text(const fs::path& path) {
 
 }  // namespace
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = (fs::temp_directory_path() / "korvanta-mail-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 Json read_with_python(std::string_view message_text) {
-  ScratchFolder folder;
+  TempFolder folder;
   const fs::path input = folder.path() / "message.eml";
   const fs::path output = folder.path() / "parsed.json";
   std::ofstream(input, std::ios::binary) << message_text;

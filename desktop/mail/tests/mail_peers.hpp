@@ -12,23 +12,13 @@
 #include <vector>
 
 #include "base/json.hpp"
+#include "base/tests/temp_folder.hpp"
 
 namespace korvanta::desktop::mail::testing {
 
 inline constexpr std::string_view peer_password = "geheim ✓ 1";
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using korvanta::testing::TempFolder;
 
 // What Python's mail parser (email.policy.default) makes of the message text: {headers: [[name,
 // decoded value]...], from: {display_name, address}, content_type, defects, parts: [{content_type,
@@ -44,7 +34,7 @@ class TestCertificates {
   std::filesystem::path key() const { return folder_.path() / "server.key"; }
 
  private:
-  ScratchFolder folder_;
+  TempFolder folder_;
 };
 
 enum class PeerTls { None, StartTls, Implicit };
@@ -75,7 +65,7 @@ class SmtpPeer {
   std::size_t logins() const;
 
  private:
-  ScratchFolder records_;
+  TempFolder records_;
   std::uint16_t port_ = 0;
   pid_t pid_ = -1;
 };

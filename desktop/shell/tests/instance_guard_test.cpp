@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/tests/temp_folder.hpp"
 #include "desktop/shell/instance_guard.hpp"
 
 namespace korvanta::desktop::shell {
@@ -14,14 +15,11 @@ namespace fs = std::filesystem;
 class InstanceGuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("korvanta-instance-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     paths = {folder / "app.korvanta.desktop.instance", folder / "app.korvanta.desktop.instance.socket"};
   }
-  void TearDown() override { fs::remove_all(folder); }
 
-  fs::path folder;
+  korvanta::testing::TempFolder temp;
+  const fs::path& folder = temp.path();
   InstancePaths paths;
 };
 

@@ -42,7 +42,7 @@ class PackageFetch : public ::testing::Test {
                        key_.sign(folder_.path() / "signed", "version:" + std::string(version))};
   }
 
-  std::expected<std::uint64_t, std::string> fetch(const UpdateOffer& o, std::uint64_t max_bytes = max_package_bytes) {
+  Expected<std::uint64_t, std::string> fetch(const UpdateOffer& o, std::uint64_t max_bytes = max_package_bytes) {
     progress_.clear();
     return fetch_package(
         HttpsClient(server_.ca_file()), o, parse_public_key(key_.public_key()).value(), partial_,

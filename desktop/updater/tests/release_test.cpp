@@ -18,7 +18,7 @@ class ReleaseCheck : public ::testing::Test {
   UpdateConfig config(std::string_view path) const {
     return checked_update_config(UpdateSettings{server_.url(path), std::string(any_key), server_.ca_file()}).value();
   }
-  std::expected<std::optional<UpdateOffer>, std::string> check(std::string_view path = "release") const {
+  Expected<std::optional<UpdateOffer>, std::string> check(std::string_view path = "release") const {
     return check_release(HttpsClient(server_.ca_file()), config(path), platform);
   }
 

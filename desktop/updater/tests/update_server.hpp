@@ -10,20 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tests/temp_folder.hpp"
+
 namespace korvanta::desktop::updater::testing {
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  ~TempFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using korvanta::testing::TempFolder;
 
 // Runs a program found on PATH with its output discarded; its exit status (-1: it did not exit).
 int run_tool(const std::vector<std::string>& argv);
