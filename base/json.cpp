@@ -887,15 +887,43 @@ JsonResult<Json> JsonReader::read_value() {
   return parse_any();
 }
 
+// Reads as parse_any does, step for step (so every refusal and its place are the same), and keeps
+// nothing: the members a reader skips cost no value built and dropped.
 JsonResult<void> JsonReader::skip_value() {
   if (from_value_) {
     auto value = value_copy(node());
     if (!value) return std::unexpected(std::move(value).error());
     return {};
   }
-  auto value = parse_any();
-  if (!value) return std::unexpected(value.error());
-  return {};
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  switch (*c) {
+    case 'n':
+    case 't':
+    case 'f': {
+      auto literal = parse_literal(*c);
+      if (!literal) return std::unexpected(literal.error());
+      return {};
+    }
+    case '"': {
+      eat();
+      auto text = parse_string_view();
+      if (!text) return std::unexpected(text.error());
+      return {};
+    }
+    case '[':
+      return read_seq("", [](JsonReader& in) { return in.skip_value(); });
+    case '{':
+      return read_map("", [](std::string_view, JsonReader& in) { return in.skip_value(); });
+    default:
+      break;
+  }
+  if (*c == '-' || is_digit(*c)) {
+    auto number = parse_number();
+    if (!number) return std::unexpected(number.error());
+    return {};
+  }
+  return std::unexpected(peek_error(std::string(kExpectedValue)));
 }
 
 JsonResult<void> JsonReader::read_seq(std::string_view expected,
@@ -962,7 +990,11 @@ JsonResult<void> JsonReader::visit_record_seq(const JsonRecord& shape, std::span
 }
 
 JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span<const JsonField> fields) {
-  std::vector<bool> seen(fields.size(), false);
+  // Records rarely have more than a few dozen members: their flags need no allocation then.
+  std::array<bool, 64> few{};
+  std::unique_ptr<bool[]> many;
+  if (fields.size() > few.size()) many = std::make_unique<bool[]>(fields.size());
+  bool* const seen = many ? many.get() : few.data();
   JsonEntries rest;
   bool first = true;
   // Members nearly always come in the declared order: the field after the last one found is
