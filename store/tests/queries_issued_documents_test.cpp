@@ -98,14 +98,14 @@ TEST_F(IssuedDocumentsTest, EveryReadOfADocumentsBalanceInputsAgrees) {
   EXPECT_EQ(paid, (std::vector<std::pair<std::string, Money>>{{"R-1", 0}, {"R-2", 6000}, {"R-3", 0}}));
   // The caller's rule is asked with each one's gross total and payment sum, and keeps what it takes.
   std::vector<std::pair<Money, Money>> asked;
-  auto unpaid = list_uncancelled_invoices(db(), home.organization, [&](Money gross, Money sum) -> Result<bool> {
+  auto untouched = list_uncancelled_invoices(db(), home.organization, [&](Money gross, Money sum) -> Result<bool> {
     asked.emplace_back(gross, sum);
     return sum == 0;
   });
-  ASSERT_TRUE(unpaid) << unpaid.error().message();
-  ASSERT_EQ(unpaid->size(), 2u);
-  EXPECT_EQ((*unpaid)[0].head.document_number, "R-1");
-  EXPECT_EQ((*unpaid)[1].head.document_number, "R-3");
+  ASSERT_TRUE(untouched) << untouched.error().message();
+  ASSERT_EQ(untouched->size(), 2u);
+  EXPECT_EQ((*untouched)[0].head.document_number, "R-1");
+  EXPECT_EQ((*untouched)[1].head.document_number, "R-3");
   EXPECT_EQ(asked.size(), 3u);
 
   // Another organization's document is not found, not answered with nothing owed.
