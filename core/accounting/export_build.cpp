@@ -2,10 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "base/sha256.hpp"
 #include "core/accounting/csv_writer.hpp"
@@ -35,85 +33,12 @@ Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Ide
   return configuration;
 }
 
-// The members of `value` that the export takes, each read as the record's field list reads it
-// (its name, whether it may be absent, its type's reader), or by the reader of the same name in
-// `own`; every other member is skipped unread, though still read through as strict JSON.
-template <class T>
-std::vector<JsonField> fields_taken(T& value, std::initializer_list<std::string_view> names,
-                                    std::vector<JsonField> own = {}) {
-  std::vector<JsonField> fields;
-  store::for_each_field<T>([&](const auto& field) {
-    if (auto mine = std::ranges::find(own, field.name, &JsonField::name); mine != own.end()) {
-      fields.push_back(std::move(*mine));
-      return;
-    }
-    if (std::ranges::find(names, field.name) == names.end()) return;
-    auto& member = store::field_of(value, field);
-    fields.push_back(field.defaulted ? json_defaulted_field(field.name, member) : json_field(field.name, member));
-  });
-  return fields;
-}
-
-// A record of `T` with only the members named; stored records are always objects.
-template <class T>
-JsonResult<void> read_taken(JsonReader& in, std::vector<JsonField> fields) {
-  return in.read_record({.name = store::RecordFields<T>::name, .array_form = false}, fields);
-}
-
-JsonResult<invoice::Recipient> read_recipient(JsonReader& in) {
-  invoice::Recipient recipient;
-  TRY(read_taken<invoice::Recipient>(in, fields_taken(recipient, {"customer_id", "name", "vat_id"})));
-  return recipient;
-}
-
-JsonResult<invoice::CalculatedLine> read_line(JsonReader& in) {
-  invoice::CalculatedLine line;
-  TRY(read_taken<invoice::CalculatedLine>(in, fields_taken(line, {"description", "tax_code"})));
-  return line;
-}
-
-// What the export takes of a snapshot: its dates, currency, recipient, job number, lines, tax
-// groups, totals and the document it corrects. The issuer, the vehicle and the printed texts are
-// the most of a snapshot's text and none of the export's.
-JsonResult<invoice::DocumentSnapshot> read_exported_snapshot(JsonReader& in) {
-  invoice::DocumentSnapshot snapshot;
-  auto read_lines = [&snapshot](JsonReader& element) -> JsonResult<void> {
-    return element.read_seq("a sequence", [&snapshot](JsonReader& item) -> JsonResult<void> {
-      snapshot.lines.push_back(TRY(read_line(item)));
-      return {};
-    });
-  };
-  auto read_recipient_member = [&snapshot](JsonReader& element) -> JsonResult<void> {
-    snapshot.recipient = TRY(read_recipient(element));
-    return {};
-  };
-  std::vector<JsonField> own;
-  own.push_back(json_field_with("recipient", JsonPresence::required, read_recipient_member));
-  own.push_back(json_field_with("lines", JsonPresence::required, read_lines));
-  TRY(read_taken<invoice::DocumentSnapshot>(
-      in, fields_taken(snapshot,
-                       {"schema_version", "issue_date", "service_date", "due_date", "currency", "job_number",
-                        "tax_groups", "totals", "corrects"},
-                       std::move(own))));
-  return snapshot;
-}
-
-// A document of the period with what the export takes of it: its id, kind and number, and the
-// snapshot's members above. The other members keep their defaults; nothing here reads them.
-store::ColumnResult<invoice::IssuedDocument> exported_document_from_row(const store::Row& row) {
-  invoice::IssuedDocument document;
-  document.id = TRY(store::read_column<Identifier>(row, "id"));
-  document.kind = TRY(store::read_column<invoice::DocumentKind>(row, "kind"));
-  document.document_number = TRY(store::read_column<std::string>(row, "document_number"));
-  document.snapshot = TRY(store::json_document_column<invoice::DocumentSnapshot>(row, "snapshot", read_exported_snapshot));
-  return document;
-}
-
 // Each payment with its document: one of the period's documents already read where it is one of
 // them, else loaded once per document.
 Result<std::vector<PaymentWithDocument>> payments_with_documents(
     store::Transaction& tx, const store::OperationContext& context, std::vector<store::Payment> payments,
     const std::shared_ptr<const std::vector<invoice::IssuedDocument>>& period_documents) {
+  if (payments.empty()) return std::vector<PaymentWithDocument>();
   std::map<Identifier, std::shared_ptr<const invoice::IssuedDocument>> documents;
   for (const auto& document : *period_documents) {
     documents.emplace(document.id, std::shared_ptr<const invoice::IssuedDocument>(period_documents, &document));
@@ -156,8 +81,8 @@ Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::Operat
                                      const ExportRequest& request, BuiltExport& built) {
   const Identifier& organization = context.organization_id;
   const auto period_documents = std::make_shared<const std::vector<invoice::IssuedDocument>>(
-      TRY(store::list_document_snapshots_in_period<invoice::IssuedDocument>(
-          tx, organization, request.period_from, request.period_to, exported_document_from_row)));
+      TRY(store::list_issued_documents_in_period<invoice::IssuedDocument>(tx, organization, request.period_from,
+                                                                          request.period_to)));
   const std::vector<invoice::IssuedDocument>& documents = *period_documents;
   std::vector<PaymentWithDocument> payments;
   if (request.include_payments) {
