@@ -119,20 +119,6 @@ Result<std::vector<Document>> list_issued_documents_in_period(Connection connect
   return read_all_records<Document>(stmt, record_from_row<Document>, expected);
 }
 
-// The documents of a period as the accounting export reads them: the columns "id", "kind",
-// "document_number" and "snapshot" of each, in the same order, each row made into the caller's
-// record by `read` (which takes from the snapshot what the export needs).
-template <class Document>
-Result<std::vector<Document>> list_document_snapshots_in_period(Connection connection,
-                                                               const Identifier& organization_id, Date from, Date to,
-                                                               RowReader<Document> read) {
-  static const std::string sql = document_select("d.id AS id, d.kind AS kind, d.document_number AS document_number,"
-                                                 " d.snapshot AS snapshot");
-  const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
-  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
-  return read_all_records<Document>(stmt, read, expected);
-}
-
 template <KeyedEnum Level>
 ColumnResult<std::vector<Level>> reminder_levels_from_row(const Row& row) {
   std::vector<Level> levels;
