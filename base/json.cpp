@@ -39,6 +39,12 @@ constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the compact text of a value in memory is null: a non-finite number is written so.
+bool null_in_text(const Json& value) {
+  return value.is_null() || value.is_discarded() ||
+         (value.is_number_float() && !std::isfinite(value.get<double>()));
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -372,7 +378,7 @@ Result<Json> parse_json(std::string_view text) {
 
 JsonReader::JsonReader(std::string_view text) : src_(text) {}
 
-JsonReader::JsonReader(const Json& value) : owned_(to_compact_text(value)), src_(owned_), from_value_(true) {}
+JsonReader::JsonReader(const Json& value) : node_(&value), from_value_(true) {}
 
 std::optional<char> JsonReader::peek() const {
   if (index_ >= src_.size()) return std::nullopt;
@@ -574,34 +580,57 @@ JsonResult<void> JsonReader::parse_escape(std::string& out) {
   return {};
 }
 
-// After the opening quotation mark.
-JsonResult<std::string> JsonReader::parse_string_body() {
-  std::string out;
+// After the opening quotation mark. Most strings hold neither an escape nor a byte beyond ASCII:
+// those are a view of the source, found by one scan, and only a string with a byte beyond ASCII
+// is checked as UTF-8 (an escape always writes valid UTF-8, and its first byte is never one that
+// could complete a sequence cut before it).
+JsonResult<std::string_view> JsonReader::parse_string_view() {
   std::size_t start = index_;
+  bool beyond_ascii = false;
+  bool escaped = false;  // the text so far is in scratch_
+  const char* const data = src_.data();
+  const std::size_t size = src_.size();
   while (true) {
-    while (index_ < src_.size()) {
-      auto c = static_cast<unsigned char>(src_[index_]);
+    unsigned char high = 0;
+    while (index_ < size) {
+      const auto c = static_cast<unsigned char>(data[index_]);
       if (c == '"' || c == '\\' || c < 0x20) break;
+      high |= c;
       ++index_;
     }
-    if (index_ == src_.size()) return std::unexpected(error(std::string(kEofString)));
-    char c = src_[index_];
+    beyond_ascii = beyond_ascii || (high & 0x80) != 0;
+    if (index_ == size) return std::unexpected(error(std::string(kEofString)));
+    const char c = data[index_];
     if (c == '"') {
-      out.append(src_.substr(start, index_ - start));
+      std::string_view text = src_.substr(start, index_ - start);
+      if (escaped) {
+        scratch_.append(text);
+        text = scratch_;
+      }
       ++index_;
-      if (check_utf8(out)) return std::unexpected(error(std::string(kInvalidCodePoint)));
-      return out;
+      if (beyond_ascii && check_utf8(text)) return std::unexpected(error(std::string(kInvalidCodePoint)));
+      return text;
     }
     if (c == '\\') {
-      out.append(src_.substr(start, index_ - start));
+      if (!escaped) {
+        scratch_.clear();
+        escaped = true;
+      }
+      scratch_.append(src_.substr(start, index_ - start));
       ++index_;
-      if (auto escaped = parse_escape(out); !escaped) return std::unexpected(escaped.error());
+      if (auto ok = parse_escape(scratch_); !ok) return std::unexpected(ok.error());
       start = index_;
       continue;
     }
     ++index_;
     return std::unexpected(error(std::string(kControlCharacter)));
   }
+}
+
+JsonResult<std::string> JsonReader::parse_string_body() {
+  auto text = parse_string_view();
+  if (!text) return std::unexpected(std::move(text).error());
+  return std::string(*text);
 }
 
 JsonError JsonReader::peek_invalid_type(std::string_view expected) {
@@ -669,22 +698,11 @@ JsonResult<bool> JsonReader::next_element(bool& first) {
   return c->has_value();
 }
 
-JsonResult<void> JsonReader::end_seq(std::size_t consumed) {
+JsonResult<void> JsonReader::end_seq() {
   auto c = skip_whitespace();
   if (c == ']') {
     eat();
     return {};
-  }
-  if (from_value_ && c == ',') {
-    // A value in memory reports the whole length of an array with more elements than were taken.
-    std::size_t total = consumed;
-    while (skip_whitespace() == ',') {
-      eat();
-      if (auto skipped = skip_value(); !skipped) return skipped;
-      ++total;
-    }
-    eat();
-    return std::unexpected(json_error::invalid_length(total, "fewer elements in array"));
   }
   if (c == ',') {
     eat();
@@ -695,15 +713,15 @@ JsonResult<void> JsonReader::end_seq(std::size_t consumed) {
   return std::unexpected(peek_error(std::string(kEofList)));
 }
 
-JsonResult<std::optional<std::string>> JsonReader::next_key(bool& first) {
+JsonResult<std::optional<std::string_view>> JsonReader::next_key(bool& first) {
   auto c = next_member(first, '}', kEofObject, kExpectedObjectCommaOrEnd);
   if (!c) return std::unexpected(c.error());
-  if (!*c) return std::optional<std::string>();
+  if (!*c) return std::optional<std::string_view>();
   if (**c != '"') return std::unexpected(peek_error(std::string(kKeyMustBeString)));
   eat();
-  auto key = parse_string_body();
+  auto key = parse_string_view();
   if (!key) return std::unexpected(key.error());
-  return std::optional<std::string>(std::move(*key));
+  return std::optional<std::string_view>(*key);
 }
 
 JsonResult<void> JsonReader::parse_colon() {
@@ -792,6 +810,10 @@ JsonResult<Json> JsonReader::parse_any() {
 // JsonReader: typed reads
 
 JsonResult<bool> JsonReader::read_bool() {
+  if (from_value_) {
+    if (node().is_boolean()) return node().get<bool>();
+    return std::unexpected(value_invalid_type("a boolean"));
+  }
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c == 't' || *c == 'f') {
@@ -803,6 +825,7 @@ JsonResult<bool> JsonReader::read_bool() {
 }
 
 JsonResult<JsonReader::Number> JsonReader::read_number(std::string_view expected) {
+  if (from_value_) return value_number(expected);
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c == '-' || is_digit(*c)) return parse_number();
@@ -821,16 +844,24 @@ JsonResult<double> JsonReader::read_f64() {
 }
 
 JsonResult<std::string> JsonReader::read_string(std::string_view expected) {
+  auto text = read_string_view(expected);
+  if (!text) return std::unexpected(std::move(text).error());
+  return std::string(*text);
+}
+
+JsonResult<std::string_view> JsonReader::read_string_view(std::string_view expected) {
+  if (from_value_) return value_string(expected);
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c == '"') {
     eat();
-    return parse_string_body();
+    return parse_string_view();
   }
   return std::unexpected(peek_invalid_type(expected));
 }
 
 JsonResult<bool> JsonReader::read_null() {
+  if (from_value_) return null_in_text(node());
   if (skip_whitespace() != 'n') return false;
   eat();
   if (auto ok = parse_ident("ull"); !ok) return std::unexpected(ok.error());
@@ -838,6 +869,10 @@ JsonResult<bool> JsonReader::read_null() {
 }
 
 JsonResult<void> JsonReader::read_unit() {
+  if (from_value_) {
+    if (null_in_text(node())) return {};
+    return std::unexpected(value_invalid_type("unit"));
+  }
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c == 'n') {
@@ -847,39 +882,75 @@ JsonResult<void> JsonReader::read_unit() {
   return std::unexpected(peek_invalid_type("unit"));
 }
 
-JsonResult<Json> JsonReader::read_value() { return parse_any(); }
+JsonResult<Json> JsonReader::read_value() {
+  if (from_value_) return value_copy(node());
+  return parse_any();
+}
 
+// Reads as parse_any does, step for step (so every refusal and its place are the same), and keeps
+// nothing: the members a reader skips cost no value built and dropped.
 JsonResult<void> JsonReader::skip_value() {
-  auto value = parse_any();
-  if (!value) return std::unexpected(value.error());
-  return {};
+  if (from_value_) {
+    auto value = value_copy(node());
+    if (!value) return std::unexpected(std::move(value).error());
+    return {};
+  }
+  auto c = skip_whitespace();
+  if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
+  switch (*c) {
+    case 'n':
+    case 't':
+    case 'f': {
+      auto literal = parse_literal(*c);
+      if (!literal) return std::unexpected(literal.error());
+      return {};
+    }
+    case '"': {
+      eat();
+      auto text = parse_string_view();
+      if (!text) return std::unexpected(text.error());
+      return {};
+    }
+    case '[':
+      return read_seq("", [](JsonReader& in) { return in.skip_value(); });
+    case '{':
+      return read_map("", [](std::string_view, JsonReader& in) { return in.skip_value(); });
+    default:
+      break;
+  }
+  if (*c == '-' || is_digit(*c)) {
+    auto number = parse_number();
+    if (!number) return std::unexpected(number.error());
+    return {};
+  }
+  return std::unexpected(peek_error(std::string(kExpectedValue)));
 }
 
 JsonResult<void> JsonReader::read_seq(std::string_view expected,
                                       const std::function<JsonResult<void>(JsonReader&)>& element) {
+  if (from_value_) return value_seq(expected, element);
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c != '[') return std::unexpected(peek_invalid_type(expected));
   if (auto ok = enter(); !ok) return ok;
   eat();
   bool first = true;
-  std::size_t count = 0;
   auto visit = [&]() -> JsonResult<void> {
     while (true) {
       auto more = next_element(first);
       if (!more) return std::unexpected(more.error());
       if (!*more) return {};
       if (auto ok = element(*this); !ok) return ok;
-      ++count;
     }
   }();
   leave();
-  auto end = end_seq(count);
+  auto end = end_seq();
   return combine(*this, std::move(visit), std::move(end));
 }
 
 JsonResult<void> JsonReader::read_map(std::string_view expected,
                                       const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry) {
+  if (from_value_) return value_map(expected, entry);
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c != '{') return std::unexpected(peek_invalid_type(expected));
@@ -892,7 +963,7 @@ JsonResult<void> JsonReader::read_map(std::string_view expected,
       auto key = next_key(first);
       if (!key) return std::unexpected(key.error());
       if (!*key) return {};
-      auto [it, fresh] = seen.insert(std::move(**key));
+      auto [it, fresh] = seen.emplace(**key);
       if (!fresh) return std::unexpected(json_error::duplicate_field(*it));
       if (auto ok = parse_colon(); !ok) return ok;
       if (auto ok = entry(*it, *this); !ok) return ok;
@@ -919,16 +990,27 @@ JsonResult<void> JsonReader::visit_record_seq(const JsonRecord& shape, std::span
 }
 
 JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span<const JsonField> fields) {
-  std::vector<bool> seen(fields.size(), false);
+  // Records rarely have more than a few dozen members: their flags need no allocation then.
+  std::array<bool, 64> few{};
+  std::unique_ptr<bool[]> many;
+  if (fields.size() > few.size()) many = std::make_unique<bool[]>(fields.size());
+  bool* const seen = many ? many.get() : few.data();
   JsonEntries rest;
   bool first = true;
+  // Members nearly always come in the declared order: the field after the last one found is
+  // looked at first.
+  std::size_t next = 0;
   while (true) {
     auto key = next_key(first);
     if (!key) return std::unexpected(key.error());
     if (!*key) break;
-    std::size_t index = 0;
-    while (index < fields.size() && fields[index].name != **key) ++index;
+    std::size_t index = next;
+    if (index >= fields.size() || fields[index].name != **key) {
+      index = 0;
+      while (index < fields.size() && fields[index].name != **key) ++index;
+    }
     if (index < fields.size()) {
+      next = index + 1;
       if (seen[index]) return std::unexpected(json_error::duplicate_field(fields[index].name));
       if (auto ok = parse_colon(); !ok) return ok;
       if (auto ok = fields[index].read(*this); !ok) return ok;
@@ -938,10 +1020,11 @@ JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span
       for (const auto& field : fields) names.push_back(field.name);
       return std::unexpected(json_error::unknown_field(**key, names));
     } else if (shape.rest) {
+      std::string name(**key);  // the key's view lasts only until the next string is read
       if (auto ok = parse_colon(); !ok) return ok;
       auto value = parse_any();
       if (!value) return std::unexpected(value.error());
-      rest.emplace_back(std::move(**key), std::move(*value));
+      rest.emplace_back(std::move(name), std::move(*value));
     } else {
       if (auto ok = parse_colon(); !ok) return ok;
       if (auto ok = skip_value(); !ok) return ok;
@@ -980,6 +1063,7 @@ JsonResult<void> read_flat_fields(JsonEntries& entries, std::span<const JsonFiel
 }
 
 JsonResult<void> JsonReader::read_record(const JsonRecord& shape, std::span<const JsonField> fields) {
+  if (from_value_) return value_record(shape, fields);
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c == '[' && shape.array_form && !shape.rest) {
@@ -988,7 +1072,7 @@ JsonResult<void> JsonReader::read_record(const JsonRecord& shape, std::span<cons
     auto visit = visit_record_seq(shape, fields);
     leave();
     // The closing bracket is read even after a refusal: the refusal takes its place after it.
-    auto end = end_seq(fields.size());
+    auto end = end_seq();
     return combine(*this, std::move(visit), std::move(end));
   }
   if (*c == '{') {
@@ -1010,25 +1094,8 @@ JsonResult<std::size_t> JsonReader::variant_index(std::string_view name, std::sp
 }
 
 JsonResult<std::size_t> JsonReader::read_unit_variant(std::span<const std::string_view> names) {
+  if (from_value_) return value_unit_variant(names);
   auto c = skip_whitespace();
-  if (from_value_) {
-    // A value in memory: a string, or an object with exactly one entry.
-    if (c == '"') {
-      auto name = read_string("variant identifier");
-      if (!name) return std::unexpected(name.error());
-      return variant_index(*name, names);
-    }
-    auto value = parse_any();
-    if (!value) return std::unexpected(value.error());
-    if (!value->is_object()) return std::unexpected(json_error::invalid_type(json_found::of(*value), "string or map"));
-    if (value->size() != 1) return std::unexpected(json_error::invalid_value(json_found::map(), "map with a single key"));
-    auto index = variant_index(value->begin().key(), names);
-    if (!index) return index;
-    if (!value->begin().value().is_null()) {
-      return std::unexpected(json_error::invalid_type(json_found::of(value->begin().value()), "unit"));
-    }
-    return index;
-  }
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
   if (*c == '"') {
     auto name = read_string("variant identifier");
@@ -1058,6 +1125,247 @@ JsonResult<std::size_t> JsonReader::read_unit_variant(std::span<const std::strin
   }
   if (end) return std::unexpected(error(std::string(kExpectedValue)));
   return std::unexpected(error(std::string(kEofObject)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// JsonReader: a value in memory. Each read answers what the same read of the value's compact
+// text answers (to_compact_text), without a place; nothing here is reached for a text.
+
+const Json& JsonReader::elements_of(const Json& value) {
+  if (!value.is_binary()) return value;
+  auto array = std::make_unique<Json>(Json::array());
+  for (auto byte : value.get_binary()) array->push_back(static_cast<std::uint64_t>(byte));
+  converted_.push_back(std::move(array));
+  return *converted_.back();
+}
+
+JsonError JsonReader::value_invalid_type(std::string_view expected) const {
+  const Json& value = node();
+  std::string found;
+  if (null_in_text(value)) {
+    found = json_found::null();
+  } else if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    found = json_found::string(check_utf8(text) ? repair_utf8(text) : text);
+  } else {
+    found = json_found::of(value);
+  }
+  return json_error::invalid_type(found, expected);
+}
+
+JsonResult<JsonReader::Number> JsonReader::value_number(std::string_view expected) const {
+  const Json& value = node();
+  Number number{};
+  switch (value.type()) {
+    case Json::value_t::number_unsigned:
+      number.kind = Number::Unsigned;
+      number.u = value.get<std::uint64_t>();
+      return number;
+    case Json::value_t::number_integer: {
+      const auto i = value.get<std::int64_t>();
+      if (i >= 0) {
+        number.kind = Number::Unsigned;
+        number.u = static_cast<std::uint64_t>(i);
+      } else {
+        number.kind = Number::Signed;
+        number.i = i;
+      }
+      return number;
+    }
+    case Json::value_t::number_float:
+      if (!std::isfinite(value.get<double>())) break;
+      number.kind = Number::Float;
+      number.f = value.get<double>();
+      return number;
+    default:
+      break;
+  }
+  return std::unexpected(value_invalid_type(expected));
+}
+
+JsonResult<std::string_view> JsonReader::value_string(std::string_view expected) {
+  if (!node().is_string()) return std::unexpected(value_invalid_type(expected));
+  const auto& text = node().get_ref<const std::string&>();
+  if (!check_utf8(text)) return std::string_view(text);
+  scratch_ = repair_utf8(text);
+  return std::string_view(scratch_);
+}
+
+JsonResult<Json> JsonReader::value_copy(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::boolean: return Json(value.get<bool>());
+    case Json::value_t::number_unsigned: return Json(value.get<std::uint64_t>());
+    case Json::value_t::number_integer: {
+      const auto i = value.get<std::int64_t>();
+      if (i >= 0) return Json(static_cast<std::uint64_t>(i));
+      return Json(i);
+    }
+    case Json::value_t::number_float:
+      if (!std::isfinite(value.get<double>())) return Json(nullptr);
+      return Json(value.get<double>());
+    case Json::value_t::string: {
+      const auto& text = value.get_ref<const std::string&>();
+      return Json(check_utf8(text) ? repair_utf8(text) : text);
+    }
+    case Json::value_t::array:
+    case Json::value_t::binary: {
+      const Json& elements = elements_of(value);
+      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
+      Json array = Json::array();
+      for (const auto& element : elements) {
+        auto copy = value_copy(element);
+        if (!copy) {
+          leave();
+          return copy;
+        }
+        array.push_back(std::move(*copy));
+      }
+      leave();
+      return array;
+    }
+    case Json::value_t::object: {
+      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
+      Json object = Json::object();
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        std::string key = check_utf8(it.key()) ? repair_utf8(it.key()) : it.key();
+        if (object.contains(key)) {
+          leave();
+          return std::unexpected(json_error::duplicate_field(key));
+        }
+        auto copy = value_copy(it.value());
+        if (!copy) {
+          leave();
+          return copy;
+        }
+        object.emplace(std::move(key), std::move(*copy));
+      }
+      leave();
+      return object;
+    }
+    default:
+      return Json(nullptr);
+  }
+}
+
+JsonResult<void> JsonReader::value_seq(std::string_view expected,
+                                       const std::function<JsonResult<void>(JsonReader&)>& element) {
+  if (!node().is_array() && !node().is_binary()) return std::unexpected(value_invalid_type(expected));
+  const Json& elements = elements_of(node());
+  if (auto ok = enter(); !ok) return ok;
+  for (const auto& item : elements) {
+    node_ = &item;
+    if (auto ok = element(*this); !ok) {
+      leave();
+      return ok;
+    }
+  }
+  leave();
+  return {};
+}
+
+JsonResult<void> JsonReader::value_map(std::string_view expected,
+                                       const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry) {
+  if (!node().is_object()) return std::unexpected(value_invalid_type(expected));
+  const Json& object = node();
+  if (auto ok = enter(); !ok) return ok;
+  std::set<std::string, std::less<>> seen;
+  auto visit = [&]() -> JsonResult<void> {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      auto [key, fresh] = seen.insert(check_utf8(it.key()) ? repair_utf8(it.key()) : it.key());
+      if (!fresh) return std::unexpected(json_error::duplicate_field(*key));
+      node_ = &it.value();
+      if (auto ok = entry(*key, *this); !ok) return ok;
+    }
+    return {};
+  }();
+  leave();
+  return visit;
+}
+
+JsonResult<void> JsonReader::value_record(const JsonRecord& shape, std::span<const JsonField> fields) {
+  const Json& value = node();
+  if ((value.is_array() || value.is_binary()) && shape.array_form && !shape.rest) {
+    const Json& elements = elements_of(value);
+    if (auto ok = enter(); !ok) return ok;
+    auto visit = [&]() -> JsonResult<void> {
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i >= elements.size()) {
+          if (fields[i].presence == JsonPresence::defaulted) continue;
+          return std::unexpected(json_error::invalid_length(
+              i, fmt::format("struct {} with {} element{}", shape.name, fields.size(), fields.size() == 1 ? "" : "s")));
+        }
+        node_ = &elements[i];
+        if (auto ok = fields[i].read(*this); !ok) return ok;
+      }
+      return {};
+    }();
+    leave();
+    if (!visit) return visit;
+    if (elements.size() <= fields.size()) return {};
+    // The elements beyond the record are read through before the length is refused.
+    for (std::size_t i = fields.size(); i < elements.size(); ++i) {
+      if (auto skipped = value_copy(elements[i]); !skipped) return std::unexpected(std::move(skipped).error());
+    }
+    return std::unexpected(json_error::invalid_length(elements.size(), "fewer elements in array"));
+  }
+  if (value.is_object()) {
+    if (auto ok = enter(); !ok) return ok;
+    auto visit = value_record_map(shape, fields);
+    leave();
+    return visit;
+  }
+  return std::unexpected(value_invalid_type(fmt::format("struct {}", shape.name)));
+}
+
+JsonResult<void> JsonReader::value_record_map(const JsonRecord& shape, std::span<const JsonField> fields) {
+  const Json& object = node();
+  std::vector<bool> seen(fields.size(), false);
+  JsonEntries rest;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    const std::string key = check_utf8(it.key()) ? repair_utf8(it.key()) : it.key();
+    std::size_t index = 0;
+    while (index < fields.size() && fields[index].name != key) ++index;
+    if (index < fields.size()) {
+      if (seen[index]) return std::unexpected(json_error::duplicate_field(fields[index].name));
+      node_ = &it.value();
+      if (auto ok = fields[index].read(*this); !ok) return ok;
+      seen[index] = true;
+    } else if (shape.deny_unknown) {
+      std::vector<std::string_view> names;
+      for (const auto& field : fields) names.push_back(field.name);
+      return std::unexpected(json_error::unknown_field(key, names));
+    } else {
+      auto value = value_copy(it.value());
+      if (!value) return std::unexpected(std::move(value).error());
+      if (shape.rest) rest.emplace_back(key, std::move(*value));
+    }
+  }
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (!seen[i] && fields[i].presence == JsonPresence::required) {
+      return std::unexpected(json_error::missing_field(fields[i].name));
+    }
+  }
+  if (shape.rest) return shape.rest(rest);
+  return {};
+}
+
+JsonResult<std::size_t> JsonReader::value_unit_variant(std::span<const std::string_view> names) {
+  // A string, or an object with exactly one entry.
+  if (node().is_string()) {
+    auto name = value_string("variant identifier");
+    if (!name) return std::unexpected(name.error());
+    return variant_index(*name, names);
+  }
+  auto value = value_copy(node());
+  if (!value) return std::unexpected(value.error());
+  if (!value->is_object()) return std::unexpected(json_error::invalid_type(json_found::of(*value), "string or map"));
+  if (value->size() != 1) return std::unexpected(json_error::invalid_value(json_found::map(), "map with a single key"));
+  auto index = variant_index(value->begin().key(), names);
+  if (!index) return index;
+  if (!value->begin().value().is_null()) {
+    return std::unexpected(json_error::invalid_type(json_found::of(value->begin().value()), "unit"));
+  }
+  return index;
 }
 
 JsonResult<void> JsonReader::finish() {

@@ -41,6 +41,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -273,7 +274,9 @@ class JsonReader {
  public:
   // Reads JSON text (any bytes; a string that is not valid UTF-8 is refused).
   explicit JsonReader(std::string_view text);
-  // Reads a value held in memory; its errors carry no place.
+  // Reads a value held in memory, as it stands (never written out to be read again): every read
+  // answers what the same read of the value's compact text would, and its errors carry no place.
+  // The value must outlive the reader.
   explicit JsonReader(const Json& value);
 
   JsonReader(const JsonReader&) = delete;
@@ -354,7 +357,10 @@ class JsonReader {
   // At the 'n', 't' or 'f' of null, true or false: the value the literal spells.
   JsonResult<Json> parse_literal(char first);
   JsonResult<Number> parse_number();
+  JsonResult<std::string_view> parse_string_view();
   JsonResult<std::string> parse_string_body();
+  // A string as a view (of the source or of scratch_), valid until the next string is read.
+  JsonResult<std::string_view> read_string_view(std::string_view expected);
   JsonResult<void> parse_escape(std::string& out);
   JsonResult<std::uint16_t> parse_hex4();
   JsonResult<void> enter();
@@ -366,8 +372,8 @@ class JsonReader {
   JsonResult<std::optional<char>> next_member(bool& first, char close, std::string_view eof_container,
                                               std::string_view expected_comma_or_close);
   JsonResult<bool> next_element(bool& first);
-  JsonResult<void> end_seq(std::size_t consumed);
-  JsonResult<std::optional<std::string>> next_key(bool& first);
+  JsonResult<void> end_seq();
+  JsonResult<std::optional<std::string_view>> next_key(bool& first);
   JsonResult<void> parse_colon();
   JsonResult<void> end_map();
   JsonResult<void> visit_record_seq(const JsonRecord& shape, std::span<const JsonField> fields);
@@ -375,7 +381,26 @@ class JsonReader {
   JsonResult<Json> parse_any();
   JsonResult<std::size_t> variant_index(std::string_view name, std::span<const std::string_view> names) const;
 
-  std::string owned_;  // the text of a value read from memory
+  // Reading a value in memory walks the value itself and answers what reading its compact text
+  // would: a non-finite number reads as null, a text that is not valid UTF-8 as its repair, a
+  // non-negative integer as unsigned, members in the value's (ascending) order.
+  const Json& node() const { return *node_; }
+  JsonError value_invalid_type(std::string_view expected) const;
+  JsonResult<Number> value_number(std::string_view expected) const;
+  JsonResult<std::string_view> value_string(std::string_view expected);
+  JsonResult<Json> value_copy(const Json& value);
+  JsonResult<void> value_seq(std::string_view expected, const std::function<JsonResult<void>(JsonReader&)>& element);
+  JsonResult<void> value_map(std::string_view expected,
+                             const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry);
+  JsonResult<void> value_record(const JsonRecord& shape, std::span<const JsonField> fields);
+  JsonResult<void> value_record_map(const JsonRecord& shape, std::span<const JsonField> fields);
+  JsonResult<std::size_t> value_unit_variant(std::span<const std::string_view> names);
+  // The elements of a binary value, as the numbers its text holds.
+  const Json& elements_of(const Json& value);
+
+  const Json* node_ = nullptr;  // the value in memory read next
+  std::vector<std::unique_ptr<Json>> converted_;  // binary values as arrays
+  std::string scratch_;  // the last string read that held an escape (or a repair)
   std::string_view src_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
@@ -544,9 +569,9 @@ JsonResult<T> JsonReader::read_integer() {
 template <class F>
 auto JsonReader::read_string_as(std::string_view expected, F&& convert)
     -> JsonResult<typename std::invoke_result_t<F, std::string_view>::value_type> {
-  auto text = read_string(expected);
+  auto text = read_string_view(expected);
   if (!text) return std::unexpected(std::move(text).error());
-  auto value = std::invoke(std::forward<F>(convert), std::string_view(*text));
+  auto value = std::invoke(std::forward<F>(convert), *text);
   if (!value) return std::unexpected(place(json_error::custom(std::string(value.error()))));
   return std::move(*value);
 }

@@ -26,13 +26,15 @@ Result<void> read_jobs_by_status(store::Connection connection, const Identifier&
 // uses; the store leaves out only the cancelled invoices.
 Result<void> read_open_invoices(store::Connection connection, const Identifier& organization_id,
                                 DashboardCounts& counts) {
-  auto invoices = TRY(store::list_uncancelled_invoices(connection, organization_id));
+  // Less than a cent open is nothing open: paid and overpaid invoices stay out.
+  const auto open = [](Money gross, Money paid) -> Result<bool> {
+    return TRY(invoice::document_balance(gross, paid, false)).outstanding >= 1;
+  };
+  auto invoices = TRY(store::list_uncancelled_invoices(connection, organization_id, open));
   counts.open_invoices.reserve(invoices.size());
   for (store::InvoiceFigures& invoice : invoices) {
     store::DocumentHead& head = invoice.head;
     const invoice::DocumentBalance balance = TRY(invoice::document_balance(head.gross, invoice.paid, false));
-    // Less than a cent open is nothing open: paid and overpaid invoices stay out.
-    if (balance.outstanding < 1) continue;
     counts.outstanding_total = TRY(add_amounts(counts.outstanding_total, balance.outstanding));
     counts.open_invoices.push_back({head.id, std::move(head.document_number), std::move(head.recipient_name),
                                     head.issue_date, head.due_date, balance.gross, balance.outstanding,

@@ -57,8 +57,8 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
 
   std::vector<VehicleEntry> vehicles;
   for (const auto& row : TRY(store::vehicles_created_with_names(connection, organization_id, from, to))) {
-    if (!within(row.vehicle.meta.created_at, from, to)) continue;
-    VehicleEntry entry{std::nullopt, row.vehicle.data.customer_id};
+    if (!within(row.created_at, from, to)) continue;
+    VehicleEntry entry{std::nullopt, row.customer_id};
     if (row.customer) entry.label = customer_display_name(*row.customer);
     vehicles.push_back(std::move(entry));
   }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+
+#include <fmt/format.h>
 
 #include "base/date.hpp"
 #include "base/identifier.hpp"
@@ -448,6 +451,100 @@ TEST(JsonReader, ConversionRefusalsArePlacedAfterTheString) {
             }).error().text(),
             "no such code: zz at line 1 column 5");
   EXPECT_EQ(from_json_text<int>("7", read).error().text(), "invalid type: integer `7`, expected a code at line 1 column 1");
+}
+
+// A value in memory is read where it stands; every read must answer what the same read of its
+// compact text answers, refusals word for word (without the place), for values only code builds
+// as well (non-finite numbers, texts that are not UTF-8, binary values, deep nesting). Two reads
+// differ by design and are pinned on their own: a unit variant (UnitVariants) and a record's array
+// with elements beyond its members, whose length a value reports after reading them through.
+TEST(JsonReader, AValueReadsAsItsCompactTextDoes) {
+  using Reader = std::function<std::string(JsonReader&)>;
+  auto shown = [](auto result) -> std::string {
+    if (!result) return "error: " + result.error().message;
+    if constexpr (std::is_void_v<typename decltype(result)::value_type>) {
+      return "ok";
+    } else {
+      return "ok: " + to_compact_text(OrderedJson(*result));
+    }
+  };
+  struct Rest {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> rest;
+  };
+  const std::vector<std::pair<const char*, Reader>> readers{
+      {"bool", [&](JsonReader& in) { return shown(in.read_bool()); }},
+      {"u8", [&](JsonReader& in) { return shown(in.read_integer<std::uint8_t>()); }},
+      {"i64", [&](JsonReader& in) { return shown(in.read_integer<std::int64_t>()); }},
+      {"u64", [&](JsonReader& in) { return shown(in.read_integer<std::uint64_t>()); }},
+      {"f64", [&](JsonReader& in) { return shown(in.read_f64()); }},
+      {"string", [&](JsonReader& in) { return shown(in.read_string()); }},
+      {"unit", [&](JsonReader& in) { return shown(in.read_unit()); }},
+      {"optional", [&](JsonReader& in) { return shown(read_json<std::optional<std::string>>(in)); }},
+      {"list", [&](JsonReader& in) { return shown(read_json<std::vector<std::optional<std::int64_t>>>(in)); }},
+      {"value", [&](JsonReader& in) { return shown(in.read_value()); }},
+      {"skip", [&](JsonReader& in) { return shown(in.skip_value()); }},
+      {"date", [&](JsonReader& in) { return shown(read_json<Date>(in)); }},
+      {"sample", [&](JsonReader& in) {
+         auto sample = read_sample(in);
+         if (!sample) return "error: " + sample.error().message;
+         return fmt::format("ok: {} {} {} {}", sample->name, sample->count, sample->note.value_or("-"), sample->flag);
+       }},
+      {"closed", [&](JsonReader& in) {
+         std::string host;
+         return shown(in.read_record({.name = "Closed", .array_form = false, .deny_unknown = true},
+                                     {json_field("host", host)}));
+       }},
+      {"rest", [&](JsonReader& in) {
+         Rest r;
+         JsonRecord shape{"Rest", [&](JsonEntries& entries) -> JsonResult<void> {
+                            for (auto& [key, value] : entries) r.rest.emplace_back(key, to_compact_text(value));
+                            return {};
+                          }};
+         auto done = in.read_record(shape, {json_field("name", r.name)});
+         if (!done) return "error: " + done.error().message;
+         std::string out = "ok: " + r.name;
+         for (const auto& [key, value] : r.rest) out += " " + key + "=" + value;
+         return out;
+       }},
+      {"map", [&](JsonReader& in) {
+         std::string keys;
+         auto done = in.read_map("a map", [&](std::string_view key, JsonReader& value) -> JsonResult<void> {
+           keys += std::string(key) + ";";
+           return value.skip_value();
+         });
+         return done ? "ok: " + keys : "error: " + done.error().message;
+       }},
+  };
+  Json deep = Json::array();
+  for (int i = 0; i < 130; ++i) deep = Json::array({deep});
+  const std::vector<Json> values{
+      nullptr, true, Json(std::uint64_t{300}), Json(std::int64_t{5}), Json(std::int64_t{-5}),
+      Json(std::numeric_limits<std::int64_t>::min()), Json(std::numeric_limits<std::uint64_t>::max()), 2.0, -0.0, 1.5e-7,
+      1e20, std::nan(""), std::numeric_limits<double>::infinity(), "abc", "a\xff" "b", std::string("\0x", 2),
+      "2026-03-01", "invoice", "Invoice", Json::binary({1, 2}), Json::array(), Json::array({1, nullptr, -3}),
+      Json::array({"a", 1}), Json::array({"a", 1, nullptr, true}), Json::array({"a", 1, nullptr, true, 5}),
+      Json::array({"a", 1, nullptr, true, deep}), Json::array({1, "x"}), deep, Json::object(),
+      Json{{"invoice", nullptr}}, Json{{"cancellation", 1}}, Json{{"invoice", nullptr}, {"cancellation", nullptr}},
+      Json{{"name", "a"}, {"count", 1}}, Json{{"name", "a"}, {"count", 1}, {"x", 1}, {"note", "n"}, {"flag", true}},
+      Json{{"count", 1}}, Json{{"name", "a"}, {"count", -1}}, Json{{"name", "a"}, {"count", 1}, {"x", deep}},
+      Json{{"host", "h"}}, Json{{"host", "h"}, {"port", 1}}, Json{{"name", "a\xfe"}, {"count", 1}},
+      Json{{"a\xff", 1}, {"a\xfe", 2}}, Json{{"name", "n"}, {"k\xff", 1}, {"k\xfe", std::nan("")}},
+      Json{{"name", "n"}, {"b", Json{{"x", 2.5}}}, {"a", Json::binary({7})}},
+  };
+  for (const auto& value : values) {
+    const std::string text = to_compact_text(value);
+    for (const auto& [name, read] : readers) {
+      JsonReader from_text{std::string_view(text)};
+      std::string expected = read(from_text);
+      if (name == std::string_view("sample") && expected == "error: trailing characters") {
+        expected = value.back() == deep ? "error: recursion limit exceeded"
+                                        : "error: invalid length 5, expected fewer elements in array";
+      }
+      JsonReader from_value(value);
+      EXPECT_EQ(read(from_value), expected) << name << " of " << text;
+    }
+  }
 }
 
 TEST(JsonReader, ErrorsBecomeSerializationErrors) {

@@ -38,8 +38,6 @@ std::string date_text(const std::optional<Date>& date, const CsvFormat& format) 
   return fmt_date_de(*date);
 }
 
-std::string text_or_empty(const std::optional<std::string>& text) { return text.value_or(std::string()); }
-
 std::string_view record_type_label(CsvRecordType type) {
   switch (type) {
     case CsvRecordType::invoice: return "Rechnung";
@@ -105,35 +103,55 @@ bool csv_column_guarded(CsvColumn column) {
   }
 }
 
-std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& format) {
+namespace {
+
+std::string_view text_or_empty_view(const std::optional<std::string>& text) {
+  return text ? std::string_view(*text) : std::string_view();
+}
+
+// The cell's text: a view of the row's own text where the cell is one, else of `made`, which is
+// reused from cell to cell.
+std::string_view cell_text(const CsvRecord& row, CsvColumn column, const CsvFormat& format, std::string& made) {
   using C = CsvColumn;
+  const auto keep = [&](std::string text) -> std::string_view {
+    made = std::move(text);
+    return made;
+  };
   switch (column) {
-    case C::record_type: return std::string(record_type_label(row.record_type));
+    case C::record_type: return record_type_label(row.record_type);
     case C::document_number: return row.document_number;
-    case C::document_date: return date_text(row.document_date, format);
-    case C::service_date: return date_text(row.service_date, format);
-    case C::due_date: return date_text(row.due_date, format);
+    case C::document_date: return keep(date_text(row.document_date, format));
+    case C::service_date: return keep(date_text(row.service_date, format));
+    case C::due_date: return keep(date_text(row.due_date, format));
     case C::customer_id: return row.customer_id;
     case C::customer_name: return row.customer_name;
-    case C::customer_vat_id: return text_or_empty(row.customer_vat_id);
-    case C::job_number: return text_or_empty(row.job_number);
+    case C::customer_vat_id: return text_or_empty_view(row.customer_vat_id);
+    case C::job_number: return text_or_empty_view(row.job_number);
     case C::description: return row.description;
-    case C::tax_code: return text_or_empty(row.tax_code);
-    case C::tax_rate: return row.tax_rate ? with_separator(row.tax_rate->normalized().to_string(), format) : "";
-    case C::net: return row.net ? amount_text(*row.net, format) : "";
-    case C::tax: return row.tax ? amount_text(*row.tax, format) : "";
-    case C::gross: return amount_text(row.gross, format);
+    case C::tax_code: return text_or_empty_view(row.tax_code);
+    case C::tax_rate:
+      return row.tax_rate ? keep(with_separator(row.tax_rate->normalized().to_string(), format)) : std::string_view();
+    case C::net: return row.net ? keep(amount_text(*row.net, format)) : std::string_view();
+    case C::tax: return row.tax ? keep(amount_text(*row.tax, format)) : std::string_view();
+    case C::gross: return keep(amount_text(row.gross, format));
     case C::currency: return row.currency;
-    case C::revenue_account: return text_or_empty(row.revenue_account);
-    case C::receivables_account: return text_or_empty(row.receivables_account);
-    case C::payment_date: return date_text(row.payment_date, format);
-    case C::payment_method: return payment_method_label(row.payment_method);
-    case C::payment_reference: return text_or_empty(row.payment_reference);
-    case C::payment_account: return text_or_empty(row.payment_account);
-    case C::corrects_document_number: return text_or_empty(row.corrects_document_number);
+    case C::revenue_account: return text_or_empty_view(row.revenue_account);
+    case C::receivables_account: return text_or_empty_view(row.receivables_account);
+    case C::payment_date: return keep(date_text(row.payment_date, format));
+    case C::payment_method: return keep(payment_method_label(row.payment_method));
+    case C::payment_reference: return text_or_empty_view(row.payment_reference);
+    case C::payment_account: return text_or_empty_view(row.payment_account);
+    case C::corrects_document_number: return text_or_empty_view(row.corrects_document_number);
     case C::source_id: return row.source_id;
   }
   return {};
+}
+
+}  // namespace
+
+std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& format) {
+  std::string made;
+  return std::string(cell_text(row, column, format, made));
 }
 
 std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard) {
@@ -155,9 +173,10 @@ std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRec
     out += line_end;
   };
   line([&](CsvColumn column) { append_quoted(out, csv_column_label(column), format, false); });
+  std::string made;
   for (const auto& row : rows) {
     line([&](CsvColumn column) {
-      append_quoted(out, csv_cell(row, column, format), format, csv_column_guarded(column));
+      append_quoted(out, cell_text(row, column, format, made), format, csv_column_guarded(column));
     });
   }
   return out;

@@ -33,11 +33,16 @@ Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Ide
   return configuration;
 }
 
-// Each payment with its document, loaded once per document.
-Result<std::vector<PaymentWithDocument>> payments_with_documents(store::Transaction& tx,
-                                                                 const store::OperationContext& context,
-                                                                 std::vector<store::Payment> payments) {
+// Each payment with its document: one of the period's documents already read where it is one of
+// them, else loaded once per document.
+Result<std::vector<PaymentWithDocument>> payments_with_documents(
+    store::Transaction& tx, const store::OperationContext& context, std::vector<store::Payment> payments,
+    const std::shared_ptr<const std::vector<invoice::IssuedDocument>>& period_documents) {
+  if (payments.empty()) return std::vector<PaymentWithDocument>();
   std::map<Identifier, std::shared_ptr<const invoice::IssuedDocument>> documents;
+  for (const auto& document : *period_documents) {
+    documents.emplace(document.id, std::shared_ptr<const invoice::IssuedDocument>(period_documents, &document));
+  }
   std::vector<PaymentWithDocument> paired;
   paired.reserve(payments.size());
   for (auto& payment : payments) {
@@ -75,12 +80,14 @@ std::string export_file_name(const ExportRequest& request) {
 Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::OperationContext& context,
                                      const ExportRequest& request, BuiltExport& built) {
   const Identifier& organization = context.organization_id;
-  const auto documents = TRY(store::list_issued_documents_in_period<invoice::IssuedDocument>(
-      tx, organization, request.period_from, request.period_to));
+  const auto period_documents = std::make_shared<const std::vector<invoice::IssuedDocument>>(
+      TRY(store::list_issued_documents_in_period<invoice::IssuedDocument>(tx, organization, request.period_from,
+                                                                          request.period_to)));
+  const std::vector<invoice::IssuedDocument>& documents = *period_documents;
   std::vector<PaymentWithDocument> payments;
   if (request.include_payments) {
     auto received = TRY(store::list_payments_in_period(tx, organization, request.period_from, request.period_to));
-    payments = TRY(payments_with_documents(tx, context, std::move(received)));
+    payments = TRY(payments_with_documents(tx, context, std::move(received), period_documents));
   }
 
   AccountingRowSet set = TRY(accounting_rows(documents, payments, built.configuration.account_mapping));

@@ -12,13 +12,11 @@ namespace korvanta::core::invoice {
 
 namespace {
 
-using ListedDocument = store::ListedDocument<IssuedDocument, payments::ReminderLevel>;
-
 // A cancellation settles itself: its (negative) gross counts as paid, nothing is open.
-Result<DocumentBalance> listed_balance(const ListedDocument& listed) {
-  const Money gross = listed.document.snapshot.totals.gross;
-  if (listed.document.kind == DocumentKind::cancellation) return document_balance(gross, gross, false);
-  return document_balance(gross, listed.balance);
+Result<DocumentBalance> listed_balance(const store::DocumentLine& line) {
+  const Money gross = line.head.gross;
+  if (line.kind == DocumentKind::cancellation) return document_balance(gross, gross, false);
+  return document_balance(gross, line.balance);
 }
 
 // The stored text is judged as it lies, not as the snapshot writer would write it again: one
@@ -48,21 +46,21 @@ Result<DocumentBalance> stored_document_balance(store::Connection connection, co
 
 Result<std::vector<DocumentListItem>> list_documents(store::Connection connection, const Identifier& organization_id,
                                                      Date from, Date to) {
-  auto documents = TRY((store::list_documents_with_balances<IssuedDocument, payments::ReminderLevel>(
-      connection, organization_id, from, to)));
+  auto documents =
+      TRY(store::list_documents_with_balances<payments::ReminderLevel>(connection, organization_id, from, to));
   std::vector<DocumentListItem> items;
   items.reserve(documents.size());
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
-    const IssuedDocument& document = it->document;
+    store::DocumentLine& line = it->line;
     items.push_back(DocumentListItem{
-        .id = document.id,
-        .kind = document.kind,
-        .document_number = document.document_number,
-        .issue_date = document.snapshot.issue_date,
-        .due_date = document.snapshot.due_date,
-        .customer_name = document.snapshot.recipient.name,
-        .job_number = document.snapshot.job_number,
-        .balance = TRY(listed_balance(*it)),
+        .id = line.head.id,
+        .kind = line.kind,
+        .document_number = std::move(line.head.document_number),
+        .issue_date = line.head.issue_date,
+        .due_date = line.head.due_date,
+        .customer_name = std::move(line.head.recipient_name),
+        .job_number = std::move(line.job_number),
+        .balance = TRY(listed_balance(line)),
         .reminder_level = payments::highest_reminder_level(it->reminder_levels),
     });
   }
@@ -84,22 +82,39 @@ Result<std::optional<DocumentDetail>> get_document(store::Connection connection,
   return detail;
 }
 
+// Written straight into the text, as the other long lists are: the same bytes as a value built
+// per line, without building ten thousand of them.
 std::string document_list_text(const std::vector<DocumentListItem>& items) {
-  OrderedJson list = OrderedJson::array();
+  constexpr std::size_t kLineRoom = 320;  // a line's keys, id, dates, amounts and state, with room
+  std::size_t room = 2;
   for (const DocumentListItem& item : items) {
-    OrderedJson json = OrderedJson::object();
-    json["id"] = item.id;
-    json["kind"] = document_kind_key(item.kind);
-    json["document_number"] = item.document_number;
-    json["issue_date"] = item.issue_date;
-    json["due_date"] = item.due_date;
-    json["customer_name"] = item.customer_name;
-    json["job_number"] = item.job_number;
-    json["balance"] = write_document_balance(item.balance);
-    json["reminder_level"] = item.reminder_level ? OrderedJson(*item.reminder_level) : OrderedJson(nullptr);
-    list.push_back(std::move(json));
+    room += kLineRoom + item.document_number.size() + item.customer_name.size() +
+            (item.job_number ? item.job_number->size() : 0);
   }
-  return to_compact_text(list);
+  std::string out;
+  out.reserve(room);
+  out.push_back('[');
+  for (const DocumentListItem& item : items) {
+    if (out.size() > 1) out.push_back(',');
+    out.push_back('{');
+    append_json_member(out, "id", item.id);
+    append_json_member(out, "kind", std::string(document_kind_key(item.kind)));
+    append_json_member(out, "document_number", item.document_number);
+    append_json_member(out, "issue_date", item.issue_date);
+    append_json_member(out, "due_date", item.due_date);
+    append_json_member(out, "customer_name", item.customer_name);
+    append_json_member(out, "job_number", item.job_number);
+    out += R"(,"balance":{)";
+    append_json_member(out, "gross", item.balance.gross);
+    append_json_member(out, "paid", item.balance.paid);
+    append_json_member(out, "outstanding", item.balance.outstanding);
+    append_json_member(out, "state", std::string(payment_state_key(item.balance.state)));
+    out.push_back('}');
+    append_json_member(out, "reminder_level", item.reminder_level);
+    out.push_back('}');
+  }
+  out.push_back(']');
+  return out;
 }
 
 std::string document_detail_text(const DocumentDetail& detail) {

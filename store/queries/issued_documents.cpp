@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <map>
+
+#include "base/json.hpp"
+
 namespace korvanta::store {
 
 namespace {
@@ -25,34 +30,75 @@ ColumnResult<DocumentHead> head_from_row(const Row& row) {
   return head;
 }
 
-// Customer and job are joined in the organization, as a lookup by id would read them.
+// The documents alone; their customers' kinds and their jobs' damage types are read after, once
+// per customer and per job (a year's invoices name a few hundred customers, and a lookup per
+// document was most of the read).
 const std::string& figures_sql() {
   static const std::string sql = fmt::format(
-      "SELECT {}, d.kind AS kind, d.customer_id AS customer_id, d.net_total AS net,"
-      " {} AS paid, {} AS cancelled,"
-      " customer.kind AS customer_kind, job.damage_type AS damage_type"
-      " FROM issued_document AS d"
-      " LEFT JOIN customer ON customer.id = d.customer_id AND customer.organization_id = ?1"
-      " LEFT JOIN job ON job.id = d.job_id AND job.organization_id = ?1"
-      " WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+      "SELECT {}, d.kind AS kind, d.customer_id AS customer_id, d.job_id AS job_id, d.net_total AS net,"
+      " {} AS paid, {} AS cancelled"
+      " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
       " ORDER BY d.issue_date, d.document_number",
       kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql);
   return sql;
 }
 
-ColumnResult<DocumentFigures> figures_from_row(const Row& row) {
-  DocumentFigures d;
+struct FiguresRow {
+  DocumentFigures figures;
+  std::optional<Identifier> job_id;
+};
+
+ColumnResult<FiguresRow> figures_from_row(const Row& row) {
+  FiguresRow r;
+  DocumentFigures& d = r.figures;
   d.head = TRY(head_from_row(row));
   d.kind = TRY(enum_column(row, "kind", from_key<DocumentKind>));
   d.customer_id = TRY(id_column(row, "customer_id"));
+  r.job_id = TRY(optional_id_column(row, "job_id"));
   d.net = TRY(row.integer("net"));
   d.balance = TRY(balance_inputs_from_row(row));
-  // Without a customer row joined, the kind stays unknown.
-  if (TRY(row.optional_text_view("customer_kind"))) {
-    d.customer_kind = TRY(enum_column(row, "customer_kind", from_key<CustomerKind>));
+  return r;
+}
+
+// The ids as one JSON array of their texts, for `IN (SELECT value FROM json_each(?2))`.
+std::string id_list_text(const std::vector<Identifier>& ids) {
+  std::string out = "[";
+  for (const auto& id : ids) {
+    if (out.size() > 1) out.push_back(',');
+    append_json_plain_string(out, uuid_string(id));
   }
-  d.damage_type = TRY(row.optional_text("damage_type"));
-  return d;
+  out.push_back(']');
+  return out;
+}
+
+// Each of the ids with the value `read` takes from its row of the organization; an id without a
+// row there is left out, as a join that found no row.
+template <class T>
+Result<std::map<Identifier, T>> values_by_id(Connection connection, const char* sql, const Identifier& organization_id,
+                                             const std::vector<Identifier>& ids,
+                                             ColumnResult<T> (*read)(const Row& row)) {
+  std::map<Identifier, T> values;
+  if (ids.empty()) return values;
+  auto stmt = TRY(connection.prepare(sql));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, id_list_text(ids)));
+  while (TRY(stmt.step())) {
+    const Row row(stmt);
+    auto id = id_column(row, "id");
+    if (!id) return std::unexpected(CoreError(id.error()));
+    auto value = read(row);
+    if (!value) return std::unexpected(CoreError(value.error()));
+    values.emplace(*id, std::move(*value));
+  }
+  return values;
+}
+
+ColumnResult<CustomerKind> customer_kind_from_row(const Row& row) {
+  return enum_column(row, "customer_kind", from_key<CustomerKind>);
+}
+
+ColumnResult<std::optional<std::string>> damage_type_from_row(const Row& row) {
+  return row.optional_text("damage_type");
 }
 
 // The cancelled invoices are left out by the statement itself; whether and how much is open is
@@ -158,18 +204,39 @@ Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowVa
   return insert_values(tx, sql, values);
 }
 
-std::string document_select(std::string_view columns, DocumentSelect select) {
-  constexpr std::string_view kInPeriod =
-      " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
-      " ORDER BY d.issue_date, d.document_number";
-  if (select == DocumentSelect::in_period) return fmt::format("SELECT {}{}", columns, kInPeriod);
-  // The record's columns are named bare: the subqueries are the only other tables, and each
-  // qualifies its own.
+std::string document_select(std::string_view columns) {
   return fmt::format(
-      "SELECT {}, {} AS paid, {} AS cancelled,"
+      "SELECT {} FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+      " ORDER BY d.issue_date, d.document_number",
+      columns);
+}
+
+Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
+                                         Date to) {
+  // The job number is taken as the member's JSON text (NULL when the member is missing): a text
+  // taken out as SQL text would end at its first U+0000.
+  static const std::string sql = fmt::format(
+      "SELECT {}, d.kind AS kind, d.snapshot -> '$.job_number' AS job_number, {} AS paid, {} AS cancelled,"
       " (SELECT group_concat(r.level, ',') FROM payment_reminder AS r"
-      " WHERE r.organization_id = ?1 AND r.invoice_id = d.id) AS reminder_levels{}",
-      columns, kDocumentPaidSql, kDocumentCancelledSql, kInPeriod);
+      " WHERE r.organization_id = ?1 AND r.invoice_id = d.id) AS reminder_levels"
+      " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+      " ORDER BY d.issue_date, d.document_number",
+      kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql);
+  return prepare_in_period(connection, sql, organization_id, from, to);
+}
+
+ColumnResult<DocumentLine> document_line_from_row(const Row& row) {
+  DocumentLine line;
+  line.head = TRY(head_from_row(row));
+  line.kind = TRY(enum_column(row, "kind", from_key<DocumentKind>));
+  // Missing or null in the snapshot: no job number, as the snapshot's reader takes it.
+  if (auto member = TRY(row.optional_text_view("job_number")); member && *member != "null") {
+    auto text = from_json_text<std::string>(*member);
+    if (!text) return std::unexpected(ColumnError::conversion(0, text.error().text()));
+    line.job_number = std::move(*text);
+  }
+  line.balance = TRY(balance_inputs_from_row(row));
+  return line;
 }
 
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
@@ -185,14 +252,59 @@ Result<std::size_t> count_documents_in_period(Connection connection, const Ident
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,
                                                            Date from, Date to) {
   auto stmt = TRY(prepare_in_period(connection, figures_sql(), organization_id, from, to));
-  return read_all_records<DocumentFigures>(stmt, figures_from_row);
+  auto rows = TRY(read_all_records<FiguresRow>(stmt, figures_from_row));
+  std::vector<Identifier> customer_ids;
+  std::vector<Identifier> job_ids;
+  for (const auto& row : rows) {
+    customer_ids.push_back(row.figures.customer_id);
+    if (row.job_id) job_ids.push_back(*row.job_id);
+  }
+  for (auto* ids : {&customer_ids, &job_ids}) {
+    std::ranges::sort(*ids);
+    ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+  }
+  const auto kinds = TRY(values_by_id<CustomerKind>(
+      connection,
+      "SELECT id, kind AS customer_kind FROM customer"
+      " WHERE organization_id = ?1 AND id IN (SELECT value FROM json_each(?2))",
+      organization_id, customer_ids, customer_kind_from_row));
+  const auto damage_types = TRY(values_by_id<std::optional<std::string>>(
+      connection,
+      "SELECT id, damage_type FROM job WHERE organization_id = ?1 AND id IN (SELECT value FROM json_each(?2))",
+      organization_id, job_ids, damage_type_from_row));
+  std::vector<DocumentFigures> figures;
+  figures.reserve(rows.size());
+  for (auto& row : rows) {
+    DocumentFigures& d = row.figures;
+    // Without a customer row, the kind stays unknown; without a job row, so does the damage type.
+    if (auto kind = kinds.find(d.customer_id); kind != kinds.end()) d.customer_kind = kind->second;
+    if (row.job_id) {
+      if (auto type = damage_types.find(*row.job_id); type != damage_types.end()) d.damage_type = type->second;
+    }
+    figures.push_back(std::move(d));
+  }
+  return figures;
 }
 
-Result<std::vector<InvoiceFigures>> list_uncancelled_invoices(Connection connection,
-                                                              const Identifier& organization_id) {
+Result<std::vector<InvoiceFigures>> list_uncancelled_invoices(Connection connection, const Identifier& organization_id,
+                                                              const InvoiceWanted& wanted) {
   auto stmt = TRY(connection.prepare(uncancelled_invoices_sql()));
   TRY(stmt.bind(1, uuid_string(organization_id)));
-  return read_all_records<InvoiceFigures>(stmt, invoice_figures_from_row);
+  if (!wanted) return read_all_records<InvoiceFigures>(stmt, invoice_figures_from_row);
+  // The start screen keeps only the invoices with money open: the others' rows are not read on.
+  std::vector<InvoiceFigures> invoices;
+  while (TRY(stmt.step())) {
+    const Row row(stmt);
+    auto gross = row.integer("gross");
+    if (!gross) return std::unexpected(CoreError(gross.error()));
+    auto paid = row.integer("paid");
+    if (!paid) return std::unexpected(CoreError(paid.error()));
+    if (!TRY(wanted(*gross, *paid))) continue;
+    auto invoice = invoice_figures_from_row(row);
+    if (!invoice) return std::unexpected(CoreError(invoice.error()));
+    invoices.push_back(std::move(*invoice));
+  }
+  return invoices;
 }
 
 }  // namespace korvanta::store

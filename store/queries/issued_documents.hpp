@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -100,15 +101,9 @@ Result<void> insert_issued_document_row(Transaction& tx, const Document& documen
   return insert_document_values(tx, sql, row_values(document), copies);
 }
 
-// The selects of whole documents, by their column list: ?1 organization, ?2 and ?3 the first and
-// the last issue date, both included; by issue date, then number (as text).
-enum class DocumentSelect : std::uint8_t {
-  in_period,
-  // With the balance inputs and "reminder_levels": the keys of the levels of the reminders sent
-  // on the document, joined by commas, in no order (NULL without any).
-  in_period_listed,
-};
-std::string document_select(std::string_view columns, DocumentSelect select);
+// The select of the whole documents of a period, by their column list: ?1 organization, ?2 and ?3
+// the first and the last issue date, both included; by issue date, then number (as text).
+std::string document_select(std::string_view columns);
 
 // How many documents were issued in the period; the whole documents of a period, each with its
 // snapshot, are read into a list made that large at once.
@@ -118,19 +113,11 @@ Result<std::size_t> count_documents_in_period(Connection connection, const Ident
 template <FieldRecord Document>
 Result<std::vector<Document>> list_issued_documents_in_period(Connection connection,
                                                              const Identifier& organization_id, Date from, Date to) {
-  static const std::string sql = document_select(record_sql<Document>().columns, DocumentSelect::in_period);
+  static const std::string sql = document_select(record_sql<Document>().columns);
   const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
   auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
   return read_all_records<Document>(stmt, record_from_row<Document>, expected);
 }
-
-// A document as the document list shows it, with what its line needs of the other tables.
-template <class Document, KeyedEnum Level>
-struct ListedDocument {
-  Document document{};
-  BalanceInputs balance{};
-  std::vector<Level> reminder_levels{};  // in no order
-};
 
 template <KeyedEnum Level>
 ColumnResult<std::vector<Level>> reminder_levels_from_row(const Row& row) {
@@ -145,22 +132,6 @@ ColumnResult<std::vector<Level>> reminder_levels_from_row(const Row& row) {
     levels.push_back(*level);
   }
   return levels;
-}
-
-template <FieldRecord Document, KeyedEnum Level>
-Result<std::vector<ListedDocument<Document, Level>>> list_documents_with_balances(Connection connection,
-                                                                                 const Identifier& organization_id,
-                                                                                 Date from, Date to) {
-  using Listed = ListedDocument<Document, Level>;
-  static const std::string sql = document_select(record_sql<Document>().columns, DocumentSelect::in_period_listed);
-  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
-  return read_all_records<Listed>(stmt, [](const Row& row) -> ColumnResult<Listed> {
-    Listed listed;
-    listed.document = TRY(record_from_row<Document>(row));
-    listed.balance = TRY(balance_inputs_from_row(row));
-    listed.reminder_levels = TRY(reminder_levels_from_row<Level>(row));
-    return listed;
-  });
 }
 
 // What every list of documents shows of one, from the columns issuing copied out of its snapshot.
@@ -186,6 +157,41 @@ struct DocumentFigures {
   std::optional<std::string> damage_type;
 };
 
+// A document as the document list shows it: the head and the kind from the columns beside the
+// snapshot, the job number from the snapshot itself (the one member the list takes from it, so
+// that ten thousand snapshots are never read whole), with what its balance is made of.
+struct DocumentLine {
+  DocumentHead head;
+  DocumentKind kind = DocumentKind::invoice;
+  std::optional<std::string> job_number;
+  BalanceInputs balance;
+};
+
+// The statement of the list below, bound: its rows are read by document_line_from_row, and their
+// column "reminder_levels" holds the keys of the levels of the reminders sent on the document,
+// joined by commas, in no order (NULL without any).
+Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
+                                         Date to);
+ColumnResult<DocumentLine> document_line_from_row(const Row& row);
+
+template <KeyedEnum Level>
+struct ListedDocument {
+  DocumentLine line;
+  std::vector<Level> reminder_levels{};  // in no order
+};
+
+// Issued from `from` to `to`, both included, by issue date, then number.
+template <KeyedEnum Level>
+Result<std::vector<ListedDocument<Level>>> list_documents_with_balances(Connection connection,
+                                                                       const Identifier& organization_id, Date from,
+                                                                       Date to) {
+  using Listed = ListedDocument<Level>;
+  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
+  return read_all_records<Listed>(stmt, [](const Row& row) -> ColumnResult<Listed> {
+    return Listed{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row<Level>(row))};
+  });
+}
+
 // Issued from `from` to `to`, both included, by issue date, then number.
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,
                                                            Date from, Date to);
@@ -196,8 +202,13 @@ struct InvoiceFigures {
   Money paid = 0;
 };
 
-// Every invoice of the organization that no cancellation names, by issue date, then number.
-Result<std::vector<InvoiceFigures>> list_uncancelled_invoices(Connection connection,
-                                                              const Identifier& organization_id);
+// Whether an invoice of its gross total and payment sum is wanted: the caller's rule, asked before
+// the rest of its row is read.
+using InvoiceWanted = std::function<Result<bool>(Money gross, Money paid)>;
+
+// Every invoice of the organization that no cancellation names (those `wanted` takes, when given),
+// by issue date, then number.
+Result<std::vector<InvoiceFigures>> list_uncancelled_invoices(Connection connection, const Identifier& organization_id,
+                                                              const InvoiceWanted& wanted = nullptr);
 
 }  // namespace korvanta::store

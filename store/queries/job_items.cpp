@@ -112,10 +112,13 @@ Result<void> list_vehicles_with_names(Connection connection, const Identifier& o
   return for_each_record<VehicleWithName>(stmt, vehicle_with_name, take);
 }
 
-Result<std::vector<VehicleWithName>> vehicles_created_with_names(Connection connection,
-                                                                 const Identifier& organization_id, Date from, Date to) {
+Result<std::vector<VehicleOwner>> vehicles_created_with_names(Connection connection, const Identifier& organization_id,
+                                                              Date from, Date to) {
   auto stmt = TRY(prepare_created_span(connection, ListQuery::vehicles_created_with_names, organization_id, from, to));
-  return read_all_records<VehicleWithName>(stmt, vehicle_with_name);
+  return read_all_records<VehicleOwner>(stmt, [](const Row& row) -> ColumnResult<VehicleOwner> {
+    return VehicleOwner{TRY(optional_id_column(row, "customer_id")), TRY(timestamp_column(row, "created_at")),
+                        TRY(customer_name_columns(row))};
+  });
 }
 
 Result<Statement> prepare_open_job_calculations_created(Connection connection, const Identifier& organization_id,

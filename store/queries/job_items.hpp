@@ -12,6 +12,7 @@
 #include "base/date.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
+#include "base/timestamp.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
@@ -83,9 +84,17 @@ Result<void> list_vehicles_with_names(Connection connection, const Identifier& o
                                       const std::optional<Identifier>& customer_id,
                                       std::optional<std::string_view> search, const RecordSink<VehicleWithName>& take);
 
+// A vehicle as the period's statistics count it: whose it is, when it was taken in, and its
+// customer's name columns; the rest of the record is not read.
+struct VehicleOwner {
+  std::optional<Identifier> customer_id;
+  Timestamp created_at;
+  std::optional<CustomerName> customer;
+};
+
 // The vehicles not archived, with their customer's name columns, created on the UTC days `from`
 // to `to` and a day either side: a superset the caller narrows by its own rule. In no order.
-Result<std::vector<VehicleWithName>> vehicles_created_with_names(Connection connection,
+Result<std::vector<VehicleOwner>> vehicles_created_with_names(Connection connection,
                                                                  const Identifier& organization_id, Date from, Date to);
 
 template <class Data>

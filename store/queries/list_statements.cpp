@@ -40,6 +40,13 @@ std::string select_vehicles_with_names() {
          " ON customer.id = vehicle.customer_id AND customer.organization_id = vehicle.organization_id";
 }
 
+std::string select_vehicle_owners() {
+  return "SELECT vehicle.customer_id AS customer_id, vehicle.created_at AS created_at, " +
+         std::string(kCustomerNameColumns) +
+         " FROM vehicle LEFT JOIN customer"
+         " ON customer.id = vehicle.customer_id AND customer.organization_id = vehicle.organization_id";
+}
+
 std::string select_job_items() {
   return "SELECT " + qualified_columns_of<Job>() + ", " + std::string(kCustomerNameColumns) + ", " +
          std::string(kVehicleNames) + ", " + std::string(kEmployeeNames) +
@@ -125,7 +132,7 @@ constexpr std::array kLists{
     ListShape{select_of<CaseDocument>, "WHERE organization_id = ?1 AND job_id = ?2 AND archived_at IS NULL",
               kCaseDocumentOrder},
     ListShape{select_of<CaseDocument>, "WHERE organization_id = ?1 AND job_id = ?2", kCaseDocumentOrder},
-    ListShape{select_vehicles_with_names,
+    ListShape{select_vehicle_owners,
               "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL"
               " AND vehicle.created_at >= ?2 AND vehicle.created_at < ?3"},
     ListShape{select_open_job_calculations,

@@ -42,8 +42,9 @@ enum class ListQuery : std::uint8_t {
   job_case_documents_with_archived,
   // What a period's statistics count: ?1 organization, ?2 and ?3 the first creation instant text
   // and the one after the last (a superset of the period; the caller keeps the period's own by
-  // date). The vehicles not archived with their customer's name columns; the saved calculations of
-  // the jobs not billed, paid or cancelled (archived ones too), each with its job's creation instant.
+  // date). The vehicles not archived, each its customer, creation instant and customer's name
+  // columns; the saved calculations of the jobs not billed, paid or cancelled (archived ones too),
+  // each with its job's creation instant.
   vehicles_created_with_names,
   open_job_calculations_created,
 };

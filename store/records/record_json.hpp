@@ -166,6 +166,7 @@ namespace store {
 template <HasFields T>
 std::vector<JsonField> json_fields_of(T& value) {
   std::vector<JsonField> fields;
+  fields.reserve(std::tuple_size_v<std::remove_cvref_t<decltype(RecordFields<T>::fields)>>);
   for_each_field<T>([&](const auto& field) {
     auto& member = field_of(value, field);
     fields.push_back(field.defaulted ? json_defaulted_field(field.name, member) : json_field(field.name, member));

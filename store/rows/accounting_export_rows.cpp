@@ -52,8 +52,13 @@ Result<void> insert_accounting_export(Connection connection, const ExportRow& ro
 Result<std::vector<PreviousExport>> find_previous_exports(Connection connection, const Identifier& organization_id,
                                                           std::string_view provider,
                                                           std::span<const std::string> source_ids) {
-  Json ids = Json::array();
-  for (const auto& id : source_ids) ids.push_back(id);
+  // Written straight into the text: an export of a busy month names ten thousand records.
+  std::string ids = "[";
+  for (const auto& id : source_ids) {
+    if (ids.size() > 1) ids.push_back(',');
+    append_json_string(ids, id);
+  }
+  ids.push_back(']');
   auto stmt = TRY(connection.prepare(
       "SELECT e.id, e.created_at, e.file_name FROM accounting_export e "
       "WHERE e.organization_id = ?1 AND e.provider = ?2 AND EXISTS ("
@@ -62,7 +67,7 @@ Result<std::vector<PreviousExport>> find_previous_exports(Connection connection,
       "ORDER BY e.created_at, e.id"));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, provider));
-  TRY(stmt.bind(3, to_compact_text(ids)));
+  TRY(stmt.bind(3, ids));
   return read_all_records<PreviousExport>(stmt, [](const Row& row) -> ColumnResult<PreviousExport> {
     return PreviousExport{TRY(id_column(row, "id")), TRY(timestamp_column(row, "created_at")),
                           TRY(row.text("file_name"))};

@@ -96,11 +96,39 @@ TEST_F(IssuedDocumentsTest, EveryReadOfADocumentsBalanceInputsAgrees) {
   std::vector<std::pair<std::string, Money>> paid;
   for (const auto& invoice : *invoices) paid.emplace_back(invoice.head.document_number, invoice.paid);
   EXPECT_EQ(paid, (std::vector<std::pair<std::string, Money>>{{"R-1", 0}, {"R-2", 6000}, {"R-3", 0}}));
+  // The caller's rule is asked with each one's gross total and payment sum, and keeps what it takes.
+  std::vector<std::pair<Money, Money>> asked;
+  auto untouched = list_uncancelled_invoices(db(), home.organization, [&](Money gross, Money sum) -> Result<bool> {
+    asked.emplace_back(gross, sum);
+    return sum == 0;
+  });
+  ASSERT_TRUE(untouched) << untouched.error().message();
+  ASSERT_EQ(untouched->size(), 2u);
+  EXPECT_EQ((*untouched)[0].head.document_number, "R-1");
+  EXPECT_EQ((*untouched)[1].head.document_number, "R-3");
+  EXPECT_EQ(asked.size(), 3u);
 
   // Another organization's document is not found, not answered with nothing owed.
   auto foreign = find_balance_inputs(db(), home.organization, elsewhere);
   ASSERT_FALSE(foreign);
   EXPECT_EQ(foreign.error().message(), fmt::format("issued_document {} not found", uuid_string(elsewhere)));
+}
+
+// The customers' kinds and the jobs' damage types are read once for all the documents that name
+// them, not beside each document: every document still gets its own.
+TEST_F(IssuedDocumentsTest, FiguresTakeTheirCustomersKindAndTheirJobsDamageType) {
+  exec(fmt::format("UPDATE job SET damage_type = 'Hagel', version = 2 WHERE id = '{}'", home.job));
+  issue(home, "R-1", "2026-03-01", 1000, std::nullopt, true);
+  issue(home, "R-2", "2026-03-02", 1000);
+  issue(home, "R-3", "2026-03-03", 1000, std::nullopt, true);
+  auto figures = list_document_figures(db(), home.organization, Date{2026, 3, 1}, Date{2026, 3, 31});
+  ASSERT_TRUE(figures) << figures.error().message();
+  using Owners = std::pair<std::optional<CustomerKind>, std::optional<std::string>>;
+  std::vector<Owners> owners;
+  for (const auto& figure : *figures) owners.emplace_back(figure.customer_kind, figure.damage_type);
+  EXPECT_EQ(owners, (std::vector<Owners>{{CustomerKind::business, "Hagel"},
+                                         {CustomerKind::business, std::nullopt},
+                                         {CustomerKind::business, "Hagel"}}));
 }
 
 TEST_F(IssuedDocumentsTest, AJobsOpenInvoicesLeaveOutCancelledOnesAndCancellations) {
