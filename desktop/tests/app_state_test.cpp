@@ -166,7 +166,7 @@ TEST(AppState, AFailingReopenReplacesTheErrorAndASuccessfulOneClearsIt) {
 // that passes once the folder is gone, as a full disk passes once space is freed. The retry opens
 // then; a failure that describes the file is not retried.
 TEST(AppState, AStorageFailureIsRetriedAndOpensOnceItsCauseIsGone) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path wal_folder = dir.path() / "korvanta.db-wal";
   { open_in(dir.path()); }
   fs::create_directory(wal_folder);

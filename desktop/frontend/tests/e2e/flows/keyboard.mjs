@@ -4,7 +4,7 @@
 // and the selected panel pill read at 4.5:1 at least; landmarks have names of their own and the
 // headings of the calculation go in order.
 import { randomUUID } from 'node:crypto';
-import { goTo, ipc, openDialog, toast, waitForRoute } from './support.mjs';
+import { createJob, goTo, ipc, openDialog, toast, waitForRoute } from './support.mjs';
 
 const SIZES = [
   { width: 1024, height: 680 },
@@ -60,27 +60,7 @@ const contrastOf = (locator) =>
 
 // A new job of the customer, without a vehicle: the vehicle's own cases stay as they are.
 async function newJob(page, customerId) {
-  const job = await ipc(page, 'create_job', {
-    opId: randomUUID(),
-    data: {
-      customer_id: customerId,
-      vehicle_id: null,
-      damage_description: 'Tastaturprobe',
-      internal_notes: null,
-      scheduled_start: null,
-      assigned_actor_id: null,
-      assigned_employee_id: null,
-      damage_type: null,
-      insurance_company: null,
-      insurance_policy_number: null,
-      claim_number: null,
-      deductible: null,
-      custom_reference: null,
-      repair_start: null,
-      repair_end: null,
-      repair_location: null,
-    },
-  });
+  const job = await createJob(page, customerId, { damage_description: 'Tastaturprobe' });
   return job.id;
 }
 

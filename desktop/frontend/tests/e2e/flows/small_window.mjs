@@ -6,7 +6,7 @@
 // draft editor open shows no error. Runs after the export flow, whose history it reads, and ends
 // in the run's own 1366 × 768.
 import { randomUUID } from 'node:crypto';
-import { createBusinessCustomer, dateKey, goTo, ipc, waitForRoute } from './support.mjs';
+import { createBusinessCustomer, createJob, dateKey, goTo, ipc, waitForRoute } from './support.mjs';
 
 const SIZES = [
   { width: 1024, height: 680 },
@@ -219,27 +219,7 @@ export async function smallWindowFlow({ page, origin, check, expectEqual }) {
     });
 
     await check('small window: the job lists keep technician and date in sight beside a long name', async () => {
-      await ipc(page, 'create_job', {
-        opId: randomUUID(),
-        data: {
-          customer_id: customer.id,
-          vehicle_id: null,
-          damage_description: 'Hagelschaden Dach und Motorhaube',
-          internal_notes: null,
-          scheduled_start: null,
-          assigned_actor_id: null,
-          assigned_employee_id: null,
-          damage_type: null,
-          insurance_company: null,
-          insurance_policy_number: null,
-          claim_number: null,
-          deductible: null,
-          custom_reference: null,
-          repair_start: null,
-          repair_end: null,
-          repair_location: null,
-        },
-      });
+      await createJob(page, customer.id, { damage_description: 'Hagelschaden Dach und Motorhaube' });
       await goTo(page, origin, '/auftraege');
       // The invoice list before shows the name too: the job list's own heading first.
       await page.getByRole('heading', { name: 'Aufträge', level: 1 }).waitFor();

@@ -66,6 +66,31 @@ export function ipc(page, command, args = {}) {
   );
 }
 
+// A new job of the customer created through /ipc/: what is given, every other field empty.
+export function createJob(page, customerId, given = {}) {
+  const data = { customer_id: customerId };
+  for (const field of [
+    'vehicle_id',
+    'damage_description',
+    'internal_notes',
+    'scheduled_start',
+    'assigned_actor_id',
+    'assigned_employee_id',
+    'damage_type',
+    'insurance_company',
+    'insurance_policy_number',
+    'claim_number',
+    'deductible',
+    'custom_reference',
+    'repair_start',
+    'repair_end',
+    'repair_location',
+  ]) {
+    data[field] = null;
+  }
+  return ipc(page, 'create_job', { opId: randomUUID(), data: { ...data, ...given } });
+}
+
 // A business customer with an address fit for invoices and nothing else, created through /ipc/.
 export function createBusinessCustomer(page, { name, street, postalCode, city }) {
   return ipc(page, 'create_customer', {
