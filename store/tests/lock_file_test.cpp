@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "base/tests/temp_folder.hpp"
+#include "store/tests/lock_file_changes.hpp"
 
 namespace korvanta::store {
 namespace {
@@ -50,24 +50,10 @@ TEST(LockFile, SecondProcessIsRefusedWhileHeldAndLocksAfterRelease) {
 // The lock file is only a name: one deleted, or replaced by a new file, under a running holder
 // still keeps a second process out, and the lock is free again once the holder is gone.
 TEST(LockFile, ALockFileDeletedOrReplacedUnderTheHolderStillKeepsOthersOut) {
-  const struct {
-    const char* name;
-    void (*change)(const fs::path& lock);
-  } cases[] = {
-      {"deleted", [](const fs::path& lock) { fs::remove(lock); }},
-      {"replaced",
-       [](const fs::path& lock) {
-         const fs::path other = lock.string() + ".new";
-         { std::ofstream created(other); }
-         fs::rename(other, lock);
-       }},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : store::testing::kLockFileChanges) {
     SCOPED_TRACE(c.name);
-    const auto dir = fs::temp_directory_path() / ("korvanta-lock-gone-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const auto path = dir / "korvanta.lock";
+    const korvanta::testing::TempFolder dir;
+    const auto path = dir.path() / "korvanta.lock";
     {
       auto lock = lock_database_file(path);
       ASSERT_TRUE(lock);
@@ -75,7 +61,6 @@ TEST(LockFile, ALockFileDeletedOrReplacedUnderTheHolderStillKeepsOthersOut) {
       EXPECT_EQ(lock_in_child(path), 1);
     }
     EXPECT_EQ(lock_in_child(path), 0);
-    fs::remove_all(dir);
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/json.hpp"
 #include "desktop/harness/tests/harness_run.hpp"
+#include "store/tests/lock_file_changes.hpp"
 
 namespace korvanta::desktop::harness {
 namespace {
@@ -164,21 +165,9 @@ TEST(HarnessProcess, ASecondHarnessOnTheSameFolderFindsTheDatabaseInUse) {
 // The lock file is only a name: with it deleted, or replaced by a new file, under the running
 // first harness, a second one is still kept out, and can neither write nor restore.
 TEST(HarnessProcess, ADeletedOrReplacedLockFileStillKeepsASecondHarnessOut) {
-  const struct {
-    const char* name;
-    void (*change)(const fs::path& lock);
-  } cases[] = {
-      {"deleted", [](const fs::path& lock) { fs::remove(lock); }},
-      {"replaced",
-       [](const fs::path& lock) {
-         const fs::path other = lock.string() + ".new";
-         { std::ofstream created(other); }
-         fs::rename(other, lock);
-       }},
-  };
   const Json in_use = line_value(R"({"kind":"database","code":"database_in_use",)"
                                  R"("message":"the database is already open in another Korvanta window","fields":[]})");
-  for (const auto& c : cases) {
+  for (const auto& c : store::testing::kLockFileChanges) {
     SCOPED_TRACE(c.name);
     TempFolder dir;
     Harness first(dir.path());
