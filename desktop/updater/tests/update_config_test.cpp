@@ -50,7 +50,8 @@ TEST(UpdateConfig, TheKeyIsTheBase64OfItsKeyFileOrTheKeyLineAlone) {
   testing::TempFolder folder;
   const testing::SigningKey minisign(folder.path());
   const std::string file = testing::read_file(folder.path() / "minisign.pub");
-  ASSERT_EQ(minisign.public_key_file().size(), 152u);
+  // The comment names the key id without leading zeros, so the file's length varies with the key.
+  ASSERT_EQ(minisign.public_key_file(), encode_base64(file));
   const auto from_file = parse_public_key(minisign.public_key_file());
   const auto from_line = parse_public_key(minisign.public_key());
   ASSERT_TRUE(from_file.has_value());

@@ -178,6 +178,9 @@ export async function keyboardFlow({ page, origin, check, expectEqual, state }) 
       await page.keyboard.press('Tab');
       expectEqual(await page.evaluate(() => document.activeElement.closest('main') !== null), true, 'Tab goes on inside the view');
       await nav.getByRole('link', { name: 'Fahrzeuge' }).click();
+      await waitForRoute(page, /^\/fahrzeuge$/);
+      // The click leaves the focus on the link until the view is drawn and the keeper moves it.
+      await page.waitForFunction(() => !document.activeElement?.closest('nav'));
       expectEqual(await settledFocus(page), 'h1 Fahrzeuge', 'focus after a click on the sidebar');
       await page.locator('main header').getByRole('link', { name: 'Fahrzeug' }).click();
       await waitForRoute(page, /^\/fahrzeuge\/neu$/);
