@@ -129,8 +129,9 @@ async function check(name, body) {
     results.push({ name, ok: true });
     console.log(`ok   ${name}`);
   } catch (error) {
-    results.push({ name, ok: false });
-    console.log(`FAIL ${name}\n     ${String(error?.message ?? error).split('\n')[0]}`);
+    const reason = String(error?.message ?? error).split('\n')[0];
+    results.push({ name, ok: false, reason });
+    console.log(`FAIL ${name}\n     ${reason}`);
   }
 }
 
@@ -254,9 +255,11 @@ async function main() {
     harness?.stop();
     smtp.stop();
   }
-  const failed = results.filter((result) => !result.ok).length;
-  console.log(`${results.length - failed} passed, ${failed} failed`);
-  process.exitCode = failed ? 1 : 0;
+  const failed = results.filter((result) => !result.ok);
+  // Repeated last, so that the end of a long log, which is what a CI report keeps, names them.
+  for (const { name, reason } of failed) console.log(`failed: ${name}\n        ${reason}`);
+  console.log(`${results.length - failed.length} passed, ${failed.length} failed`);
+  process.exitCode = failed.length ? 1 : 0;
 }
 
 main().catch((error) => {

@@ -100,7 +100,10 @@ export async function caseDocumentFlow({ page, origin, check, expectEqual, state
       // A file of a few hundred bytes is not shown as nothing.
       expectEqual(await upload.locator('td.num').innerText(), '1 KB', 'size');
       await answerDialog(page, files.copy);
+      const mark = reports.mark();
       await upload.getByRole('button', { name: 'Speichern unter …' }).click();
+      // The dialog's report first: a click the page did not act on then fails as such.
+      await reports.next(/^korvanta-harness: dialog \{"kind":"save"/, mark);
       await toast(page, `Gespeichert: ${files.copy}`);
       expectEqual(readFileSync(files.copy).equals(readFileSync(files.upload)), true, 'saved copy equals the upload');
     });
