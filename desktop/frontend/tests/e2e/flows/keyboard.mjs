@@ -24,10 +24,18 @@ const focusedName = (page) =>
     return element.getAttribute('name') ?? element.getAttribute('aria-label') ?? element.tagName;
   });
 
-// Waits until the focus has left the page body (the keeper moves it once the page has settled).
-async function settledFocus(page) {
-  await page.waitForFunction(() => document.activeElement && document.activeElement !== document.body);
-  return focusedName(page);
+// Where the focus settles: the keeper moves it once the page has settled, and until then it may
+// still stand on the control that went away or on the page body. Answers the name as soon as it
+// is the wanted one (a name, or a test of the name), else the last one seen after a few seconds.
+async function settledFocus(page, wanted) {
+  const matches = typeof wanted === 'function' ? wanted : (name) => name === wanted;
+  const until = Date.now() + 5000;
+  let name = await focusedName(page);
+  while (!matches(name) && Date.now() < until) {
+    await page.waitForTimeout(50);
+    name = await focusedName(page);
+  }
+  return name;
 }
 
 // The contrast ratio of an element's text against the first opaque background behind it, both
@@ -142,7 +150,7 @@ export async function keyboardFlow({ page, origin, check, expectEqual, state }) 
       await save.focus();
       await page.keyboard.press('Enter');
       await toast(page, 'Kalkulation gespeichert');
-      expectEqual(await settledFocus(page), 'Rechnung aus Kalkulation', 'focus after saving');
+      expectEqual(await settledFocus(page, 'Rechnung aus Kalkulation'), 'Rechnung aus Kalkulation', 'focus after saving');
     });
 
     await check(`keyboard ${at}: Escape in the draft dialog, opened after saving first, gives the focus back to its button`, async () => {
@@ -164,7 +172,7 @@ export async function keyboardFlow({ page, origin, check, expectEqual, state }) 
       await page.keyboard.press('Enter');
       await toast(page, 'Status: Abgeschlossen');
       await complete.waitFor({ state: 'detached' });
-      expectEqual(await settledFocus(page), 'Stornieren', 'focus after completing');
+      expectEqual(await settledFocus(page, 'Stornieren'), 'Stornieren', 'focus after completing');
     });
 
     await check(`keyboard ${at}: a change of route puts the focus on the view's heading, or a form's first field`, async () => {
@@ -174,17 +182,15 @@ export async function keyboardFlow({ page, origin, check, expectEqual, state }) 
       await nav.getByRole('link', { name: 'Kunden' }).focus();
       await page.keyboard.press('Enter');
       await waitForRoute(page, /^\/kunden$/);
-      expectEqual(await settledFocus(page), 'h1 Kunden', 'focus after the sidebar link');
+      expectEqual(await settledFocus(page, 'h1 Kunden'), 'h1 Kunden', 'focus after the sidebar link');
       await page.keyboard.press('Tab');
       expectEqual(await page.evaluate(() => document.activeElement.closest('main') !== null), true, 'Tab goes on inside the view');
       await nav.getByRole('link', { name: 'Fahrzeuge' }).click();
       await waitForRoute(page, /^\/fahrzeuge$/);
-      // The click leaves the focus on the link until the view is drawn and the keeper moves it.
-      await page.waitForFunction(() => !document.activeElement?.closest('nav'));
-      expectEqual(await settledFocus(page), 'h1 Fahrzeuge', 'focus after a click on the sidebar');
+      expectEqual(await settledFocus(page, 'h1 Fahrzeuge'), 'h1 Fahrzeuge', 'focus after a click on the sidebar');
       await page.locator('main header').getByRole('link', { name: 'Fahrzeug' }).click();
       await waitForRoute(page, /^\/fahrzeuge\/neu$/);
-      expectEqual(await settledFocus(page), 'vin', 'focus on "Neues Fahrzeug"');
+      expectEqual(await settledFocus(page, 'vin'), 'vin', 'focus on "Neues Fahrzeug"');
     });
 
     await check(`keyboard ${at}: Escape gives the focus back to the control that opened the dialog`, async () => {
@@ -225,7 +231,7 @@ export async function keyboardFlow({ page, origin, check, expectEqual, state }) 
         await dialog.locator('input[name=role]').press('Enter');
         await toast(page, 'Mitarbeiter angelegt');
         await add.waitFor({ state: 'detached' });
-        const focused = await settledFocus(page);
+        const focused = await settledFocus(page, (name) => name.startsWith(`TR Tara Tastatur ${size.width}`));
         expectEqual(focused.startsWith(`TR Tara Tastatur ${size.width}`), true, `focus after saving (${focused})`);
       } finally {
         for (const employee of await ipc(page, 'list_employees', { search: 'Tastatur', includeArchived: false })) {
