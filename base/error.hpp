@@ -141,6 +141,10 @@ std::string_view trim_unicode(std::string_view text);
 // A service that refuses in the command's own words answers a Refusal beside these
 // (core/services/refusal.hpp); the command layer maps both onto the kinds the front end sees
 // (desktop/command_error.hpp), keeping this split. A failure of the system beneath the program
-// that a caller only shows (a folder, the desktop's opener, the credential store) is no
-// CoreError but a SystemFailure (base/system_failure.hpp), which becomes a command's error where
-// the command knows its code.
+// that a caller only shows (a folder, a socket, the desktop's opener, the credential store, the
+// fonts, the image encoder, the update service) is no CoreError but a SystemFailure
+// (base/system_failure.hpp), which becomes the error of the caller that knows what it was doing:
+// a command's error with its code, a render's layout failure, a storage error. A module whose
+// callers branch on its failures has one small type of its own, mapped once by the command layer:
+// the renderer's RenderError (documents/render_pdf.hpp), the mail transport's MailError
+// (desktop/mail/mail_error.hpp), a command argument's ArgumentError (desktop/arguments.hpp).

@@ -1,9 +1,13 @@
-// A failure of the system beneath the program, told in that system's own words: the operating
-// system (a folder, a file), the desktop's opener, the credential store. Nothing takes the text
-// apart; it is shown whole, as the message of the error a command answers with the code the
-// command knows ({io, "open_failed", text}, {email, "secure_storage_unavailable", ...}). It is a
-// type of its own so that a signature says what comes back across a layer, and no other text is
-// passed on as one.
+// A failure of what lies beneath the program, told in that system's own words: the operating
+// system (a folder, a file, a socket, a thread), a library the program hands a task to (the
+// desktop's opener, the credential store, fontconfig and pango, libjpeg, the network library), or
+// a service it asks (the update service and the package it offers). Nothing takes the text apart;
+// it is shown whole by the caller that knows what was being done: a command as the message of the
+// error it answers with the code it knows ({io, "open_failed", text}, {email,
+// "secure_storage_unavailable", ...}, {update, "update_failed", text}), the renderer as a layout
+// failure ("fonts unavailable: ..."), the store as a storage error ("encode thumbnail: ..."), the
+// start-up as the line the program prints before it ends. It is a type of its own so that a
+// signature says what comes back across a layer, and no other text is passed on as one.
 #pragma once
 
 #include "base/expected.hpp"

@@ -1,24 +1,10 @@
 #include "desktop/arguments.hpp"
 
-
 #include <fmt/format.h>
 
 #include "base/utf8.hpp"
 
 namespace korvanta::desktop {
-
-namespace {
-
-// Reads one value of a kind with the JSON reader, whose messages are the refusal reasons.
-template <class T, class Read>
-Expected<T, std::string> read_kind(const Json& value, Read&& read) {
-  JsonReader in(value);
-  auto result = std::invoke(std::forward<Read>(read), in);
-  if (!result) return std::unexpected(result.error().text());
-  return std::move(*result);
-}
-
-}  // namespace
 
 std::string Arguments::reader_message(const CoreError& error) {
   // A reader's own text, without the display prefix of the variant.
@@ -53,27 +39,20 @@ Taken<const Json*> Arguments::required(std::string_view key) const {
   return &*it;
 }
 
-template <class T, class Read>
-Taken<T> Arguments::take(std::string_view key, const Json& value, Read&& read) const {
-  auto result = read_kind<T>(value, std::forward<Read>(read));
-  if (!result) return std::unexpected(refuse(key, result.error()));
-  return std::move(*result);
-}
-
 Taken<std::string> Arguments::text(std::string_view key) const {
   const Json* value = TRY(required(key));
-  return take<std::string>(key, *value, read_json<std::string>);
+  return read_with(key, *value, read_json<std::string>);
 }
 
 Taken<std::optional<std::string>> Arguments::optional_text(std::string_view key) const {
   const Json* value = TRY(optional(key));
   if (value == nullptr) return std::nullopt;
-  return take<std::string>(key, *value, read_json<std::string>);
+  return read_with(key, *value, read_json<std::string>);
 }
 
 Taken<bool> Arguments::flag(std::string_view key) const {
   const Json* value = TRY(required(key));
-  return take<bool>(key, *value, read_json<bool>);
+  return read_with(key, *value, read_json<bool>);
 }
 
 Taken<std::uint64_t> Arguments::version(std::string_view key) const {
@@ -88,7 +67,7 @@ Taken<std::optional<std::uint64_t>> Arguments::optional_version(std::string_view
 }
 
 Taken<std::uint64_t> Arguments::version_of(std::string_view key, const Json& value) const {
-  const std::int64_t version = TRY(take<std::int64_t>(key, value, read_json<std::int64_t>));
+  const std::int64_t version = TRY(read_with(key, value, read_json<std::int64_t>));
   // Refused here, so that no negative number reaches the store as a huge unsigned version.
   if (version < 0) {
     return std::unexpected(refuse(key, json_error::invalid_value(json_found::integer(version), "a non-negative i64").text()));
@@ -98,12 +77,12 @@ Taken<std::uint64_t> Arguments::version_of(std::string_view key, const Json& val
 
 Taken<std::uint32_t> Arguments::u32(std::string_view key) const {
   const Json* value = TRY(required(key));
-  return take<std::uint32_t>(key, *value, read_json<std::uint32_t>);
+  return read_with(key, *value, read_json<std::uint32_t>);
 }
 
 Taken<Date> Arguments::date(std::string_view key) const {
   const Json* value = TRY(required(key));
-  return take<Date>(key, *value, [](JsonReader& in) { return in.read_string_as("a formatted date string", parse_date); });
+  return read_with(key, *value, [](JsonReader& in) { return in.read_string_as("a formatted date string", parse_date); });
 }
 
 Expected<Identifier, CommandError> parse_id(std::string_view text) {

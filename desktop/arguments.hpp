@@ -88,8 +88,6 @@ class Arguments {
   // The value under the key, or null for a missing key or a JSON null.
   Taken<const Json*> optional(std::string_view key) const;
   ArgumentError refuse(std::string_view key, std::string_view reason) const;
-  template <class T, class Read>
-  Taken<T> take(std::string_view key, const Json& value, Read&& read) const;
   Taken<std::uint64_t> version_of(std::string_view key, const Json& value) const;
 
   template <class Reader>

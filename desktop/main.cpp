@@ -8,25 +8,26 @@
 #include <system_error>
 #include <vector>
 
+#include "base/error.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/assets/ipc_response.hpp"
 #include "desktop/dispatcher.hpp"
 #include "desktop/secrets/libsecret_store.hpp"
 #include "desktop/shell/run.hpp"
 #include "desktop/startup.hpp"
-#include "desktop/updates.hpp"
+#include "desktop/updater/check_and_install.hpp"
 #include "desktop/worker_pool.hpp"
 
 namespace {
 
 using namespace korvanta::desktop;
-using korvanta::Expected;
+using korvanta::SystemResult;
 
 // The window's services as the commands see them.
 class WindowAppHandle final : public AppHandle {
  public:
   explicit WindowAppHandle(shell::ShellServices& services) : services_(services) {}
-  korvanta::SystemResult<void> open_path(const std::filesystem::path& path) override {
+  SystemResult<void> open_path(const std::filesystem::path& path) override {
     return services_.open_path(path);
   }
   DialogChoice show_file_dialog(const FileDialog& dialog) override {
@@ -49,12 +50,10 @@ struct CommandLayer {
   Dispatcher dispatcher;
 };
 
-Expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& services,
-                                                std::optional<UpdateServiceConfig> updates) {
-  auto state = setup_app(StartupOptions{}, std::make_unique<LibsecretStore>());
-  if (!state) return std::unexpected(state.error());
-  (*state)->configure_update_service(std::move(updates));
-  auto layer = std::make_shared<CommandLayer>(std::move(*state), services);
+SystemResult<shell::IpcHandler> set_up(shell::ShellServices& services, std::optional<UpdateServiceConfig> updates) {
+  std::unique_ptr<AppState> state = TRY(setup_app(StartupOptions{}, std::make_unique<LibsecretStore>()));
+  state->configure_update_service(std::move(updates));
+  auto layer = std::make_shared<CommandLayer>(std::move(state), services);
   return [layer](std::string_view command, std::string_view media_type, std::string body, shell::WebResponder done) {
     layer->dispatcher.dispatch_request(
         command, [&] { return assets::ipc_body(media_type, std::move(body)); },
@@ -67,7 +66,7 @@ Expected<shell::IpcHandler, std::string> set_up(shell::ShellServices& services,
 int main(int argc, char** argv) {
   auto folder = resolve_data_folder(StartupOptions{});
   if (!folder) {
-    std::fprintf(stderr, "error while running Korvanta: %s\n", folder.error().c_str());
+    std::fprintf(stderr, "error while running Korvanta: %s\n", folder.error().text.c_str());
     return 1;
   }
   // The program file as it is now: after an update /proc/self/exe still names the replaced file.

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/app_version.hpp"
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/secret_store.hpp"
 
@@ -32,7 +32,7 @@ struct StartupOptions {
 
 // $XDG_DATA_HOME/app.korvanta.desktop, or ~/.local/share/app.korvanta.desktop when that variable
 // is unset, empty or not absolute; the given folder instead when there is one.
-Expected<std::filesystem::path, std::string> resolve_data_folder(const StartupOptions& options);
+SystemResult<std::filesystem::path> resolve_data_folder(const StartupOptions& options);
 
 // The start banner: "Korvanta 0.4.0 started (linux x86_64)".
 std::string start_banner();
@@ -42,8 +42,7 @@ std::string start_banner();
 // a logs folder that cannot be created leaves the program without log, panic hook and banner; a
 // database that cannot be locked or opened is recorded in the state, which is always returned
 // once the data folder exists.
-Expected<std::unique_ptr<AppState>, std::string> setup_app(const StartupOptions& options,
-                                                               std::unique_ptr<SecretStore> secrets,
-                                                               std::unique_ptr<mail::MailTransport> mail = nullptr);
+SystemResult<std::unique_ptr<AppState>> setup_app(const StartupOptions& options, std::unique_ptr<SecretStore> secrets,
+                                                  std::unique_ptr<mail::MailTransport> mail = nullptr);
 
 }  // namespace korvanta::desktop

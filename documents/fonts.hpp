@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 
 namespace korvanta::documents {
 
@@ -30,11 +30,11 @@ std::span<const EmbeddedFont> embedded_fonts();
 // Writes each face to `folder`/<sha256>.ttf unless a file there already holds exactly its bytes
 // (a damaged or foreign file is replaced); answers the paths in face order. Files are written under
 // a name of their own and renamed into place, so processes writing at once never mix their bytes.
-Expected<std::vector<std::filesystem::path>, std::string> write_font_files(const std::filesystem::path& folder);
+SystemResult<std::vector<std::filesystem::path>> write_font_files(const std::filesystem::path& folder);
 
 // The configuration holding the faces from the "fonts" folder of the application cache folder and
 // nothing else. Made on first use and kept for the life of the process; a failure is answered to
 // the caller and the next caller tries again. Shared by every thread; fontconfig locks its own state.
-Expected<FcConfig*, std::string> document_font_config();
+SystemResult<FcConfig*> document_font_config();
 
 }  // namespace korvanta::documents

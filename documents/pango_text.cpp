@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/error.hpp"
 #include "base/utf8.hpp"
 #include "documents/fonts.hpp"
 
@@ -92,12 +93,11 @@ namespace {
 // anew. Ten invoice pages shape fewer than a thousand distinct texts.
 constexpr std::size_t kKeptTexts = 4096;
 
-Expected<PangoFontMap*, std::string> make_font_map() {
-  auto config = document_font_config();
-  if (!config) return std::unexpected(config.error());
+SystemResult<PangoFontMap*> make_font_map() {
+  FcConfig* config = TRY(document_font_config());
   PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-  if (map == nullptr) return std::unexpected(std::string("pango has no fontconfig font map"));
-  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), *config);
+  if (map == nullptr) return std::unexpected(SystemFailure{"pango has no fontconfig font map"});
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map), config);
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
   return map;
 }
@@ -118,27 +118,23 @@ PangoContext* make_context(PangoFontMap* map) {
 
 }  // namespace
 
-Expected<PangoShaper::ThreadState*, std::string> PangoShaper::thread_state() {
+SystemResult<PangoShaper::ThreadState*> PangoShaper::thread_state() {
   thread_local ThreadState state;
   if (state.map == nullptr) {
-    auto map = make_font_map();
-    if (!map) return std::unexpected(map.error());
-    state.map = *map;
+    state.map = TRY(make_font_map());
     state.context = make_context(state.map);
   }
   return &state;
 }
 
-Expected<PangoFontMap*, std::string> thread_font_map() {
-  auto state = PangoShaper::thread_state();
-  if (!state) return std::unexpected(state.error());
-  return (*state)->map;
+SystemResult<PangoFontMap*> thread_font_map() {
+  PangoShaper::ThreadState* state = TRY(PangoShaper::thread_state());
+  return state->map;
 }
 
-Expected<std::unique_ptr<PangoShaper>, std::string> PangoShaper::for_this_thread() {
-  auto state = thread_state();
-  if (!state) return std::unexpected(state.error());
-  return std::unique_ptr<PangoShaper>(new PangoShaper(**state));
+SystemResult<std::unique_ptr<PangoShaper>> PangoShaper::for_this_thread() {
+  ThreadState* state = TRY(thread_state());
+  return std::unique_ptr<PangoShaper>(new PangoShaper(*state));
 }
 
 PangoShaper::~PangoShaper() = default;

@@ -11,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "documents/page_layout.hpp"
 #include "documents/text_shaper.hpp"
 
@@ -19,12 +19,12 @@ namespace korvanta::documents {
 
 // The calling thread's font map over the embedded fonts: pango's font maps are not to be shared
 // between threads. Made on the thread's first use, released when the thread ends.
-Expected<PangoFontMap*, std::string> thread_font_map();
+SystemResult<PangoFontMap*> thread_font_map();
 
 class PangoShaper final : public TextShaper {
  public:
   // The calling thread's shaper; it keeps what it shaped for the thread's later documents.
-  static Expected<std::unique_ptr<PangoShaper>, std::string> for_this_thread();
+  static SystemResult<std::unique_ptr<PangoShaper>> for_this_thread();
   ~PangoShaper() override;
   PangoShaper(const PangoShaper&) = delete;
   PangoShaper& operator=(const PangoShaper&) = delete;
@@ -35,7 +35,7 @@ class PangoShaper final : public TextShaper {
                                           TextAlign align, double overhang) override;
 
   struct ThreadState;
-  static Expected<ThreadState*, std::string> thread_state();
+  static SystemResult<ThreadState*> thread_state();
 
  private:
   struct Font {

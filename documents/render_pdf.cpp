@@ -116,7 +116,7 @@ Expected<std::string, RenderError> render_pdf(const DocumentData& data, std::spa
     return std::unexpected(layout_failure(joined(findings)));
   }
   auto shaper = PangoShaper::for_this_thread();
-  if (!shaper) return std::unexpected(layout_failure(fmt::format("fonts unavailable: {}", shaper.error())));
+  if (!shaper) return std::unexpected(layout_failure(fmt::format("fonts unavailable: {}", shaper.error().text)));
 
   const auto pages = lay_out_document(data, [&](std::string_view path) { return images.find(path); }, **shaper);
 

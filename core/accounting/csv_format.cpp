@@ -13,12 +13,11 @@ std::string_view key_of(E value, const std::array<std::string_view, N>& keys) {
 
 JsonField character_field(std::string_view name, std::string& target) {
   return json_field_with(name, JsonPresence::required, [&target](JsonReader& in) -> JsonResult<void> {
-    target = TRY(in.read_string_as("a character", [](std::string_view text) -> Expected<std::string, std::string> {
-      if (char_count(text) != 1) {
-        return std::unexpected("invalid value: " + json_found::string(text) + ", expected a character");
-      }
-      return std::string(text);
-    }));
+    std::string text = TRY(in.read_string("a character"));
+    if (char_count(text) != 1) {
+      return std::unexpected(in.place(json_error::invalid_value(json_found::string(text), "a character")));
+    }
+    target = std::move(text);
     return {};
   });
 }

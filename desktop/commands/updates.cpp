@@ -1,7 +1,7 @@
 // The update commands: whether updates are configured, looking for one and installing it.
 #include "desktop/commands/command_row.hpp"
 #include "desktop/startup.hpp"
-#include "desktop/updates.hpp"
+#include "desktop/updater/check_and_install.hpp"
 
 namespace korvanta::desktop {
 

@@ -10,14 +10,15 @@
 namespace korvanta::desktop::harness {
 namespace {
 
-Expected<std::string, std::string> entry_uri(const Json& entry) {
+Expected<std::string, InvalidRequest> entry_uri(const Json& entry) {
   if (!entry.is_string()) {
-    return std::unexpected(std::string("a dialog answer is null, an entry (a path or a URI) or an array of entries"));
+    return std::unexpected(InvalidRequest{"a dialog answer is null, an entry (a path or a URI) or an array of entries"});
   }
   const std::string text = entry.get<std::string>();
   if (text.starts_with('/')) return file_uri(text);
   if (g_uri_peek_scheme(text.c_str()) != nullptr) return text;
-  return std::unexpected(fmt::format("the dialog entry {} is neither an absolute path nor a URI", json_string_text(text)));
+  return std::unexpected(
+      InvalidRequest{fmt::format("the dialog entry {} is neither an absolute path nor a URI", json_string_text(text))});
 }
 
 std::string_view kind_name(FileDialogKind kind) {
@@ -31,10 +32,10 @@ std::string_view kind_name(FileDialogKind kind) {
 
 }  // namespace
 
-Expected<void, std::string> DialogQueue::push(const Json& answer) {
+Expected<void, InvalidRequest> DialogQueue::push(const Json& answer) {
   DialogChoice uris;
   if (answer.is_array()) {
-    if (answer.empty()) return std::unexpected(std::string("an array of dialog entries holds at least one"));
+    if (answer.empty()) return std::unexpected(InvalidRequest{"an array of dialog entries holds at least one"});
     uris.emplace();
     for (const Json& entry : answer) uris->push_back(TRY(entry_uri(entry)));
   } else if (!answer.is_null()) {

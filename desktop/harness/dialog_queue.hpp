@@ -10,6 +10,7 @@
 #include "base/expected.hpp"
 #include "base/json.hpp"
 #include "desktop/file_dialog.hpp"
+#include "desktop/harness/invalid_request.hpp"
 
 namespace korvanta::desktop::harness {
 
@@ -19,7 +20,7 @@ class DialogQueue {
   // path (queued as its file:// URI) or any URI, kept as it is: a desktop's dialog may answer a
   // location that is no local file ("sftp://host/a.jpg", "file://server/share/a.pdf"), and the
   // command is what refuses it. Anything else is refused with the reason, and nothing is queued.
-  Expected<void, std::string> push(const Json& answer);
+  Expected<void, InvalidRequest> push(const Json& answer);
 
   // The next answer; a cancel when none is queued.
   DialogChoice next();

@@ -122,13 +122,12 @@ void finish_on(GMainContext* context, SoupServerMessage* message, assets::WebRes
 
 }  // namespace
 
-Expected<std::unique_ptr<HttpServer>, std::string> HttpServer::start(std::uint16_t port, Dispatcher& dispatcher,
-                                                                           DialogQueue& dialogs,
-                                                                           assets::AssetTable assets) {
+SystemResult<std::unique_ptr<HttpServer>> HttpServer::start(std::uint16_t port, Dispatcher& dispatcher,
+                                                            DialogQueue& dialogs, assets::AssetTable assets) {
   std::string token = random_token();
-  if (token.empty()) return std::unexpected(std::string("cannot draw a token"));
+  if (token.empty()) return std::unexpected(SystemFailure{"cannot draw a token"});
   std::unique_ptr<HttpServer> server(new HttpServer(std::move(token), dispatcher, dialogs, assets));
-  std::promise<Expected<std::uint16_t, std::string>> bound;
+  std::promise<SystemResult<std::uint16_t>> bound;
   auto listening = bound.get_future();
   server->thread_ = std::thread([self = server.get(), port, &bound] {
     g_main_context_push_thread_default(self->context_);
@@ -176,7 +175,7 @@ void HttpServer::wait() {
   if (thread_.joinable()) thread_.join();
 }
 
-Expected<std::uint16_t, std::string> HttpServer::listen(std::uint16_t port) {
+SystemResult<std::uint16_t> HttpServer::listen(std::uint16_t port) {
   server_ = soup_server_new(nullptr, nullptr);
   soup_server_add_early_handler(
       server_, nullptr,
@@ -324,7 +323,7 @@ void HttpServer::queue_dialog(SoupServerMessage* message) {
     response.body = answer_line(answer.error());
   } else {
     const auto queued =
-        *answer ? dialogs_.push(**answer) : Expected<void, std::string>(std::unexpected((*answer).error()));
+        *answer ? dialogs_.push(**answer) : Expected<void, InvalidRequest>(std::unexpected((*answer).error()));
     if (queued) response.status = 200;
     response.body = dialog_answer_line(queued);
   }
@@ -334,7 +333,7 @@ void HttpServer::queue_dialog(SoupServerMessage* message) {
 int run_http_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::uint16_t port, std::ostream& out) {
   auto server = HttpServer::start(port, dispatcher, dialogs, assets::embedded_asset_table());
   if (!server) {
-    std::fprintf(stderr, "korvanta-harness: %s\n", server.error().c_str());
+    std::fprintf(stderr, "korvanta-harness: %s\n", server.error().text.c_str());
     return 1;
   }
   out << (*server)->start_url() << '\n' << std::flush;

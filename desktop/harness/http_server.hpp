@@ -26,7 +26,7 @@
 #include <string_view>
 #include <thread>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "desktop/assets/asset_table.hpp"
 #include "desktop/assets/web_response.hpp"
 #include "desktop/dispatcher.hpp"
@@ -39,8 +39,8 @@ class HttpServer {
  public:
   // Starts the server's thread, which binds 127.0.0.1:port (0 picks a free port); answers once it
   // listens, or why it cannot.
-  static Expected<std::unique_ptr<HttpServer>, std::string> start(std::uint16_t port, Dispatcher& dispatcher,
-                                                                  DialogQueue& dialogs, assets::AssetTable assets);
+  static SystemResult<std::unique_ptr<HttpServer>> start(std::uint16_t port, Dispatcher& dispatcher,
+                                                         DialogQueue& dialogs, assets::AssetTable assets);
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
   // Stops the server's loop and joins its thread.
@@ -55,7 +55,7 @@ class HttpServer {
 
  private:
   HttpServer(std::string token, Dispatcher& dispatcher, DialogQueue& dialogs, assets::AssetTable assets);
-  Expected<std::uint16_t, std::string> listen(std::uint16_t port);
+  SystemResult<std::uint16_t> listen(std::uint16_t port);
   void close();
 
   // libsoup's callbacks, on the server's thread: the checks once the headers are in, the answer

@@ -35,12 +35,13 @@ std::string error_text(GError* error) {
 
 }  // namespace
 
-Expected<std::unique_ptr<LoopbackListener>, std::string> LoopbackListener::open(std::uint16_t port,
-                                                                                GMainContext* context,
-                                                                                Accepted accepted) {
+SystemResult<std::unique_ptr<LoopbackListener>> LoopbackListener::open(std::uint16_t port, GMainContext* context,
+                                                                       Accepted accepted) {
   GError* error = nullptr;
   GSocket* socket = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, &error);
-  if (socket == nullptr) return std::unexpected(fmt::format("cannot create a socket: {}", error_text(error)));
+  if (socket == nullptr) {
+    return std::unexpected(SystemFailure{fmt::format("cannot create a socket: {}", error_text(error))});
+  }
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);  // never all interfaces
   GSocketAddress* address = g_inet_socket_address_new(loopback, port);
   g_object_unref(loopback);
@@ -51,7 +52,7 @@ Expected<std::unique_ptr<LoopbackListener>, std::string> LoopbackListener::open(
   GSocketAddress* bound = listening ? g_socket_get_local_address(socket, &error) : nullptr;
   if (bound == nullptr) {
     g_object_unref(socket);
-    return std::unexpected(fmt::format("cannot listen on 127.0.0.1:{}: {}", port, error_text(error)));
+    return std::unexpected(SystemFailure{fmt::format("cannot listen on 127.0.0.1:{}: {}", port, error_text(error))});
   }
   const std::uint16_t bound_port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound));
   g_object_unref(bound);

@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 
 namespace korvanta::desktop::harness {
 
@@ -35,8 +35,8 @@ class LoopbackListener {
   static constexpr unsigned idle_timeout_seconds = 30;
 
   // Binds 127.0.0.1:port (0 picks a free port) and starts accepting on `context`.
-  static Expected<std::unique_ptr<LoopbackListener>, std::string> open(std::uint16_t port, GMainContext* context,
-                                                                       Accepted accepted);
+  static SystemResult<std::unique_ptr<LoopbackListener>> open(std::uint16_t port, GMainContext* context,
+                                                              Accepted accepted);
   LoopbackListener(const LoopbackListener&) = delete;
   LoopbackListener& operator=(const LoopbackListener&) = delete;
   ~LoopbackListener();

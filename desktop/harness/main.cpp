@@ -31,7 +31,7 @@
 #include "desktop/secret_store.hpp"
 #include "desktop/secrets/libsecret_store.hpp"
 #include "desktop/startup.hpp"
-#include "desktop/updates.hpp"
+#include "desktop/updater/check_and_install.hpp"
 #include "desktop/worker_pool.hpp"
 
 namespace {
@@ -52,7 +52,8 @@ struct HarnessOptions {
 };
 
 // One row per option: its name, the name of its value in the usage line (none for a flag), and
-// how the value is taken (a flag's is empty; the error says why it does not read).
+// how the value is taken (a flag's is empty; the error says why it does not read). The reasons stay
+// plain texts: they go nowhere but the line this program prints above its usage before it ends.
 struct Option {
   std::string_view name;
   std::string_view value;
@@ -170,7 +171,7 @@ int main(int argc, char** argv) {
   auto transport = std::make_unique<mail::SmtpMailTransport>(mail::SmtpOptions{options->smtp_ca_file});
   auto state = setup_app(StartupOptions{options->data_dir}, std::move(secrets), std::move(transport));
   if (!state) {
-    std::cerr << "korvanta-harness: " << state.error() << '\n';
+    std::cerr << "korvanta-harness: " << state.error().text << '\n';
     return 1;
   }
   (*state)->configure_update_service(update_service_config(options->updates, options->update_target,

@@ -23,56 +23,58 @@ std::string encode_base64(const RawBody& bytes) {
   return text;
 }
 
-Expected<RawBody, std::string> decode_base64(std::string_view text) {
+Expected<RawBody, InvalidRequest> decode_base64(std::string_view text) {
   // EVP_DecodeBlock accepts white space and ignores what it does not know; the protocol is strict.
-  if (text.size() % 4 != 0) return std::unexpected(std::string("base64 length is not a multiple of 4"));
+  if (text.size() % 4 != 0) return std::unexpected(InvalidRequest{"base64 length is not a multiple of 4"});
   std::size_t padding = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '=' && i + 2 >= text.size() && (i + 1 == text.size() || text[i + 1] == '=')) {
       ++padding;
     } else if (!is_base64_char(c) || padding > 0) {
-      return std::unexpected(fmt::format("invalid base64 character at {}", i));
+      return std::unexpected(InvalidRequest{fmt::format("invalid base64 character at {}", i)});
     }
   }
   RawBody bytes(text.size() / 4 * 3);
   int decoded = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  if (decoded < 0) return std::unexpected(std::string("invalid base64"));
+  if (decoded < 0) return std::unexpected(InvalidRequest{"invalid base64"});
   bytes.resize(static_cast<std::size_t>(decoded) - padding);
   return bytes;
 }
 
-Expected<Json, std::string> read_json(std::string_view text) {
+Expected<Json, InvalidRequest> read_json(std::string_view text) {
   auto value = parse_json(text);
   if (!value) {
     const auto* reason = value.error().get_if<CoreError::Serialization>();
-    return std::unexpected(fmt::format("not JSON: {}", reason ? reason->text : value.error().message()));
+    return std::unexpected(InvalidRequest{fmt::format("not JSON: {}", reason ? reason->text : value.error().message())});
   }
   return std::move(*value);
 }
 
-Expected<Request, std::string> parse_request(std::string_view line) {
+Expected<Request, InvalidRequest> parse_request(std::string_view line) {
   auto value = TRY(read_json(line));
-  if (!value.is_object()) return std::unexpected(std::string("a request is a JSON object"));
+  if (!value.is_object()) return std::unexpected(InvalidRequest{"a request is a JSON object"});
   auto command = value.find("command");
   if (auto dialog = value.find("dialog"); dialog != value.end()) {
-    if (command != value.end()) return std::unexpected(std::string("a request carries \"command\" or \"dialog\", not both"));
+    if (command != value.end()) {
+      return std::unexpected(InvalidRequest{"a request carries \"command\" or \"dialog\", not both"});
+    }
     return DialogRequest{*dialog};
   }
   if (command == value.end() || !command->is_string()) {
-    return std::unexpected(std::string("the request has no \"command\" string"));
+    return std::unexpected(InvalidRequest{"the request has no \"command\" string"});
   }
   CommandRequest request{command->get<std::string>(), Json::object()};
   auto args = value.find("args");
   auto bytes = value.find("bytes");
   if (args != value.end() && bytes != value.end()) {
-    return std::unexpected(std::string("a request carries \"args\" or \"bytes\", not both"));
+    return std::unexpected(InvalidRequest{"a request carries \"args\" or \"bytes\", not both"});
   }
   if (args != value.end()) request.body = *args;
   if (bytes != value.end()) {
-    if (!bytes->is_string()) return std::unexpected(std::string("\"bytes\" must be a base64 string"));
+    if (!bytes->is_string()) return std::unexpected(InvalidRequest{"\"bytes\" must be a base64 string"});
     auto raw = decode_base64(bytes->get<std::string>());
-    if (!raw) return std::unexpected(fmt::format("\"bytes\": {}", raw.error()));
+    if (!raw) return std::unexpected(InvalidRequest{fmt::format("\"bytes\": {}", raw.error().reason)});
     request.body = std::move(*raw);
   }
   return request;
@@ -89,11 +91,11 @@ std::string answer_line(const Answer& answer) {
   return std::visit(Line{}, answer);
 }
 
-std::string invalid_request_line(std::string_view reason) {
-  return fmt::format("{{\"error\":{}}}", json_string_text(fmt::format("invalid harness request: {}", reason)));
+std::string invalid_request_line(const InvalidRequest& invalid) {
+  return fmt::format("{{\"error\":{}}}", json_string_text(fmt::format("invalid harness request: {}", invalid.reason)));
 }
 
-std::string dialog_answer_line(const Expected<void, std::string>& queued) {
+std::string dialog_answer_line(const Expected<void, InvalidRequest>& queued) {
   return queued ? answer_line(JsonAnswer{"null"}) : invalid_request_line(queued.error());
 }
 

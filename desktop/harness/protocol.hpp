@@ -11,6 +11,7 @@
 
 #include "base/expected.hpp"
 #include "desktop/dispatcher.hpp"
+#include "desktop/harness/invalid_request.hpp"
 
 namespace korvanta::desktop::harness {
 
@@ -23,22 +24,21 @@ struct DialogRequest {
 };
 using Request = std::variant<CommandRequest, DialogRequest>;
 
-// The reason is a plain text, answered as {"error": "invalid harness request: ..."}.
-Expected<Request, std::string> parse_request(std::string_view line);
+Expected<Request, InvalidRequest> parse_request(std::string_view line);
 
 // The answer's line, without its line feed.
 std::string answer_line(const Answer& answer);
 
-// The line for a request that could not be read.
-std::string invalid_request_line(std::string_view reason);
+// The line for a request that could not be read: {"error": "invalid harness request: {reason}"}.
+std::string invalid_request_line(const InvalidRequest& invalid);
 
 // The line that answers a dialog request: {"ok":null} once queued, else the queue's refusal.
-std::string dialog_answer_line(const Expected<void, std::string>& queued);
+std::string dialog_answer_line(const Expected<void, InvalidRequest>& queued);
 
 // JSON text as the protocol reads it; the reason starts "not JSON: ".
-Expected<Json, std::string> read_json(std::string_view text);
+Expected<Json, InvalidRequest> read_json(std::string_view text);
 
 std::string encode_base64(const RawBody& bytes);
-Expected<RawBody, std::string> decode_base64(std::string_view text);
+Expected<RawBody, InvalidRequest> decode_base64(std::string_view text);
 
 }  // namespace korvanta::desktop::harness

@@ -59,16 +59,15 @@ WindowGeometry initial_window_geometry(const WindowSettings& window, WindowSize 
                         {fit(window.min_width, work_area.width), fit(window.min_height, work_area.height)}};
 }
 
-Expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
-                                              const std::function<void()>& task) {
+SystemResult<void> run_on_own_thread(std::size_t stack_bytes, const char* name, const std::function<void()>& task) {
   pthread_attr_t attributes;
-  if (int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(os_error_text(error));
+  if (int error = pthread_attr_init(&attributes); error != 0) return std::unexpected(SystemFailure{os_error_text(error)});
   OwnThread thread{&task, name};
   pthread_t id{};
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   if (error == 0) error = pthread_create(&id, &attributes, &run_task, &thread);
   pthread_attr_destroy(&attributes);
-  if (error != 0) return std::unexpected(os_error_text(error));
+  if (error != 0) return std::unexpected(SystemFailure{os_error_text(error)});
   pthread_join(id, nullptr);
   return {};
 }
@@ -86,7 +85,9 @@ Expected<AppContext, ContextFailure> build_app_context(const std::function<AppCo
       failure = "unknown error";
     }
   });
-  if (!ran) return std::unexpected(ContextFailure{1, fmt::format("unable to create thread with 8MiB stack: {}", ran.error())});
+  if (!ran) {
+    return std::unexpected(ContextFailure{1, fmt::format("unable to create thread with 8MiB stack: {}", ran.error().text)});
+  }
   if (!context) {
     return std::unexpected(
         ContextFailure{101, fmt::format("Korvanta: the generated application context failed during its creation: {}", failure)});

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "desktop/assets/asset_table.hpp"
 
 namespace korvanta::desktop::shell {
@@ -78,7 +79,6 @@ Expected<AppContext, ContextFailure> build_app_context(const std::function<AppCo
 
 // Runs `task` on a new thread named `name` (at most 15 characters) with a stack of `stack_bytes`
 // and waits for it to end. The error is the system's reason when the thread cannot be created.
-Expected<void, std::string> run_on_own_thread(std::size_t stack_bytes, const char* name,
-                                              const std::function<void()>& task);
+SystemResult<void> run_on_own_thread(std::size_t stack_bytes, const char* name, const std::function<void()>& task);
 
 }  // namespace korvanta::desktop::shell

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 
 namespace korvanta::desktop::shell {
 
@@ -31,7 +31,7 @@ class InstanceGuard {
 
   // The first start: the guard, holding the lock and listening. Another process holding the lock:
   // null. An error when the lock or the socket cannot be set up.
-  static Expected<std::unique_ptr<InstanceGuard>, std::string> claim(const InstancePaths& paths);
+  static SystemResult<std::unique_ptr<InstanceGuard>> claim(const InstancePaths& paths);
 
   // The listening socket (non-blocking), to watch for readability on the main loop.
   int listen_fd() const { return listen_fd_; }
@@ -50,6 +50,6 @@ class InstanceGuard {
 
 // A later start: asks the running instance to present its window. The running one may hold the
 // lock a moment before it listens, so a refused connection is retried for about two seconds.
-Expected<void, std::string> signal_running_instance(const InstancePaths& paths);
+SystemResult<void> signal_running_instance(const InstancePaths& paths);
 
 }  // namespace korvanta::desktop::shell

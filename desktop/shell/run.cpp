@@ -53,10 +53,10 @@ int run_shell(int argc, char** argv, ShellOptions options) {
   if (auto claimed = InstanceGuard::claim(paths); !claimed) {
     // Without the guard the program still runs; the database's own lock keeps a second one away
     // from the data.
-    std::fprintf(stderr, "Korvanta: no single-instance guard: %s\n", claimed.error().c_str());
+    std::fprintf(stderr, "Korvanta: no single-instance guard: %s\n", claimed.error().text.c_str());
   } else if (*claimed == nullptr) {
     if (auto signalled = signal_running_instance(paths); !signalled) {
-      std::fprintf(stderr, "Korvanta is already running, but does not answer: %s\n", signalled.error().c_str());
+      std::fprintf(stderr, "Korvanta is already running, but does not answer: %s\n", signalled.error().text.c_str());
     }
     return 0;
   } else {
@@ -72,7 +72,7 @@ int run_shell(int argc, char** argv, ShellOptions options) {
   ShellServices services(window);
 
   auto ipc = options.setup(services);
-  if (!ipc) return fatal(ipc.error());
+  if (!ipc) return fatal(ipc.error().text);
   scheme.set_ipc(std::move(*ipc));
 
   std::unique_ptr<SmokeProbe> probe = SmokeProbe::from_environment(window);

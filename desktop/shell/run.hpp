@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "desktop/shell/scheme_handler.hpp"
 #include "desktop/shell/shell_services.hpp"
 
@@ -15,7 +15,7 @@ namespace korvanta::desktop::shell {
 
 // The command layer's set-up, run on the main thread once the window exists and before the page
 // is loaded; it answers how commands are run, or the reason the program cannot start.
-using SetupStep = std::function<Expected<IpcHandler, std::string>(ShellServices& services)>;
+using SetupStep = std::function<SystemResult<IpcHandler>(ShellServices& services)>;
 
 struct ShellOptions {
   std::filesystem::path data_folder;

@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "base/error.hpp"
+
 namespace korvanta::desktop::updater {
 
 namespace {
@@ -25,26 +27,28 @@ struct Transfer {
   Easy curl;
 };
 
-Expected<void, std::string> global_init() {
+SystemResult<void> global_init() {
   static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (code != CURLE_OK) return std::unexpected(fmt::format("cannot start the network library: {}", curl_easy_strerror(code)));
+  if (code != CURLE_OK) {
+    return std::unexpected(SystemFailure{fmt::format("cannot start the network library: {}", curl_easy_strerror(code))});
+  }
   return {};
 }
 
 // `doing` names the request: "cannot reach the update service", "cannot download the update".
-std::string failure_text(std::string_view doing, CURLcode code, const char* error) {
-  return fmt::format("{}: {}", doing, *error != '\0' ? error : curl_easy_strerror(code));
+SystemFailure transfer_failure(std::string_view doing, CURLcode code, const char* error) {
+  return {fmt::format("{}: {}", doing, *error != '\0' ? error : curl_easy_strerror(code))};
 }
 
 // The options every request shares. Each setopt answers an error only for an option this libcurl
 // does not know, so one check of the result covers them.
-Expected<std::unique_ptr<Transfer>, std::string> start(const std::string& url,
-                                                       const std::optional<std::filesystem::path>& ca_file) {
-  if (auto ready = global_init(); !ready) return std::unexpected(ready.error());
+SystemResult<std::unique_ptr<Transfer>> start(const std::string& url,
+                                              const std::optional<std::filesystem::path>& ca_file) {
+  TRY(global_init());
   auto transfer = std::make_unique<Transfer>();
   transfer->curl.reset(curl_easy_init());
   CURL* curl = transfer->curl.get();
-  if (curl == nullptr) return std::unexpected(std::string("cannot start the network library"));
+  if (curl == nullptr) return std::unexpected(SystemFailure{"cannot start the network library"});
   CURLcode code = CURLE_OK;
   auto set = [&](CURLoption option, auto value) {
     if (code == CURLE_OK) code = curl_easy_setopt(curl, option, value);
@@ -62,7 +66,9 @@ Expected<std::unique_ptr<Transfer>, std::string> start(const std::string& url,
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
   set(CURLOPT_LOW_SPEED_TIME, low_speed_seconds);
   if (ca_file) set(CURLOPT_CAINFO, ca_file->c_str());
-  if (code != CURLE_OK) return std::unexpected(fmt::format("cannot set up the request: {}", curl_easy_strerror(code)));
+  if (code != CURLE_OK) {
+    return std::unexpected(SystemFailure{fmt::format("cannot set up the request: {}", curl_easy_strerror(code))});
+  }
   return transfer;
 }
 
@@ -74,7 +80,7 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
 struct Download {
   CURL* curl;
   const HttpsClient::Chunk* chunk;
-  std::optional<std::string> error;
+  std::optional<SystemFailure> error;
 };
 
 size_t hand_on(char* data, size_t size, size_t count, void* target) {
@@ -93,24 +99,22 @@ size_t hand_on(char* data, size_t size, size_t count, void* target) {
 
 }  // namespace
 
-Expected<HttpsResponse, std::string> HttpsClient::get(const std::string& url) const {
-  auto transfer = start(url, ca_file_);
-  if (!transfer) return std::unexpected(transfer.error());
-  CURL* curl = (*transfer)->curl.get();
+SystemResult<HttpsResponse> HttpsClient::get(const std::string& url) const {
+  const auto transfer = TRY(start(url, ca_file_));
+  CURL* curl = transfer->curl.get();
   HttpsResponse response;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &append_body);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
   if (CURLcode code = curl_easy_perform(curl); code != CURLE_OK) {
-    return std::unexpected(failure_text("cannot reach the update service", code, (*transfer)->error));
+    return std::unexpected(transfer_failure("cannot reach the update service", code, transfer->error));
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
 }
 
-Expected<void, std::string> HttpsClient::download(const std::string& url, const Chunk& chunk) const {
-  auto transfer = start(url, ca_file_);
-  if (!transfer) return std::unexpected(transfer.error());
-  CURL* curl = (*transfer)->curl.get();
+SystemResult<void> HttpsClient::download(const std::string& url, const Chunk& chunk) const {
+  const auto transfer = TRY(start(url, ca_file_));
+  CURL* curl = transfer->curl.get();
   Download download{curl, &chunk, std::nullopt};
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &hand_on);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
@@ -118,11 +122,13 @@ Expected<void, std::string> HttpsClient::download(const std::string& url, const 
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   if (CURLcode code = curl_easy_perform(curl); code != CURLE_OK) {
     if (download.error) return std::unexpected(std::move(*download.error));
-    return std::unexpected(failure_text("cannot download the update", code, (*transfer)->error));
+    return std::unexpected(transfer_failure("cannot download the update", code, transfer->error));
   }
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) return std::unexpected(fmt::format("cannot download the update: HTTP status {}", status));
+  if (status < 200 || status > 299) {
+    return std::unexpected(SystemFailure{fmt::format("cannot download the update: HTTP status {}", status)});
+  }
   return {};
 }
 

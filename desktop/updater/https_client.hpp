@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 
 namespace korvanta::desktop::updater {
 
@@ -24,14 +24,13 @@ class HttpsClient {
 
   // One GET after any redirects: the final status and the whole body. The error is a transfer
   // failure (unreachable, refused certificate, a redirect to plain http) in libcurl's words.
-  Expected<HttpsResponse, std::string> get(const std::string& url) const;
+  SystemResult<HttpsResponse> get(const std::string& url) const;
 
   // `chunk` receives the body as it arrives, with the size the server announced (none without a
   // Content-Length); its error stops the transfer and is answered as it is.
-  using Chunk = std::function<Expected<void, std::string>(std::span<const char> bytes,
-                                                          std::optional<std::uint64_t> total)>;
+  using Chunk = std::function<SystemResult<void>(std::span<const char> bytes, std::optional<std::uint64_t> total)>;
   // A GET whose final answer must be a success (2xx); any other status is an error.
-  Expected<void, std::string> download(const std::string& url, const Chunk& chunk) const;
+  SystemResult<void> download(const std::string& url, const Chunk& chunk) const;
 
  private:
   std::optional<std::filesystem::path> ca_file_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 
 namespace korvanta::desktop::updater {
 
@@ -17,13 +17,13 @@ class Installer {
   virtual ~Installer() = default;
 
   // Puts the package in the place of the program file; on failure the program file is unchanged.
-  virtual Expected<void, std::string> replace(const std::filesystem::path& package,
-                                              const std::filesystem::path& program_file) = 0;
+  virtual SystemResult<void> replace(const std::filesystem::path& package,
+                                     const std::filesystem::path& program_file) = 0;
 
   // Replaces this process by a new run of the program file with `arguments` (argv, the first one
   // included). Comes back only when that cannot be done, or from a stand-in that did not.
-  virtual Expected<void, std::string> restart(const std::filesystem::path& program_file,
-                                              const std::vector<std::string>& arguments) = 0;
+  virtual SystemResult<void> restart(const std::filesystem::path& program_file,
+                                     const std::vector<std::string>& arguments) = 0;
 };
 
 // The real one. replace: the package takes the program file's permission bits, is flushed, renamed
@@ -33,10 +33,9 @@ class Installer {
 // the new process finds the database lock, the instance guard and the log free.
 class ProgramFileInstaller final : public Installer {
  public:
-  Expected<void, std::string> replace(const std::filesystem::path& package,
-                                      const std::filesystem::path& program_file) override;
-  Expected<void, std::string> restart(const std::filesystem::path& program_file,
-                                      const std::vector<std::string>& arguments) override;
+  SystemResult<void> replace(const std::filesystem::path& package, const std::filesystem::path& program_file) override;
+  SystemResult<void> restart(const std::filesystem::path& program_file,
+                             const std::vector<std::string>& arguments) override;
 };
 
 // What an installation replaces and how the program is started again: the program file as

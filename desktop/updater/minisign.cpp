@@ -89,14 +89,13 @@ std::optional<SignatureFile> parse_signature_file(std::string_view text) {
   return file;
 }
 
-Expected<std::array<unsigned char, crypto_generichash_BYTES_MAX>, std::string> blake2b_512(
-    const std::filesystem::path& path) {
+SystemResult<std::array<unsigned char, crypto_generichash_BYTES_MAX>> blake2b_512(const std::filesystem::path& path) {
   crypto_generichash_state state;
   crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
   if (auto failure = read_file_blocks(path, [&state](std::string_view block) {
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()), block.size());
       })) {
-    return std::unexpected(fmt::format("cannot read the package: {}", failure->error.message()));
+    return std::unexpected(SystemFailure{fmt::format("cannot read the package: {}", failure->error.message())});
   }
   std::array<unsigned char, crypto_generichash_BYTES_MAX> digest{};
   crypto_generichash_final(&state, digest.data(), digest.size());
@@ -139,30 +138,30 @@ std::string key_id_text(const std::array<unsigned char, 8>& key_id) {
   return fmt::format("{:X}", number);
 }
 
-Expected<void, std::string> verify_signature(const std::filesystem::path& file, std::string_view signature_file,
-                                             const PublicKey& key, std::string_view version) {
-  if (!sodium_ready()) return std::unexpected(std::string("the signature library cannot start"));
+SystemResult<void> verify_signature(const std::filesystem::path& file, std::string_view signature_file,
+                                    const PublicKey& key, std::string_view version) {
+  if (!sodium_ready()) return std::unexpected(SystemFailure{"the signature library cannot start"});
   auto signature = parse_signature_file(signature_file);
-  if (!signature) return std::unexpected(std::string("the package signature is not a minisign signature"));
+  if (!signature) return std::unexpected(SystemFailure{"the package signature is not a minisign signature"});
   if (signature->algorithm[0] != 'E' || signature->algorithm[1] != 'D') {
-    return std::unexpected(std::string("the package signature uses an unsupported algorithm"));
+    return std::unexpected(SystemFailure{"the package signature uses an unsupported algorithm"});
   }
   if (signature->key_id != key.key_id) {
-    return std::unexpected(fmt::format("the package is signed with another key ({}, expected {})",
-                                       key_id_text(signature->key_id), key_id_text(key.key_id)));
+    return std::unexpected(SystemFailure{fmt::format("the package is signed with another key ({}, expected {})",
+                                                     key_id_text(signature->key_id), key_id_text(key.key_id))});
   }
   const auto digest = TRY(blake2b_512(file));
   if (crypto_sign_verify_detached(signature->signature.data(), digest.data(), digest.size(), key.key.data()) != 0) {
-    return std::unexpected(std::string("the package does not match its signature"));
+    return std::unexpected(SystemFailure{"the package does not match its signature"});
   }
   std::vector<unsigned char> signed_comment(signature->signature.begin(), signature->signature.end());
   signed_comment.insert(signed_comment.end(), signature->trusted_comment.begin(), signature->trusted_comment.end());
   if (crypto_sign_verify_detached(signature->global_signature.data(), signed_comment.data(), signed_comment.size(),
                                   key.key.data()) != 0) {
-    return std::unexpected(std::string("the trusted comment of the package signature is not signed"));
+    return std::unexpected(SystemFailure{"the trusted comment of the package signature is not signed"});
   }
   if (!has_token(signature->trusted_comment, fmt::format("version:{}", version))) {
-    return std::unexpected(fmt::format("the package signature was not made for version {}", version));
+    return std::unexpected(SystemFailure{fmt::format("the package signature was not made for version {}", version)});
   }
   return {};
 }

@@ -28,7 +28,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 
 namespace korvanta::desktop::updater {
 
@@ -46,7 +46,7 @@ std::optional<PublicKey> parse_public_key(std::string_view text);
 std::string key_id_text(const std::array<unsigned char, 8>& key_id);
 
 // Checks the file against the text of its signature file. The error says which check failed.
-Expected<void, std::string> verify_signature(const std::filesystem::path& file, std::string_view signature_file,
-                                             const PublicKey& key, std::string_view version);
+SystemResult<void> verify_signature(const std::filesystem::path& file, std::string_view signature_file,
+                                    const PublicKey& key, std::string_view version);
 
 }  // namespace korvanta::desktop::updater

@@ -25,30 +25,32 @@ class PartialFile {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  Expected<void, std::string> create() {
-    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return std::unexpected(os_error_text("cannot remove the old download", errno));
+  SystemResult<void> create() {
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+      return std::unexpected(SystemFailure{os_error_text("cannot remove the old download", errno)});
+    }
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) return std::unexpected(os_error_text("cannot create the download file", errno));
+    if (fd_ < 0) return std::unexpected(SystemFailure{os_error_text("cannot create the download file", errno)});
     return {};
   }
 
-  Expected<void, std::string> append(std::span<const char> bytes) {
+  SystemResult<void> append(std::span<const char> bytes) {
     while (!bytes.empty()) {
       const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::unexpected(os_error_text("cannot write the download file", errno));
+      if (n < 0) return std::unexpected(SystemFailure{os_error_text("cannot write the download file", errno)});
       bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     return {};
   }
 
-  Expected<void, std::string> finish() {
+  SystemResult<void> finish() {
     const bool synced = ::fsync(fd_) == 0;
     const int error = errno;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!synced) return std::unexpected(os_error_text("cannot flush the download file", error));
-    if (!closed) return std::unexpected(os_error_text("cannot close the download file", errno));
+    if (!synced) return std::unexpected(SystemFailure{os_error_text("cannot flush the download file", error)});
+    if (!closed) return std::unexpected(SystemFailure{os_error_text("cannot close the download file", errno)});
     return {};
   }
 
@@ -57,17 +59,16 @@ class PartialFile {
   int fd_ = -1;
 };
 
-Expected<std::uint64_t, std::string> download_and_verify(const HttpsClient& client, const UpdateOffer& offer,
-                                                         const PublicKey& key,
-                                                         const std::filesystem::path& partial,
-                                                         const Progress& progress, std::uint64_t max_bytes) {
+SystemResult<std::uint64_t> download_and_verify(const HttpsClient& client, const UpdateOffer& offer,
+                                                const PublicKey& key, const std::filesystem::path& partial,
+                                                const Progress& progress, std::uint64_t max_bytes) {
   PartialFile file(partial);
   TRY(file.create());
   std::uint64_t downloaded = 0;
-  auto take = [&](std::span<const char> bytes, std::optional<std::uint64_t> total) -> Expected<void, std::string> {
+  auto take = [&](std::span<const char> bytes, std::optional<std::uint64_t> total) -> SystemResult<void> {
     // `downloaded` never passes `max_bytes`, so the difference cannot wrap.
     if ((total && *total > max_bytes) || bytes.size() > max_bytes - downloaded) {
-      return std::unexpected(fmt::format("the update package is larger than {} bytes", max_bytes));
+      return std::unexpected(SystemFailure{fmt::format("the update package is larger than {} bytes", max_bytes)});
     }
     TRY(file.append(bytes));
     downloaded += bytes.size();
@@ -88,9 +89,9 @@ std::filesystem::path package_path_for(const std::filesystem::path& program_file
   return path;
 }
 
-Expected<std::uint64_t, std::string> fetch_package(const HttpsClient& client, const UpdateOffer& offer,
-                                                   const PublicKey& key, const std::filesystem::path& partial,
-                                                   const Progress& progress, std::uint64_t max_bytes) {
+SystemResult<std::uint64_t> fetch_package(const HttpsClient& client, const UpdateOffer& offer, const PublicKey& key,
+                                          const std::filesystem::path& partial, const Progress& progress,
+                                          std::uint64_t max_bytes) {
   auto fetched = download_and_verify(client, offer, key, partial, progress, max_bytes);
   if (!fetched) ::unlink(partial.c_str());
   return fetched;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "desktop/updater/https_client.hpp"
 #include "desktop/updater/minisign.hpp"
 #include "desktop/updater/release.hpp"
@@ -26,8 +26,8 @@ using Progress = std::function<void(std::uint64_t downloaded, std::optional<std:
 // number of bytes; on any failure the file is removed. A package announced larger than
 // `max_bytes`, or that goes on past it, is stopped there: a server that never ends its answer must
 // not fill the disk.
-Expected<std::uint64_t, std::string> fetch_package(const HttpsClient& client, const UpdateOffer& offer,
-                                                   const PublicKey& key, const std::filesystem::path& partial,
-                                                   const Progress& progress, std::uint64_t max_bytes);
+SystemResult<std::uint64_t> fetch_package(const HttpsClient& client, const UpdateOffer& offer, const PublicKey& key,
+                                          const std::filesystem::path& partial, const Progress& progress,
+                                          std::uint64_t max_bytes);
 
 }  // namespace korvanta::desktop::updater

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "base/error.hpp"
 #include "base/json.hpp"
 #include "base/timestamp.hpp"
 #include "desktop/updater/version.hpp"
@@ -28,30 +29,31 @@ JsonResult<Release> read_release(JsonReader& in) {
   return release;
 }
 
+template <class... Args>
+std::unexpected<SystemFailure> refused(fmt::format_string<Args...> text, Args&&... args) {
+  return std::unexpected(SystemFailure{fmt::format(text, std::forward<Args>(args)...)});
+}
+
 std::int64_t whole_seconds(Timestamp at) {
   return at.millis >= 0 ? at.millis / 1000 : -((-at.millis + 999) / 1000);
 }
 
 }  // namespace
 
-Expected<std::optional<UpdateOffer>, std::string> check_release(const HttpsClient& client,
-                                                                const UpdateConfig& config,
-                                                                const Platform& platform) {
+SystemResult<std::optional<UpdateOffer>> check_release(const HttpsClient& client, const UpdateConfig& config,
+                                                       const Platform& platform) {
   const auto current = Version::parse(platform.current_version);
-  if (!current) return std::unexpected(fmt::format("invalid running version {}", platform.current_version));
-  auto response = client.get(release_address(config.endpoint, platform));
-  if (!response) return std::unexpected(std::move(response).error());
-  if (response->status == 204) return std::nullopt;
-  if (response->status != 200) {
-    return std::unexpected(fmt::format("the update service answered HTTP status {}", response->status));
-  }
-  auto release = from_json_text<Release>(response->body, read_release);
-  if (!release) return std::unexpected(fmt::format("invalid answer of the update service: {}", release.error().text()));
+  if (!current) return refused("invalid running version {}", platform.current_version);
+  const HttpsResponse response = TRY(client.get(release_address(config.endpoint, platform)));
+  if (response.status == 204) return std::nullopt;
+  if (response.status != 200) return refused("the update service answered HTTP status {}", response.status);
+  auto release = from_json_text<Release>(response.body, read_release);
+  if (!release) return refused("invalid answer of the update service: {}", release.error().text());
   const auto offered = Version::parse(release->version);
-  if (!offered) return std::unexpected(fmt::format("invalid version {} in the answer of the update service", release->version));
+  if (!offered) return refused("invalid version {} in the answer of the update service", release->version);
   if (*offered <= *current) return std::nullopt;
   if (!release->url.starts_with("https://")) {
-    return std::unexpected(fmt::format("the update package is not offered over https: {}", release->url));
+    return refused("the update package is not offered over https: {}", release->url);
   }
   std::optional<std::int64_t> date;
   if (release->pub_date) date = whole_seconds(*release->pub_date);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "desktop/updater/https_client.hpp"
 #include "desktop/updater/update_config.hpp"
 
@@ -23,9 +23,9 @@ struct UpdateOffer {
   std::string signature;
 };
 
-// Every failure (transfer, any other status, an answer that is not a release) is the error text.
-Expected<std::optional<UpdateOffer>, std::string> check_release(const HttpsClient& client,
-                                                                const UpdateConfig& config,
-                                                                const Platform& platform);
+// Every failure (transfer, any other status, an answer that is not a release) is the service's
+// failure, in words the update command shows.
+SystemResult<std::optional<UpdateOffer>> check_release(const HttpsClient& client, const UpdateConfig& config,
+                                                       const Platform& platform);
 
 }  // namespace korvanta::desktop::updater

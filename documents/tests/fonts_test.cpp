@@ -48,7 +48,7 @@ struct FontFiles : store::testing::FolderFixture {};
 TEST_F(FontFiles, AreWrittenUnderTheirHashAndADamagedCopyIsReplaced) {
   const fs::path fonts = folder / "cache" / "fonts";
   auto written = write_font_files(fonts);
-  ASSERT_TRUE(written) << written.error();
+  ASSERT_TRUE(written) << written.error().text;
   ASSERT_EQ(written->size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
     const auto& font = embedded_fonts()[i];
@@ -72,7 +72,8 @@ TEST_F(FontFiles, AFolderThatCannotBeMadeIsReported) {
   std::ofstream(folder / "file") << "x";
   auto written = write_font_files(folder / "file" / "fonts");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().rfind("cannot create " + (folder / "file" / "fonts").string() + ": ", 0), 0u) << written.error();
+  EXPECT_EQ(written.error().text.rfind("cannot create " + (folder / "file" / "fonts").string() + ": ", 0), 0u)
+      << written.error().text;
 }
 
 }  // namespace

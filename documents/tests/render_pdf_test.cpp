@@ -139,7 +139,7 @@ TEST_F(Poppler, ASixtyRowInvoiceReadsBackPageByPage) {
 // breaks between its characters once it passes the overhang too, and only then.
 TEST(PangoShaperTest, ATextBreaksOnlyWhenItDoesNotFitItsWidth) {
   auto shaper = PangoShaper::for_this_thread();
-  ASSERT_TRUE(shaper) << shaper.error();
+  ASSERT_TRUE(shaper) << shaper.error().text;
   const std::string compound = "Karosserieinstandsetzungsarbeitenmotorhaubekotfluegel";
   struct Case {
     std::string text;

@@ -82,11 +82,11 @@ class Compressor {
 
 }  // namespace
 
-Expected<std::string, std::string> encode_jpeg(const Image& rgb, int quality) {
-  if (rgb.layout != PixelLayout::rgb) return std::unexpected("the image has an alpha channel");
-  if (rgb.width == 0 || rgb.height == 0) return std::unexpected("the image is empty");
+SystemResult<std::string> encode_jpeg(const Image& rgb, int quality) {
+  if (rgb.layout != PixelLayout::rgb) return std::unexpected(SystemFailure{"the image has an alpha channel"});
+  if (rgb.width == 0 || rgb.height == 0) return std::unexpected(SystemFailure{"the image is empty"});
   Compressor jpeg;
-  if (!jpeg.encode(rgb, quality)) return std::unexpected(jpeg.error_text());
+  if (!jpeg.encode(rgb, quality)) return std::unexpected(SystemFailure{jpeg.error_text()});
   return jpeg.take_bytes();
 }
 

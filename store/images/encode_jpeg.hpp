@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "base/expected.hpp"
+#include "base/system_failure.hpp"
 #include "store/images/image.hpp"
 
 namespace korvanta::store::images {
 
-// The JPEG bytes, or the encoder's own error text. An RGBA image is refused: flatten it first.
-Expected<std::string, std::string> encode_jpeg(const Image& rgb, int quality);
+// The JPEG bytes, or libjpeg's failure in its own words. An RGBA image is refused: flatten it first.
+SystemResult<std::string> encode_jpeg(const Image& rgb, int quality);
 
 }  // namespace korvanta::store::images

@@ -13,7 +13,7 @@ Result<std::string> make_thumbnail(std::string_view image_bytes, std::uint32_t s
   Image image = TRY(decode_image(image_bytes, {.upright = true, .at_least = target}));
   image = flatten_onto_white(scale_box(image, target));
   auto jpeg = encode_jpeg(image, thumbnail_quality);
-  if (!jpeg) return std::unexpected(CoreError::storage("encode thumbnail: " + jpeg.error()));
+  if (!jpeg) return std::unexpected(CoreError::storage("encode thumbnail: " + jpeg.error().text));
   return std::move(*jpeg);
 }
 

@@ -66,7 +66,7 @@ std::string exif_block(int orientation, bool big_endian, bool with_exif_header) 
 
 std::string jpeg_file(const Image& rgb, std::optional<int> orientation, int quality) {
   auto jpeg = images::encode_jpeg(rgb, quality);
-  if (!jpeg) throw std::runtime_error(jpeg.error());
+  if (!jpeg) throw std::runtime_error(jpeg.error().text);
   if (!orientation) return *jpeg;
   const std::string exif = exif_block(*orientation);
   const std::size_t length = exif.size() + 2;

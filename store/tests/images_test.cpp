@@ -370,7 +370,7 @@ TEST(EncodeJpeg, RoundTripsRgbAndRefusesAlpha) {
   ASSERT_TRUE(back);
   EXPECT_EQ((Size{back->width, back->height}), (Size{40, 30}));
   EXPECT_TRUE(near(pixel(*back, 20, 15), blue, 8));
-  EXPECT_EQ(encode_jpeg(solid(4, 4, red, PixelLayout::rgba), 82).error(), "the image has an alpha channel");
+  EXPECT_EQ(encode_jpeg(solid(4, 4, red, PixelLayout::rgba), 82).error().text, "the image has an alpha channel");
 }
 
 }  // namespace

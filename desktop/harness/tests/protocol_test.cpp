@@ -59,12 +59,12 @@ TEST(HarnessProtocol, MalformedRequestsAreRefusedWithAReason) {
   for (auto [line, reason] : cases) {
     auto request = parse_request(line);
     ASSERT_FALSE(request.has_value()) << line;
-    EXPECT_EQ(request.error(), reason);
+    EXPECT_EQ(request.error().reason, reason);
   }
   auto not_json = parse_request(R"({"command": "x",})");
   ASSERT_FALSE(not_json.has_value());
-  EXPECT_TRUE(not_json.error().starts_with("not JSON: ")) << not_json.error();
-  EXPECT_EQ(invalid_request_line("a request is a JSON object"),
+  EXPECT_TRUE(not_json.error().reason.starts_with("not JSON: ")) << not_json.error().reason;
+  EXPECT_EQ(invalid_request_line({"a request is a JSON object"}),
             R"({"error":"invalid harness request: a request is a JSON object"})");
 }
 

@@ -25,14 +25,14 @@ class InstanceGuardTest : public ::testing::Test {
 
 TEST_F(InstanceGuardTest, SecondClaimFindsTheFirstAndItsRequestArrives) {
   auto first = InstanceGuard::claim(paths);
-  ASSERT_TRUE(first.has_value()) << first.error();
+  ASSERT_TRUE(first.has_value()) << first.error().text;
   ASSERT_NE(*first, nullptr);
   EXPECT_EQ((*first)->accept_requests(), 0);
 
   // flock belongs to the open file, so a second open in this process is refused like another
   // process would be.
   auto second = InstanceGuard::claim(paths);
-  ASSERT_TRUE(second.has_value()) << second.error();
+  ASSERT_TRUE(second.has_value()) << second.error().text;
   EXPECT_EQ(*second, nullptr);
 
   ASSERT_TRUE(signal_running_instance(paths).has_value());
@@ -49,14 +49,14 @@ TEST_F(InstanceGuardTest, EndedInstanceFreesTheLockAndItsSocket) {
   }
   EXPECT_FALSE(fs::exists(paths.socket));
   auto again = InstanceGuard::claim(paths);
-  ASSERT_TRUE(again.has_value()) << again.error();
+  ASSERT_TRUE(again.has_value()) << again.error().text;
   EXPECT_NE(*again, nullptr);
 }
 
 TEST_F(InstanceGuardTest, LeftoverSocketFileOfACrashedStartIsReplaced) {
   std::ofstream(paths.socket) << "stale";
   auto guard = InstanceGuard::claim(paths);
-  ASSERT_TRUE(guard.has_value()) << guard.error();
+  ASSERT_TRUE(guard.has_value()) << guard.error().text;
   ASSERT_NE(*guard, nullptr);
   ASSERT_TRUE(signal_running_instance(paths).has_value());
   EXPECT_EQ((*guard)->accept_requests(), 1);
@@ -66,7 +66,7 @@ TEST_F(InstanceGuardTest, UnopenableLockIsAnErrorNamingThePath) {
   const InstancePaths missing{folder / "no-such-folder" / "instance", folder / "no-such-folder" / "socket"};
   auto guard = InstanceGuard::claim(missing);
   ASSERT_FALSE(guard.has_value());
-  EXPECT_EQ(guard.error(), "cannot open " + missing.lock.string() + ": No such file or directory");
+  EXPECT_EQ(guard.error().text, "cannot open " + missing.lock.string() + ": No such file or directory");
 }
 
 TEST(InstancePaths, RuntimeFolderWhenAbsoluteElseDataFolder) {

@@ -27,7 +27,7 @@ TEST_F(Minisign, APackageSignedForItsVersionPasses) {
   for (std::string_view comment : {"version:0.5.0", "timestamp:1767225600\tfile:korvanta\tversion:0.5.0",
                                    "version:0.5.0 signed by the publisher"}) {
     auto verified = verify_signature(package_, key_.sign(package_, comment), public_key(), "0.5.0");
-    EXPECT_TRUE(verified.has_value()) << comment << ": " << verified.error();
+    EXPECT_TRUE(verified.has_value()) << comment << ": " << verified.error().text;
   }
 }
 
@@ -69,7 +69,7 @@ TEST_F(Minisign, EachCheckRefusesWithItsReason) {
   for (const auto& c : cases) {
     auto verified = verify_signature(package_, c.signature, c.key, c.version);
     ASSERT_FALSE(verified.has_value()) << c.name;
-    EXPECT_EQ(verified.error(), c.error) << c.name;
+    EXPECT_EQ(verified.error().text, c.error) << c.name;
   }
 }
 
@@ -78,7 +78,7 @@ TEST_F(Minisign, AChangedPackageFailsEvenWithItsSizeKept) {
   write_file(package_, "the New program");
   auto verified = verify_signature(package_, signature, public_key(), "0.5.0");
   ASSERT_FALSE(verified.has_value());
-  EXPECT_EQ(verified.error(), "the package does not match its signature");
+  EXPECT_EQ(verified.error().text, "the package does not match its signature");
 }
 
 TEST_F(Minisign, AMissingPackageIsAnError) {
@@ -86,7 +86,7 @@ TEST_F(Minisign, AMissingPackageIsAnError) {
   fs::remove(package_);
   auto verified = verify_signature(package_, signature, public_key(), "0.5.0");
   ASSERT_FALSE(verified.has_value());
-  EXPECT_EQ(verified.error(), "cannot read the package: No such file or directory");
+  EXPECT_EQ(verified.error().text, "cannot read the package: No such file or directory");
 }
 
 TEST_F(Minisign, WindowsLineEndsAreRead) {

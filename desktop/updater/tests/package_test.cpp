@@ -42,7 +42,7 @@ class PackageFetch : public ::testing::Test {
                        key_.sign(folder_.path() / "signed", "version:" + std::string(version))};
   }
 
-  Expected<std::uint64_t, std::string> fetch(const UpdateOffer& o, std::uint64_t max_bytes = max_package_bytes) {
+  SystemResult<std::uint64_t> fetch(const UpdateOffer& o, std::uint64_t max_bytes = max_package_bytes) {
     progress_.clear();
     return fetch_package(
         HttpsClient(server_.ca_file()), o, parse_public_key(key_.public_key()).value(), partial_,
@@ -60,7 +60,7 @@ class PackageFetch : public ::testing::Test {
 
 TEST_F(PackageFetch, StreamsIntoAPrivateFileReportingEachChunk) {
   auto fetched = fetch(offer());
-  ASSERT_TRUE(fetched.has_value()) << fetched.error();
+  ASSERT_TRUE(fetched.has_value()) << fetched.error().text;
   EXPECT_EQ(*fetched, package_.size());
   EXPECT_EQ(read_file(partial_), package_);
   EXPECT_EQ(mode_of(partial_), 0600u);
@@ -77,7 +77,7 @@ TEST_F(PackageFetch, StreamsIntoAPrivateFileReportingEachChunk) {
 TEST_F(PackageFetch, WithoutAnAnnouncedSizeTheTotalIsUnknown) {
   server_.send_chunked("pkg");
   auto fetched = fetch(offer());
-  ASSERT_TRUE(fetched.has_value()) << fetched.error();
+  ASSERT_TRUE(fetched.has_value()) << fetched.error().text;
   ASSERT_FALSE(progress_.empty());
   for (const auto& p : progress_) EXPECT_EQ(p.total, std::nullopt);
   EXPECT_EQ(progress_.back().downloaded, package_.size());
@@ -104,7 +104,7 @@ TEST_F(PackageFetch, AnyFailureLeavesNoFileBehind) {
   for (const auto& c : cases) {
     auto fetched = fetch(c.offer);
     ASSERT_FALSE(fetched.has_value()) << c.name;
-    EXPECT_EQ(fetched.error(), c.error) << c.name;
+    EXPECT_EQ(fetched.error().text, c.error) << c.name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(partial_))) << c.name;
   }
 }
@@ -135,12 +135,12 @@ TEST_F(PackageFetch, ADownloadPastItsBoundIsStoppedAndLeavesNothing) {
     o.url = server_.url(path);
     auto fetched = fetch(o, c.max_bytes);
     if (!c.error) {
-      ASSERT_TRUE(fetched.has_value()) << c.name << ": " << fetched.error();
+      ASSERT_TRUE(fetched.has_value()) << c.name << ": " << fetched.error().text;
       EXPECT_EQ(*fetched, size) << c.name;
       continue;
     }
     ASSERT_FALSE(fetched.has_value()) << c.name;
-    EXPECT_EQ(fetched.error(), *c.error) << c.name;
+    EXPECT_EQ(fetched.error().text, *c.error) << c.name;
     EXPECT_FALSE(fs::exists(fs::symlink_status(partial_))) << c.name;
     for (const auto& p : progress_) EXPECT_LE(p.downloaded, c.max_bytes) << c.name;
     if (c.answer == nullptr) {
@@ -154,7 +154,7 @@ TEST_F(PackageFetch, ALeftoverIsReplacedAndALinkInItsPlaceIsNotFollowed) {
   write_file(elsewhere, "must stay");
   fs::create_symlink(elsewhere, partial_);
   auto fetched = fetch(offer());
-  ASSERT_TRUE(fetched.has_value()) << fetched.error();
+  ASSERT_TRUE(fetched.has_value()) << fetched.error().text;
   EXPECT_FALSE(fs::is_symlink(partial_));
   EXPECT_EQ(read_file(partial_), package_);
   EXPECT_EQ(read_file(elsewhere), "must stay");
@@ -172,7 +172,7 @@ TEST(ProgramFileInstaller, TheProgramFileIsReplacedKeepingItsMode) {
 
   ProgramFileInstaller installer;
   auto replaced = installer.replace(package, program);
-  ASSERT_TRUE(replaced.has_value()) << replaced.error();
+  ASSERT_TRUE(replaced.has_value()) << replaced.error().text;
   EXPECT_EQ(read_file(program), "new");
   EXPECT_EQ(mode_of(program), 0750u);
   EXPECT_FALSE(fs::exists(package));
@@ -189,12 +189,12 @@ TEST(ProgramFileInstaller, AFailedReplaceLeavesTheProgramFileAlone) {
   ProgramFileInstaller installer;
   auto into_folder = installer.replace(package, program_folder);
   ASSERT_FALSE(into_folder.has_value());
-  EXPECT_EQ(into_folder.error(), "cannot replace the program file: Is a directory");
+  EXPECT_EQ(into_folder.error().text, "cannot replace the program file: Is a directory");
   EXPECT_EQ(read_file(program_folder / "inside"), "kept");
 
   auto missing = installer.replace(package, folder.path() / "no-program");
   ASSERT_FALSE(missing.has_value());
-  EXPECT_EQ(missing.error(), "cannot read the program file: No such file or directory");
+  EXPECT_EQ(missing.error().text, "cannot read the program file: No such file or directory");
   EXPECT_FALSE(fs::exists(folder.path() / "no-program"));
 }
 

@@ -18,7 +18,7 @@ class ReleaseCheck : public ::testing::Test {
   UpdateConfig config(std::string_view path) const {
     return checked_update_config(UpdateSettings{server_.url(path), std::string(any_key), server_.ca_file()}).value();
   }
-  Expected<std::optional<UpdateOffer>, std::string> check(std::string_view path = "release") const {
+  SystemResult<std::optional<UpdateOffer>> check(std::string_view path = "release") const {
     return check_release(HttpsClient(server_.ca_file()), config(path), platform);
   }
 
@@ -36,7 +36,7 @@ TEST_F(ReleaseCheck, ANewerReleaseIsOfferedWithItsDateInSecondsAndItsNotes) {
   server_.put("release", R"({"version":"0.10.0","pub_date":"2026-03-01T10:00:00.750+02:00","notes":"Fehler behoben",)"
                          R"("url":"https://127.0.0.1/pkg","signature":"sig text"})");
   auto offer = check();
-  ASSERT_TRUE(offer.has_value()) << offer.error();
+  ASSERT_TRUE(offer.has_value()) << offer.error().text;
   ASSERT_TRUE(offer->has_value());
   EXPECT_EQ((*offer)->version, "0.10.0");
   EXPECT_EQ((*offer)->date, 1772352000);  // 2026-03-01T08:00:00Z
@@ -65,7 +65,7 @@ TEST_F(ReleaseCheck, NoUpdateWhenNothingNewerIsOffered) {
       server_.put("release", c.body);
     }
     auto offer = check();
-    ASSERT_TRUE(offer.has_value()) << c.name << ": " << offer.error();
+    ASSERT_TRUE(offer.has_value()) << c.name << ": " << offer.error().text;
     EXPECT_FALSE(offer->has_value()) << c.name;
   }
 }
@@ -73,7 +73,7 @@ TEST_F(ReleaseCheck, NoUpdateWhenNothingNewerIsOffered) {
 TEST_F(ReleaseCheck, OptionalMembersMayBeMissingOrNull) {
   server_.put("release", R"({"version":"0.5.0","pub_date":null,"url":"https://x/p","signature":"s","extra":1})");
   auto offer = check();
-  ASSERT_TRUE(offer.has_value() && offer->has_value()) << (offer ? "none" : offer.error());
+  ASSERT_TRUE(offer.has_value() && offer->has_value()) << (offer ? "none" : offer.error().text);
   EXPECT_EQ((*offer)->date, std::nullopt);
   EXPECT_EQ((*offer)->notes, std::nullopt);
 }
@@ -103,7 +103,7 @@ TEST_F(ReleaseCheck, AnythingElseIsAnError) {
     server_.answer_status("release", c.status);
     auto offer = check();
     ASSERT_FALSE(offer.has_value()) << c.name;
-    EXPECT_EQ(offer.error(), c.error) << c.name;
+    EXPECT_EQ(offer.error().text, c.error) << c.name;
   }
 }
 
@@ -111,14 +111,14 @@ TEST_F(ReleaseCheck, RedirectsAreFollowedOverHttpsOnly) {
   server_.put("moved/release", R"({"version":"0.5.0","url":"https://x/p","signature":"s"})");
   server_.redirect("release", server_.url("moved/release"));
   auto offer = check();
-  ASSERT_TRUE(offer.has_value() && offer->has_value()) << (offer ? "none" : offer.error());
+  ASSERT_TRUE(offer.has_value() && offer->has_value()) << (offer ? "none" : offer.error().text);
 
   // The plain-http address is refused before anything is asked there.
   server_.redirect("release", "http://127.0.0.1:9/moved/release");
   offer = check();
   ASSERT_FALSE(offer.has_value());
-  EXPECT_TRUE(offer.error().starts_with("cannot reach the update service: ")) << offer.error();
-  EXPECT_NE(offer.error().find("http"), std::string::npos) << offer.error();
+  EXPECT_TRUE(offer.error().text.starts_with("cannot reach the update service: ")) << offer.error().text;
+  EXPECT_NE(offer.error().text.find("http"), std::string::npos) << offer.error().text;
 }
 
 TEST_F(ReleaseCheck, TheServerMustProveItsNameWithATrustedCertificate) {
@@ -128,7 +128,7 @@ TEST_F(ReleaseCheck, TheServerMustProveItsNameWithATrustedCertificate) {
                                                             std::optional(server_.other_ca_file())}) {
     auto offer = check_release(HttpsClient(trust), config("release"), platform);
     ASSERT_FALSE(offer.has_value());
-    EXPECT_TRUE(offer.error().starts_with("cannot reach the update service: ")) << offer.error();
+    EXPECT_TRUE(offer.error().text.starts_with("cannot reach the update service: ")) << offer.error().text;
   }
   EXPECT_TRUE(server_.requests().empty());
 }
@@ -137,7 +137,7 @@ TEST(ReleaseCheckWithoutServer, AnUnreachableServiceIsAnError) {
   auto config = checked_update_config(UpdateSettings{"https://127.0.0.1:9/release", std::string(any_key), std::nullopt});
   auto offer = check_release(HttpsClient(std::nullopt), config.value(), platform);
   ASSERT_FALSE(offer.has_value());
-  EXPECT_TRUE(offer.error().starts_with("cannot reach the update service: ")) << offer.error();
+  EXPECT_TRUE(offer.error().text.starts_with("cannot reach the update service: ")) << offer.error().text;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "desktop/updates.hpp"
+#include "desktop/updater/check_and_install.hpp"
 
 #include <memory>
 #include <system_error>
@@ -20,9 +20,9 @@ namespace {
 
 const updater::Platform this_platform{app_version, os_name, arch_name, "bin"};
 
-CommandError update_failed(std::string text) {
-  write_log("ERROR", fmt::format("update: {}", text));
-  return command_error(CommandErrorKind::Update, "update_failed", std::move(text));
+CommandError update_failed(SystemFailure failure) {
+  write_log("ERROR", fmt::format("update: {}", failure.text));
+  return command_error(CommandErrorKind::Update, "update_failed", std::move(failure.text));
 }
 
 // The check both commands start with; nothing of it is kept between commands.
@@ -82,7 +82,7 @@ Expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
   if (!offer) return std::unexpected(command_error(CommandErrorKind::Update, "no_update", "no update available"));
   const UpdateServiceConfig& config = *state.update_service();
   // Before any backup: a process that cannot replace its program file has nothing to install.
-  if (!config.install) return std::unexpected(update_failed("this program cannot install updates"));
+  if (!config.install) return std::unexpected(update_failed({"this program cannot install updates"}));
   const updater::InstallTarget& target = *config.install;
 
   emit_progress(app, "backup", 0, std::nullopt);

@@ -1,12 +1,13 @@
-// The update commands against a local https server, with packages signed for the test.
+// The update commands' check and install against a local https server, with packages signed for
+// the test.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-#include "desktop/updates.hpp"
 #include "desktop/tests/test_support.hpp"
+#include "desktop/updater/check_and_install.hpp"
 #include "desktop/updater/package.hpp"
 #include "desktop/updater/tests/update_server.hpp"
 #include "store/backup/backup_dirs.hpp"
@@ -24,11 +25,10 @@ using updater::testing::write_file;
 class NotedRestart final : public updater::Installer {
  public:
   explicit NotedRestart(const std::unique_ptr<AppState>& state) : state_(state) {}
-  Expected<void, std::string> replace(const fs::path& package, const fs::path& program_file) override {
+  SystemResult<void> replace(const fs::path& package, const fs::path& program_file) override {
     return real_.replace(package, program_file);
   }
-  Expected<void, std::string> restart(const fs::path& program_file,
-                                      const std::vector<std::string>& arguments) override {
+  SystemResult<void> restart(const fs::path& program_file, const std::vector<std::string>& arguments) override {
     restarts.push_back({program_file.string()});
     restarts.back().insert(restarts.back().end(), arguments.begin(), arguments.end());
     database_open_at_restart = state_->lock_store().is_open();
