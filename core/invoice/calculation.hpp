@@ -23,10 +23,12 @@
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
 #include "base/money.hpp"
-#include "core/invoice/draft_line.hpp"
 #include "core/invoice/tax_code.hpp"
+#include "store/records/invoice_draft.hpp"
 
 namespace korvanta::core::invoice {
+
+using store::DraftLine;
 
 struct CalculatedLine {
   std::uint32_t position = 0;  // 1-based, in draft order

@@ -10,8 +10,7 @@
 #include "base/sha256.hpp"
 #include "core/customer.hpp"
 #include "core/invoice/document_views.hpp"
-#include "core/invoice/draft_rows.hpp"
-#include "core/invoice/drafts.hpp"
+#include "core/invoice/draft_service.hpp"
 #include "core/invoice/issuing.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/payments/payment_reminder.hpp"
@@ -188,7 +187,7 @@ TEST_F(Issuing, AnInvoiceFreezesTheDraftCustomerJobAndConfiguration) {
   EXPECT_NE(text.find(R"(,"snapshot":)" + serialize_document_snapshot(s) + R"(,"snapshot_sha256":")"), std::string::npos);
 
   const InvoiceDraft issued = write([&](store::Transaction& tx) {
-                                return find_invoice_draft(tx, context().organization_id, open.id);
+                                return store::find_record<InvoiceDraft>(tx, context().organization_id, open.id);
                               }).value().value();
   EXPECT_EQ(issued.status, DraftStatus::issued);
   EXPECT_EQ(issued.issued_document_id, invoice.id);

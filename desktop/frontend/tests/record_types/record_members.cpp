@@ -27,8 +27,6 @@
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/config.hpp"
 #include "core/invoice/document_number.hpp"
-#include "core/invoice/draft.hpp"
-#include "core/invoice/draft_line.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/invoice/issuer_profile.hpp"
 #include "core/invoice/line_templates.hpp"
@@ -48,6 +46,7 @@
 #include "store/records/customer.hpp"
 #include "store/records/email_message.hpp"
 #include "store/records/employee.hpp"
+#include "store/records/invoice_draft.hpp"
 #include "store/records/job.hpp"
 #include "store/records/payment.hpp"
 #include "store/records/vehicle.hpp"
@@ -120,9 +119,11 @@ int main() {
   KORVANTA_FORMS(store::Attachment);
   KORVANTA_FORMS(store::CaseDocument);
   KORVANTA_FORMS(store::Customer);
+  KORVANTA_FORMS(store::DraftLine);
   KORVANTA_FORMS(store::EmailMessage);
   KORVANTA_FORMS(store::EmailMessageData);
   KORVANTA_FORMS(store::Employee);
+  KORVANTA_FORMS(store::InvoiceDraft);
   KORVANTA_FORMS(store::Job);
   KORVANTA_FORMS(store::Payment);
   KORVANTA_FORMS(store::SentAttachment);
@@ -147,9 +148,7 @@ int main() {
   KORVANTA_FORMS(core::invoice::CorrectedDocument);
   KORVANTA_FORMS(core::invoice::DocumentSnapshot);
   KORVANTA_FORMS(core::invoice::DocumentTotals);
-  KORVANTA_FORMS(core::invoice::DraftLine);
   KORVANTA_FORMS(core::invoice::DraftPreview);
-  KORVANTA_FORMS(core::invoice::InvoiceDraft);
   KORVANTA_FORMS(core::invoice::InvoicingConfig);
   KORVANTA_FORMS(core::invoice::IssuedDocument);
   KORVANTA_FORMS(core::invoice::IssuerProfile);
