@@ -494,7 +494,7 @@ TEST_F(Issuing, TheListShowsTheHighestReminderLevelSent) {
     const payments::PaymentReminder reminder{new_id(), context().organization_id, invoice.id, std::nullopt, letter,
                                              letter_data, new_record_meta(context().at, context().actor_id)};
     write([&](store::Transaction& tx) {
-      return store::insert_payment_reminder_row(tx, reminder, payments::reminder_level_key(reminder.data.level));
+      return store::insert_payment_reminder_row(tx, reminder);
     }).value();
   };
   send(dunned, payments::ReminderLevel::first);

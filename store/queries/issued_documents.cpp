@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ranges>
 
 #include "base/json.hpp"
 
@@ -211,6 +212,8 @@ std::string document_select(std::string_view columns) {
       columns);
 }
 
+namespace {
+
 Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
                                          Date to) {
   // The job number is taken as the member's JSON text (NULL when the member is missing): a text
@@ -237,6 +240,31 @@ ColumnResult<DocumentLine> document_line_from_row(const Row& row) {
   }
   line.balance = TRY(balance_inputs_from_row(row));
   return line;
+}
+
+// The keys in the column "reminder_levels", joined by commas (NULL without any).
+ColumnResult<std::vector<ReminderLevel>> reminder_levels_from_row(const Row& row) {
+  std::vector<ReminderLevel> levels;
+  auto joined = row.optional_text_view("reminder_levels");
+  if (!joined) return std::unexpected(std::move(joined).error());
+  if (!*joined) return levels;
+  for (const auto key : std::views::split(**joined, ',')) {
+    const std::string_view text(key.begin(), key.end());
+    auto level = from_key<ReminderLevel>(text);
+    if (!level) return std::unexpected(ColumnError::conversion(0, invalid_stored_value("level", text).message()));
+    levels.push_back(*level);
+  }
+  return levels;
+}
+
+}  // namespace
+
+Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
+                                                                 const Identifier& organization_id, Date from, Date to) {
+  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
+  return read_all_records<ListedDocument>(stmt, [](const Row& row) -> ColumnResult<ListedDocument> {
+    return ListedDocument{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row(row))};
+  });
 }
 
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,

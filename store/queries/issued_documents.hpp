@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "store/records/customer.hpp"
 #include "store/records/document_kind.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/payment_reminder.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
@@ -119,21 +119,6 @@ Result<std::vector<Document>> list_issued_documents_in_period(Connection connect
   return read_all_records<Document>(stmt, record_from_row<Document>, expected);
 }
 
-template <KeyedEnum Level>
-ColumnResult<std::vector<Level>> reminder_levels_from_row(const Row& row) {
-  std::vector<Level> levels;
-  auto joined = row.optional_text_view("reminder_levels");
-  if (!joined) return std::unexpected(std::move(joined).error());
-  if (!*joined) return levels;
-  for (const auto key : std::views::split(**joined, ',')) {
-    const std::string_view text(key.begin(), key.end());
-    auto level = from_key<Level>(text);
-    if (!level) return std::unexpected(ColumnError::conversion(0, invalid_stored_value("level", text).message()));
-    levels.push_back(*level);
-  }
-  return levels;
-}
-
 // What every list of documents shows of one, from the columns issuing copied out of its snapshot.
 struct DocumentHead {
   Identifier id;
@@ -167,30 +152,14 @@ struct DocumentLine {
   BalanceInputs balance;
 };
 
-// The statement of the list below, bound: its rows are read by document_line_from_row, and their
-// column "reminder_levels" holds the keys of the levels of the reminders sent on the document,
-// joined by commas, in no order (NULL without any).
-Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
-                                         Date to);
-ColumnResult<DocumentLine> document_line_from_row(const Row& row);
-
-template <KeyedEnum Level>
 struct ListedDocument {
   DocumentLine line;
-  std::vector<Level> reminder_levels{};  // in no order
+  std::vector<ReminderLevel> reminder_levels{};  // in no order
 };
 
 // Issued from `from` to `to`, both included, by issue date, then number.
-template <KeyedEnum Level>
-Result<std::vector<ListedDocument<Level>>> list_documents_with_balances(Connection connection,
-                                                                       const Identifier& organization_id, Date from,
-                                                                       Date to) {
-  using Listed = ListedDocument<Level>;
-  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
-  return read_all_records<Listed>(stmt, [](const Row& row) -> ColumnResult<Listed> {
-    return Listed{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row<Level>(row))};
-  });
-}
+Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
+                                                                 const Identifier& organization_id, Date from, Date to);
 
 // Issued from `from` to `to`, both included, by issue date, then number.
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

@@ -49,6 +49,7 @@
 #include "store/records/invoice_draft.hpp"
 #include "store/records/job.hpp"
 #include "store/records/payment.hpp"
+#include "store/records/payment_reminder.hpp"
 #include "store/records/vehicle.hpp"
 
 namespace korvanta {
@@ -126,6 +127,8 @@ int main() {
   KORVANTA_FORMS(store::InvoiceDraft);
   KORVANTA_FORMS(store::Job);
   KORVANTA_FORMS(store::Payment);
+  KORVANTA_FORMS(store::PaymentReminder);
+  KORVANTA_FORMS(store::ReminderData);
   KORVANTA_FORMS(store::SentAttachment);
   KORVANTA_FORMS(store::Vehicle);
   KORVANTA_FORMS(store::CalculationRecord<core::pdr::CalculationData>);
@@ -161,8 +164,6 @@ int main() {
   KORVANTA_FORMS(core::invoice::VehicleSnapshot);
   KORVANTA_FORMS(core::payments::LevelSettings);
   KORVANTA_FORMS(core::payments::PaymentInput);
-  KORVANTA_FORMS(core::payments::PaymentReminder);
-  KORVANTA_FORMS(core::payments::ReminderData);
   KORVANTA_FORMS(core::payments::ReminderRequest);
   KORVANTA_FORMS(core::payments::ReminderSettings);
   KORVANTA_FORMS(core::pdr::CalculationData);
