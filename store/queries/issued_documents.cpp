@@ -191,8 +191,10 @@ Result<std::optional<StoredSnapshot>> find_stored_snapshot(Connection connection
   });
 }
 
-Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowValues values,
-                                    const SnapshotCopies& copies) {
+Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& document, const SnapshotCopies& copies) {
+  static const RecordSql sql = record_sql_with_columns<IssuedDocument>(
+      "issue_date, service_date, due_date, currency, net_total, tax_total, gross_total, config_version, recipient_name");
+  RowValues values = row_values(document);
   values.add("issue_date", fmt_date(copies.issue_date))
       .add("service_date", fmt_date(copies.service_date))
       .add("due_date", ColumnCodec<std::optional<Date>>::value(copies.due_date))
@@ -203,13 +205,6 @@ Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowVa
       .add("config_version", TRY(version_column_value(copies.config_version)))
       .add("recipient_name", copies.recipient_name);
   return insert_values(tx, sql, values);
-}
-
-std::string document_select(std::string_view columns) {
-  return fmt::format(
-      "SELECT {} FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
-      " ORDER BY d.issue_date, d.document_number",
-      columns);
 }
 
 namespace {
@@ -275,6 +270,19 @@ Result<std::size_t> count_documents_in_period(Connection connection, const Ident
       organization_id, from, to));
   if (!TRY(stmt.step())) return std::unexpected(CoreError::storage("count returned no row"));
   return TRY(size_column(Row(stmt), "documents"));
+}
+
+Result<std::vector<IssuedDocument>> list_issued_documents_in_period(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to) {
+  // ?1 organization, ?2 and ?3 the first and the last issue date.
+  static const std::string sql = fmt::format(
+      "SELECT {} FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+      " ORDER BY d.issue_date, d.document_number",
+      record_sql<IssuedDocument>().columns);
+  const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
+  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
+  return read_all_records<IssuedDocument>(stmt, record_from_row<IssuedDocument>, expected);
 }
 
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

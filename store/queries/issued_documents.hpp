@@ -1,7 +1,6 @@
 // The reads and the insert of `issued_document` beyond the lookup of a record by its id, and what
-// every balance of a document is made of. The document record and its field list belong to the
-// invoicing domain; the reads that answer whole documents take its type and select its column list.
-// A document is written once: the table refuses every update and delete.
+// every balance of a document is made of. A document is written once: the table refuses every
+// update and delete.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +19,7 @@
 #include "store/records/customer.hpp"
 #include "store/records/document_kind.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/issued_document.hpp"
 #include "store/records/payment_reminder.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
@@ -88,36 +88,19 @@ struct SnapshotCopies {
   std::string recipient_name;
 };
 
-inline constexpr std::string_view kSnapshotCopyColumns =
-    "issue_date, service_date, due_date, currency, net_total, tax_total, gross_total, config_version, recipient_name";
-
 // The document's row with the copies; the changed-row count is not examined.
-Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowValues values,
-                                    const SnapshotCopies& copies);
-
-template <FieldRecord Document>
-Result<void> insert_issued_document_row(Transaction& tx, const Document& document, const SnapshotCopies& copies) {
-  static const RecordSql sql = record_sql_with_columns<Document>(kSnapshotCopyColumns);
-  return insert_document_values(tx, sql, row_values(document), copies);
-}
-
-// The select of the whole documents of a period, by their column list: ?1 organization, ?2 and ?3
-// the first and the last issue date, both included; by issue date, then number (as text).
-std::string document_select(std::string_view columns);
+Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& document, const SnapshotCopies& copies);
 
 // How many documents were issued in the period; the whole documents of a period, each with its
 // snapshot, are read into a list made that large at once.
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
                                               Date to);
 
-template <FieldRecord Document>
-Result<std::vector<Document>> list_issued_documents_in_period(Connection connection,
-                                                             const Identifier& organization_id, Date from, Date to) {
-  static const std::string sql = document_select(record_sql<Document>().columns);
-  const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
-  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
-  return read_all_records<Document>(stmt, record_from_row<Document>, expected);
-}
+// The whole documents of a period: from the first to the last issue date, both included; by issue
+// date, then number (as text).
+Result<std::vector<IssuedDocument>> list_issued_documents_in_period(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to);
 
 // What every list of documents shows of one, from the columns issuing copied out of its snapshot.
 struct DocumentHead {
