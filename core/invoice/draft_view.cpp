@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "store/queries/invoice_drafts.hpp"
 
 namespace korvanta::core::invoice {

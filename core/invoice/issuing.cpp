@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "base/sha256.hpp"
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "core/invoice/billing_status.hpp"
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/document_number.hpp"

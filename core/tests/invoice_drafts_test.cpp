@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/tests/zone_scope.hpp"
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 #include "core/invoice/draft_service.hpp"
 #include "core/invoice/draft_view.hpp"
 #include "core/invoice/settings.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/sha256.hpp"
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 #include "core/invoice/document_views.hpp"
 #include "core/invoice/draft_service.hpp"
 #include "core/invoice/issuing.hpp"
