@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "store/queries/master_data_lists.hpp"
 #include "store/rows/record_row.hpp"
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <utility>
 
-#include "core/customer_record.hpp"
-#include "core/employee_record.hpp"
+#include "core/customer_rules.hpp"
+#include "core/employee_rules.hpp"
 #include "core/job_calendar.hpp"
 #include "core/job_status.hpp"
 

@@ -18,7 +18,7 @@
 #include "base/money.hpp"
 #include "core/services/refusal.hpp"
 #include "core/document_settings.hpp"
-#include "core/invoice/issuer_profile.hpp"
+#include "store/records/issuer_profile.hpp"
 #include "store/records/customer.hpp"
 #include "store/store.hpp"
 #include "store/workspace.hpp"
@@ -143,7 +143,7 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
 // made (the UTC date of the operation), read in this order.
 struct StatisticsReportSources {
   StatisticsReport report;
-  invoice::IssuerProfile issuer;
+  store::IssuerProfile issuer;
   std::optional<LogoImage> logo;
   Date created;
 };

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/timestamp.hpp"
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "core/invoice/balance.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/job_calculation.hpp"

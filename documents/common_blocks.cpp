@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "core/invoice/money_text.hpp"
 
 namespace korvanta::documents {

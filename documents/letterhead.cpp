@@ -23,7 +23,7 @@ std::vector<std::string> text_lines(std::string_view text) {
 
 }  // namespace
 
-Letterhead build_letterhead(const core::invoice::IssuerProfile& issuer, const LogoImage* logo,
+Letterhead build_letterhead(const store::IssuerProfile& issuer, const LogoImage* logo,
                             std::vector<DocumentAsset>& assets) {
   Letterhead head;
   if (logo != nullptr) {
@@ -56,7 +56,7 @@ Letterhead build_letterhead(const core::invoice::IssuerProfile& issuer, const Lo
   return head;
 }
 
-std::string sender_line(const core::invoice::IssuerProfile& issuer) {
+std::string sender_line(const store::IssuerProfile& issuer) {
   return fmt::format("{} · {} · {} {}", issuer.name, issuer.street, issuer.postal_code, issuer.city);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/document_settings.hpp"
-#include "core/invoice/issuer_profile.hpp"
+#include "store/records/issuer_profile.hpp"
 #include "documents/document_data.hpp"
 #include "documents/render_pdf.hpp"
 #include "store/images/media_type.hpp"
@@ -20,10 +20,10 @@ using LogoImage = core::LogoImage;
 // tax and bank details and the legal footer each only when the issuer has them. A logo becomes
 // the asset "/img/logo.jpg" (".png", ".webp"), appended to `assets`; every builder calls this
 // first, so the logo is always the first asset.
-Letterhead build_letterhead(const core::invoice::IssuerProfile& issuer, const LogoImage* logo,
+Letterhead build_letterhead(const store::IssuerProfile& issuer, const LogoImage* logo,
                             std::vector<DocumentAsset>& assets);
 
 // "{name} · {street} · {postal code} {city}".
-std::string sender_line(const core::invoice::IssuerProfile& issuer);
+std::string sender_line(const store::IssuerProfile& issuer);
 
 }  // namespace korvanta::documents

@@ -69,7 +69,7 @@ std::vector<std::string> split_percents(const std::vector<Money>& values) {
   return texts;
 }
 
-BuiltDocument build_statistics_report(const core::StatisticsReport& report, const core::invoice::IssuerProfile& issuer,
+BuiltDocument build_statistics_report(const core::StatisticsReport& report, const store::IssuerProfile& issuer,
                                       const LogoImage* logo, Date created) {
   BuiltDocument document;
   auto& data = document.data;

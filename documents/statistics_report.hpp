@@ -8,7 +8,7 @@
 
 #include "base/date.hpp"
 #include "base/money.hpp"
-#include "core/invoice/issuer_profile.hpp"
+#include "store/records/issuer_profile.hpp"
 #include "core/statistics.hpp"
 #include "documents/case_document.hpp"
 #include "documents/letterhead.hpp"
@@ -21,7 +21,7 @@ namespace korvanta::documents {
 std::vector<std::string> split_percents(const std::vector<Money>& values);
 
 // `created` is the date printed as "Erstellt am".
-BuiltDocument build_statistics_report(const core::StatisticsReport& report, const core::invoice::IssuerProfile& issuer,
+BuiltDocument build_statistics_report(const core::StatisticsReport& report, const store::IssuerProfile& issuer,
                                       const LogoImage* logo, Date created);
 
 }  // namespace korvanta::documents

@@ -81,8 +81,7 @@ Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::Operat
                                      const ExportRequest& request, BuiltExport& built) {
   const Identifier& organization = context.organization_id;
   const auto period_documents = std::make_shared<const std::vector<invoice::IssuedDocument>>(
-      TRY(store::list_issued_documents_in_period<invoice::IssuedDocument>(tx, organization, request.period_from,
-                                                                          request.period_to)));
+      TRY(store::list_issued_documents_in_period(tx, organization, request.period_from, request.period_to)));
   const std::vector<invoice::IssuedDocument>& documents = *period_documents;
   std::vector<PaymentWithDocument> payments;
   if (request.include_payments) {

@@ -1,7 +1,7 @@
 #include "core/email/prepared_email.hpp"
 
 #include "core/case_documents.hpp"
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "core/email/email_services.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/invoice/settings.hpp"

@@ -5,9 +5,9 @@
 // computation; a tax is taken from the net already rounded. A net's steps are Decimal operations,
 // each held to 96 bits. Every sum is checked from left to right.
 //
-// The JSON text of these records goes into the SHA-256 of every issued document, so it is fixed
-// to the byte: keys in declaration order, no whitespace, decimals with their own scale, a missing
-// unit as null. The value form (`Json`) has the same members with sorted keys.
+// The priced lines, groups and totals are the store's (store/records/document_snapshot.hpp): their
+// JSON text goes into the SHA-256 of every issued document. The value form (`Json`) has the same
+// members with sorted keys.
 #pragma once
 
 #include <cstdint>
@@ -23,40 +23,16 @@
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
 #include "base/money.hpp"
-#include "core/invoice/draft_line.hpp"
 #include "core/invoice/tax_code.hpp"
+#include "store/records/document_snapshot.hpp"
+#include "store/records/invoice_draft.hpp"
 
 namespace korvanta::core::invoice {
 
-struct CalculatedLine {
-  std::uint32_t position = 0;  // 1-based, in draft order
-  std::string description{};
-  Decimal quantity{};  // negative in a cancellation
-  std::optional<std::string> unit{};
-  Money unit_price = 0;
-  Decimal discount_percent{};
-  Money net = 0;
-  std::string tax_code{};
-  Decimal tax_rate_percent{};
-  friend bool operator==(const CalculatedLine&, const CalculatedLine&) = default;
-};
-
-struct TaxGroup {
-  std::string code{};
-  std::string label{};
-  TaxTreatment treatment = TaxTreatment::taxable;
-  Decimal rate_percent{};
-  Money net = 0;
-  Money tax = 0;
-  friend bool operator==(const TaxGroup&, const TaxGroup&) = default;
-};
-
-struct DocumentTotals {
-  Money net = 0;
-  Money tax = 0;
-  Money gross = 0;
-  friend bool operator==(const DocumentTotals&, const DocumentTotals&) = default;
-};
+using store::CalculatedLine;
+using store::DocumentTotals;
+using store::DraftLine;
+using store::TaxGroup;
 
 struct DraftPreview {
   std::vector<CalculatedLine> lines{};
@@ -85,51 +61,8 @@ Result<DraftPreview> negate_calculation(const DraftPreview& preview);
 
 }  // namespace korvanta::core::invoice
 
-// Read strictly: any key order, unknown keys skipped, a key given twice refused, decimals only as
-// strings, amounts only as whole JSON integers; the array of the members reads as well.
+// Read as the priced lines it holds are.
 namespace korvanta::store {
-template <>
-struct RecordFields<core::invoice::CalculatedLine> {
-  using T = core::invoice::CalculatedLine;
-  static constexpr std::string_view name = "CalculatedLine";
-  static constexpr std::tuple fields{
-      member_field<&T::position>("position"),
-      member_field<&T::description>("description"),
-      member_field<&T::quantity>("quantity"),
-      member_field<&T::unit>("unit"),
-      member_field<&T::unit_price>("unit_price"),
-      member_field<&T::discount_percent>("discount_percent"),
-      member_field<&T::net>("net"),
-      member_field<&T::tax_code>("tax_code"),
-      member_field<&T::tax_rate_percent>("tax_rate_percent"),
-  };
-};
-
-template <>
-struct RecordFields<core::invoice::TaxGroup> {
-  using T = core::invoice::TaxGroup;
-  static constexpr std::string_view name = "TaxGroup";
-  static constexpr std::tuple fields{
-      member_field<&T::code>("code"),
-      member_field<&T::label>("label"),
-      member_field<&T::treatment>("treatment"),
-      member_field<&T::rate_percent>("rate_percent"),
-      member_field<&T::net>("net"),
-      member_field<&T::tax>("tax"),
-  };
-};
-
-template <>
-struct RecordFields<core::invoice::DocumentTotals> {
-  using T = core::invoice::DocumentTotals;
-  static constexpr std::string_view name = "DocumentTotals";
-  static constexpr std::tuple fields{
-      member_field<&T::net>("net"),
-      member_field<&T::tax>("tax"),
-      member_field<&T::gross>("gross"),
-  };
-};
-
 template <>
 struct RecordFields<core::invoice::DraftPreview> {
   using T = core::invoice::DraftPreview;

@@ -16,10 +16,14 @@
 
 #include "base/json.hpp"
 #include "core/invoice/document_number.hpp"
-#include "core/invoice/issuer_profile.hpp"
 #include "core/invoice/tax_code.hpp"
+#include "store/records/issuer_profile.hpp"
 
 namespace korvanta::core::invoice {
+
+// The issuer is copied whole into every document's snapshot.
+using store::BankAccount;
+using store::IssuerProfile;
 
 struct InvoicingConfig {
   IssuerProfile issuer{};

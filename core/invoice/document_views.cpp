@@ -46,8 +46,7 @@ Result<DocumentBalance> stored_document_balance(store::Connection connection, co
 
 Result<std::vector<DocumentListItem>> list_documents(store::Connection connection, const Identifier& organization_id,
                                                      Date from, Date to) {
-  auto documents =
-      TRY(store::list_documents_with_balances<payments::ReminderLevel>(connection, organization_id, from, to));
+  auto documents = TRY(store::list_documents_with_balances(connection, organization_id, from, to));
   std::vector<DocumentListItem> items;
   items.reserve(documents.size());
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {

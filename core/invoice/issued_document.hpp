@@ -1,86 +1,16 @@
-// The stored issued document: an invoice or a cancellation with its frozen snapshot, written once
-// and never changed. Every later reader (payments, reminders, the billing status) takes the
-// document's content from the snapshot, never from the current customer or configuration.
+// Writing an issued document: its snapshot's hash checked against the canonical text, and the
+// copies the table keeps beside the record taken from the snapshot. The stored record is the
+// store's (store/records/issued_document.hpp); invoicing names it as its own.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "base/error.hpp"
-#include "base/identifier.hpp"
-#include "base/json.hpp"
-#include "base/timestamp.hpp"
 #include "core/invoice/snapshot.hpp"
-#include "store/column.hpp"
-#include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
-#include "store/rows/record_row.hpp"
-#include "store/rows/connection.hpp"
+#include "store/records/issued_document.hpp"
 #include "store/transaction.hpp"
-#include "store/workspace.hpp"
 
 namespace korvanta::core::invoice {
 
-struct IssuedDocument {
-  Identifier id{};
-  Identifier organization_id{};
-  DocumentKind kind = DocumentKind::invoice;
-  std::string document_number{};
-  Identifier customer_id{};
-  std::optional<Identifier> job_id{};
-  std::optional<Identifier> draft_id{};
-  std::optional<Identifier> corrects_document_id{};  // a cancellation's invoice
-  DocumentSnapshot snapshot{};
-  std::string snapshot_sha256{};
-  Timestamp issued_at{};
-  Identifier issued_by{};
-  Identifier device_id{};
-  friend bool operator==(const IssuedDocument&, const IssuedDocument&) = default;
-};
-
-}  // namespace korvanta::core::invoice
-
-namespace korvanta::store {
-
-// The text: the thirteen keys in list order, absent ids as null, the snapshot nested as its
-// canonical text byte for byte. It is the answer of issuing and cancelling, the stored result of
-// both, and the `document` of the detail; `Json(...)` of it is the change payload, keys sorted at
-// every depth. The snapshot column holds the canonical text, the bytes its hash was taken of.
-// Read in any order (unknown keys skipped) or as the array of the thirteen values;
-// `job_id`, `draft_id` and `corrects_document_id` may be missing or null. The table keeps copies of
-// snapshot values beside these columns (dates, totals, the recipient's name) for its constraints
-// and lists; the record never reads them back.
-template <>
-struct RecordFields<core::invoice::IssuedDocument> {
-  using D = core::invoice::IssuedDocument;
-  static constexpr std::string_view table = "issued_document";
-  static constexpr std::string_view name = "IssuedDocument";
-  static constexpr bool versioned = false;
-  static constexpr std::tuple fields{
-      key_field<&D::id>("id"),
-      key_field<&D::organization_id>("organization_id"),
-      fixed_field<&D::kind>("kind"),
-      fixed_field<&D::document_number>("document_number"),
-      fixed_field<&D::customer_id>("customer_id"),
-      fixed_field<&D::job_id>("job_id"),
-      fixed_field<&D::draft_id>("draft_id"),
-      fixed_field<&D::corrects_document_id>("corrects_document_id"),
-      fixed_field<&D::snapshot>("snapshot"),
-      fixed_field<&D::snapshot_sha256>("snapshot_sha256"),
-      fixed_field<&D::issued_at>("issued_at"),
-      fixed_field<&D::issued_by>("issued_by"),
-      fixed_field<&D::device_id>("device_id"),
-  };
-};
-
-}  // namespace korvanta::store
-
-namespace korvanta::core::invoice {
-
-// The record text of the field list, found from the record's own namespace.
-inline void to_json(OrderedJson& json, const IssuedDocument& document) { store::to_json(json, document); }
+using store::IssuedDocument;
 
 // Writes the snapshot's canonical text afresh and refuses it, before any statement, with Storage
 // "snapshot hash mismatch" when it does not hash to `snapshot_sha256`, and with Storage "version

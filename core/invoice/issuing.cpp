@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "base/sha256.hpp"
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "core/invoice/billing_status.hpp"
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/document_number.hpp"
-#include "core/invoice/draft_rows.hpp"
-#include "core/invoice/drafts.hpp"
+#include "core/invoice/draft_service.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
@@ -17,6 +16,7 @@
 #include "store/queries/issued_documents.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
+#include "store/rows/record_row.hpp"
 #include "store/rows/number_sequence.hpp"
 
 namespace korvanta::core::invoice {
@@ -202,7 +202,7 @@ Result<IssuedDocument> invoice_issue(store::Transaction& tx, const store::Operat
     draft.status = DraftStatus::issued;
     draft.issued_document_id = document.id;
     draft = next_version(std::move(draft), context);
-    TRY(update_invoice_draft_row(scope.tx(), draft));
+    TRY(store::update_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::issued, nullptr)));
     TRY(sync_job_of(scope, document));
     return document;
@@ -286,7 +286,7 @@ Result<InvoiceDraft> invoice_copy_to_draft(store::Transaction& tx, const store::
     data.customer_notes = invoice.snapshot.customer_notes;
     TRY(check_draft_references(scope.tx(), context, data));
     InvoiceDraft draft = TRY(new_invoice_draft(context, std::move(data)));
-    TRY(insert_invoice_draft_row(scope.tx(), draft));
+    TRY(store::insert_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::created,
                                           {{"copied_from", uuid_string(invoice.id)}})));
     return draft;

@@ -20,7 +20,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
-#include "core/invoice/draft.hpp"
+#include "core/invoice/draft_rules.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/services/change_record.hpp"
 #include "store/transaction.hpp"

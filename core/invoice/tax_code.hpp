@@ -13,17 +13,20 @@
 #include "base/decimal_json.hpp"
 #include "base/enum_table.hpp"
 #include "base/json.hpp"
+#include "store/records/document_snapshot.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
-// Each enumeration's declaration order is the order of its key table; do not reorder.
-enum class TaxTreatment : std::uint8_t { taxable, reverse_charge, exempt };
+// How a tax code's lines are taxed is kept in every snapshot's tax groups as well.
+using store::kTaxTreatmentKeys;
+using store::TaxTreatment;
+
+// The declaration order is the order of the key table; do not reorder.
 enum class TaxRounding : std::uint8_t { per_tax_code_total, per_line };
 
-inline constexpr auto kTaxTreatmentKeys = key_table<TaxTreatment>("taxable", "reverse_charge", "exempt");
 inline constexpr auto kTaxRoundingKeys = key_table<TaxRounding>("per_tax_code_total", "per_line");
 
 
@@ -43,12 +46,8 @@ const TaxCode* find_tax_code(std::span<const TaxCode> tax_codes, std::string_vie
 
 }  // namespace korvanta::core::invoice
 
-// Each enumeration travels and is stored as its key (the object {"key": null} reads as well).
+// Travels and is stored as its key (the object {"key": null} reads as well).
 namespace korvanta::store {
-template <>
-struct EnumKeys<core::invoice::TaxTreatment> {
-  static constexpr const auto& keys = core::invoice::kTaxTreatmentKeys;
-};
 template <>
 struct EnumKeys<core::invoice::TaxRounding> {
   static constexpr const auto& keys = core::invoice::kTaxRoundingKeys;

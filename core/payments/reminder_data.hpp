@@ -1,27 +1,23 @@
-// The letter data of one payment reminder: what the letter prints, computed and validated before
-// it is written, and kept unchanged with the stored reminder. Its JSON forms and its computation
-// live with the reminders; the letter reads it as it is.
+// What the reminders make of a letter's level: its German title and the highest of those sent. The
+// letter data itself is stored with the reminder (store/records/payment_reminder.hpp); its
+// computation lives with the reminders, and the letter reads it as it is.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <concepts>
 #include <optional>
 #include <ranges>
-#include <string>
 #include <string_view>
 
-#include "base/date.hpp"
 #include "base/enum_table.hpp"
-#include "base/money.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/payment_reminder.hpp"
 
 namespace korvanta::core::payments {
 
-// The dunning levels in their order; there is none after the second.
-enum class ReminderLevel : std::uint8_t { reminder, first, second };
+using store::kReminderLevelKeys;
+using store::ReminderData;
+using store::ReminderLevel;
 
-inline constexpr auto kReminderLevelKeys = key_table<ReminderLevel>("reminder", "first", "second");
 // The level's German name: the letter's title and its case document's.
 inline constexpr auto kReminderLevelTitles = text_table<ReminderLevel>("Zahlungserinnerung", "1. Mahnung", "2. Mahnung");
 
@@ -42,24 +38,5 @@ std::optional<ReminderLevel> highest_reminder_level(Levels&& levels) {
   }
   return highest;
 }
-
-// Fields in their written order; amounts in cents.
-struct ReminderData {
-  ReminderLevel level = ReminderLevel::reminder;
-  Date reminder_date{};
-  Date deadline{};  // the new payment deadline
-  std::string invoice_number{};
-  Date invoice_date{};
-  std::optional<Date> invoice_due_date{};  // as fixed at issue; none when the invoice had none
-  std::string recipient_name{};
-  Money invoice_gross = 0;
-  Money paid = 0;  // the payments recorded on the invoice
-  Money outstanding = 0;
-  Money previous_fees = 0;  // of the reminders issued before this one
-  Money fee = 0;
-  Money total = 0;  // outstanding, previous fees and this fee together
-  std::string text{};  // as printed, its placeholders filled
-  friend bool operator==(const ReminderData&, const ReminderData&) = default;
-};
 
 }  // namespace korvanta::core::payments

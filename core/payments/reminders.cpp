@@ -125,7 +125,7 @@ Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const sto
         TRY(scope.record(case_document_change_details(document, ChangeAction::added)));
         PaymentReminder reminder =
             new_payment_reminder_record(scope.context(), invoice.id, invoice.job_id, document.id, std::move(data));
-        TRY(store::insert_payment_reminder_row(scope.tx(), reminder, reminder_level_key(reminder.data.level)));
+        TRY(store::insert_payment_reminder_row(scope.tx(), reminder));
         TRY(scope.record(issued_reminder_change(reminder)));
         return reminder;
       });
@@ -197,7 +197,7 @@ Result<ReminderData> compute_reminder(store::Transaction& tx, const store::Opera
   data.outstanding = TRY(subtract_amounts(data.invoice_gross, data.paid));
   if (data.outstanding <= 0) return std::unexpected(CoreError::rule("invoice_settled"));
 
-  const auto reminders = TRY(store::list_payment_reminders<PaymentReminder>(tx, context.organization_id, document.id));
+  const auto reminders = TRY(store::list_payment_reminders(tx, context.organization_id, document.id));
   const std::size_t next = next_level_after(reminders);
   if (next >= kReminderLevelCount) return std::unexpected(CoreError::rule("reminder_levels_exhausted"));
   if (next != static_cast<std::size_t>(request.level)) return std::unexpected(CoreError::rule("reminder_level_order"));
@@ -225,7 +225,7 @@ Result<ReminderData> compute_reminder(store::Transaction& tx, const store::Opera
 Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const store::OperationContext& context,
                                                    const Identifier& invoice_id) {
   ReminderOverview overview;
-  overview.reminders = TRY(store::list_payment_reminders<PaymentReminder>(tx, context.organization_id, invoice_id));
+  overview.reminders = TRY(store::list_payment_reminders(tx, context.organization_id, invoice_id));
   overview.next_level = next_level_after(overview.reminders);
   return overview;
 }

@@ -3,13 +3,13 @@
 #include <string>
 #include <utility>
 
-#include "core/invoice/draft_rows.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/estimate_lines.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -36,7 +36,7 @@ Result<invoice::InvoiceDraft> job_calculation_to_draft(store::Transaction& tx, c
         data.service_date = job.data.case_details.repair_end ? job.data.case_details.repair_end : local_date(context.at);
         data.lines = std::move(lines);
         invoice::InvoiceDraft draft = TRY(invoice::new_invoice_draft(context, std::move(data)));
-        TRY(invoice::insert_invoice_draft_row(scope.tx(), draft));
+        TRY(store::insert_row(scope.tx(), draft));
         Json details = {{"calculation_version", calculation->meta.version},
                         {"from_calculation", uuid_string(calculation->id)}};
         TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::created, std::move(details))));

@@ -6,7 +6,7 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "core/invoice/draft.hpp"
+#include "core/invoice/draft_rules.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 

@@ -9,7 +9,7 @@
 #include "base/decimal.hpp"
 #include "base/error.hpp"
 #include "core/pdr/calculation_data.hpp"
-#include "core/invoice/draft_line.hpp"
+#include "core/invoice/draft_rules.hpp"
 
 namespace korvanta::core::pdr {
 

@@ -63,6 +63,12 @@ Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const
                     });
 }
 
+Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optional<std::uint64_t> expected_version,
+                                                const WorkCatalog& catalog) {
+  const Json value = TRY(json_value_of(catalog));
+  return save_setting(scope, kWorkCatalogSettingKey, value, expected_version);
+}
+
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings) {
   return versioned_value_text(OrderedJson(settings.value), settings.version);
 }

@@ -12,6 +12,7 @@
 #include "base/identifier.hpp"
 #include "core/pdr/settings.hpp"
 #include "core/pdr/work_catalog.hpp"
+#include "core/services/operation_frame.hpp"
 #include "core/services/versioned_value.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
@@ -20,6 +21,7 @@
 namespace korvanta::core::pdr {
 
 inline constexpr std::string_view kPdrSettingsKey = "pdr.settings";
+inline constexpr std::string_view kWorkCatalogSettingKey = "pdr.work_catalog";
 
 inline constexpr std::string_view kUpdatePdrSettingsAction = "pdr_settings.update";
 inline constexpr std::string_view kUpdateWorkCatalogAction = "work_catalog.update";
@@ -50,6 +52,11 @@ Result<std::uint64_t> work_catalog_update(store::Transaction& tx, const store::O
 // lacks, over the version just read; "catalog_not_empty" when that adds nothing.
 Result<std::uint64_t> work_catalog_install_starter(store::Transaction& tx, const store::OperationContext& context,
                                                    const Identifier& operation_id);
+
+// The work catalog as the setting "pdr.work_catalog", in its JSON form; a catalog that cannot be
+// written is a serialization error and nothing is stored.
+Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optional<std::uint64_t> expected_version,
+                                                const WorkCatalog& catalog);
 
 // The answers of the reads: {"value", "version"}.
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings);

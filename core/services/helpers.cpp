@@ -38,10 +38,4 @@ Result<std::uint64_t> save_setting(ActionScope& scope, std::string_view key, con
   return version;
 }
 
-Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optional<std::uint64_t> expected_version,
-                                                const pdr::WorkCatalog& catalog) {
-  const Json value = TRY(json_value_of(catalog));
-  return save_setting(scope, kWorkCatalogSettingKey, value, expected_version);
-}
-
 }  // namespace korvanta::core

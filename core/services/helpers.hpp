@@ -15,7 +15,6 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
-#include "core/pdr/work_catalog.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/services/versioned_value.hpp"
@@ -129,12 +128,5 @@ Result<std::uint64_t> update_setting(store::Transaction& tx, const store::Operat
     return save_setting(scope, key, value, expected_version);
   });
 }
-
-inline constexpr std::string_view kWorkCatalogSettingKey = "pdr.work_catalog";
-
-// The work catalog as the setting "pdr.work_catalog", in its JSON form; a catalog that cannot be
-// written is a serialization error and nothing is stored.
-Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optional<std::uint64_t> expected_version,
-                                                const pdr::WorkCatalog& catalog);
 
 }  // namespace korvanta::core

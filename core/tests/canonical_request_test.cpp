@@ -11,16 +11,16 @@
 
 #include "base/identifier.hpp"
 #include "base/sha256.hpp"
-#include "core/customer.hpp"
-#include "core/customer_record.hpp"
-#include "core/employee.hpp"
-#include "core/employee_record.hpp"
-#include "core/job.hpp"
-#include "core/job_record.hpp"
+#include "core/customer_service.hpp"
+#include "core/customer_rules.hpp"
+#include "core/employee_service.hpp"
+#include "core/employee_rules.hpp"
+#include "core/job_service.hpp"
+#include "core/job_rules.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
-#include "core/vehicle.hpp"
-#include "core/vehicle_record.hpp"
+#include "core/vehicle_service.hpp"
+#include "core/vehicle_rules.hpp"
 
 namespace korvanta::core {
 namespace {

@@ -1,6 +1,6 @@
 // Customers: normalisation and validation, the JSON forms, and the three write actions with their
 // idempotency, version, archive and open-job rules.
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
 

@@ -1,5 +1,5 @@
 // Employees: normalisation and validation, the JSON forms, and the three write actions.
-#include "core/employee.hpp"
+#include "core/employee_service.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
-#include "core/employee_record.hpp"
+#include "core/employee_rules.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
 

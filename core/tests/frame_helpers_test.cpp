@@ -8,6 +8,7 @@
 
 #include "base/record_meta.hpp"
 #include "core/pdr/job_calculation.hpp"
+#include "core/pdr/services_settings.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
 #include "store/rows/record_row.hpp"
@@ -182,7 +183,7 @@ struct WorkCatalogSaveTest : ::testing::Test {
                              const pdr::WorkCatalog& catalog) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return run_action(tx, db.context(), new_id(), action, Json{{"expected_version", expected}},
-                        [&](ActionScope& scope) { return save_work_catalog_setting(scope, expected, catalog); });
+                        [&](ActionScope& scope) { return pdr::save_work_catalog_setting(scope, expected, catalog); });
     });
   }
 };

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/invoice/config.hpp"
-#include "core/invoice/draft.hpp"
+#include "core/invoice/draft_rules.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/tests/json_text.hpp"
 

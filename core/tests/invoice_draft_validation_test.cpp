@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/invoice/draft.hpp"
+#include "core/invoice/draft_rules.hpp"
 #include "core/tests/master_data_support.hpp"
 
 namespace korvanta::core::invoice {

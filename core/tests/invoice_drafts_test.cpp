@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/tests/zone_scope.hpp"
-#include "core/customer.hpp"
-#include "core/invoice/draft_rows.hpp"
-#include "core/invoice/drafts.hpp"
+#include "core/customer_service.hpp"
+#include "core/invoice/draft_service.hpp"
+#include "core/invoice/draft_view.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/calculation_data.hpp"
 #include "core/pdr/draft_from_calculation.hpp"
@@ -148,7 +148,7 @@ TEST_F(InvoiceDrafts, WhatIsStoredIsWhatValidationReturned) {
   d.payment_terms_days = 0;
   auto draft = create(d);
   ASSERT_TRUE(draft) << draft.error().message();
-  const std::string text = invoice_draft_text(*draft);
+  const std::string text = store::record_text(*draft);
   EXPECT_EQ(text, fmt::format(R"({{"id":"{}","organization_id":"{}","status":"open","issued_document_id":null,)"
                               R"("customer_id":"{}","job_id":null,"service_date":"2026-03-05",)"
                               R"("lines":[{{"description":"Tür\n hinten","quantity":"2.5","unit":null,"unit_price":-5,)"
@@ -162,7 +162,7 @@ TEST_F(InvoiceDrafts, WhatIsStoredIsWhatValidationReturned) {
             R"([{"description":"Tür\n hinten","quantity":"2.5","unit":null,"unit_price":-5,"discount_percent":"0","tax_code":"S7"}])");
   // The row reads back as the answer, and so does the change payload.
   auto stored = store::read_transaction(db.store(), [&](store::Transaction& tx) {
-    return find_invoice_draft(tx, context().organization_id, draft->id);
+    return store::find_record<InvoiceDraft>(tx, context().organization_id, draft->id);
   });
   ASSERT_TRUE(stored && *stored);
   EXPECT_EQ(**stored, *draft);

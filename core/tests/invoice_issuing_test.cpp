@@ -8,10 +8,9 @@
 #include <string>
 
 #include "base/sha256.hpp"
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 #include "core/invoice/document_views.hpp"
-#include "core/invoice/draft_rows.hpp"
-#include "core/invoice/drafts.hpp"
+#include "core/invoice/draft_service.hpp"
 #include "core/invoice/issuing.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/payments/payment_reminder.hpp"
@@ -188,7 +187,7 @@ TEST_F(Issuing, AnInvoiceFreezesTheDraftCustomerJobAndConfiguration) {
   EXPECT_NE(text.find(R"(,"snapshot":)" + serialize_document_snapshot(s) + R"(,"snapshot_sha256":")"), std::string::npos);
 
   const InvoiceDraft issued = write([&](store::Transaction& tx) {
-                                return find_invoice_draft(tx, context().organization_id, open.id);
+                                return store::find_record<InvoiceDraft>(tx, context().organization_id, open.id);
                               }).value().value();
   EXPECT_EQ(issued.status, DraftStatus::issued);
   EXPECT_EQ(issued.issued_document_id, invoice.id);
@@ -495,7 +494,7 @@ TEST_F(Issuing, TheListShowsTheHighestReminderLevelSent) {
     const payments::PaymentReminder reminder{new_id(), context().organization_id, invoice.id, std::nullopt, letter,
                                              letter_data, new_record_meta(context().at, context().actor_id)};
     write([&](store::Transaction& tx) {
-      return store::insert_payment_reminder_row(tx, reminder, payments::reminder_level_key(reminder.data.level));
+      return store::insert_payment_reminder_row(tx, reminder);
     }).value();
   };
   send(dunned, payments::ReminderLevel::first);

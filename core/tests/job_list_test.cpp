@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/identifier.hpp"
-#include "core/customer.hpp"
-#include "core/employee.hpp"
+#include "core/customer_service.hpp"
+#include "core/employee_service.hpp"
 #include "core/tests/frame_fixture.hpp"
-#include "core/vehicle.hpp"
+#include "core/vehicle_service.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core {

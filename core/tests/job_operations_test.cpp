@@ -1,6 +1,6 @@
 // The job write actions: creation with its number, the detail update with its rule order, and the
 // status move; their idempotency, change records and what a failure leaves behind.
-#include "core/job.hpp"
+#include "core/job_service.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
-#include "core/customer.hpp"
-#include "core/employee.hpp"
-#include "core/job_record.hpp"
+#include "core/customer_service.hpp"
+#include "core/employee_service.hpp"
+#include "core/job_rules.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
-#include "core/vehicle.hpp"
+#include "core/vehicle_service.hpp"
 
 namespace korvanta::core {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "base/identifier.hpp"
 #include "core/case_view.hpp"
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "core/pdr/starter_catalog.hpp"

@@ -50,7 +50,7 @@ class Reminders : public ::testing::Test {
     const PaymentReminder reminder{new_id(), ctx.organization_id, invoice, std::nullopt, document, data,
                                    new_record_meta(ctx.at, ctx.actor_id)};
     testing::in_write_transaction(db, [&](store::Transaction& tx) {
-      return store::insert_payment_reminder_row(tx, reminder, reminder_level_key(level));
+      return store::insert_payment_reminder_row(tx, reminder);
     }).value();
   }
   static ReminderRequest with_fee(ReminderRequest r, Money fee) {

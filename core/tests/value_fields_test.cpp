@@ -10,9 +10,9 @@
 #include "base/decimal.hpp"
 #include "core/document_settings.hpp"
 #include "core/invoice/config.hpp"
-#include "core/invoice/draft_line.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/invoice/snapshot.hpp"
+#include "store/records/invoice_draft.hpp"
 #include "core/payments/payment_reminder.hpp"
 #include "core/payments/payments.hpp"
 #include "core/payments/reminder_settings.hpp"
@@ -187,7 +187,7 @@ struct InvoicingConfigForm {
 };
 
 struct DraftLineForm {
-  using Value = invoice::DraftLine;
+  using Value = store::DraftLine;
   static Value full() { return {"Ausbeulen Dach", decimal("2.50"), "Std.", 9500, decimal("12.5"), "S19"}; }
   static Value minimal() { return {}; }
 };

@@ -1,6 +1,6 @@
 // Vehicles: normalisation and validation (the plate and VIN rules), the JSON forms, and the three
 // write actions with their customer, version, archive and open-job rules.
-#include "core/vehicle.hpp"
+#include "core/vehicle_service.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
-#include "core/customer.hpp"
-#include "core/customer_record.hpp"
+#include "core/customer_service.hpp"
+#include "core/customer_rules.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
-#include "core/vehicle_record.hpp"
+#include "core/vehicle_rules.hpp"
 #include "core/vehicle_view.hpp"
 
 namespace korvanta::core {

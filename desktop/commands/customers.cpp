@@ -1,7 +1,7 @@
 // The customer commands: the list, the detail and the three writes.
 #include <utility>
 
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 #include "core/customer_view.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"

@@ -1,7 +1,7 @@
 // The employee commands: the list and the three writes.
 #include <utility>
 
-#include "core/employee.hpp"
+#include "core/employee_service.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/search_text.hpp"

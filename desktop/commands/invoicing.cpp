@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/invoice/document_views.hpp"
-#include "core/invoice/draft_rows.hpp"
-#include "core/invoice/drafts.hpp"
+#include "core/invoice/draft_service.hpp"
+#include "core/invoice/draft_view.hpp"
 #include "core/invoice/issuing.hpp"
 #include "core/invoice/settings.hpp"
 #include "desktop/commands/body_frame.hpp"
@@ -88,7 +88,7 @@ Outcome create_draft(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_draft_create(tx, context, op, std::move(data));
                                }),
-                invoice::invoice_draft_text);
+                store::record_text<invoice::InvoiceDraft>);
 }
 
 Outcome update_draft(Call& c) {
@@ -103,7 +103,7 @@ Outcome update_draft(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_draft_update(tx, context, op, draft, version, std::move(data));
                                }),
-                invoice::invoice_draft_text);
+                store::record_text<invoice::InvoiceDraft>);
 }
 
 Outcome discard_draft(Call& c) {
@@ -194,7 +194,7 @@ Outcome copy_document_to_draft(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_copy_to_draft(tx, context, op, document);
                                }),
-                invoice::invoice_draft_text);
+                store::record_text<invoice::InvoiceDraft>);
 }
 
 Outcome get_line_templates(Call& c) {

@@ -5,7 +5,7 @@
 #include "base/utf8.hpp"
 #include "core/audit_trail.hpp"
 #include "core/case_view.hpp"
-#include "core/job.hpp"
+#include "core/job_service.hpp"
 #include "core/job_list.hpp"
 #include "core/job_status.hpp"
 #include "desktop/commands/body_frame.hpp"

@@ -55,7 +55,7 @@ Outcome create_draft_from_calculation(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return pdr::job_calculation_to_draft(tx, context, op, job, tax_code);
                                }),
-                core::invoice::invoice_draft_text);
+                store::record_text<core::invoice::InvoiceDraft>);
 }
 
 Outcome get_pdr_settings(Call& c) {

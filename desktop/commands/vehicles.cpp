@@ -1,7 +1,7 @@
 // The vehicle commands: the list, the detail and the three writes.
 #include <utility>
 
-#include "core/vehicle.hpp"
+#include "core/vehicle_service.hpp"
 #include "core/vehicle_view.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/money.hpp"
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 #include "desktop/tests/test_support.hpp"
 #include "store/records/job.hpp"
 #include "store/rows/record_row.hpp"

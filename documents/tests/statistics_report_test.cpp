@@ -25,7 +25,7 @@ using ::testing::HasSubstr;
 // The sections in their printed order.
 enum Index : std::size_t { kTotal, kCustomers, kVehicles, kMonths, kKinds, kDamageTypes, kMatrix, kPayment, kClosing };
 
-core::invoice::IssuerProfile issuer() {
+store::IssuerProfile issuer() {
   return {.name = "Dellen GmbH", .street = "Weg 1", .postal_code = "80331", .city = "München", .country_code = "DE"};
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ranges>
 
 #include "base/json.hpp"
 
@@ -190,8 +191,10 @@ Result<std::optional<StoredSnapshot>> find_stored_snapshot(Connection connection
   });
 }
 
-Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowValues values,
-                                    const SnapshotCopies& copies) {
+Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& document, const SnapshotCopies& copies) {
+  static const RecordSql sql = record_sql_with_columns<IssuedDocument>(
+      "issue_date, service_date, due_date, currency, net_total, tax_total, gross_total, config_version, recipient_name");
+  RowValues values = row_values(document);
   values.add("issue_date", fmt_date(copies.issue_date))
       .add("service_date", fmt_date(copies.service_date))
       .add("due_date", ColumnCodec<std::optional<Date>>::value(copies.due_date))
@@ -204,12 +207,7 @@ Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowVa
   return insert_values(tx, sql, values);
 }
 
-std::string document_select(std::string_view columns) {
-  return fmt::format(
-      "SELECT {} FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
-      " ORDER BY d.issue_date, d.document_number",
-      columns);
-}
+namespace {
 
 Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
                                          Date to) {
@@ -239,6 +237,31 @@ ColumnResult<DocumentLine> document_line_from_row(const Row& row) {
   return line;
 }
 
+// The keys in the column "reminder_levels", joined by commas (NULL without any).
+ColumnResult<std::vector<ReminderLevel>> reminder_levels_from_row(const Row& row) {
+  std::vector<ReminderLevel> levels;
+  auto joined = row.optional_text_view("reminder_levels");
+  if (!joined) return std::unexpected(std::move(joined).error());
+  if (!*joined) return levels;
+  for (const auto key : std::views::split(**joined, ',')) {
+    const std::string_view text(key.begin(), key.end());
+    auto level = from_key<ReminderLevel>(text);
+    if (!level) return std::unexpected(ColumnError::conversion(0, invalid_stored_value("level", text).message()));
+    levels.push_back(*level);
+  }
+  return levels;
+}
+
+}  // namespace
+
+Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
+                                                                 const Identifier& organization_id, Date from, Date to) {
+  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
+  return read_all_records<ListedDocument>(stmt, [](const Row& row) -> ColumnResult<ListedDocument> {
+    return ListedDocument{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row(row))};
+  });
+}
+
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
                                               Date to) {
   auto stmt = TRY(prepare_in_period(
@@ -247,6 +270,19 @@ Result<std::size_t> count_documents_in_period(Connection connection, const Ident
       organization_id, from, to));
   if (!TRY(stmt.step())) return std::unexpected(CoreError::storage("count returned no row"));
   return TRY(size_column(Row(stmt), "documents"));
+}
+
+Result<std::vector<IssuedDocument>> list_issued_documents_in_period(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to) {
+  // ?1 organization, ?2 and ?3 the first and the last issue date.
+  static const std::string sql = fmt::format(
+      "SELECT {} FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+      " ORDER BY d.issue_date, d.document_number",
+      record_sql<IssuedDocument>().columns);
+  const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
+  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
+  return read_all_records<IssuedDocument>(stmt, record_from_row<IssuedDocument>, expected);
 }
 
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

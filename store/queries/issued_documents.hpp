@@ -1,14 +1,12 @@
 // The reads and the insert of `issued_document` beyond the lookup of a record by its id, and what
-// every balance of a document is made of. The document record and its field list belong to the
-// invoicing domain; the reads that answer whole documents take its type and select its column list.
-// A document is written once: the table refuses every update and delete.
+// every balance of a document is made of. A document is written once: the table refuses every
+// update and delete.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +19,8 @@
 #include "store/records/customer.hpp"
 #include "store/records/document_kind.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/issued_document.hpp"
+#include "store/records/payment_reminder.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
@@ -88,51 +88,19 @@ struct SnapshotCopies {
   std::string recipient_name;
 };
 
-inline constexpr std::string_view kSnapshotCopyColumns =
-    "issue_date, service_date, due_date, currency, net_total, tax_total, gross_total, config_version, recipient_name";
-
 // The document's row with the copies; the changed-row count is not examined.
-Result<void> insert_document_values(Transaction& tx, const RecordSql& sql, RowValues values,
-                                    const SnapshotCopies& copies);
-
-template <FieldRecord Document>
-Result<void> insert_issued_document_row(Transaction& tx, const Document& document, const SnapshotCopies& copies) {
-  static const RecordSql sql = record_sql_with_columns<Document>(kSnapshotCopyColumns);
-  return insert_document_values(tx, sql, row_values(document), copies);
-}
-
-// The select of the whole documents of a period, by their column list: ?1 organization, ?2 and ?3
-// the first and the last issue date, both included; by issue date, then number (as text).
-std::string document_select(std::string_view columns);
+Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& document, const SnapshotCopies& copies);
 
 // How many documents were issued in the period; the whole documents of a period, each with its
 // snapshot, are read into a list made that large at once.
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
                                               Date to);
 
-template <FieldRecord Document>
-Result<std::vector<Document>> list_issued_documents_in_period(Connection connection,
-                                                             const Identifier& organization_id, Date from, Date to) {
-  static const std::string sql = document_select(record_sql<Document>().columns);
-  const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
-  auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
-  return read_all_records<Document>(stmt, record_from_row<Document>, expected);
-}
-
-template <KeyedEnum Level>
-ColumnResult<std::vector<Level>> reminder_levels_from_row(const Row& row) {
-  std::vector<Level> levels;
-  auto joined = row.optional_text_view("reminder_levels");
-  if (!joined) return std::unexpected(std::move(joined).error());
-  if (!*joined) return levels;
-  for (const auto key : std::views::split(**joined, ',')) {
-    const std::string_view text(key.begin(), key.end());
-    auto level = from_key<Level>(text);
-    if (!level) return std::unexpected(ColumnError::conversion(0, invalid_stored_value("level", text).message()));
-    levels.push_back(*level);
-  }
-  return levels;
-}
+// The whole documents of a period: from the first to the last issue date, both included; by issue
+// date, then number (as text).
+Result<std::vector<IssuedDocument>> list_issued_documents_in_period(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to);
 
 // What every list of documents shows of one, from the columns issuing copied out of its snapshot.
 struct DocumentHead {
@@ -167,30 +135,14 @@ struct DocumentLine {
   BalanceInputs balance;
 };
 
-// The statement of the list below, bound: its rows are read by document_line_from_row, and their
-// column "reminder_levels" holds the keys of the levels of the reminders sent on the document,
-// joined by commas, in no order (NULL without any).
-Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
-                                         Date to);
-ColumnResult<DocumentLine> document_line_from_row(const Row& row);
-
-template <KeyedEnum Level>
 struct ListedDocument {
   DocumentLine line;
-  std::vector<Level> reminder_levels{};  // in no order
+  std::vector<ReminderLevel> reminder_levels{};  // in no order
 };
 
 // Issued from `from` to `to`, both included, by issue date, then number.
-template <KeyedEnum Level>
-Result<std::vector<ListedDocument<Level>>> list_documents_with_balances(Connection connection,
-                                                                       const Identifier& organization_id, Date from,
-                                                                       Date to) {
-  using Listed = ListedDocument<Level>;
-  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
-  return read_all_records<Listed>(stmt, [](const Row& row) -> ColumnResult<Listed> {
-    return Listed{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row<Level>(row))};
-  });
-}
+Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
+                                                                 const Identifier& organization_id, Date from, Date to);
 
 // Issued from `from` to `to`, both included, by issue date, then number.
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

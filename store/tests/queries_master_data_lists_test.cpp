@@ -253,12 +253,8 @@ TEST_F(ListsTest, AnOrganizationWithoutRowsHasEmptyLists) {
   EXPECT_EQ(store_list_jobs(*store, nobody, std::nullopt).value_or(std::vector<Job>(1)).size(), 0u);
 }
 
-// The open-draft list's statement, read here by its ids; the draft record and its reader come with
-// the invoicing domain, so the statement is made from the table's column list as written here.
+// The open-draft list, each draft told by the notes it was written with.
 TEST_F(ListsTest, OpenDraftsAreListedLastChangedFirstIssuedOnesNever) {
-  constexpr std::string_view kDraftColumns =
-      "id, organization_id, status, issued_document_id, customer_id, job_id, service_date, lines, customer_notes, "
-      "payment_terms_days, version, created_at, updated_at, created_by, updated_by, archived_at";
   auto draft = [&](const Tenant& t, std::string_view label, std::string_view status, std::string_view updated_at) {
     auto id = new_id();
     exec(fmt::format("INSERT INTO invoice_draft (id, organization_id, status, issued_document_id, customer_id, "
@@ -276,14 +272,10 @@ TEST_F(ListsTest, OpenDraftsAreListedLastChangedFirstIssuedOnesNever) {
   draft(other, "elsewhere", "open", "2026-02-01T19:00:00.000Z");
   exec("PRAGMA foreign_keys = ON");
 
-  auto stmt = db().prepare(draft_select(kDraftColumns, DraftSelect::open));
-  ASSERT_TRUE(stmt) << stmt.error().message();
-  ASSERT_TRUE(stmt->bind(1, uuid_string(home.organization)));
+  auto drafts = list_open_drafts_with_names(db(), home.organization);
+  ASSERT_TRUE(drafts) << drafts.error().message();
   Labels found;
-  while (stmt->step().value_or(false)) {
-    ASSERT_EQ(stmt->column_name(8), "customer_notes");
-    found.emplace_back(stmt->column_text(8));
-  }
+  for (const auto& item : *drafts) found.push_back(item.draft.data.customer_notes.value_or("-"));
   EXPECT_EQ(found, (Labels{"evening", "noon", "morning"}));
 }
 

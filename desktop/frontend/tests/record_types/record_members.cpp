@@ -27,12 +27,7 @@
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/config.hpp"
 #include "core/invoice/document_number.hpp"
-#include "core/invoice/draft.hpp"
-#include "core/invoice/draft_line.hpp"
-#include "core/invoice/issued_document.hpp"
-#include "core/invoice/issuer_profile.hpp"
 #include "core/invoice/line_templates.hpp"
-#include "core/invoice/snapshot.hpp"
 #include "core/invoice/tax_code.hpp"
 #include "core/payments/payment_reminder.hpp"
 #include "core/payments/payments.hpp"
@@ -46,10 +41,15 @@
 #include "store/records/attachment.hpp"
 #include "store/records/case_document.hpp"
 #include "store/records/customer.hpp"
+#include "store/records/document_snapshot.hpp"
 #include "store/records/email_message.hpp"
 #include "store/records/employee.hpp"
+#include "store/records/invoice_draft.hpp"
+#include "store/records/issued_document.hpp"
+#include "store/records/issuer_profile.hpp"
 #include "store/records/job.hpp"
 #include "store/records/payment.hpp"
+#include "store/records/payment_reminder.hpp"
 #include "store/records/vehicle.hpp"
 
 namespace korvanta {
@@ -118,15 +118,29 @@ int main() {
   using namespace korvanta;
   OrderedJson out = OrderedJson::object();
   KORVANTA_FORMS(store::Attachment);
+  KORVANTA_FORMS(store::BankAccount);
+  KORVANTA_FORMS(store::CalculatedLine);
   KORVANTA_FORMS(store::CaseDocument);
+  KORVANTA_FORMS(store::CorrectedDocument);
   KORVANTA_FORMS(store::Customer);
+  KORVANTA_FORMS(store::DocumentSnapshot);
+  KORVANTA_FORMS(store::DocumentTotals);
+  KORVANTA_FORMS(store::DraftLine);
   KORVANTA_FORMS(store::EmailMessage);
   KORVANTA_FORMS(store::EmailMessageData);
   KORVANTA_FORMS(store::Employee);
+  KORVANTA_FORMS(store::InvoiceDraft);
+  KORVANTA_FORMS(store::IssuedDocument);
+  KORVANTA_FORMS(store::IssuerProfile);
   KORVANTA_FORMS(store::Job);
   KORVANTA_FORMS(store::Payment);
+  KORVANTA_FORMS(store::PaymentReminder);
+  KORVANTA_FORMS(store::Recipient);
+  KORVANTA_FORMS(store::ReminderData);
   KORVANTA_FORMS(store::SentAttachment);
+  KORVANTA_FORMS(store::TaxGroup);
   KORVANTA_FORMS(store::Vehicle);
+  KORVANTA_FORMS(store::VehicleSnapshot);
   KORVANTA_FORMS(store::CalculationRecord<core::pdr::CalculationData>);
   KORVANTA_FORMS(core::DocumentSettings);
   KORVANTA_FORMS(core::EmailSettings);
@@ -142,28 +156,14 @@ int main() {
   KORVANTA_FORMS(core::accounting::SourceRef);
   KORVANTA_FORMS(core::accounting::TaxCodeTotals);
   KORVANTA_FORMS(core::accounting::ValidationReport);
-  KORVANTA_FORMS(core::invoice::BankAccount);
-  KORVANTA_FORMS(core::invoice::CalculatedLine);
-  KORVANTA_FORMS(core::invoice::CorrectedDocument);
-  KORVANTA_FORMS(core::invoice::DocumentSnapshot);
-  KORVANTA_FORMS(core::invoice::DocumentTotals);
-  KORVANTA_FORMS(core::invoice::DraftLine);
   KORVANTA_FORMS(core::invoice::DraftPreview);
-  KORVANTA_FORMS(core::invoice::InvoiceDraft);
   KORVANTA_FORMS(core::invoice::InvoicingConfig);
-  KORVANTA_FORMS(core::invoice::IssuedDocument);
-  KORVANTA_FORMS(core::invoice::IssuerProfile);
   KORVANTA_FORMS(core::invoice::LineTemplate);
   KORVANTA_FORMS(core::invoice::LineTemplates);
   KORVANTA_FORMS(core::invoice::NumberSeries);
-  KORVANTA_FORMS(core::invoice::Recipient);
   KORVANTA_FORMS(core::invoice::TaxCode);
-  KORVANTA_FORMS(core::invoice::TaxGroup);
-  KORVANTA_FORMS(core::invoice::VehicleSnapshot);
   KORVANTA_FORMS(core::payments::LevelSettings);
   KORVANTA_FORMS(core::payments::PaymentInput);
-  KORVANTA_FORMS(core::payments::PaymentReminder);
-  KORVANTA_FORMS(core::payments::ReminderData);
   KORVANTA_FORMS(core::payments::ReminderRequest);
   KORVANTA_FORMS(core::payments::ReminderSettings);
   KORVANTA_FORMS(core::pdr::CalculationData);

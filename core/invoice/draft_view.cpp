@@ -1,15 +1,15 @@
-#include "core/invoice/draft_rows.hpp"
+#include "core/invoice/draft_view.hpp"
 
 #include <utility>
 
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "store/queries/invoice_drafts.hpp"
 
 namespace korvanta::core::invoice {
 
 namespace {
 
-DraftListItem draft_list_item(store::DraftWithNames<InvoiceDraft>&& row) {
+DraftListItem draft_list_item(store::DraftWithNames&& row) {
   DraftListItem item;
   item.draft = std::move(row.draft);
   // No customer row joined: an empty name.
@@ -20,33 +20,16 @@ DraftListItem draft_list_item(store::DraftWithNames<InvoiceDraft>&& row) {
 
 }  // namespace
 
-Result<void> insert_invoice_draft_row(store::Transaction& tx, const InvoiceDraft& draft) {
-  return store::insert_row(tx, draft);
-}
-
-Result<void> update_invoice_draft_row(store::Transaction& tx, const InvoiceDraft& draft) {
-  return store::update_row(tx, draft);
-}
-
-Result<void> delete_invoice_draft_row(store::Transaction& tx, const InvoiceDraft& draft) {
-  return store::delete_open_draft_row(tx, draft);
-}
-
-Result<std::optional<InvoiceDraft>> find_invoice_draft(store::Connection connection, const Identifier& organization_id,
-                                                       const Identifier& draft_id) {
-  return store::find_record<InvoiceDraft>(connection, organization_id, draft_id);
-}
-
 Result<std::optional<DraftListItem>> find_draft_item(store::Connection connection, const Identifier& organization_id,
                                                      const Identifier& draft_id) {
-  auto row = TRY(store::find_draft_with_names<InvoiceDraft>(connection, organization_id, draft_id));
+  auto row = TRY(store::find_draft_with_names(connection, organization_id, draft_id));
   if (!row) return std::nullopt;
   return draft_list_item(std::move(*row));
 }
 
 Result<std::vector<DraftListItem>> list_open_draft_items(store::Connection connection,
                                                          const Identifier& organization_id) {
-  auto rows = TRY(store::list_open_drafts_with_names<InvoiceDraft>(connection, organization_id));
+  auto rows = TRY(store::list_open_drafts_with_names(connection, organization_id));
   std::vector<DraftListItem> items;
   items.reserve(rows.size());
   for (auto& row : rows) items.push_back(draft_list_item(std::move(row)));

@@ -1,6 +1,6 @@
-#include "core/customer.hpp"
+#include "core/customer_service.hpp"
 
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 #include "core/master_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/job_status.hpp"

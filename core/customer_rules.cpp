@@ -1,4 +1,4 @@
-#include "core/customer_record.hpp"
+#include "core/customer_rules.hpp"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
-#include "core/job.hpp"
+#include "core/job_service.hpp"
 
 #include <utility>
 
 #include "core/job_number.hpp"
-#include "core/job_record.hpp"
+#include "core/job_rules.hpp"
 #include "core/job_status.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"

@@ -1,4 +1,4 @@
-#include "core/job_record.hpp"
+#include "core/job_rules.hpp"
 
 #include <utility>
 

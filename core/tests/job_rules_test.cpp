@@ -1,6 +1,6 @@
 // A job's data outside the database: normalisation and validation, the new record, and its JSON
 // forms (the command argument, the canonical value and the record text).
-#include "core/job_record.hpp"
+#include "core/job_rules.hpp"
 
 #include <gtest/gtest.h>
 

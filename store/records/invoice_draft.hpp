@@ -1,32 +1,65 @@
-// An invoice draft: the editable, not yet numbered stage of an invoice. Its content says who is
-// billed, for which job and service date, the lines, the notes for the customer and the draft's
-// own payment terms. A draft is open until an invoice is issued from it; an issued draft never
-// changes again, and only an open one can be discarded (deleted).
+// The stored invoice draft: the editable, not yet numbered stage of an invoice. Its content says
+// who is billed, for which job and service date, the lines, the notes for the customer and the
+// draft's own payment terms. A draft is open until an invoice is issued from it; an issued draft
+// never changes again, and only an open one can be discarded (deleted).
 //
-// Its columns and JSON forms come from its field list below (store/records/field_table.hpp): the
-// record text keeps the sixteen keys in declaration order, the `data` argument is read by
-// `store::read_record_data<InvoiceDraft>` and the canonical content is `store::data_value`.
+// Its columns and JSON forms come from the field lists below (field_table.hpp): the record text
+// keeps the sixteen keys in declaration order, the `data` argument is read by
+// `read_record_data<InvoiceDraft>` and the canonical content is `data_value`. The lines column is
+// compact JSON text of the line form.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/date.hpp"
+#include "base/decimal.hpp"
+#include "base/decimal_json.hpp"
 #include "base/enum_table.hpp"
-#include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "base/money.hpp"
 #include "base/record_meta.hpp"
-#include "core/invoice/draft_line.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
-#include "store/workspace.hpp"
 
-namespace korvanta::core::invoice {
+namespace korvanta::store {
+
+// One line of a draft: what is billed, how much of it, at which price and under which tax code.
+// The estimate lines of a calculation produce these too.
+struct DraftLine {
+  std::string description{};
+  Decimal quantity{};
+  std::optional<std::string> unit{};
+  Money unit_price = 0;
+  Decimal discount_percent{};
+  // Names a configured tax code byte for byte.
+  std::string tax_code{};
+  friend bool operator==(const DraftLine&, const DraftLine&) = default;
+};
+
+// The six keys in declaration order, a missing unit as null; `Json(...)` of it is the value form.
+// Decimals only as strings, the price only as a whole JSON integer; `unit` may be missing or null.
+// The array of the six values reads as well.
+template <>
+struct RecordFields<DraftLine> {
+  using T = DraftLine;
+  static constexpr std::string_view name = "DraftLine";
+  static constexpr std::tuple fields{
+      member_field<&T::description>("description"),
+      member_field<&T::quantity>("quantity"),
+      member_field<&T::unit>("unit"),
+      member_field<&T::unit_price>("unit_price"),
+      member_field<&T::discount_percent>("discount_percent"),
+      member_field<&T::tax_code>("tax_code"),
+  };
+};
 
 struct InvoiceDraftData {
   Identifier customer_id{};
@@ -43,18 +76,10 @@ struct InvoiceDraftData {
 enum class DraftStatus : std::uint8_t { open, issued };
 inline constexpr auto kDraftStatusKeys = key_table<DraftStatus>("open", "issued");
 
-}  // namespace korvanta::core::invoice
-
-namespace korvanta::store {
 template <>
-struct EnumKeys<core::invoice::DraftStatus> {
-  static constexpr const auto& keys = core::invoice::kDraftStatusKeys;
+struct EnumKeys<DraftStatus> {
+  static constexpr const auto& keys = kDraftStatusKeys;
 };
-}  // namespace korvanta::store
-
-namespace korvanta::core::invoice {
-
-inline constexpr std::string_view kInvoiceDraftEntity = "invoice_draft";
 
 struct InvoiceDraft {
   Identifier id{};
@@ -67,29 +92,11 @@ struct InvoiceDraft {
   friend bool operator==(const InvoiceDraft&, const InvoiceDraft&) = default;
 };
 
-// Trims the texts (an empty unit or note becomes none) and normalises the decimals (2.50 -> 2.5,
-// -0 -> 0), then reports every failing check: per line, in line order, the description, the
-// quantity, the discount and the tax code; then more than 500 lines; then the notes and the terms.
-// Whether a tax code is configured is not looked at here.
-Result<InvoiceDraftData> validate_draft(InvoiceDraftData data);
-
-// A new open draft at version 1 with a new id, made at the context's instant by its actor, of the
-// content as validate_draft returned it.
-Result<InvoiceDraft> new_invoice_draft(const store::OperationContext& context, InvoiceDraftData data);
-
-// The record text, as nlohmann converts a draft (the operation frame stores results this way).
-void to_json(OrderedJson& json, const InvoiceDraft& draft);
-std::string invoice_draft_text(const InvoiceDraft& draft);
-
-}  // namespace korvanta::core::invoice
-
-namespace korvanta::store {
-
 // A draft is never archived, so an update leaves `archived_at` alone.
 template <>
-struct RecordFields<core::invoice::InvoiceDraft> {
-  using Draft = core::invoice::InvoiceDraft;
-  using Data = core::invoice::InvoiceDraftData;
+struct RecordFields<InvoiceDraft> {
+  using Draft = InvoiceDraft;
+  using Data = InvoiceDraftData;
   static constexpr std::string_view table = "invoice_draft";
   static constexpr std::string_view name = "InvoiceDraft";
   static constexpr auto data = &Draft::data;

@@ -1,8 +1,8 @@
-#include "core/vehicle.hpp"
+#include "core/vehicle_service.hpp"
 
 #include "core/master_record.hpp"
 #include "core/services/helpers.hpp"
-#include "core/vehicle_record.hpp"
+#include "core/vehicle_rules.hpp"
 #include "core/job_status.hpp"
 #include "store/rows/job_counts.hpp"
 

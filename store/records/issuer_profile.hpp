@@ -12,7 +12,7 @@
 #include "store/records/field_table.hpp"
 #include "store/records/record_json.hpp"
 
-namespace korvanta::core::invoice {
+namespace korvanta::store {
 
 struct BankAccount {
   std::string account_holder{};
@@ -39,13 +39,10 @@ struct IssuerProfile {
   friend bool operator==(const IssuerProfile&, const IssuerProfile&) = default;
 };
 
-}  // namespace korvanta::core::invoice
-
-namespace korvanta::store {
 // Keys in declaration order; every none but `phone2` and `website` is written as null.
 template <>
-struct RecordFields<core::invoice::BankAccount> {
-  using T = core::invoice::BankAccount;
+struct RecordFields<BankAccount> {
+  using T = BankAccount;
   static constexpr std::string_view name = "BankAccount";
   static constexpr std::tuple fields{
       member_field<&T::account_holder>("account_holder"),
@@ -56,8 +53,8 @@ struct RecordFields<core::invoice::BankAccount> {
 };
 
 template <>
-struct RecordFields<core::invoice::IssuerProfile> {
-  using T = core::invoice::IssuerProfile;
+struct RecordFields<IssuerProfile> {
+  using T = IssuerProfile;
   static constexpr std::string_view name = "IssuerProfile";
   static constexpr std::tuple fields{
       member_field<&T::name>("name"),

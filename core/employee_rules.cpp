@@ -1,4 +1,4 @@
-#include "core/employee_record.hpp"
+#include "core/employee_rules.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/invoice/draft.hpp"
+#include "core/invoice/draft_rules.hpp"
 
 #include <utility>
 
@@ -60,9 +60,5 @@ Result<InvoiceDraft> new_invoice_draft(const store::OperationContext& context, I
   draft.meta = new_record_meta(context.at, context.actor_id);
   return draft;
 }
-
-void to_json(OrderedJson& json, const InvoiceDraft& draft) { store::to_json(json, draft); }
-
-std::string invoice_draft_text(const InvoiceDraft& draft) { return store::record_text(draft); }
 
 }  // namespace korvanta::core::invoice

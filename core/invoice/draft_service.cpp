@@ -1,11 +1,12 @@
-#include "core/invoice/drafts.hpp"
+#include "core/invoice/draft_service.hpp"
 
 #include <utility>
 
-#include "core/invoice/draft_rows.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/queries/invoice_drafts.hpp"
+#include "store/rows/record_row.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -17,7 +18,7 @@ Json data_value(const InvoiceDraftData& data) { return store::data_value<Invoice
 
 Result<InvoiceDraft> check_draft_for_issue(store::Transaction& tx, const store::OperationContext& context,
                                            const Identifier& draft_id, std::uint64_t expected_version) {
-  auto found = TRY(find_invoice_draft(tx, context.organization_id, draft_id));
+  auto found = TRY(store::find_record<InvoiceDraft>(tx, context.organization_id, draft_id));
   if (!found) return std::unexpected(not_found_error(kInvoiceDraftEntity, draft_id));
   // Before the version: an issued draft is refused as such, whatever version was expected.
   if (found->status == DraftStatus::issued) return std::unexpected(CoreError::rule("draft_already_issued"));
@@ -41,7 +42,7 @@ Result<InvoiceDraft> invoice_draft_create(store::Transaction& tx, const store::O
   return run_action(tx, context, operation_id, kCreateDraftAction, request, [&](ActionScope& scope) -> Result<InvoiceDraft> {
     TRY(check_draft_references(scope.tx(), context, data));
     InvoiceDraft draft = TRY(new_invoice_draft(context, std::move(data)));
-    TRY(insert_invoice_draft_row(scope.tx(), draft));
+    TRY(store::insert_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::created, nullptr)));
     return draft;
   });
@@ -61,7 +62,7 @@ Result<InvoiceDraft> invoice_draft_update(store::Transaction& tx, const store::O
     }
     draft.data = TRY(validate_draft(std::move(data)));
     draft = next_version(std::move(draft), context);
-    TRY(update_invoice_draft_row(scope.tx(), draft));
+    TRY(store::update_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::updated, nullptr)));
     return draft;
   });
@@ -73,7 +74,7 @@ Result<void> invoice_draft_discard(store::Transaction& tx, const store::Operatio
   const Json request = {{"id", uuid_string(draft_id)}, {"expected_version", expected_version}};
   return run_action(tx, context, operation_id, kDiscardDraftAction, request, [&](ActionScope& scope) -> Result<void> {
     const InvoiceDraft draft = TRY(check_draft_for_issue(scope.tx(), context, draft_id, expected_version));
-    TRY(delete_invoice_draft_row(scope.tx(), draft));
+    TRY(store::delete_open_draft_row(scope.tx(), draft));
     return scope.record(ChangeRecord{
         .entity_type = EntityType::invoice_draft,
         .entity_id = uuid_string(draft.id),

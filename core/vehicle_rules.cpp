@@ -1,4 +1,4 @@
-#include "core/vehicle_record.hpp"
+#include "core/vehicle_rules.hpp"
 
 #include <utility>
 

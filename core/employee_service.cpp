@@ -1,6 +1,6 @@
-#include "core/employee.hpp"
+#include "core/employee_service.hpp"
 
-#include "core/employee_record.hpp"
+#include "core/employee_rules.hpp"
 #include "core/master_record.hpp"
 #include "core/services/helpers.hpp"
 
