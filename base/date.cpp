@@ -1,5 +1,7 @@
 #include "base/date.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 
@@ -149,7 +151,5 @@ Expected<Date, std::string> parse_date(std::string_view text) {
   if (!date) return std::unexpected(std::string(time_parse_error_text(date.error())));
   return *date;
 }
-
-JsonResult<Date> JsonRead<Date>::read(JsonReader& in) { return in.read_string_as("a formatted date string", parse_date); }
 
 }  // namespace korvanta

@@ -2,8 +2,6 @@
 // parsers.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -11,7 +9,6 @@
 #include <string_view>
 
 #include "base/expected.hpp"
-#include "base/json.hpp"
 
 namespace korvanta {
 
@@ -60,31 +57,4 @@ std::string fmt_date_de(Date date);
 Expected<Date, std::string> parse_date(std::string_view text);
 Expected<Date, TimeParseError> parse_date_kind(std::string_view text);
 
-// JSON: a string holding a date; written as "YYYY-MM-DD".
-template <>
-struct JsonRead<Date> {
-  static JsonResult<Date> read(JsonReader& in);
-};
-template <class BasicJson>
-void to_json(BasicJson& j, const Date& date) {
-  j = fmt_date(date);
-}
-template <>
-struct JsonText<Date> {
-  // Digits and hyphens (a sign at most): nothing to escape.
-  static void append(std::string& out, const Date& date) {
-    out.push_back('"');
-    append_date(out, date);
-    out.push_back('"');
-  }
-};
-
 }  // namespace korvanta
-
-template <>
-struct fmt::formatter<korvanta::Date> : fmt::formatter<std::string_view> {
-  template <class Context>
-  auto format(const korvanta::Date& date, Context& ctx) const {
-    return fmt::formatter<std::string_view>::format(korvanta::fmt_date(date), ctx);
-  }
-};

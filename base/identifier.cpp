@@ -1,5 +1,6 @@
 #include "base/identifier.hpp"
 
+#include <fmt/format.h>
 #include <openssl/rand.h>
 
 #include <chrono>
@@ -198,14 +199,6 @@ Identifier IdGenerator::next() {
 Identifier new_id() {
   static IdGenerator generator(IdGenerator::system_millis);
   return generator.next();
-}
-
-JsonResult<Identifier> JsonRead<Identifier>::read(JsonReader& in) {
-  return in.read_string_as("a formatted UUID string", [](std::string_view text) -> Expected<Identifier, std::string> {
-    auto id = parse_identifier_reason(text);
-    if (!id) return std::unexpected("UUID parsing failed: " + id.error());
-    return *id;
-  });
 }
 
 }  // namespace korvanta

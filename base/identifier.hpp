@@ -2,8 +2,6 @@
 // only, 36 lowercase hexadecimal digits in the groups 8-4-4-4-12; it reads the standard forms.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <array>
 #include <compare>
 #include <cstddef>
@@ -16,7 +14,6 @@
 #include <string_view>
 
 #include "base/expected.hpp"
-#include "base/json.hpp"
 
 namespace korvanta {
 
@@ -64,24 +61,6 @@ class IdGenerator {
   std::uint64_t counter_ = 0;
 };
 
-// JSON: a string in one of the accepted forms; written as the 36-character form.
-template <>
-struct JsonRead<Identifier> {
-  static JsonResult<Identifier> read(JsonReader& in);
-};
-template <class BasicJson>
-void to_json(BasicJson& j, const Identifier& id) {
-  j = uuid_string(id);
-}
-template <>
-struct JsonText<Identifier> {
-  // Hexadecimal digits and hyphens: nothing to escape.
-  static void append(std::string& out, const Identifier& id) {
-    const auto text = uuid_chars(id);
-    append_json_plain_string(out, std::string_view(text.data(), text.size()));
-  }
-};
-
 }  // namespace korvanta
 
 template <>
@@ -94,13 +73,5 @@ struct std::hash<korvanta::Identifier> {
       b = (b << 8) | id.bytes[static_cast<std::size_t>(i + 8)];
     }
     return std::hash<std::uint64_t>{}(a ^ (b * 0x9E3779B97F4A7C15ULL));
-  }
-};
-
-template <>
-struct fmt::formatter<korvanta::Identifier> : fmt::formatter<std::string_view> {
-  template <class Context>
-  auto format(const korvanta::Identifier& id, Context& ctx) const {
-    return fmt::formatter<std::string_view>::format(korvanta::uuid_string(id), ctx);
   }
 };

@@ -196,8 +196,4 @@ Date timestamp_date(Timestamp at) {
 
 Timestamp date_start(Date date) { return Timestamp{days_since_epoch(date) * kMillisPerDay}; }
 
-JsonResult<Timestamp> JsonRead<Timestamp>::read(JsonReader& in) {
-  return in.read_string_as("an RFC 3339 formatted date and time string", parse_timestamp);
-}
-
 }  // namespace korvanta

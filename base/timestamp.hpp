@@ -3,8 +3,6 @@
 // plain text of a timestamp column.
 #pragma once
 
-#include <fmt/format.h>
-
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -13,7 +11,6 @@
 
 #include "base/date.hpp"
 #include "base/expected.hpp"
-#include "base/json.hpp"
 
 namespace korvanta {
 
@@ -57,30 +54,4 @@ Date timestamp_date(Timestamp at);
 // Midnight UTC at the start of the date.
 Timestamp date_start(Date date);
 
-// JSON: a string in the form above; written in the 24-character form.
-template <>
-struct JsonRead<Timestamp> {
-  static JsonResult<Timestamp> read(JsonReader& in);
-};
-template <class BasicJson>
-void to_json(BasicJson& j, const Timestamp& at) {
-  j = fmt_timestamp(at);
-}
-template <>
-struct JsonText<Timestamp> {
-  // Digits and separators: nothing to escape.
-  static void append(std::string& out, const Timestamp& at) {
-    const auto text = timestamp_chars(at);
-    append_json_plain_string(out, std::string_view(text.data(), text.size()));
-  }
-};
-
 }  // namespace korvanta
-
-template <>
-struct fmt::formatter<korvanta::Timestamp> : fmt::formatter<std::string_view> {
-  template <class Context>
-  auto format(const korvanta::Timestamp& at, Context& ctx) const {
-    return fmt::formatter<std::string_view>::format(korvanta::fmt_timestamp(at), ctx);
-  }
-};

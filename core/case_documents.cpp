@@ -18,6 +18,7 @@
 #include "store/queries/case_document_list.hpp"
 #include "store/queries/photo_list.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core {
 

@@ -7,6 +7,7 @@
 #include "store/queries/job_items.hpp"
 #include "store/queries/photo_count.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core {
 

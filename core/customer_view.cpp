@@ -4,6 +4,7 @@
 
 #include "core/customer_rules.hpp"
 #include "store/queries/master_data_lists.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core {

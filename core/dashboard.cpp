@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "base/date_json.hpp"
+#include "base/identifier_json.hpp"
 #include "base/json.hpp"
 #include "core/invoice/balance.hpp"
 #include "store/queries/issued_documents.hpp"

@@ -8,6 +8,7 @@
 #include "core/employee_rules.hpp"
 #include "core/job_calendar.hpp"
 #include "core/job_status.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 

@@ -24,6 +24,7 @@
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"

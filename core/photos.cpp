@@ -7,6 +7,7 @@
 #include "core/text_rules.hpp"
 #include "store/files/file_store.hpp"
 #include "store/records/job.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core {
 

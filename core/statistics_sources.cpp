@@ -14,6 +14,7 @@
 #include "core/statistics.hpp"
 #include "store/queries/issued_documents.hpp"
 #include "store/queries/job_items.hpp"
+#include "store/rows/record_row_json.hpp"
 #include "store/store.hpp"
 
 namespace korvanta::core {

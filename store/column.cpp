@@ -262,8 +262,4 @@ ColumnResult<RecordMeta> record_meta_columns(const Row& row) {
   return meta;
 }
 
-ColumnResult<Json> read_json_column(const Row& row, std::string_view name) {
-  return json_document_column<Json>(row, name);
-}
-
 }  // namespace korvanta::store

@@ -15,7 +15,6 @@
 #include "base/error.hpp"
 #include "base/expected.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "store/sqlite.hpp"
@@ -119,24 +118,6 @@ ColumnResult<std::optional<std::uint32_t>> to_optional_u32(std::optional<std::in
 // The six metadata columns, read in the order `version`, `created_at`, `updated_at`, `created_by`,
 // `updated_by`, `archived_at`, stopping at the first failure.
 ColumnResult<RecordMeta> record_meta_columns(const Row& row);
-// Any JSON value, objects held by key. A text that is no JSON value: conversion failure at 0.
-ColumnResult<Json> read_json_column(const Row& row, std::string_view name);
-
-// A JSON document read as its type by `read(JsonReader&) -> JsonResult<T>`; the whole text must be
-// the one value (whitespace may surround it). Failure: conversion failure at 0 with the reader's text.
-template <class T, class F>
-ColumnResult<T> json_document_column(const Row& row, std::string_view name, F&& read) {
-  auto text = row.text_view(name);
-  if (!text) return std::unexpected(std::move(text).error());
-  auto value = from_json_text<T>(*text, std::forward<F>(read));
-  if (!value) return std::unexpected(ColumnError::conversion(0, value.error().text()));
-  return std::move(*value);
-}
-template <class T>
-ColumnResult<T> json_document_column(const Row& row, std::string_view name) {
-  return json_document_column<T>(row, name, read_json<T>);
-}
-
 // An enumeration column: `decode(std::string_view) -> std::optional<E>` accepts exactly its keys.
 // Any other text: conversion failure at position 0 whose cause is InvalidValue "{name}={text}".
 template <class F>

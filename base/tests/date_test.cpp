@@ -1,4 +1,6 @@
 #include "base/date.hpp"
+#include "base/date_fmt.hpp"
+#include "base/date_json.hpp"
 
 #include <gtest/gtest.h>
 

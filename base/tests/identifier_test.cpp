@@ -1,4 +1,6 @@
 #include "base/identifier.hpp"
+#include "base/identifier_fmt.hpp"
+#include "base/identifier_json.hpp"
 
 #include <gtest/gtest.h>
 

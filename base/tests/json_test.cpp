@@ -8,9 +8,9 @@
 
 #include <fmt/format.h>
 
-#include "base/date.hpp"
-#include "base/identifier.hpp"
-#include "base/timestamp.hpp"
+#include "base/date_json.hpp"
+#include "base/identifier_json.hpp"
+#include "base/timestamp_json.hpp"
 
 namespace korvanta {
 namespace {

@@ -1,6 +1,10 @@
-#include "base/record_meta.hpp"
+#include "base/record_meta_json.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "base/identifier_json.hpp"
+#include "base/timestamp_json.hpp"
 
 namespace korvanta {
 namespace {

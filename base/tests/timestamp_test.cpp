@@ -1,4 +1,5 @@
 #include "base/timestamp.hpp"
+#include "base/timestamp_json.hpp"
 
 #include <gtest/gtest.h>
 

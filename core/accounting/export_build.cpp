@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 
+#include "base/date_fmt.hpp"
 #include "base/sha256.hpp"
 #include "core/accounting/csv_writer.hpp"
 #include "core/services/helpers.hpp"
 #include "store/queries/issued_documents.hpp"
 #include "store/rows/payment_rows.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::accounting {
 

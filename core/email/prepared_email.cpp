@@ -10,6 +10,7 @@
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core {
 

@@ -7,6 +7,7 @@
 #include "store/files/document_files.hpp"
 #include "store/records/case_document.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core {
 

@@ -10,6 +10,7 @@
 #include "store/queries/issued_documents.hpp"
 #include "store/records/job.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {
 

@@ -7,6 +7,7 @@
 #include "core/services/change_record.hpp"
 #include "store/queries/issued_documents.hpp"
 #include "store/rows/payment_rows.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {
 

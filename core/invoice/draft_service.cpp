@@ -7,6 +7,7 @@
 #include "core/services/operation_frame.hpp"
 #include "store/queries/invoice_drafts.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {
 

@@ -4,6 +4,7 @@
 
 #include "core/customer_rules.hpp"
 #include "store/queries/invoice_drafts.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {
 

@@ -2,6 +2,7 @@
 
 #include "base/sha256.hpp"
 #include "store/queries/issued_documents.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {
 

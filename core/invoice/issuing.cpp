@@ -18,6 +18,7 @@
 #include "store/records/vehicle.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/rows/number_sequence.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {
 

@@ -11,6 +11,7 @@
 #include "store/queries/issued_documents.hpp"
 #include "store/rows/payment_rows.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::payments {
 

@@ -9,7 +9,7 @@
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
-#include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::pdr {
 

@@ -9,6 +9,7 @@
 #include "core/services/operation_frame.hpp"
 #include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::pdr {
 

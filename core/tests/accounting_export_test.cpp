@@ -11,6 +11,7 @@
 #include "core/invoice/snapshot.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "store/column_json.hpp"
 #include "store/rows/accounting_export_rows.hpp"
 
 namespace korvanta::core::accounting {

@@ -1,4 +1,5 @@
 // The row builder and the reconciliation of an export, each over a table of small periods.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -21,6 +21,7 @@
 #include "core/tests/master_data_support.hpp"
 #include "core/vehicle_service.hpp"
 #include "core/vehicle_rules.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 namespace {

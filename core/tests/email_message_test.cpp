@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "base/json.hpp"
+#include "store/records/record_json.hpp"
+
 namespace korvanta::core {
 namespace {
 

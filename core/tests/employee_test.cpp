@@ -16,6 +16,7 @@
 #include "core/employee_rules.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 namespace {

@@ -22,6 +22,7 @@
 #include "store/rows/payment_reminder_rows.hpp"
 #include "store/rows/payment_rows.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {
 namespace {

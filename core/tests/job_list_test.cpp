@@ -14,6 +14,7 @@
 #include "core/employee_service.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/vehicle_service.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::core {

@@ -16,6 +16,7 @@
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
 #include "core/vehicle_service.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 namespace {

@@ -12,7 +12,9 @@
 
 #include "base/date.hpp"
 #include "base/identifier.hpp"
+#include "base/json.hpp"
 #include "base/timestamp.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 namespace {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/json.hpp"
+#include "store/records/enum_keys_json.hpp"
+
 namespace korvanta::core {
 namespace {
 

@@ -17,6 +17,7 @@
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::pdr {
 namespace {

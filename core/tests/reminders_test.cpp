@@ -15,6 +15,7 @@
 #include "core/tests/invoice_seed.hpp"
 #include "core/tests/master_data_support.hpp"
 #include "store/rows/payment_reminder_rows.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::payments {
 namespace {

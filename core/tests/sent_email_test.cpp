@@ -1,4 +1,5 @@
 // The sent-mail log: recording a sent message with its checks and replays, and the job's list.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>

@@ -20,6 +20,7 @@
 #include "core/tests/master_data_support.hpp"
 #include "core/vehicle_rules.hpp"
 #include "core/vehicle_view.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 namespace {

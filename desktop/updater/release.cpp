@@ -5,6 +5,7 @@
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "base/timestamp.hpp"
+#include "base/timestamp_json.hpp"
 #include "desktop/updater/version.hpp"
 
 namespace korvanta::desktop::updater {

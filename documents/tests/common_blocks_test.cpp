@@ -1,5 +1,6 @@
 #include "documents/common_blocks.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

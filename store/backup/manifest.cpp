@@ -1,5 +1,8 @@
 #include "store/backup/manifest.hpp"
 
+#include "base/identifier_json.hpp"
+#include "base/timestamp_json.hpp"
+
 namespace korvanta::store {
 
 namespace {

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/json.hpp"
+#include "base/timestamp_json.hpp"
 #include "base/utf8.hpp"
 #include "store/backup/backup_database.hpp"
 #include "store/backup/backup_files.hpp"

@@ -1,6 +1,7 @@
 #include "store/queries/audit_trail.hpp"
 
 #include "store/column.hpp"
+#include "store/column_json.hpp"
 #include "store/rows/record_query.hpp"
 
 namespace korvanta::store {

@@ -6,6 +6,7 @@
 #include "store/queries/list_statements.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 #include "store/rows/versioned_row.hpp"
 
 namespace korvanta::store {

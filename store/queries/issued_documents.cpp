@@ -7,6 +7,7 @@
 #include <ranges>
 
 #include "base/json.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::store {
 

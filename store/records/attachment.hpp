@@ -16,7 +16,6 @@
 #include "store/images/media_type.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/panel.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

@@ -22,6 +22,7 @@
 #include "base/json.hpp"
 #include "base/record_meta.hpp"
 #include "store/column.hpp"
+#include "store/column_json.hpp"
 #include "store/images/media_type.hpp"
 #include "store/records/case_document_kind.hpp"
 #include "store/records/field_table.hpp"

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "base/enum_table.hpp"
-#include "base/json.hpp"
 #include "store/records/enum_keys.hpp"
 
 namespace korvanta::store {

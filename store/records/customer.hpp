@@ -13,7 +13,6 @@
 #include "base/record_meta.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

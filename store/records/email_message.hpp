@@ -14,7 +14,6 @@
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

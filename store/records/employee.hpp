@@ -9,7 +9,6 @@
 #include "base/identifier.hpp"
 #include "base/record_meta.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

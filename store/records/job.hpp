@@ -15,7 +15,6 @@
 #include "base/timestamp.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

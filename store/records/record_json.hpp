@@ -8,8 +8,8 @@
 //   canonical data value (requests)    data_value<R>                   sorted
 //
 // A change payload is the record text as a sorted value (`json_value_of` of the change record).
-// Keyed enumerations travel as their key (enum_keys.hpp). Every record header includes this one, so
-// a record's JSON forms are wherever the record is.
+// Keyed enumerations travel as their key (enum_keys_json.hpp). A record header leaves this one out:
+// what writes or reads a record's JSON includes it, so the JSON library is compiled only there.
 //
 // A JSON form without a table (`FieldValue`, field_table.hpp) has the text of its members in list
 // order (`OrderedJson(value)`, `append_json`), its sorted value (`Json(value)`) and its reader
@@ -20,10 +20,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/date_json.hpp"
+#include "base/decimal_json.hpp"
 #include "base/error.hpp"
+#include "base/identifier_json.hpp"
 #include "base/json.hpp"
-#include "base/record_meta.hpp"
-#include "store/records/enum_keys.hpp"
+#include "base/record_meta_json.hpp"
+#include "base/timestamp_json.hpp"
+#include "store/records/enum_keys_json.hpp"
 #include "store/records/field_table.hpp"
 
 namespace korvanta::store {

@@ -4,6 +4,7 @@
 
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::store {
 

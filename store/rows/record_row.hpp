@@ -13,7 +13,8 @@
 //   static ColumnResult<Raw> take(const Row&, std::string_view column);   the stored value, checked
 //   static ColumnResult<T> convert(Raw);                                   only when Raw is not T
 //   static RowValues::Value value(const T&);                               what the row binds
-// and the decodings of column.hpp behind it. A type of its own adds a specialisation.
+// and the decodings of column.hpp behind it. A type of its own adds a specialisation; the JSON
+// forms kept in one column have theirs in record_row_json.hpp.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,6 @@
 #include "store/column.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/versioned_row.hpp"
@@ -183,23 +183,6 @@ template <>
 struct ColumnCodec<std::uint64_t> {
   static ColumnResult<std::uint64_t> take(const Row& row, std::string_view column) { return size_column(row, column); }
   static RowValues::Value value(std::uint64_t size) { return static_cast<std::int64_t>(size); }
-};
-
-// A JSON form with its own field list, kept as its compact text; a text that does not read as the
-// form fails the row.
-template <FieldValue V>
-struct ColumnCodec<V> {
-  static ColumnResult<V> take(const Row& row, std::string_view column) { return json_document_column<V>(row, column); }
-  static RowValues::Value value(const V& value) { return json_text(value); }
-};
-
-// A list of such forms, kept as one compact JSON array (a draft's lines).
-template <FieldValue V>
-struct ColumnCodec<std::vector<V>> {
-  static ColumnResult<std::vector<V>> take(const Row& row, std::string_view column) {
-    return json_document_column<std::vector<V>>(row, column);
-  }
-  static RowValues::Value value(const std::vector<V>& values) { return json_text(values); }
 };
 
 // One column by the codec of its C++ type: the readers of joined columns beside a record take theirs so.

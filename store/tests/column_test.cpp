@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.hpp"
+#include "store/column_json.hpp"
+
 namespace korvanta::store {
 namespace {
 

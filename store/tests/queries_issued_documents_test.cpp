@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/identifier_fmt.hpp"
 #include "store/queries/issued_documents.hpp"
 #include "store/tests/rows_fixture.hpp"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/identifier_fmt.hpp"
 #include "store/queries/invoice_drafts.hpp"
 #include "store/queries/list_statements.hpp"
 #include "store/records/customer.hpp"

@@ -5,13 +5,16 @@
 
 #include <limits>
 
+#include "base/json.hpp"
 #include "store/records/attachment.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/email_message.hpp"
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
+#include "store/records/record_json.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 #include "store/tests/rows_fixture.hpp"
 
 namespace korvanta::store {

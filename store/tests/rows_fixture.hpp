@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/identifier.hpp"
+#include "base/identifier_fmt.hpp"
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "store/sqlite.hpp"

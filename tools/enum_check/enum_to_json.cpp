@@ -5,7 +5,7 @@
 
 #include "base/json.hpp"
 #ifdef WITH_KEYS
-#include "store/records/enum_keys.hpp"
+#include "store/records/enum_keys_json.hpp"
 #endif
 
 namespace probe {

@@ -1,8 +1,11 @@
-#include "base/record_meta.hpp"
+#include "base/record_meta_json.hpp"
 
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "base/identifier_json.hpp"
+#include "base/timestamp_json.hpp"
 
 namespace korvanta {
 
@@ -31,10 +34,6 @@ void write_meta(const RecordMeta& meta, BasicJson& object) {
 }
 
 }  // namespace
-
-RecordMeta new_record_meta(Timestamp at, const Identifier& actor) {
-  return RecordMeta{1, at, at, actor, actor, std::nullopt};
-}
 
 void write_record_meta(const RecordMeta& meta, OrderedJson& object) { write_meta(meta, object); }
 void write_record_meta(const RecordMeta& meta, Json& object) { write_meta(meta, object); }
