@@ -52,7 +52,8 @@ void append_open_invoice(std::string& out, const OpenInvoiceRow& row) {
   append_json_member(out, "due_date", row.due_date);
   append_json_member(out, "gross", row.gross);
   append_json_member(out, "outstanding", row.outstanding);
-  append_json_member(out, "state", std::string(invoice::payment_state_key(row.state)));
+  out += R"(,"state":)";
+  append_json_string(out, invoice::payment_state_key(row.state));
   out.push_back('}');
 }
 
@@ -68,7 +69,11 @@ Result<DashboardCounts> compute_dashboard(store::Connection connection, const Id
   TRY(read_jobs_by_status(connection, organization_id, counts));
   TRY(read_open_invoices(connection, organization_id, counts));
   // Stable: invoices due on one day keep their issue order. An absent date sorts before any date.
-  std::ranges::stable_sort(counts.open_invoices, {}, &OpenInvoiceRow::due_date);
+  // Invoices issued in order on the same payment terms fall due in that order: such a list is
+  // left as it stands rather than moved row by row.
+  if (!std::ranges::is_sorted(counts.open_invoices, {}, &OpenInvoiceRow::due_date)) {
+    std::ranges::stable_sort(counts.open_invoices, {}, &OpenInvoiceRow::due_date);
+  }
   return counts;
 }
 
