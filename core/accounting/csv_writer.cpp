@@ -4,6 +4,8 @@
 
 #include <array>
 #include <charconv>
+#include <deque>
+#include <utility>
 
 #include "base/date.hpp"
 
@@ -138,18 +140,19 @@ std::string_view text_or_empty_view(const std::optional<std::string>& text) {
 }
 
 // The text of a tax rate, its trailing zeros dropped. A period's rows carry a handful of rates, each
-// on thousands of rows, so the last one written is kept with its text.
-struct RateText {
-  std::optional<Decimal> rate;
-  std::string text;
-
+// on thousands of rows (a document's groups take turns), so each rate met is kept with its text.
+class RateText {
+ public:
   std::string_view of(const Decimal& value, const CsvFormat& format) {
-    if (!rate || !(*rate == value)) {
-      rate = value;
-      text = with_separator(value.normalized().to_string(), format);
+    for (const auto& [rate, text] : known_) {
+      if (rate == value) return text;
     }
-    return text;
+    known_.emplace_back(value, with_separator(value.normalized().to_string(), format));
+    return known_.back().second;
   }
+
+ private:
+  std::deque<std::pair<Decimal, std::string>> known_;  // a deque: the texts handed out stay where they are
 };
 
 // The cell's text: a view of the row's own text where the cell is one, else of `made`, which is
