@@ -45,16 +45,24 @@ Result<void> read_open_invoices(store::Connection connection, const Identifier& 
   return {};
 }
 
+// The keys stand as literal text: thousands of rows would otherwise scan eight fixed names each.
 void append_open_invoice(std::string& out, const OpenInvoiceRow& row) {
-  out.push_back('{');
-  append_json_member(out, "id", row.id);
-  append_json_member(out, "document_number", row.document_number);
-  append_json_member(out, "customer_name", row.customer_name);
-  append_json_member(out, "issue_date", row.issue_date);
-  append_json_member(out, "due_date", row.due_date);
-  append_json_member(out, "gross", row.gross);
-  append_json_member(out, "outstanding", row.outstanding);
-  append_json_member(out, "state", std::string(invoice::payment_state_key(row.state)));
+  out += R"({"id":)";
+  append_json(out, row.id);
+  out += R"(,"document_number":)";
+  append_json(out, row.document_number);
+  out += R"(,"customer_name":)";
+  append_json(out, row.customer_name);
+  out += R"(,"issue_date":)";
+  append_json(out, row.issue_date);
+  out += R"(,"due_date":)";
+  append_json(out, row.due_date);
+  out += R"(,"gross":)";
+  append_json(out, row.gross);
+  out += R"(,"outstanding":)";
+  append_json(out, row.outstanding);
+  out += R"(,"state":)";
+  append_json_string(out, invoice::payment_state_key(row.state));
   out.push_back('}');
 }
 
@@ -70,7 +78,11 @@ Result<DashboardCounts> compute_dashboard(store::Connection connection, const Id
   TRY(read_jobs_by_status(connection, organization_id, counts));
   TRY(read_open_invoices(connection, organization_id, counts));
   // Stable: invoices due on one day keep their issue order. An absent date sorts before any date.
-  std::ranges::stable_sort(counts.open_invoices, {}, &OpenInvoiceRow::due_date);
+  // Invoices issued in order on the same payment terms fall due in that order: such a list is
+  // left as it stands rather than moved row by row.
+  if (!std::ranges::is_sorted(counts.open_invoices, {}, &OpenInvoiceRow::due_date)) {
+    std::ranges::stable_sort(counts.open_invoices, {}, &OpenInvoiceRow::due_date);
+  }
   return counts;
 }
 

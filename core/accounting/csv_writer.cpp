@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <charconv>
+#include <deque>
+#include <utility>
+
 #include "base/date.hpp"
 
 namespace korvanta::core::accounting {
@@ -25,17 +30,42 @@ std::string with_separator(std::string text, const CsvFormat& format) {
   return out;
 }
 
-// Cents as a decimal with two places; the sign handled apart so the most negative amount works.
-std::string amount_text(Money cents, const CsvFormat& format) {
+// Cents as a decimal with two places, written onto the end of `out`; the sign handled apart so the
+// most negative amount works.
+void append_amount(std::string& out, Money cents, const CsvFormat& format) {
   const bool negative = cents < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-  return with_separator(fmt::format("{}{}.{:02}", negative ? "-" : "", magnitude / 100, magnitude % 100), format);
+  if (negative) out += '-';
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), magnitude / 100).ptr;
+  out.append(digits.data(), end);
+  out += format.decimal_separator;
+  const auto cent = static_cast<char>(magnitude % 100);
+  out += static_cast<char>('0' + cent / 10);
+  out += static_cast<char>('0' + cent % 10);
 }
 
-std::string date_text(const std::optional<Date>& date, const CsvFormat& format) {
-  if (!date) return {};
-  if (format.date_format == DateFormat::iso) return fmt_date(*date);
-  return fmt_date_de(*date);
+void append_two_digits(std::string& out, unsigned value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+// The date onto the end of `out`, nothing when there is none.
+void append_date_text(std::string& out, const std::optional<Date>& date, const CsvFormat& format) {
+  if (!date) return;
+  if (format.date_format == DateFormat::iso) return append_date(out, *date);
+  // make_date gives only the years 0000 to 9999; any other year keeps its sign and all its digits.
+  if (date->year < 0 || date->year > 9999) {
+    out += fmt_date_de(*date);
+    return;
+  }
+  append_two_digits(out, date->day);
+  out += '.';
+  append_two_digits(out, date->month);
+  out += '.';
+  const auto year = static_cast<unsigned>(date->year);
+  append_two_digits(out, year / 100);
+  append_two_digits(out, year % 100);
 }
 
 std::string_view record_type_label(CsvRecordType type) {
@@ -47,7 +77,7 @@ std::string_view record_type_label(CsvRecordType type) {
   return {};
 }
 
-std::string payment_method_label(const std::optional<std::string>& method) {
+std::string_view payment_method_label(const std::optional<std::string>& method) {
   if (!method) return {};
   if (*method == "cash") return "Bar";
   if (*method == "bank_transfer") return "Überweisung";
@@ -109,36 +139,59 @@ std::string_view text_or_empty_view(const std::optional<std::string>& text) {
   return text ? std::string_view(*text) : std::string_view();
 }
 
+// The text of a tax rate, its trailing zeros dropped. A period's rows carry a handful of rates, each
+// on thousands of rows (a document's groups take turns), so each rate met is kept with its text.
+class RateText {
+ public:
+  std::string_view of(const Decimal& value, const CsvFormat& format) {
+    for (const auto& [rate, text] : known_) {
+      if (rate == value) return text;
+    }
+    known_.emplace_back(value, with_separator(value.normalized().to_string(), format));
+    return known_.back().second;
+  }
+
+ private:
+  std::deque<std::pair<Decimal, std::string>> known_;  // a deque: the texts handed out stay where they are
+};
+
 // The cell's text: a view of the row's own text where the cell is one, else of `made`, which is
-// reused from cell to cell.
-std::string_view cell_text(const CsvRecord& row, CsvColumn column, const CsvFormat& format, std::string& made) {
+// written afresh for each cell and keeps its room from cell to cell.
+std::string_view cell_text(const CsvRecord& row, CsvColumn column, const CsvFormat& format, std::string& made,
+                           RateText& rates) {
   using C = CsvColumn;
-  const auto keep = [&](std::string text) -> std::string_view {
-    made = std::move(text);
+  const auto date = [&](const std::optional<Date>& value) -> std::string_view {
+    made.clear();
+    append_date_text(made, value, format);
+    return made;
+  };
+  const auto amount = [&](const std::optional<Money>& value) -> std::string_view {
+    if (!value) return {};
+    made.clear();
+    append_amount(made, *value, format);
     return made;
   };
   switch (column) {
     case C::record_type: return record_type_label(row.record_type);
     case C::document_number: return row.document_number;
-    case C::document_date: return keep(date_text(row.document_date, format));
-    case C::service_date: return keep(date_text(row.service_date, format));
-    case C::due_date: return keep(date_text(row.due_date, format));
+    case C::document_date: return date(row.document_date);
+    case C::service_date: return date(row.service_date);
+    case C::due_date: return date(row.due_date);
     case C::customer_id: return row.customer_id;
     case C::customer_name: return row.customer_name;
     case C::customer_vat_id: return text_or_empty_view(row.customer_vat_id);
     case C::job_number: return text_or_empty_view(row.job_number);
     case C::description: return row.description;
     case C::tax_code: return text_or_empty_view(row.tax_code);
-    case C::tax_rate:
-      return row.tax_rate ? keep(with_separator(row.tax_rate->normalized().to_string(), format)) : std::string_view();
-    case C::net: return row.net ? keep(amount_text(*row.net, format)) : std::string_view();
-    case C::tax: return row.tax ? keep(amount_text(*row.tax, format)) : std::string_view();
-    case C::gross: return keep(amount_text(row.gross, format));
+    case C::tax_rate: return row.tax_rate ? rates.of(*row.tax_rate, format) : std::string_view();
+    case C::net: return amount(row.net);
+    case C::tax: return amount(row.tax);
+    case C::gross: return amount(row.gross);
     case C::currency: return row.currency;
     case C::revenue_account: return text_or_empty_view(row.revenue_account);
     case C::receivables_account: return text_or_empty_view(row.receivables_account);
-    case C::payment_date: return keep(date_text(row.payment_date, format));
-    case C::payment_method: return keep(payment_method_label(row.payment_method));
+    case C::payment_date: return date(row.payment_date);
+    case C::payment_method: return payment_method_label(row.payment_method);
     case C::payment_reference: return text_or_empty_view(row.payment_reference);
     case C::payment_account: return text_or_empty_view(row.payment_account);
     case C::corrects_document_number: return text_or_empty_view(row.corrects_document_number);
@@ -151,7 +204,8 @@ std::string_view cell_text(const CsvRecord& row, CsvColumn column, const CsvForm
 
 std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& format) {
   std::string made;
-  return std::string(cell_text(row, column, format, made));
+  RateText rates;
+  return std::string(cell_text(row, column, format, made, rates));
 }
 
 std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard) {
@@ -174,9 +228,10 @@ std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRec
   };
   line([&](CsvColumn column) { append_quoted(out, csv_column_label(column), format, false); });
   std::string made;
+  RateText rates;
   for (const auto& row : rows) {
     line([&](CsvColumn column) {
-      append_quoted(out, cell_text(row, column, format, made), format, csv_column_guarded(column));
+      append_quoted(out, cell_text(row, column, format, made, rates), format, csv_column_guarded(column));
     });
   }
   return out;

@@ -38,13 +38,14 @@ CsvRecordType record_type_of(invoice::DocumentKind kind) {
   return kind == invoice::DocumentKind::invoice ? CsvRecordType::invoice : CsvRecordType::cancellation;
 }
 
-// What a document row and a payment row both take from the document.
-CsvRecord document_fields(const invoice::IssuedDocument& document) {
+// What a document row and a payment row both take from the document; `customer_id` is the text of
+// the recipient's id, made once for all rows of the document.
+CsvRecord document_fields(const invoice::IssuedDocument& document, const std::string& customer_id) {
   const auto& snapshot = document.snapshot;
   CsvRecord row;
   row.document_number = document.document_number;
   row.document_date = snapshot.issue_date;
-  row.customer_id = uuid_string(snapshot.recipient.customer_id);
+  row.customer_id = customer_id;
   row.customer_name = snapshot.recipient.name;
   row.customer_vat_id = snapshot.recipient.vat_id;
   row.job_number = snapshot.job_number;
@@ -58,16 +59,19 @@ std::optional<std::string> account_of(const std::map<std::string, std::string>& 
   return found->second;
 }
 
+// The document's rows, then the document itself as a source.
 Result<void> add_document_rows(AccountingRowSet& set, const invoice::IssuedDocument& document,
                                const std::optional<AccountMapping>& mapping) {
-  const SourceRef source = document_source(document);
+  SourceRef source = document_source(document);
   const auto& snapshot = document.snapshot;
   if (snapshot.schema_version != invoice::kSnapshotSchemaVersion) {
     push_export_issue(set.report, "unsupported_snapshot_version", source, std::nullopt);
+    set.sources.push_back(std::move(source));
     return {};
   }
+  const std::string customer_id = uuid_string(snapshot.recipient.customer_id);
   for (const auto& group : snapshot.tax_groups) {
-    CsvRecord row = document_fields(document);
+    CsvRecord row = document_fields(document, customer_id);
     if (mapping) {
       row.revenue_account = account_of(mapping->revenue_account_by_tax_code, group.code);
       if (!row.revenue_account) push_export_issue(set.report, "unmapped_tax_code", source, group.code);
@@ -86,6 +90,7 @@ Result<void> add_document_rows(AccountingRowSet& set, const invoice::IssuedDocum
     row.source_id = source.source_id;
     set.rows.push_back(std::move(row));
   }
+  set.sources.push_back(std::move(source));
   return {};
 }
 
@@ -95,7 +100,7 @@ void add_payment_row(AccountingRowSet& set, const PaymentWithDocument& entry,
   const std::string method(store::key_of(payment.method));
   const invoice::IssuedDocument& document = *entry.document;
   SourceRef source{SourceType::payment, uuid_string(payment.id), document.document_number};
-  CsvRecord row = document_fields(document);
+  CsvRecord row = document_fields(document, uuid_string(document.snapshot.recipient.customer_id));
   row.record_type = CsvRecordType::payment;
   if (mapping) {
     row.receivables_account = mapping->receivables_account;
@@ -153,10 +158,7 @@ Result<AccountingRowSet> accounting_rows(std::span<const invoice::IssuedDocument
     if (a.snapshot.issue_date != b.snapshot.issue_date) return a.snapshot.issue_date < b.snapshot.issue_date;
     return a.document_number < b.document_number;
   });
-  for (std::size_t i : document_order) {
-    TRY(add_document_rows(set, documents[i], mapping));
-    set.sources.push_back(document_source(documents[i]));
-  }
+  for (std::size_t i : document_order) TRY(add_document_rows(set, documents[i], mapping));
 
   const auto payment_order =
       sorted_positions(payments, [](const PaymentWithDocument& a, const PaymentWithDocument& b) {

@@ -337,9 +337,9 @@ Result<std::vector<InvoiceFigures>> list_uncancelled_invoices(Connection connect
     auto paid = row.integer("paid");
     if (!paid) return std::unexpected(CoreError(paid.error()));
     if (!TRY(wanted(*gross, *paid))) continue;
-    auto invoice = invoice_figures_from_row(row);
-    if (!invoice) return std::unexpected(CoreError(invoice.error()));
-    invoices.push_back(std::move(*invoice));
+    auto head = head_from_row(row);
+    if (!head) return std::unexpected(CoreError(head.error()));
+    invoices.push_back({std::move(*head), *paid});
   }
   return invoices;
 }
