@@ -124,6 +124,37 @@ WideInt Decimal::Wide::mantissa(const Decimal& value) {
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
+  // Nearly every stored or sent decimal ("19.00", "-2.5") has at most 18 digits, which a 64-bit
+  // mantissa holds: read those without the wide integer.
+  if (text.size() <= 20) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::uint64_t mantissa = 0;
+    std::uint8_t digits = 0;
+    std::uint8_t scale = 0;
+    bool in_fraction = false;
+    bool plain = true;
+    for (; i < text.size() && plain; ++i) {
+      const char c = text[i];
+      if (c == '.' && !in_fraction) {
+        in_fraction = true;
+      } else if (c >= '0' && c <= '9' && digits < 18) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        if (in_fraction) ++scale;
+      } else {
+        plain = false;
+      }
+    }
+    if (plain && digits > 0) {
+      Decimal d;
+      d.lo_ = mantissa;
+      d.scale_ = scale;
+      d.negative_ = negative;
+      return d;
+    }
+  }
   std::optional<PlainParts> parts = parse_plain(text);
   if (!parts) {
     std::size_t e = text.find_first_of("eE");
@@ -222,6 +253,22 @@ std::optional<Decimal> Decimal::checked_div(const Decimal& other) const {
 
 int Decimal::compare(const Decimal& a, const Decimal& b) {
   std::uint32_t s = std::max(a.scale_, b.scale_);
+  // Two mantissas of 64 bits whose common scale still fits 64 bits: compared without the wide
+  // integer, by sign first (a zero has none), then by magnitude.
+  if (a.hi_ == 0 && b.hi_ == 0) {
+    std::uint64_t left = a.lo_;
+    std::uint64_t right = b.lo_;
+    bool fits = true;
+    for (std::uint32_t k = a.scale_; k < s && fits; ++k) fits = !__builtin_mul_overflow(left, 10u, &left);
+    for (std::uint32_t k = b.scale_; k < s && fits; ++k) fits = !__builtin_mul_overflow(right, 10u, &right);
+    if (fits) {
+      const int left_sign = left == 0 ? 0 : a.negative_ ? -1 : 1;
+      const int right_sign = right == 0 ? 0 : b.negative_ ? -1 : 1;
+      if (left_sign != right_sign) return left_sign < right_sign ? -1 : 1;
+      const int magnitude = left < right ? -1 : left > right ? 1 : 0;
+      return left_sign < 0 ? -magnitude : magnitude;
+    }
+  }
   WideInt left = Wide::mantissa(a) * pow10(s - a.scale_);
   WideInt right = Wide::mantissa(b) * pow10(s - b.scale_);
   return left < right ? -1 : left > right ? 1 : 0;

@@ -77,6 +77,41 @@ TEST(Decimal, ComparesByValue) {
   EXPECT_TRUE(dec("-0.01").is_negative());
 }
 
+// Short texts are read and compared on 64 bits, long ones on the wide integer: both must agree,
+// also where a common scale no longer fits 64 bits.
+TEST(Decimal, ShortAndLongNumbersReadAndCompareAlike) {
+  for (const char* text : {"19.00", "-2.5", "+7", ".5", "1.", "-0", "0.00", "999999999999999999",
+                           "-0.000000000000000001", "123456789.123456789"}) {
+    auto short_form = Decimal::parse(text);
+    auto long_form = Decimal::parse(std::string(text) + "e0");  // exponent notation takes the wide path
+    ASSERT_TRUE(short_form && long_form) << text;
+    EXPECT_EQ(short_form->to_string(), long_form->to_string()) << text;
+    EXPECT_EQ(short_form->scale(), long_form->scale()) << text;
+    EXPECT_EQ(short_form->is_sign_negative(), long_form->is_sign_negative()) << text;
+  }
+  struct Case {
+    const char* left;
+    const char* right;
+    int order;
+  };
+  const Case cases[] = {
+      {"18446744073709551615", "18446744073709551615.0", 0},  // the scaled left side passes 64 bits
+      {"18446744073709551615", "18446744073709551614.9", 1},
+      {"-18446744073709551615", "0.1", -1},
+      {"999999999999999999", "1000000000000000000.00", -1},
+      {"-2.5", "-2.49", -1},
+      {"-0", "0.0", 0},
+      {"-0.000000000000000001", "0", -1},
+      {"79228162514264337593543950335", "7922816251426433759354395033.5", 1},
+  };
+  for (const auto& c : cases) {
+    const auto order = dec(c.left) <=> dec(c.right);
+    EXPECT_EQ(order < 0 ? -1 : order > 0 ? 1 : 0, c.order) << c.left << " <=> " << c.right;
+    const auto reversed = dec(c.right) <=> dec(c.left);
+    EXPECT_EQ(reversed < 0 ? -1 : reversed > 0 ? 1 : 0, -c.order) << c.right << " <=> " << c.left;
+  }
+}
+
 TEST(Decimal, NormalizedDropsTrailingZerosAndTheSignOfZero) {
   const std::pair<const char*, const char*> cases[] = {
       {"2.500", "2.5"}, {"3.0", "3"}, {"-0.0", "0"}, {"100", "100"}, {"0.000", "0"}, {"1.00001", "1.00001"},
