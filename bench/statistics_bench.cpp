@@ -6,8 +6,9 @@
 // floor: SQLite alone on the same file running the equivalent queries as JSON text. For the
 // statistics those are every document with its payment sum, its cancellation and the recipient's
 // name, the vehicles taken in with their customer's name, and the saved calculations of the jobs
-// not billed; for the dashboard every uncancelled invoice with its payment sum, from which it keeps
-// the open ones. The targets: dashboard below 50 ms, statistics below 200 ms.
+// not billed; for the dashboard the counts it shows (customers, vehicles, open drafts, issued
+// documents, jobs per status) and every uncancelled invoice with its payment sum, from which it
+// keeps the open ones. The targets: dashboard below 50 ms, statistics below 200 ms.
 //
 // Run: build/bin/statistics_bench (the data set is built once per run, in a temporary folder).
 #include <benchmark/benchmark.h>
@@ -171,16 +172,28 @@ void dashboard(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(w.call("dashboard", "{}"));
 }
 
-// Every uncancelled invoice with its payment sum, as the dashboard reads them to find the open ones.
+// The counts the start screen shows, and every uncancelled invoice with its payment sum, as the
+// dashboard reads them to find the open ones: no answer of the dashboard comes without the counts.
 void dashboard_floor(benchmark::State& state) {
   auto& w = workshop();
+  const std::string counts =
+      "SELECT json_object('customers', (SELECT count(*) FROM customer WHERE organization_id = ?1 AND archived_at IS NULL),"
+      " 'vehicles', (SELECT count(*) FROM vehicle WHERE organization_id = ?1 AND archived_at IS NULL),"
+      " 'open_drafts', (SELECT count(*) FROM invoice_draft WHERE organization_id = ?1 AND status = 'open'),"
+      " 'issued', (SELECT count(*) FROM issued_document WHERE organization_id = ?1))";
+  const std::string per_status =
+      "SELECT json_object('status', status, 'jobs', count(*)) FROM job WHERE organization_id = ?1 GROUP BY status";
   const std::string sql = fmt::format(
       "SELECT json_object('id', d.id, 'number', d.document_number, 'name', d.recipient_name,"
       " 'issue_date', d.issue_date, 'due_date', d.due_date, 'gross', d.gross_total, 'paid', {})"
       " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.kind = 'invoice' AND NOT {}"
       " ORDER BY d.issue_date, d.document_number",
       kDocumentPaidSql, kDocumentCancelledSql);
-  for (auto _ : state) benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id}));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(w.floor_query(counts, {w.organization_id}));
+    benchmark::DoNotOptimize(w.floor_query(per_status, {w.organization_id}));
+    benchmark::DoNotOptimize(w.floor_query(sql, {w.organization_id}));
+  }
 }
 
 void statistics(benchmark::State& state) {
