@@ -306,20 +306,21 @@ void list_documents(benchmark::State& state) {
   report(state, bytes);
 }
 
-// The list line as the command makes it: the names out of the snapshot, the balance of the payments
-// and the cancellation (a cancellation counts as paid), the highest reminder level.
+// The list line as the command makes it: the recipient's name from the column issuing keeps beside
+// the snapshot (equal to the snapshot's by trigger), the job number out of the snapshot, the balance
+// of the payments and the cancellation (a cancellation counts as paid), the highest reminder level.
 void list_documents_floor(benchmark::State& state) {
   auto& w = workshop(static_cast<int>(state.range(0)));
   const std::string sql = fmt::format(
       "SELECT json_object('id', id, 'kind', kind, 'document_number', document_number, 'issue_date', issue_date,"
-      " 'due_date', due_date, 'customer_name', json_extract(snapshot, '$.recipient.name'),"
-      " 'job_number', json_extract(snapshot, '$.job_number'),"
+      " 'due_date', due_date, 'customer_name', recipient_name, 'job_number', job_number,"
       " 'balance', json_object('gross', gross, 'paid', paid, 'outstanding', CASE WHEN cancelled THEN 0 ELSE gross - paid END,"
       " 'state', CASE WHEN cancelled THEN 'cancelled' WHEN paid = 0 THEN 'open' WHEN gross > paid THEN 'partially_paid'"
       " WHEN gross = paid THEN 'paid' ELSE 'overpaid' END),"
       " 'reminder_level', reminder_level)"
       " FROM (SELECT d.id AS id, d.kind AS kind, d.document_number AS document_number, d.issue_date AS issue_date,"
-      "   d.due_date AS due_date, d.snapshot AS snapshot, d.gross_total AS gross,"
+      "   d.due_date AS due_date, d.recipient_name AS recipient_name, d.snapshot ->> '$.job_number' AS job_number,"
+      "   d.gross_total AS gross,"
       "   CASE WHEN d.kind = 'cancellation' THEN d.gross_total ELSE {} END AS paid,"
       "   d.kind <> 'cancellation' AND {} AS cancelled,"
       "   (SELECT max(r.level) FROM payment_reminder AS r WHERE r.organization_id = ?1 AND r.invoice_id = d.id)"
