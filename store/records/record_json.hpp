@@ -16,7 +16,10 @@
 // (`read_json<V>`: members in any order, unknown ones ignored, or the array of the members).
 #pragma once
 
+#include <array>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -166,16 +169,48 @@ struct JsonText<V> {
 };
 
 namespace store {
-// The reader's field of each field, bound to its place in `value`.
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+// A member's field, bound to its place in a record being read afresh. A nested form, and each
+// element of a list of them, is read straight into its place: a snapshot holds a dozen nested
+// forms, and reading each into a value of its own first, then moving it, cost more than reading
+// its members. The place holds its type's defaults, as the value read apart would; a list is
+// emptied first, so its elements replace what it held.
+template <class T>
+JsonField member_json_field(std::string_view name, T& target, bool defaulted) {
+  const JsonPresence presence = defaulted ? JsonPresence::defaulted : JsonPresence::required;
+  if constexpr (requires(JsonReader& in) { JsonRead<T>::read_into(in, target); }) {
+    return {name, presence, [&target](JsonReader& in) { return JsonRead<T>::read_into(in, target); }};
+  } else if constexpr (IsVector<T>::value) {
+    using E = typename T::value_type;
+    if constexpr (requires(JsonReader& in, E& element) { JsonRead<E>::read_into(in, element); }) {
+      return {name, presence, [&target](JsonReader& in) -> JsonResult<void> {
+                target.clear();
+                return in.read_seq("a sequence", [&target](JsonReader& element) -> JsonResult<void> {
+                  return JsonRead<E>::read_into(element, target.emplace_back());
+                });
+              }};
+    } else {
+      return defaulted ? json_defaulted_field(name, target) : json_field(name, target);
+    }
+  } else {
+    return defaulted ? json_defaulted_field(name, target) : json_field(name, target);
+  }
+}
+
+// The reader's field of each field, bound to its place in `value`, which is being read afresh.
+// Held in place, not on the heap: a long list reads thousands of records.
 template <HasFields T>
-std::vector<JsonField> json_fields_of(T& value) {
-  std::vector<JsonField> fields;
-  fields.reserve(std::tuple_size_v<std::remove_cvref_t<decltype(RecordFields<T>::fields)>>);
-  for_each_field<T>([&](const auto& field) {
-    auto& member = field_of(value, field);
-    fields.push_back(field.defaulted ? json_defaulted_field(field.name, member) : json_field(field.name, member));
-  });
-  return fields;
+auto json_fields_of(T& value) {
+  constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(RecordFields<T>::fields)>>;
+  return std::apply(
+      [&](const auto&... field) {
+        return std::array<JsonField, count>{member_json_field(field.name, field_of(value, field), field.defaulted)...};
+      },
+      RecordFields<T>::fields);
 }
 }  // namespace store
 
@@ -183,8 +218,13 @@ template <store::FieldValue V>
 struct JsonRead<V> {
   static JsonResult<V> read(JsonReader& in) {
     V value;
-    TRY(in.read_record({store::RecordFields<V>::name}, store::json_fields_of(value)));
+    TRY(read_into(in, value));
     return value;
+  }
+  // Into a value that holds its defaults.
+  static JsonResult<void> read_into(JsonReader& in, V& value) {
+    const auto fields = store::json_fields_of(value);
+    return in.read_record({store::RecordFields<V>::name}, fields);
   }
 };
 
