@@ -28,6 +28,7 @@
 #include "base/json.hpp"
 #include "core/customer_service.hpp"
 #include "core/job_service.hpp"
+#include "core/pdr/panel_json.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/vehicle_service.hpp"
 #include "core/tests/accounting_support.hpp"
@@ -38,6 +39,7 @@
 #include "desktop/secret_store.hpp"
 #include "desktop/worker_pool.hpp"
 #include "store/queries/issued_documents.hpp"
+#include "store/records/record_json.hpp"
 #include "store/transaction.hpp"
 
 namespace {

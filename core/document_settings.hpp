@@ -17,11 +17,9 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "core/services/versioned_value.hpp"
 #include "store/images/media_type.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"

@@ -10,10 +10,12 @@
 #include "core/invoice/balance.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/job_calculation.hpp"
+#include "core/pdr/panel_json.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/statistics.hpp"
 #include "store/queries/issued_documents.hpp"
 #include "store/queries/job_items.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/record_row_json.hpp"
 #include "store/store.hpp"
 

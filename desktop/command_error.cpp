@@ -1,4 +1,5 @@
 #include "desktop/command_error.hpp"
+#include "desktop/command_error_json.hpp"
 
 #include <fmt/format.h>
 

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "base/json.hpp"
 #include "core/services/refusal.hpp"
 #include "documents/render_pdf.hpp"
 
@@ -61,10 +60,6 @@ CommandError database_unavailable_error();
 
 // Another process holds the database's lock: this one never opens it, nor moves its file.
 CommandError database_in_use_error();
-
-// The rejection payload: a JSON value whose object keys are sorted (code, fields, kind, message;
-// in each field error code, field).
-Json command_error_value(const CommandError& error);
 
 // Compact JSON text in declaration order (kind, code, message, fields; field, code), for an error
 // embedded in another result.

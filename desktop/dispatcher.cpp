@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/utf8.hpp"
+#include "desktop/command_error_json.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/panic_hook.hpp"
 #include "desktop/worker_pool.hpp"

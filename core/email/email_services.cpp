@@ -2,6 +2,7 @@
 
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 

@@ -11,10 +11,8 @@
 
 #include "base/enum_table.hpp"
 #include "base/error.hpp"
-#include "base/json.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 

@@ -19,9 +19,7 @@
 
 #include "base/decimal.hpp"
 #include "base/error.hpp"
-#include "base/json.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 #include "base/money.hpp"
 #include "core/invoice/tax_code.hpp"
 #include "store/records/document_snapshot.hpp"

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "base/json.hpp"
 #include "core/invoice/document_number.hpp"
 #include "core/invoice/tax_code.hpp"
 #include "store/records/issuer_profile.hpp"

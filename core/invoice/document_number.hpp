@@ -8,7 +8,6 @@
 
 #include "base/date.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 

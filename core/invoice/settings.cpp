@@ -5,6 +5,7 @@
 #include "core/invoice/config_validation.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 

@@ -10,13 +10,10 @@
 #include <tuple>
 
 #include "base/decimal.hpp"
-#include "base/decimal_json.hpp"
 #include "base/enum_table.hpp"
-#include "base/json.hpp"
 #include "store/records/document_snapshot.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/decimal.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/estimate_item.hpp"
 #include "core/pdr/panel.hpp"

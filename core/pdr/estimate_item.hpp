@@ -10,7 +10,6 @@
 
 #include "base/decimal.hpp"
 #include "base/enum_table.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/panel.hpp"
 #include "store/records/enum_keys.hpp"

@@ -10,12 +10,9 @@
 #include <variant>
 
 #include "base/decimal.hpp"
-#include "base/decimal_json.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/panel.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -64,29 +61,7 @@ inline constexpr std::array<std::string_view, 2> kPricingFields = {"amount", "un
 static_assert(kPricingKinds.size() == std::variant_size_v<decltype(PanelPricing::choice)> &&
                   kPricingFields.size() == kPricingKinds.size(),
               "one tag and one field per way of pricing, in the variant's order");
-
-JsonResult<PanelPricing> read_panel_pricing(JsonReader& in);
-
-template <class BasicJson>
-void to_json(BasicJson& json, const PanelPricing& pricing) {
-  json = BasicJson::object();
-  json["kind"] = std::string(kPricingKinds[pricing.choice.index()]);
-  const std::string field(kPricingFields[pricing.choice.index()]);
-  if (const auto* price = std::get_if<PanelPrice>(&pricing.choice)) {
-    json[field] = price->amount;
-  } else {
-    json[field] = std::get<PanelLabour>(pricing.choice).units;
-  }
-}
-
 }  // namespace korvanta::core::pdr
-
-namespace korvanta {
-template <>
-struct JsonRead<core::pdr::PanelPricing> {
-  static JsonResult<core::pdr::PanelPricing> read(JsonReader& in) { return core::pdr::read_panel_pricing(in); }
-};
-}  // namespace korvanta
 
 // An entry (its field list) is an object (or an array of exactly six values) with `dent_count` and
 // `note` optional; it is written with all six keys, null for none.

@@ -1,5 +1,4 @@
-#include "base/decimal_json.hpp"
-#include "core/pdr/panel.hpp"
+#include "core/pdr/panel_json.hpp"
 
 namespace korvanta::core::pdr {
 

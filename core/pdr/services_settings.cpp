@@ -4,6 +4,7 @@
 
 #include "core/pdr/starter_catalog.hpp"
 #include "core/pdr/validation.hpp"
+#include "core/services/versioned_value_json.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "store/rows/settings.hpp"

@@ -9,13 +9,10 @@
 #include <string_view>
 
 #include "base/decimal.hpp"
-#include "base/decimal_json.hpp"
 #include "base/enum_table.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::core::pdr {
 

@@ -8,7 +8,6 @@
 
 #include "base/decimal.hpp"
 #include "base/error.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/calculation_data.hpp"
 
@@ -43,9 +42,5 @@ Result<Money> decimal_to_amount(const Decimal& value);
 // One item's amount: quantity × unit price, or for a rated item quantity × the named rate ÷ units
 // per hour (the unit price is then not used).
 Result<Money> estimate_item_total(const EstimateItem& item, const Rates& rates, LabourUnit labour_unit);
-
-// The twelve keys in declaration order; panel lines as {panel, base, surcharge, total}. Written
-// only: the program never reads totals back, it computes them again.
-OrderedJson write_calculation_totals(const CalculationTotals& totals);
 
 }  // namespace korvanta::core::pdr

@@ -1,4 +1,5 @@
 #include "core/pdr/totals.hpp"
+#include "core/pdr/totals_json.hpp"
 
 namespace korvanta::core::pdr {
 

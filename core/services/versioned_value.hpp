@@ -5,9 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-
-#include "base/json.hpp"
 
 namespace korvanta::core {
 
@@ -16,13 +13,5 @@ struct VersionedValue {
   T value;
   std::optional<std::uint64_t> version;
 };
-
-// {"value": …, "version": n or null}, compact, value first.
-inline std::string versioned_value_text(OrderedJson value, std::optional<std::uint64_t> version) {
-  OrderedJson json = OrderedJson::object();
-  json["value"] = std::move(value);
-  json["version"] = version;
-  return to_compact_text(json);
-}
 
 }  // namespace korvanta::core

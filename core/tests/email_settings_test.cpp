@@ -4,6 +4,10 @@
 
 #include <string>
 
+#include "base/json.hpp"
+#include "store/records/enum_keys_json.hpp"
+#include "store/records/record_json.hpp"
+
 namespace korvanta::core {
 namespace {
 

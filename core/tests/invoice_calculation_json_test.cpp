@@ -2,6 +2,7 @@
 
 #include "core/invoice/calculation.hpp"
 #include "core/tests/json_text.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 namespace {

@@ -6,6 +6,7 @@
 #include "core/invoice/draft_rules.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/tests/json_text.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 namespace {

@@ -12,10 +12,12 @@
 #include "core/invoice/settings.hpp"
 #include "core/pdr/calculation_data.hpp"
 #include "core/pdr/draft_from_calculation.hpp"
+#include "core/pdr/panel_json.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
 #include "store/records/job.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::invoice {

@@ -8,6 +8,7 @@
 #include "core/invoice/settings.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/tests/frame_fixture.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 namespace {

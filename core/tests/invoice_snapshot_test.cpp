@@ -5,6 +5,7 @@
 #include "base/sha256.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "core/tests/json_text.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 namespace {

@@ -10,6 +10,7 @@
 #include "core/tests/invoice_seed.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::payments {
 namespace {

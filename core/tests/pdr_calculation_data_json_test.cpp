@@ -1,4 +1,6 @@
 #include "core/pdr/calculation_data.hpp"
+#include "core/pdr/panel_json.hpp"
+#include "store/records/record_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/pdr/estimate_item.hpp"
+#include "store/records/record_json.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,6 @@
+#include "core/pdr/panel_json.hpp"
 #include "core/pdr/preview.hpp"
+#include "store/records/record_json.hpp"
 
 #include <gtest/gtest.h>
 

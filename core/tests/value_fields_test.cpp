@@ -12,6 +12,7 @@
 #include "core/invoice/config.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/invoice/snapshot.hpp"
+#include "core/pdr/panel_json.hpp"
 #include "store/records/invoice_draft.hpp"
 #include "core/payments/payment_reminder.hpp"
 #include "core/payments/payments.hpp"
@@ -19,6 +20,7 @@
 #include "core/pdr/calculation_data.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/work_catalog.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 namespace {

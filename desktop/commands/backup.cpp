@@ -10,6 +10,7 @@
 #include "store/backup/recover_restore.hpp"
 #include "store/backup/restore_backup.hpp"
 #include "store/backup/verified_backup.hpp"
+#include "store/backup/manifest_json.hpp"
 #include "store/backup/verify_backup.hpp"
 #include "store/export/export_all.hpp"
 

@@ -3,11 +3,13 @@
 
 #include "core/pdr/calculation_data.hpp"
 #include "core/pdr/draft_from_calculation.hpp"
+#include "core/pdr/panel_json.hpp"
 #include "core/pdr/preview.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 

@@ -22,6 +22,7 @@
 #include "store/files/photo_files.hpp"
 #include "store/images/decode.hpp"
 #include "store/images/encode_jpeg.hpp"
+#include "store/records/record_json.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 

@@ -1,4 +1,5 @@
 #include "store/backup/manifest.hpp"
+#include "store/backup/manifest_json.hpp"
 
 #include "base/identifier_json.hpp"
 #include "base/timestamp_json.hpp"

@@ -16,7 +16,6 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/timestamp.hpp"
 
 namespace korvanta::store {
@@ -56,9 +55,6 @@ struct BackupManifest {
   friend bool operator==(const BackupManifest&, const BackupManifest&) = default;
 };
 
-// The members in their written order; the compact text of this value is the manifest inside a
-// command's answer.
-OrderedJson manifest_value(const BackupManifest& manifest);
 // The bytes of manifest.json.
 std::string manifest_to_pretty_json(const BackupManifest& manifest);
 

@@ -19,16 +19,13 @@
 
 #include "base/date.hpp"
 #include "base/decimal.hpp"
-#include "base/decimal_json.hpp"
 #include "base/enum_table.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "store/records/document_kind.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
 #include "store/records/issuer_profile.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

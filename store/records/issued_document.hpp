@@ -9,12 +9,10 @@
 #include <tuple>
 
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/timestamp.hpp"
 #include "store/records/document_kind.hpp"
 #include "store/records/document_snapshot.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

@@ -8,9 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "base/json.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

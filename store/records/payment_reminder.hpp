@@ -20,12 +20,10 @@
 #include "base/date.hpp"
 #include "base/enum_table.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "base/record_meta.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
 
 namespace korvanta::store {
 

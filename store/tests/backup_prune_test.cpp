@@ -2,6 +2,8 @@
 // retention.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "store/backup/backup_dirs.hpp"
 #include "store/backup/update_backup.hpp"
 #include "store/backup/write_backup.hpp"

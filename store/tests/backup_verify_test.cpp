@@ -1,6 +1,7 @@
 // Verifying a backup folder: every way a backup can be damaged or tampered with, and what passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/sha256.hpp"
