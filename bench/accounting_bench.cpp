@@ -96,10 +96,11 @@ void BM_period_rows_floor(benchmark::State& state) {
     auto stmt = m.store.connection.prepare(
         "SELECT id, kind, document_number, snapshot FROM issued_document WHERE organization_id = ?1 "
         "AND issue_date BETWEEN ?2 AND ?3 ORDER BY issue_date, document_number");
-    if (!stmt) state.SkipWithError("prepare failed");
-    (void)stmt->bind(1, uuid_string(m.context.organization_id));
-    (void)stmt->bind(2, "2026-03-01");
-    (void)stmt->bind(3, "2026-03-31");
+    if (!stmt || !stmt->bind(1, uuid_string(m.context.organization_id)) || !stmt->bind(2, "2026-03-01") ||
+        !stmt->bind(3, "2026-03-31")) {
+      state.SkipWithError("the floor's statement could not be prepared");
+      break;
+    }
     std::size_t bytes = 0;
     while (stmt->step().value_or(false)) bytes += stmt->column_text(3).size();
     benchmark::DoNotOptimize(bytes);
