@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "base/error.hpp"
 #include "base/time_scan.hpp"
+#include "base/utf8.hpp"
 
 namespace korvanta {
 
@@ -16,11 +16,16 @@ namespace {
 constexpr std::int32_t kMinYear = 0;
 constexpr std::int32_t kMaxYear = 9999;
 
-// Skips leading white space, as the date reader allows around its parts.
+// Skips leading white space, as the date reader allows around its parts. Only the front is looked
+// at: the reader calls it before each part, and the end of the text is no business of it.
 std::string_view skip_space(std::string_view s) {
-  std::string_view rest = trim_unicode(s);
-  if (rest.empty()) return rest;
-  return s.substr(static_cast<std::size_t>(rest.data() - s.data()));
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    const auto cp = decode_utf8_at(s, begin);
+    if (!cp || !is_unicode_white_space(cp->value)) break;
+    begin += cp->length;
+  }
+  return s.substr(begin);
 }
 
 }  // namespace
@@ -113,33 +118,7 @@ std::string fmt_date(Date date) {
 
 std::string fmt_date_de(Date date) { return fmt::format("{:02}.{:02}.{:04}", date.day, date.month, date.year); }
 
-namespace {
-
-// The form every stored and sent date has, "YYYY-MM-DD", read without the general reader's scans;
-// none when the text is any other form, which the general reader then takes.
-std::optional<Expected<Date, TimeParseError>> plain_date(std::string_view s) {
-  const auto digit = [&](std::size_t at) { return s[at] >= '0' && s[at] <= '9'; };
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
-  for (std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9}) {
-    if (!digit(at)) return std::nullopt;
-  }
-  const auto number = [&](std::size_t at, std::size_t count) {
-    unsigned value = 0;
-    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + static_cast<unsigned>(s[i] - '0');
-    return value;
-  };
-  const unsigned month = number(5, 2);
-  const unsigned day = number(8, 2);
-  if (month < 1 || month > 12 || day < 1 || day > 31) return std::unexpected(TimeParseError::OutOfRange);
-  auto date = make_date(static_cast<std::int32_t>(number(0, 4)), month, day);
-  if (!date) return std::unexpected(TimeParseError::OutOfRange);
-  return *date;
-}
-
-}  // namespace
-
 Expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
-  if (auto plain = plain_date(text)) return *plain;
   std::string_view s = skip_space(text);
   std::int64_t year = 0;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace korvanta {
@@ -39,10 +40,15 @@ WideInt divide_rounded(const WideInt& numerator, const WideInt& denominator) {
   return quotient;
 }
 
+// The mantissa is kept in 64 bits while it fits, as nearly every stored or sent decimal's does
+// ("19.00", "-2.5"), and in the wide integer only past that.
 struct PlainParts {
-  WideInt mantissa;  // unsigned
+  std::uint64_t small = 0;       // unsigned, while `wide` is empty
+  std::optional<WideInt> wide;  // unsigned
   std::uint32_t scale = 0;
   bool negative = false;
+
+  WideInt mantissa() const { return wide ? *wide : WideInt(small); }
 };
 
 // Optional sign, digits, optional point and fraction; at least one digit in all.
@@ -68,10 +74,18 @@ std::optional<PlainParts> parse_plain(std::string_view text) {
     if (significant > 0 || c != '0') {
       // 96 bits hold 29 digits; stop early instead of growing a long text into a huge number.
       if (++significant > 29) return std::nullopt;
-      parts.mantissa = parts.mantissa * 10 + (c - '0');
+      const auto digit = static_cast<std::uint64_t>(c - '0');
+      if (!parts.wide && parts.small > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+        parts.wide = WideInt(parts.small);
+      }
+      if (parts.wide) {
+        *parts.wide = *parts.wide * 10 + digit;
+      } else {
+        parts.small = parts.small * 10 + digit;
+      }
     }
   }
-  if (digits == 0 || parts.mantissa > max_mantissa()) return std::nullopt;
+  if (digits == 0 || (parts.wide && *parts.wide > max_mantissa())) return std::nullopt;
   return parts;
 }
 
@@ -124,37 +138,6 @@ WideInt Decimal::Wide::mantissa(const Decimal& value) {
 }
 
 std::optional<Decimal> Decimal::parse(std::string_view text) {
-  // Nearly every stored or sent decimal ("19.00", "-2.5") has at most 18 digits, which a 64-bit
-  // mantissa holds: read those without the wide integer.
-  if (text.size() <= 20) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::uint64_t mantissa = 0;
-    std::uint8_t digits = 0;
-    std::uint8_t scale = 0;
-    bool in_fraction = false;
-    bool plain = true;
-    for (; i < text.size() && plain; ++i) {
-      const char c = text[i];
-      if (c == '.' && !in_fraction) {
-        in_fraction = true;
-      } else if (c >= '0' && c <= '9' && digits < 18) {
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-        ++digits;
-        if (in_fraction) ++scale;
-      } else {
-        plain = false;
-      }
-    }
-    if (plain && digits > 0) {
-      Decimal d;
-      d.lo_ = mantissa;
-      d.scale_ = scale;
-      d.negative_ = negative;
-      return d;
-    }
-  }
   std::optional<PlainParts> parts = parse_plain(text);
   if (!parts) {
     std::size_t e = text.find_first_of("eE");
@@ -177,15 +160,21 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     }
     std::int64_t shift = (exponent_negative ? -exponent : exponent) - static_cast<std::int64_t>(parts->scale);
     if (shift >= 0) {
-      parts->mantissa *= pow10(static_cast<std::uint32_t>(shift));
+      parts->wide = parts->mantissa() * pow10(static_cast<std::uint32_t>(shift));
       parts->scale = 0;
-      if (parts->mantissa > max_mantissa()) return std::nullopt;
+      if (*parts->wide > max_mantissa()) return std::nullopt;
     } else {
       if (-shift > static_cast<std::int64_t>(kMaxScale)) return std::nullopt;
       parts->scale = static_cast<std::uint32_t>(-shift);
     }
   }
-  Decimal d = *Wide::from_parts(parts->mantissa, parts->scale);
+  Decimal d;
+  if (parts->wide) {
+    d = *Wide::from_parts(*parts->wide, parts->scale);
+  } else {
+    d.lo_ = parts->small;
+    d.scale_ = static_cast<std::uint8_t>(parts->scale);
+  }
   d.negative_ = parts->negative;  // a zero keeps the sign it was written with
   return d;
 }
