@@ -12,6 +12,10 @@ template <>
 struct JsonRead<Date> {
   static JsonResult<Date> read(JsonReader& in);
 };
+template <>
+struct JsonCompactRead<Date> {
+  static bool read(JsonCompact& in, Date& value);
+};
 template <class BasicJson>
 void to_json(BasicJson& j, const Date& date) {
   j = fmt_date(date);

@@ -2,6 +2,15 @@
 
 namespace korvanta {
 
+bool JsonCompactRead<Decimal>::read(JsonCompact& in, Decimal& value) {
+  std::string_view text;
+  if (!in.string(text)) return false;
+  auto parsed = Decimal::parse(text);
+  if (!parsed) return false;
+  value = *parsed;
+  return true;
+}
+
 JsonResult<Decimal> read_decimal(JsonReader& in) {
   constexpr std::string_view kExpected = "a Decimal type representing a fixed-point number";
   return in.read_string_as(kExpected, [&](std::string_view text) -> Expected<Decimal, std::string> {

@@ -22,5 +22,9 @@ template <>
 struct JsonRead<Decimal> {
   static JsonResult<Decimal> read(JsonReader& in) { return read_decimal(in); }
 };
+template <>
+struct JsonCompactRead<Decimal> {
+  static bool read(JsonCompact& in, Decimal& value);
+};
 
 }  // namespace korvanta

@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::uint64_t kCounterMax = (std::uint64_t{1} << 42) - 1;
 
+// Where each byte's two digits stand in the hyphenated form, the hyphens between.
+constexpr std::array<std::uint8_t, 16> kHyphenatedStarts{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+
 // Every stored row holds a few identifiers: a table, not three ranges, per digit.
 constexpr std::array<std::int8_t, 256> kHexValues = [] {
   std::array<std::int8_t, 256> values{};
@@ -30,24 +33,21 @@ int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 bool is_hex(char c) { return hex_value(c) >= 0; }
 
-// 32 hexadecimal digits, optionally with hyphens at the four places of the hyphenated form.
+// 32 hexadecimal digits (`s` holds exactly 32), or the hyphenated form with its hyphens at the four
+// places (exactly 36). Each byte's two digits stand at a fixed place: one pass, no branch per digit.
 std::optional<Identifier> parse_digits(std::string_view s, bool hyphenated) {
+  static constexpr std::array<std::uint8_t, 16> kPlainStarts{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
+  if (hyphenated && (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')) return std::nullopt;
+  const auto& starts = hyphenated ? kHyphenatedStarts : kPlainStarts;
   Identifier id;
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (hyphenated && (i == 8 || i == 13 || i == 18 || i == 23)) {
-      if (s[i] != '-') return std::nullopt;
-      continue;
-    }
-    int high = hex_value(s[i]);
-    if (high < 0 || i + 1 >= s.size()) return std::nullopt;
-    int low = hex_value(s[i + 1]);
-    if (low < 0) return std::nullopt;
-    if (out >= 16) return std::nullopt;
-    id.bytes[out++] = static_cast<std::uint8_t>(high * 16 + low);
-    ++i;
+  int invalid = 0;  // negative once any digit was none
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int high = hex_value(s[starts[i]]);
+    const int low = hex_value(s[starts[i] + 1u]);
+    invalid |= high | low;
+    id.bytes[i] = static_cast<std::uint8_t>(high * 16 + low);
   }
-  if (out != 16) return std::nullopt;
+  if (invalid < 0) return std::nullopt;
   return id;
 }
 
@@ -106,11 +106,10 @@ std::string refusal_reason(std::string_view input) {
 std::array<char, 36> uuid_chars(const Identifier& id) {
   static constexpr char digits[] = "0123456789abcdef";
   std::array<char, 36> text{};
-  std::size_t at = 0;
+  text[8] = text[13] = text[18] = text[23] = '-';
   for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
-    text[at++] = digits[id.bytes[i] >> 4];
-    text[at++] = digits[id.bytes[i] & 0xF];
+    text[kHyphenatedStarts[i]] = digits[id.bytes[i] >> 4];
+    text[kHyphenatedStarts[i] + 1u] = digits[id.bytes[i] & 0xF];
   }
   return text;
 }

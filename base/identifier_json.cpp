@@ -2,6 +2,15 @@
 
 namespace korvanta {
 
+bool JsonCompactRead<Identifier>::read(JsonCompact& in, Identifier& value) {
+  std::string_view text;
+  if (!in.string(text)) return false;
+  auto parsed = parse_identifier(text);
+  if (!parsed) return false;
+  value = *parsed;
+  return true;
+}
+
 JsonResult<Identifier> JsonRead<Identifier>::read(JsonReader& in) {
   return in.read_string_as("a formatted UUID string", [](std::string_view text) -> Expected<Identifier, std::string> {
     auto id = parse_identifier_reason(text);

@@ -14,6 +14,10 @@ template <>
 struct JsonRead<Identifier> {
   static JsonResult<Identifier> read(JsonReader& in);
 };
+template <>
+struct JsonCompactRead<Identifier> {
+  static bool read(JsonCompact& in, Identifier& value);
+};
 template <class BasicJson>
 void to_json(BasicJson& j, const Identifier& id) {
   j = uuid_string(id);

@@ -6,8 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "base/utf8.hpp"
@@ -38,6 +40,39 @@ constexpr std::string_view kTrailingCharacters = "trailing characters";
 constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The place of the first byte from `i` on that ends a string's run (a quotation mark, a backslash or
+// a control character), or `size`; `beyond_ascii` is set when a byte before it is beyond ASCII.
+// Eight bytes are looked at at once: in each, the bytes that end the run are marked by their high
+// bit (the classic bit tricks), and the lowest mark is always exact.
+std::size_t string_run_end(const char* data, std::size_t i, std::size_t size, bool& beyond_ascii) {
+  constexpr std::uint64_t low_bits = 0x0101010101010101ULL;
+  constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+  const auto below = [](std::uint64_t word, std::uint64_t limit) { return (word - low_bits * limit) & ~word & high_bits; };
+  std::uint64_t high = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (size - i >= 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, data + i, sizeof word);
+      const std::uint64_t marks = below(word ^ (low_bits * '"'), 1) | below(word ^ (low_bits * '\\'), 1) | below(word, 0x20);
+      if (marks != 0) {
+        const auto run = static_cast<unsigned>(std::countr_zero(marks)) / 8;
+        if (run != 0) high |= word & (~std::uint64_t{0} >> (64 - 8 * run));
+        beyond_ascii = beyond_ascii || (high & high_bits) != 0;
+        return i + run;
+      }
+      high |= word;
+      i += 8;
+    }
+  }
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    high |= c;
+  }
+  beyond_ascii = beyond_ascii || (high & high_bits) != 0;
+  return i;
+}
 
 // Whether the compact text of a value in memory is null: a non-finite number is written so.
 bool null_in_text(const Json& value) {
@@ -374,6 +409,38 @@ Result<Json> parse_json(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// JsonCompact
+
+bool JsonCompact::string(std::string_view& out) {
+  if (!take('"')) return false;
+  bool beyond_ascii = false;
+  const auto size = static_cast<std::size_t>(end_ - at_);
+  const std::size_t stop = string_run_end(at_, 0, size, beyond_ascii);
+  if (stop == size || at_[stop] != '"') return false;
+  const std::string_view text(at_, stop);
+  if (beyond_ascii && check_utf8(text)) return false;
+  out = text;
+  at_ += stop + 1;
+  return true;
+}
+
+bool JsonCompact::digits(std::uint64_t& magnitude) {
+  if (at_ == end_ || !is_digit(*at_)) return false;
+  magnitude = 0;
+  if (*at_ == '0') {
+    ++at_;
+  } else {
+    do {
+      const auto digit = static_cast<std::uint64_t>(*at_ - '0');
+      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return false;
+      magnitude = magnitude * 10 + digit;
+      ++at_;
+    } while (at_ != end_ && is_digit(*at_));
+  }
+  return at_ == end_ || (*at_ != '.' && *at_ != 'e' && *at_ != 'E' && !is_digit(*at_));
+}
+
+// ---------------------------------------------------------------------------------------------
 // JsonReader: scanning
 
 JsonReader::JsonReader(std::string_view text) : src_(text) {}
@@ -385,7 +452,7 @@ std::optional<char> JsonReader::peek() const {
   return src_[index_];
 }
 
-std::optional<char> JsonReader::skip_whitespace() {
+std::optional<char> JsonReader::skip_whitespace_run() {
   while (index_ < src_.size()) {
     char c = src_[index_];
     if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
@@ -591,14 +658,7 @@ JsonResult<std::string_view> JsonReader::parse_string_view() {
   const char* const data = src_.data();
   const std::size_t size = src_.size();
   while (true) {
-    unsigned char high = 0;
-    while (index_ < size) {
-      const auto c = static_cast<unsigned char>(data[index_]);
-      if (c == '"' || c == '\\' || c < 0x20) break;
-      high |= c;
-      ++index_;
-    }
-    beyond_ascii = beyond_ascii || (high & 0x80) != 0;
+    index_ = string_run_end(data, index_, size, beyond_ascii);
     if (index_ == size) return std::unexpected(error(std::string(kEofString)));
     const char c = data[index_];
     if (c == '"') {
@@ -927,7 +987,7 @@ JsonResult<void> JsonReader::skip_value() {
 }
 
 JsonResult<void> JsonReader::read_seq(std::string_view expected,
-                                      const std::function<JsonResult<void>(JsonReader&)>& element) {
+                                      JsonCallback<JsonResult<void>(JsonReader&)> element) {
   if (from_value_) return value_seq(expected, element);
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
@@ -949,7 +1009,7 @@ JsonResult<void> JsonReader::read_seq(std::string_view expected,
 }
 
 JsonResult<void> JsonReader::read_map(std::string_view expected,
-                                      const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry) {
+                                      JsonCallback<JsonResult<void>(std::string_view, JsonReader&)> entry) {
   if (from_value_) return value_map(expected, entry);
   auto c = skip_whitespace();
   if (!c) return std::unexpected(peek_error(std::string(kEofValue)));
@@ -1248,7 +1308,7 @@ JsonResult<Json> JsonReader::value_copy(const Json& value) {
 }
 
 JsonResult<void> JsonReader::value_seq(std::string_view expected,
-                                       const std::function<JsonResult<void>(JsonReader&)>& element) {
+                                       JsonCallback<JsonResult<void>(JsonReader&)> element) {
   if (!node().is_array() && !node().is_binary()) return std::unexpected(value_invalid_type(expected));
   const Json& elements = elements_of(node());
   if (auto ok = enter(); !ok) return ok;
@@ -1264,7 +1324,7 @@ JsonResult<void> JsonReader::value_seq(std::string_view expected,
 }
 
 JsonResult<void> JsonReader::value_map(std::string_view expected,
-                                       const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry) {
+                                       JsonCallback<JsonResult<void>(std::string_view, JsonReader&)> entry) {
   if (!node().is_object()) return std::unexpected(value_invalid_type(expected));
   const Json& object = node();
   if (auto ok = enter(); !ok) return ok;

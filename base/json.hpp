@@ -38,10 +38,12 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -232,11 +234,59 @@ enum class JsonPresence : std::uint8_t {
   defaulted,  // absent in either form: left as it is (the caller's default)
 };
 
+// A call the reader makes back while it reads a container: a reference to the caller's callable,
+// which lives as long as the call that takes it. A std::function here was made, called through and
+// destroyed for every element and member a long list reads.
+template <class Signature>
+class JsonCallback;
+template <class R, class... Args>
+class JsonCallback<R(Args...)> {
+ public:
+  template <class F>
+    requires(!std::same_as<std::remove_cvref_t<F>, JsonCallback> && std::is_object_v<std::remove_reference_t<F>> &&
+             std::is_invocable_r_v<R, std::remove_reference_t<F>&, Args...>)
+  JsonCallback(F&& callable)  // NOLINT: converts from any callable, as std::function does
+      : object_(const_cast<void*>(static_cast<const void*>(std::addressof(callable)))),
+        call_(&call<std::remove_reference_t<F>>) {}
+  R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+
+ private:
+  template <class F>
+  static R call(void* object, Args... args) {
+    return std::invoke(*static_cast<F*>(object), std::forward<Args>(args)...);
+  }
+  void* object_;
+  R (*call_)(void*, Args...);
+};
+
+// How a record member's value is read: a small callable held in place (a lambda that binds the
+// member's target by reference), since a record's members are made afresh for every record read.
+class JsonMemberRead {
+ public:
+  template <class F>
+    requires(!std::same_as<std::remove_cvref_t<F>, JsonMemberRead> && std::is_trivially_copyable_v<F> &&
+             std::is_invocable_r_v<JsonResult<void>, const F&, JsonReader&>)
+  JsonMemberRead(F callable) : call_(&call<F>) {  // NOLINT: converts from a lambda, as std::function does
+    static_assert(sizeof(F) <= sizeof(storage_) && alignof(F) <= alignof(void*),
+                  "a member reader binds at most two references");
+    ::new (static_cast<void*>(storage_)) F(callable);
+  }
+  JsonResult<void> operator()(JsonReader& in) const { return call_(storage_, in); }
+
+ private:
+  template <class F>
+  static JsonResult<void> call(const unsigned char* storage, JsonReader& in) {
+    return (*std::launder(reinterpret_cast<const F*>(storage)))(in);
+  }
+  alignas(void*) unsigned char storage_[2 * sizeof(void*)];
+  JsonResult<void> (*call_)(const unsigned char*, JsonReader&);
+};
+
 // One member of a record: its name, how it behaves when absent, and how its value is read.
 struct JsonField {
   std::string_view name;
   JsonPresence presence;
-  std::function<JsonResult<void>(JsonReader&)> read;
+  JsonMemberRead read;
 };
 
 // A record's reading shape.
@@ -303,10 +353,10 @@ class JsonReader {
   JsonResult<void> skip_value();
 
   // An array; `element(JsonReader&)` reads one element and is called once per element.
-  JsonResult<void> read_seq(std::string_view expected, const std::function<JsonResult<void>(JsonReader&)>& element);
+  JsonResult<void> read_seq(std::string_view expected, JsonCallback<JsonResult<void>(JsonReader&)> element);
   // An object with string keys; `entry(key, JsonReader&)` reads the value of one entry.
   JsonResult<void> read_map(std::string_view expected,
-                            const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry);
+                            JsonCallback<JsonResult<void>(std::string_view, JsonReader&)> entry);
   // A record: an object whose members are read by name (unknown ones skipped, or handed to
   // `shape.rest`), or an array of its member values in declared order.
   JsonResult<void> read_record(const JsonRecord& shape, std::span<const JsonField> fields);
@@ -347,7 +397,12 @@ class JsonReader {
 
   // Scanning
   std::optional<char> peek() const;
-  std::optional<char> skip_whitespace();
+  // Compact text has no whitespace: the next character is nearly always the one to look at.
+  std::optional<char> skip_whitespace() {
+    if (index_ < src_.size() && static_cast<unsigned char>(src_[index_]) > ' ') return src_[index_];
+    return skip_whitespace_run();
+  }
+  std::optional<char> skip_whitespace_run();
   void eat() { ++index_; }
   JsonError error_at(std::size_t index, std::string message) const;
   JsonError error(std::string message) const { return error_at(index_, std::move(message)); }
@@ -389,9 +444,9 @@ class JsonReader {
   JsonResult<Number> value_number(std::string_view expected) const;
   JsonResult<std::string_view> value_string(std::string_view expected);
   JsonResult<Json> value_copy(const Json& value);
-  JsonResult<void> value_seq(std::string_view expected, const std::function<JsonResult<void>(JsonReader&)>& element);
+  JsonResult<void> value_seq(std::string_view expected, JsonCallback<JsonResult<void>(JsonReader&)> element);
   JsonResult<void> value_map(std::string_view expected,
-                             const std::function<JsonResult<void>(std::string_view, JsonReader&)>& entry);
+                             JsonCallback<JsonResult<void>(std::string_view, JsonReader&)> entry);
   JsonResult<void> value_record(const JsonRecord& shape, std::span<const JsonField> fields);
   JsonResult<void> value_record_map(const JsonRecord& shape, std::span<const JsonField> fields);
   JsonResult<std::size_t> value_unit_variant(std::span<const std::string_view> names);
@@ -408,6 +463,149 @@ class JsonReader {
 };
 
 // ---------------------------------------------------------------------------------------------
+// The compact path
+//
+// Most texts the program reads are ones it wrote itself: compact, members in their declared order,
+// strings without escapes. `JsonCompact` reads exactly those, with no error value per token: each
+// step answers whether the text goes on as the writer writes it. A reader that meets anything else
+// (whitespace, another member order, an unknown member, an escape, a value its type refuses) stops
+// and answers false, and the whole text is read again by the strict reader, which gives the value
+// or its refusal. The compact path therefore never changes an answer; it only reads the common text
+// without the strict reader's cost per member.
+//
+// `JsonCompactRead<T>::read(JsonCompact&, T& value)` reads one value into `value`, which holds its
+// type's defaults. Each type's is defined beside its `JsonRead` (so that both are seen together);
+// a type without one (a free JSON value, a map) keeps every record holding it on the strict path.
+class JsonCompact {
+ public:
+  explicit JsonCompact(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool at_end() const { return at_ == end_; }
+  // Takes `c` when it comes next.
+  bool take(char c) {
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+  // Takes `text` when it comes next (a member's `"name":`, a literal).
+  bool take(std::string_view text) {
+    if (static_cast<std::size_t>(end_ - at_) < text.size() || !same_bytes(at_, text.data(), text.size())) return false;
+    at_ += text.size();
+    return true;
+  }
+  // A string without escapes or control characters, valid UTF-8: a view of the text.
+  bool string(std::string_view& out);
+  bool boolean(bool& out) {
+    if (take("true")) {
+      out = true;
+      return true;
+    }
+    if (take("false")) {
+      out = false;
+      return true;
+    }
+    return false;
+  }
+  // An integer as the strict reader reads it into T: no fraction, exponent, leading zero or "-0"
+  // (which the strict reader reads as floating point), within T's range.
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  bool integer(T& out) {
+    const bool negative = take('-');
+    std::uint64_t magnitude = 0;
+    if (!digits(magnitude) || (negative && magnitude == 0)) return false;
+    using Limits = std::numeric_limits<T>;
+    if (!negative) {
+      if (magnitude > static_cast<std::uint64_t>(Limits::max())) return false;
+      out = static_cast<T>(magnitude);
+      return true;
+    }
+    if constexpr (std::is_signed_v<T>) {
+      if (magnitude > static_cast<std::uint64_t>(Limits::max()) + 1) return false;
+      out = static_cast<T>(static_cast<std::int64_t>(0 - magnitude));
+      return true;
+    } else {
+      return false;
+    }
+  }
+
+ private:
+  // The digits of a whole number without a leading zero, and nothing after them that would make
+  // it another number; false beyond 64 bits.
+  bool digits(std::uint64_t& magnitude);
+  // Compared eight bytes at a time in place: member names are short, and a call to memcmp for each
+  // cost more than the comparison.
+  static bool same_bytes(const char* a, const char* b, std::size_t size) {
+    const auto word = [](const char* p) {
+      std::uint64_t value = 0;
+      std::memcpy(&value, p, sizeof value);
+      return value;
+    };
+    for (; size >= 8; size -= 8, a += 8, b += 8) {
+      if (word(a) != word(b)) return false;
+    }
+    for (; size > 0; --size, ++a, ++b) {
+      if (*a != *b) return false;
+    }
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+template <class T>
+struct JsonCompactRead;
+
+template <class T>
+concept CompactReadable = requires(JsonCompact& in, T& value) {
+  { JsonCompactRead<T>::read(in, value) } -> std::same_as<bool>;
+};
+
+template <>
+struct JsonCompactRead<std::string> {
+  static bool read(JsonCompact& in, std::string& value) {
+    std::string_view text;
+    if (!in.string(text)) return false;
+    value.assign(text);
+    return true;
+  }
+};
+template <>
+struct JsonCompactRead<bool> {
+  static bool read(JsonCompact& in, bool& value) { return in.boolean(value); }
+};
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+struct JsonCompactRead<T> {
+  static bool read(JsonCompact& in, T& value) { return in.integer(value); }
+};
+template <CompactReadable T>
+struct JsonCompactRead<std::optional<T>> {
+  static bool read(JsonCompact& in, std::optional<T>& value) {
+    if (in.take("null")) {
+      value.reset();
+      return true;
+    }
+    return JsonCompactRead<T>::read(in, value.emplace());
+  }
+};
+template <CompactReadable T>
+struct JsonCompactRead<std::vector<T>> {
+  static bool read(JsonCompact& in, std::vector<T>& value) {
+    value.clear();
+    if (!in.take('[')) return false;
+    if (in.take(']')) return true;
+    do {
+      if (!JsonCompactRead<T>::read(in, value.emplace_back())) return false;
+    } while (in.take(','));
+    return in.take(']');
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+// ---------------------------------------------------------------------------------------------
 // Entry points
 
 // Reads one whole text as T (only whitespace may follow the value).
@@ -423,8 +621,21 @@ JsonResult<T> from_json_text(std::string_view text, F&& read) {
     return std::move(*value);
   }
 }
+// Whether the whole text reads on the compact path into `value` (which holds its defaults). When it
+// does not, `value` may hold part of what was read.
+template <CompactReadable T>
+bool read_compact_text(std::string_view text, T& value) {
+  JsonCompact compact(text);
+  return JsonCompactRead<T>::read(compact, value) && compact.at_end();
+}
+
+// A type with a compact reader is read on the compact path first (see above).
 template <class T>
 JsonResult<T> from_json_text(std::string_view text) {
+  if constexpr (CompactReadable<T>) {
+    T value{};
+    if (read_compact_text(text, value)) return value;
+  }
   return from_json_text<T>(text, read_json<T>);
 }
 
@@ -474,10 +685,10 @@ JsonField json_defaulted_field(std::string_view name, T& target) {
   field.presence = JsonPresence::defaulted;
   return field;
 }
-// A member read by a function of the caller's.
-inline JsonField json_field_with(std::string_view name, JsonPresence presence,
-                                 std::function<JsonResult<void>(JsonReader&)> read) {
-  return {name, presence, std::move(read)};
+// A member read by a function of the caller's (a lambda binding at most two references).
+template <class F>
+JsonField json_field_with(std::string_view name, JsonPresence presence, F read) {
+  return {name, presence, JsonMemberRead(read)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -144,6 +144,12 @@ ColumnResult<std::string_view> Row::text_view(std::string_view name) const {
   return text_at(*i, storage(*i));
 }
 
+std::optional<std::string_view> Row::unchecked_text(std::string_view name) const {
+  const auto i = statement_.find_column(name);
+  if (!i || storage(*i) != StorageClass::Text) return std::nullopt;
+  return statement_.column_text(*i);
+}
+
 ColumnResult<std::optional<std::string_view>> Row::optional_text_view(std::string_view name) const {
   auto i = index(name);
   if (!i) return std::unexpected(std::move(i).error());

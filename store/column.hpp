@@ -90,6 +90,9 @@ class Row {
   // steps on, long enough to parse a value from it.
   ColumnResult<std::string_view> text_view(std::string_view name) const;
   ColumnResult<std::optional<std::string_view>> optional_text_view(std::string_view name) const;
+  // The bytes of a TEXT value as SQLite holds them, not checked as UTF-8: for a reader that checks
+  // them itself. None for another storage class or a column the row does not have.
+  std::optional<std::string_view> unchecked_text(std::string_view name) const;
 
  private:
   ColumnError invalid_type(int index) const;

@@ -22,9 +22,32 @@ ColumnResult<T> json_document_column(const Row& row, std::string_view name, F&& 
   if (!value) return std::unexpected(ColumnError::conversion(0, value.error().text()));
   return std::move(*value);
 }
+// Read with its type's own reader (on the compact path first where the type has one).
 template <class T>
 ColumnResult<T> json_document_column(const Row& row, std::string_view name) {
-  return json_document_column<T>(row, name, read_json<T>);
+  auto text = row.text_view(name);
+  if (!text) return std::unexpected(std::move(text).error());
+  auto value = from_json_text<T>(*text);
+  if (!value) return std::unexpected(ColumnError::conversion(0, value.error().text()));
+  return std::move(*value);
+}
+
+// The same into `target`, which holds its type's defaults: the compact path reads straight into
+// it. A snapshot is the largest value a row holds, and moving it from value to value on its way
+// into the record cost more than reading its short members.
+//
+// The compact path takes the column's bytes unchecked: a text it reads whole is valid UTF-8 (it
+// checks every string, and all between them is ASCII). Any other text is read as a checked column
+// by the strict reader, which gives every refusal.
+template <CompactReadable T>
+ColumnResult<void> json_document_column_into(const Row& row, std::string_view name, T& target) {
+  if (const auto bytes = row.unchecked_text(name); bytes && read_compact_text(*bytes, target)) return {};
+  auto text = row.text_view(name);
+  if (!text) return std::unexpected(std::move(text).error());
+  auto value = from_json_text<T>(*text, read_json<T>);
+  if (!value) return std::unexpected(ColumnError::conversion(0, value.error().text()));
+  target = std::move(*value);
+  return {};
 }
 
 }  // namespace korvanta::store

@@ -99,6 +99,30 @@ TEST(ParseJson, ReadsValuesExactly) {
   EXPECT_TRUE(std::signbit(negative_zero->get<double>()));
 }
 
+// The string reader looks at eight bytes at once: what ends a string, and what it must refuse,
+// is found at every place within and across those words, and a byte beyond ASCII before the end
+// is always checked.
+TEST(ParseJson, StringsEndAndFailAtEveryPlaceOfTheirBytes) {
+  for (std::size_t run = 0; run < 20; ++run) {
+    const std::string lead(run, 'a');
+    SCOPED_TRACE(run);
+    auto read = parse_json("\"" + lead + "\"");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->get<std::string>(), lead);
+    read = parse_json("\"" + lead + "\\n" + lead + "\"");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->get<std::string>(), lead + "\n" + lead);
+    read = parse_json("\"" + lead + "\xc3\xbc\"");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->get<std::string>(), lead + "\xc3\xbc");
+    const std::string place = fmt::format(" at line 1 column {}", run + 2);
+    EXPECT_EQ(parse_error("\"" + lead + "\x1f" + lead + "\""),
+              "control character (\\u0000-\\u001F) found while parsing a string" + place);
+    EXPECT_EQ(parse_error("\"" + lead + "\xff\"" + lead), fmt::format("invalid unicode code point at line 1 column {}", run + 3));
+    EXPECT_EQ(parse_error("\"" + lead + "\x7f\x80\""), fmt::format("invalid unicode code point at line 1 column {}", run + 4));
+  }
+}
+
 TEST(CompactText, EscapesOnlyWhatJsonRequires) {
   Json value = std::string("q\" b\\ \b\f\n\r\t \x01\x1f \x7f / \xc3\xbc\xc3\x9f");
   EXPECT_EQ(to_compact_text(value), "\"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f \x7f / \xc3\xbc\xc3\x9f\"");

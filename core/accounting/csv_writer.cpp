@@ -96,11 +96,22 @@ bool starts_formula(std::string_view text) {
 
 // The cell as csv_quote gives it, written straight onto the end of `out`: a period's file has
 // hundreds of thousands of cells, and a string for each of them cost more than all the rest.
+// Whether the cell holds the delimiter, a quotation mark or a line break, or starts or ends with a
+// blank. A one-byte delimiter is looked for in the same pass as the others.
+bool needs_quotes(std::string_view cell, std::string_view delimiter) {
+  if (!cell.empty() && (cell.front() == ' ' || cell.back() == ' ')) return true;
+  if (delimiter.size() != 1) {
+    return cell.find(delimiter) != std::string_view::npos || cell.find_first_of("\"\r\n") != std::string_view::npos;
+  }
+  const char d = delimiter.front();
+  for (const char c : cell) {
+    if (c == d || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
 void append_unguarded(std::string& out, std::string_view cell, const CsvFormat& format) {
-  const bool needs_quotes = cell.find(format.delimiter) != std::string_view::npos ||
-                            cell.find_first_of("\"\r\n") != std::string_view::npos ||
-                            (!cell.empty() && (cell.front() == ' ' || cell.back() == ' '));
-  if (!needs_quotes) {
+  if (!needs_quotes(cell, format.delimiter)) {
     out += cell;
     return;
   }

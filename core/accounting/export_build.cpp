@@ -39,26 +39,26 @@ Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Ide
 // them, else loaded once per document.
 Result<std::vector<PaymentWithDocument>> payments_with_documents(
     store::Transaction& tx, const store::OperationContext& context, std::vector<store::Payment> payments,
-    const std::shared_ptr<const std::vector<invoice::IssuedDocument>>& period_documents) {
+    const std::shared_ptr<const std::vector<store::BookedDocument>>& period_documents) {
   if (payments.empty()) return std::vector<PaymentWithDocument>();
-  std::map<Identifier, std::shared_ptr<const invoice::IssuedDocument>> documents;
+  std::map<Identifier, std::shared_ptr<const store::BookedDocument>> documents;
   for (const auto& document : *period_documents) {
-    documents.emplace(document.id, std::shared_ptr<const invoice::IssuedDocument>(period_documents, &document));
+    documents.emplace(document.id, std::shared_ptr<const store::BookedDocument>(period_documents, &document));
   }
   std::vector<PaymentWithDocument> paired;
   paired.reserve(payments.size());
   for (auto& payment : payments) {
     auto& document = documents[payment.document_id];
     if (!document) {
-      document = std::make_shared<const invoice::IssuedDocument>(
-          TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, payment.document_id)));
+      document = std::make_shared<const store::BookedDocument>(
+          TRY(store::find_booked_document(tx, context.organization_id, payment.document_id)));
     }
     paired.push_back({std::move(payment), document});
   }
   return paired;
 }
 
-void add_earlier_period_warnings(ValidationReport& report, std::span<const invoice::IssuedDocument> documents,
+void add_earlier_period_warnings(ValidationReport& report, std::span<const store::BookedDocument> documents,
                                  const ExportRequest& request) {
   for (const auto& document : documents) {
     const auto& corrects = document.snapshot.corrects;
@@ -82,9 +82,9 @@ std::string export_file_name(const ExportRequest& request) {
 Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::OperationContext& context,
                                      const ExportRequest& request, BuiltExport& built) {
   const Identifier& organization = context.organization_id;
-  const auto period_documents = std::make_shared<const std::vector<invoice::IssuedDocument>>(
-      TRY(store::list_issued_documents_in_period(tx, organization, request.period_from, request.period_to)));
-  const std::vector<invoice::IssuedDocument>& documents = *period_documents;
+  const auto period_documents = std::make_shared<const std::vector<store::BookedDocument>>(
+      TRY(store::list_booked_documents_in_period(tx, organization, request.period_from, request.period_to)));
+  const std::vector<store::BookedDocument>& documents = *period_documents;
   std::vector<PaymentWithDocument> payments;
   if (request.include_payments) {
     auto received = TRY(store::list_payments_in_period(tx, organization, request.period_from, request.period_to));

@@ -30,7 +30,7 @@ std::string joined_description(const invoice::DocumentSnapshot& snapshot, std::s
   return cut;
 }
 
-SourceRef document_source(const invoice::IssuedDocument& document) {
+SourceRef document_source(const store::BookedDocument& document) {
   return {SourceType::issued_document, uuid_string(document.id), document.document_number};
 }
 
@@ -40,7 +40,7 @@ CsvRecordType record_type_of(invoice::DocumentKind kind) {
 
 // What a document row and a payment row both take from the document; `customer_id` is the text of
 // the recipient's id, made once for all rows of the document.
-CsvRecord document_fields(const invoice::IssuedDocument& document, const std::string& customer_id) {
+CsvRecord document_fields(const store::BookedDocument& document, const std::string& customer_id) {
   const auto& snapshot = document.snapshot;
   CsvRecord row;
   row.document_number = document.document_number;
@@ -60,7 +60,7 @@ std::optional<std::string> account_of(const std::map<std::string, std::string>& 
 }
 
 // The document's rows, then the document itself as a source.
-Result<void> add_document_rows(AccountingRowSet& set, const invoice::IssuedDocument& document,
+Result<void> add_document_rows(AccountingRowSet& set, const store::BookedDocument& document,
                                const std::optional<AccountMapping>& mapping) {
   SourceRef source = document_source(document);
   const auto& snapshot = document.snapshot;
@@ -98,7 +98,7 @@ void add_payment_row(AccountingRowSet& set, const PaymentWithDocument& entry,
                      const std::optional<AccountMapping>& mapping) {
   const store::Payment& payment = entry.payment;
   const std::string method(store::key_of(payment.method));
-  const invoice::IssuedDocument& document = *entry.document;
+  const store::BookedDocument& document = *entry.document;
   SourceRef source{SourceType::payment, uuid_string(payment.id), document.document_number};
   CsvRecord row = document_fields(document, uuid_string(document.snapshot.recipient.customer_id));
   row.record_type = CsvRecordType::payment;
@@ -143,7 +143,7 @@ void push_missing_mapping_issue(ValidationReport& report, std::string_view code,
   report.warnings.push_back({std::string(code), std::move(source), std::move(detail)});
 }
 
-Result<AccountingRowSet> accounting_rows(std::span<const invoice::IssuedDocument> documents,
+Result<AccountingRowSet> accounting_rows(std::span<const store::BookedDocument> documents,
                                          std::span<const PaymentWithDocument> payments,
                                          const std::optional<AccountMapping>& mapping) {
   AccountingRowSet set;
@@ -154,7 +154,7 @@ Result<AccountingRowSet> accounting_rows(std::span<const invoice::IssuedDocument
   if (!mapping) push_missing_mapping_issue(set.report, "no_account_mapping", std::nullopt, std::nullopt);
 
   // std::string orders by unsigned bytes, so "RE-10" comes before "RE-9".
-  const auto document_order = sorted_positions(documents, [](const invoice::IssuedDocument& a, const invoice::IssuedDocument& b) {
+  const auto document_order = sorted_positions(documents, [](const store::BookedDocument& a, const store::BookedDocument& b) {
     if (a.snapshot.issue_date != b.snapshot.issue_date) return a.snapshot.issue_date < b.snapshot.issue_date;
     return a.document_number < b.document_number;
   });

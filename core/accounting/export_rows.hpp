@@ -79,7 +79,7 @@ void push_missing_mapping_issue(ValidationReport& report, std::string_view code,
 // Several payments of one document share it.
 struct PaymentWithDocument {
   store::Payment payment;  // a reversal has its negative amount and is booked exactly as stored
-  std::shared_ptr<const invoice::IssuedDocument> document;
+  std::shared_ptr<const store::BookedDocument> document;
 };
 
 enum class CsvRecordType : std::uint8_t { invoice, cancellation, payment };
@@ -121,7 +121,7 @@ struct AccountingRowSet {
 // Documents by issue date, then number bytes (RE-10 before RE-9); one row per tax group in
 // snapshot order. Payments by received_on, recorded_at, id; one row each. Without a mapping one
 // "no_account_mapping" warning and no account lookups. The inputs may come in any order.
-Result<AccountingRowSet> accounting_rows(std::span<const invoice::IssuedDocument> documents,
+Result<AccountingRowSet> accounting_rows(std::span<const store::BookedDocument> documents,
                                          std::span<const PaymentWithDocument> payments,
                                          const std::optional<AccountMapping>& mapping);
 

@@ -39,7 +39,7 @@ bool tax_code_totals_equal(std::span<const TaxCodeTotals> a, std::span<const Tax
   return std::ranges::equal(a, b);
 }
 
-Result<ReconciliationTotals> compute_source_totals(std::span<const invoice::IssuedDocument> documents,
+Result<ReconciliationTotals> compute_source_totals(std::span<const store::BookedDocument> documents,
                                                    std::span<const PaymentWithDocument> payments) {
   ReconciliationTotals totals;
   for (const auto& document : documents) {

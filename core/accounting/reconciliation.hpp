@@ -47,7 +47,7 @@ Result<void> add_tax_code_total(std::vector<TaxCodeTotals>& totals, const std::s
 bool tax_code_totals_equal(std::span<const TaxCodeTotals> a, std::span<const TaxCodeTotals> b);
 
 // From every tax group of every document, whatever rows were made of it, and every payment.
-Result<ReconciliationTotals> compute_source_totals(std::span<const invoice::IssuedDocument> documents,
+Result<ReconciliationTotals> compute_source_totals(std::span<const store::BookedDocument> documents,
                                                    std::span<const PaymentWithDocument> payments);
 // The rows' own totals against `expected`; the counts are reported, not compared.
 Result<void> reconcile_export(const ReconciliationTotals& expected, std::span<const CsvRecord> rows);

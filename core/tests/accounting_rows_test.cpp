@@ -57,7 +57,7 @@ TEST(AccountingRows, BuildsRowsIssuesAndSourcesInTheirOrder) {
 
   struct Case {
     const char* name;
-    std::vector<invoice::IssuedDocument> documents;
+    std::vector<store::BookedDocument> documents;
     std::vector<PaymentWithDocument> payments;
     std::optional<AccountMapping> mapping;
     std::vector<std::string> rows;
@@ -129,7 +129,7 @@ TEST(AccountingRows, RowFieldsAndDescriptions) {
   re.snapshot.recipient.vat_id = "DE123";
   re.snapshot.lines.push_back({.description = "Haube", .tax_code = "19"});
   const auto storno = cancellation_of(re, "ST-5", "2025-03-06");
-  const auto set = accounting_rows(std::vector{re, storno}, {}, full_mapping()).value();
+  const auto set = accounting_rows(std::vector<store::BookedDocument>{re, storno}, {}, full_mapping()).value();
   ASSERT_EQ(set.rows.size(), 4U);
   const CsvRecord& row = set.rows[0];
   EXPECT_EQ(row.description, "Dach 19 | Haube");
@@ -156,17 +156,17 @@ TEST(AccountingRows, RowFieldsAndDescriptions) {
   for (const auto& cut : cuts) {
     auto d = document("RE-6", "2025-03-05", {{"19", "19", 1, 0}});
     d.snapshot.lines[0].description = cut.joined;
-    EXPECT_EQ(accounting_rows(std::vector{d}, {}, full_mapping()).value().rows[0].description, cut.expected);
+    EXPECT_EQ(accounting_rows(std::vector<store::BookedDocument>{d}, {}, full_mapping()).value().rows[0].description, cut.expected);
   }
   // A group with no line of its code has an empty description.
   auto lineless = document("RE-7", "2025-03-05", {{"19", "19", 1, 0}});
   lineless.snapshot.lines.clear();
-  EXPECT_EQ(accounting_rows(std::vector{lineless}, {}, full_mapping()).value().rows[0].description, "");
+  EXPECT_EQ(accounting_rows(std::vector<store::BookedDocument>{lineless}, {}, full_mapping()).value().rows[0].description, "");
 }
 
 TEST(AccountingRows, GrossBeyondTheRangeStopsTheBuilder) {
   const auto huge = document("RE-1", "2025-03-05", {{"19", "19", std::numeric_limits<Money>::max(), 1}});
-  EXPECT_EQ(accounting_rows(std::vector{huge}, {}, std::nullopt).error().message(),
+  EXPECT_EQ(accounting_rows(std::vector<store::BookedDocument>{huge}, {}, std::nullopt).error().message(),
             "business rule violated: amount_out_of_range");
 }
 
@@ -184,7 +184,7 @@ TEST(Reconciliation, SourceTotalsAgainstTheRows) {
 
   struct Case {
     const char* name;
-    std::vector<invoice::IssuedDocument> documents;
+    std::vector<store::BookedDocument> documents;
     std::vector<PaymentWithDocument> payments;
     std::string totals;
     std::string failure;  // empty: reconciles
@@ -240,7 +240,7 @@ TEST(Reconciliation, SumsBeyondTheRangeFail) {
 
   const auto a = document("RE-1", "2025-03-01", {{"19", "19", max - 10, 0}});
   const auto b = document("RE-2", "2025-03-02", {{"7", "7", 20, 0}});
-  EXPECT_EQ(compute_source_totals(std::vector{a, b}, {}).error().message(),
+  EXPECT_EQ(compute_source_totals(std::vector<store::BookedDocument>{a, b}, {}).error().message(),
             "business rule violated: amount_out_of_range");
 }
 

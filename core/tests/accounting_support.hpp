@@ -93,7 +93,7 @@ inline PaymentWithDocument payment_of(const invoice::IssuedDocument& paid, Money
   p.payment.method = store::from_key<store::PaymentMethod>(method).value();
   p.payment.received_on = day(received_on);
   p.payment.recorded_at = Timestamp::from_millis(recorded_millis);
-  p.document = std::make_shared<const invoice::IssuedDocument>(paid);
+  p.document = std::make_shared<const store::BookedDocument>(paid);
   return p;
 }
 

@@ -125,6 +125,69 @@ TEST(InvoiceSnapshot, ReadingAcceptsOtherSpellingsAndRefusesFaults) {
   for (const auto& c : cases) EXPECT_EQ(outcome(c.in), c.result) << c.what;
 }
 
+// A snapshot as the writer wrote it is read on the compact path; any other text falls to the strict
+// reader. Either way the answer, value or refusal, is the strict reader's own.
+TEST(InvoiceSnapshot, TheCompactPathTakesWhatTheWriterWroteAndAnswersAsTheStrictReader) {
+  DocumentSnapshot compact;
+  ASSERT_TRUE(read_compact_text(kExampleText, compact));
+  EXPECT_EQ(compact, example_invoice());
+
+  const std::string text(kExampleText);
+  const auto replaced = [&](std::string_view what, std::string_view with) {
+    std::string t = text;
+    const auto at = t.find(what);
+    EXPECT_NE(at, std::string::npos) << what;
+    return t.replace(at, what.size(), with);
+  };
+  const auto outcome = [](const Expected<DocumentSnapshot, JsonError>& read) {
+    return read ? serialize_document_snapshot(*read) : read.error().text();
+  };
+  const std::vector<std::string> texts = {
+      text,
+      text + " ",
+      replaced(R"("schema_version":1)", R"("schema_version":-0)"),
+      replaced(R"("schema_version":1)", R"("schema_version":01)"),
+      replaced(R"("schema_version":1)", R"("schema_version":4294967296)"),
+      replaced(R"("schema_version":1)", R"("schema_version":1e0)"),
+      replaced(R"("schema_version":1)", R"("schema_version":true)"),
+      replaced(R"("net":25000,"tax":4750,"gross")", R"("net":-9223372036854775808,"tax":4750,"gross")"),
+      replaced(R"("net":25000,"tax":4750,"gross")", R"("net":9223372036854775808,"tax":4750,"gross")"),
+      replaced(R"("net":25000,"tax":4750,"gross")", R"("net":-9223372036854775809,"tax":4750,"gross")"),
+      replaced(R"("customer_version":2)", R"("customer_version":18446744073709551615)"),
+      replaced(R"("customer_version":2)", R"("customer_version":18446744073709551616)"),
+      replaced(R"("Musterkunde")", "\"Muster\xffkunde\""),
+      replaced(R"("Musterkunde")", "\"Muster\x01kunde\""),
+      replaced(R"("Musterkunde")", R"("Muster\u006bunde")"),
+      replaced(R"("Musterkunde")", R"(null)"),
+      replaced(R"("job_number":null)", R"("job_number":nullx)"),
+      replaced(R"("kind":"invoice")", R"("kind":{"invoice":null})"),
+      replaced(R"("kind":"invoice")", R"("kind":"Invoice")"),
+      replaced(R"("quantity":"1")", R"("quantity":"1,5")"),
+      replaced(R"("quantity":"1")", R"("quantity":1)"),
+      replaced(R"("issue_date":"2025-03-14")", R"("issue_date":"2025-02-30")"),
+      replaced(R"("0195a3c2-7d41-7b2e-9c10-3f5e6a7b8c9d")", R"("0195A3C2-7D41-7B2E-9C10-3F5E6A7B8C9D")"),
+      replaced(R"("0195a3c2-7d41-7b2e-9c10-3f5e6a7b8c9d")", R"("0195a3c2-7d41-7b2e-9c10-3f5e6a7b8c9")"),
+      replaced(R"("job_number":null,)", ""),
+      replaced(R"("tax_notes":[],)", ""),
+      replaced(R"("kind":"invoice","document_number":"RE-2025-0007")", R"("document_number":"RE-2025-0007","kind":"invoice")"),
+      replaced(R"("kind":"invoice",)", R"("kind":"invoice","kind":"invoice",)"),
+      replaced(R"("tax_notes":[])", R"("tax_notes":["a","b"])"),
+      replaced(R"("tax_notes":[])", R"("tax_notes":["a",])"),
+      replaced(R"("tax_notes":[])", R"("tax_notes":[1])"),
+  };
+  for (const auto& t : texts) {
+    EXPECT_EQ(outcome(from_json_text<DocumentSnapshot>(t)),
+              outcome(from_json_text<DocumentSnapshot>(t, read_json<DocumentSnapshot>)))
+        << t;
+  }
+  for (std::size_t cut = 0; cut < text.size(); cut += 37) {
+    const std::string_view part(text.data(), cut);
+    EXPECT_EQ(outcome(from_json_text<DocumentSnapshot>(part)),
+              outcome(from_json_text<DocumentSnapshot>(part, read_json<DocumentSnapshot>)))
+        << cut;
+  }
+}
+
 TEST(InvoiceSnapshot, TheArrayFormMayLackOnlyTheClosingText) {
   const Json value = Json(OrderedJson(example_invoice()));
   const std::vector<std::string> order = {"schema_version", "kind",       "document_number", "issue_date",

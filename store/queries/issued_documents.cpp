@@ -95,6 +95,18 @@ Result<std::map<Identifier, T>> values_by_id(Connection connection, const char* 
   return values;
 }
 
+// The columns of `issued_document AS d` that a booked document is read from, by read_booked_into.
+constexpr std::string_view kBookedColumns =
+    "d.id AS id, d.kind AS kind, d.document_number AS document_number, d.snapshot AS snapshot";
+
+// Into a document that holds its defaults, the snapshot straight into its place.
+ColumnResult<void> read_booked_into(const Row& row, BookedDocument& document) {
+  document.id = TRY(id_column(row, "id"));
+  document.kind = TRY(enum_column(row, "kind", from_key<DocumentKind>));
+  document.document_number = TRY(row.text("document_number"));
+  return json_document_column_into(row, "snapshot", document.snapshot);
+}
+
 ColumnResult<CustomerKind> customer_kind_from_row(const Row& row) {
   return enum_column(row, "customer_kind", from_key<CustomerKind>);
 }
@@ -273,17 +285,39 @@ Result<std::size_t> count_documents_in_period(Connection connection, const Ident
   return TRY(size_column(Row(stmt), "documents"));
 }
 
-Result<std::vector<IssuedDocument>> list_issued_documents_in_period(Connection connection,
+Result<std::vector<BookedDocument>> list_booked_documents_in_period(Connection connection,
                                                                     const Identifier& organization_id, Date from,
                                                                     Date to) {
   // ?1 organization, ?2 and ?3 the first and the last issue date.
   static const std::string sql = fmt::format(
       "SELECT {} FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
       " ORDER BY d.issue_date, d.document_number",
-      record_sql<IssuedDocument>().columns);
+      kBookedColumns);
   const std::size_t expected = TRY(count_documents_in_period(connection, organization_id, from, to));
   auto stmt = TRY(prepare_in_period(connection, sql, organization_id, from, to));
-  return read_all_records<IssuedDocument>(stmt, record_from_row<IssuedDocument>, expected);
+  std::vector<BookedDocument> documents;
+  documents.reserve(expected);
+  while (TRY(stmt.step())) {
+    // Each read in its place: a snapshot is large, and moving it into the list cost more than its
+    // short members did to read.
+    auto read = read_booked_into(Row(stmt), documents.emplace_back());
+    if (!read) return std::unexpected(CoreError(read.error()));
+  }
+  return documents;
+}
+
+Result<BookedDocument> find_booked_document(Connection connection, const Identifier& organization_id,
+                                            const Identifier& document_id) {
+  static const std::string sql =
+      fmt::format("SELECT {} FROM issued_document AS d WHERE d.organization_id = ?1 AND d.id = ?2", kBookedColumns);
+  auto stmt = TRY(connection.prepare(sql));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  TRY(stmt.bind(2, uuid_string(document_id)));
+  if (!TRY(stmt.step())) return std::unexpected(CoreError::not_found("issued_document", uuid_string(document_id)));
+  BookedDocument document;
+  auto read = read_booked_into(Row(stmt), document);
+  if (!read) return std::unexpected(CoreError(read.error()));
+  return document;
 }
 
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

@@ -96,11 +96,15 @@ Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& d
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
                                               Date to);
 
-// The whole documents of a period: from the first to the last issue date, both included; by issue
-// date, then number (as text).
-Result<std::vector<IssuedDocument>> list_issued_documents_in_period(Connection connection,
+// What the export books of the documents of a period: from the first to the last issue date, both
+// included; by issue date, then number (as text).
+Result<std::vector<BookedDocument>> list_booked_documents_in_period(Connection connection,
                                                                     const Identifier& organization_id, Date from,
                                                                     Date to);
+
+// What the export books of one document of the organization; NotFound "issued_document" without it.
+Result<BookedDocument> find_booked_document(Connection connection, const Identifier& organization_id,
+                                            const Identifier& document_id);
 
 // What every list of documents shows of one, from the columns issuing copied out of its snapshot.
 struct DocumentHead {

@@ -45,6 +45,22 @@ template <store::KeyedEnum E>
 struct JsonRead<E> {
   static JsonResult<E> read(JsonReader& in) { return read_json_enum<E>(in, store::keys_of<E>()); }
 };
+// The key as a string (the object form is left to the strict reader).
+template <store::KeyedEnum E>
+struct JsonCompactRead<E> {
+  static bool read(JsonCompact& in, E& value) {
+    std::string_view text;
+    if (!in.string(text)) return false;
+    const auto& keys = store::keys_of<E>();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == text) {
+        value = static_cast<E>(i);
+        return true;
+      }
+    }
+    return false;
+  }
+};
 
 // An object whose member names are keys ("unknown variant `…`" for any other), a key given twice
 // refused; members in any order.

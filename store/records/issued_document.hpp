@@ -33,6 +33,20 @@ struct IssuedDocument {
   friend bool operator==(const IssuedDocument&, const IssuedDocument&) = default;
 };
 
+// What the accounting export books of a document: its identity, kind and number with the snapshot.
+// The export reads a period's documents whole from their snapshots, and nothing else of their rows.
+struct BookedDocument {
+  Identifier id{};
+  DocumentKind kind = DocumentKind::invoice;
+  std::string document_number{};
+  DocumentSnapshot snapshot{};
+
+  BookedDocument() = default;
+  // The same part of a whole document.
+  BookedDocument(const IssuedDocument& document)  // NOLINT: the booked part of any document
+      : id(document.id), kind(document.kind), document_number(document.document_number), snapshot(document.snapshot) {}
+};
+
 // The text: the thirteen keys in list order, absent ids as null, the snapshot nested as its
 // canonical text byte for byte. It is the answer of issuing and cancelling, the stored result of
 // both, and the `document` of the detail; `Json(...)` of it is the change payload, keys sorted at

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -225,6 +226,71 @@ struct JsonRead<V> {
   static JsonResult<void> read_into(JsonReader& in, V& value) {
     const auto fields = store::json_fields_of(value);
     return in.read_record({store::RecordFields<V>::name}, fields);
+  }
+};
+
+namespace store {
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Whether every member of V has a compact reader.
+template <FieldValue V>
+constexpr bool compact_fields() {
+  return std::apply(
+      [](const auto&... field) {
+        return (CompactReadable<std::remove_cvref_t<decltype(field_of(std::declval<V&>(), field))>> && ...);
+      },
+      RecordFields<V>::fields);
+}
+}  // namespace store
+
+// The compact path of a form (json.hpp): its members in list order, as the writer writes them; a
+// member that may be absent (defaulted, or optional) may be left out, any other must stand.
+template <store::FieldValue V>
+  requires(store::compact_fields<V>())
+struct JsonCompactRead<V> {
+  static bool read(JsonCompact& in, V& value) {
+    if (!in.take('{')) return false;
+    const auto& keys = member_texts();
+    std::size_t next = 0;
+    bool any = false;  // a member was read: the next one follows a comma
+    bool read = true;
+    store::for_each_field<V>([&](const auto& field) {
+      const std::string_view key = any ? keys[next].after_comma : keys[next].first;
+      ++next;
+      if (!read) return;
+      auto& target = store::field_of(value, field);
+      using T = std::remove_cvref_t<decltype(target)>;
+      if (!in.take(key)) {
+        read = field.defaulted || store::IsOptional<T>::value;
+        return;
+      }
+      any = true;
+      read = JsonCompactRead<T>::read(in, target);
+    });
+    return read && in.take('}');
+  }
+
+ private:
+  // Each member's `"name":`, as it stands first in the object and after a comma.
+  struct MemberText {
+    std::string first;
+    std::string after_comma;
+  };
+  static const std::vector<MemberText>& member_texts() {
+    static const std::vector<MemberText> texts = [] {
+      std::vector<MemberText> made;
+      store::for_each_field<V>([&](const auto& field) {
+        MemberText text;
+        append_json_key(text.first, field.name);
+        text.after_comma = "," + text.first;
+        made.push_back(std::move(text));
+      });
+      return made;
+    }();
+    return texts;
   }
 };
 

@@ -239,10 +239,11 @@ RowValues row_values(const R& record) {
   return values;
 }
 
-// The fields in list order, those read first before all others, then the metadata; the first
-// column that does not read ends the read.
+// The fields in list order, those read first before all others, then the metadata, into `record`,
+// which holds its defaults; the first column that does not read ends the read (and leaves the
+// record part read). A codec with `take_into` reads its column straight into the field.
 template <FieldRecord R>
-ColumnResult<R> record_from_row(const Row& row) {
+ColumnResult<void> read_record_into(const Row& row, R& record) {
   std::optional<ColumnError> failed;
   for_each_field<R>([&](const auto& field) {
     if (failed || field.order != ReadOrder::first) return;
@@ -250,19 +251,30 @@ ColumnResult<R> record_from_row(const Row& row) {
     if (auto raw = ColumnCodec<T>::take(row, field.name); !raw) failed = std::move(raw).error();
   });
   if (failed) return std::unexpected(std::move(*failed));
-  R record;
   for_each_field<R>([&](const auto& field) {
     if (failed) return;
     auto& target = field_of(record, field);
-    auto value = read_column<std::remove_cvref_t<decltype(target)>>(row, field.name);
-    if (!value) {
-      failed = std::move(value).error();
+    using T = std::remove_cvref_t<decltype(target)>;
+    if constexpr (requires { ColumnCodec<T>::take_into(row, field.name, target); }) {
+      if (auto read = ColumnCodec<T>::take_into(row, field.name, target); !read) failed = std::move(read).error();
     } else {
-      target = std::move(*value);
+      auto value = read_column<T>(row, field.name);
+      if (!value) {
+        failed = std::move(value).error();
+      } else {
+        target = std::move(*value);
+      }
     }
   });
   if (failed) return std::unexpected(std::move(*failed));
   if constexpr (versioned<R>()) record.meta = TRY(record_meta_columns(row));
+  return {};
+}
+
+template <FieldRecord R>
+ColumnResult<R> record_from_row(const Row& row) {
+  R record;
+  TRY(read_record_into(row, record));
   return record;
 }
 

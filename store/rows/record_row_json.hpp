@@ -16,6 +16,11 @@ namespace korvanta::store {
 template <FieldValue V>
 struct ColumnCodec<V> {
   static ColumnResult<V> take(const Row& row, std::string_view column) { return json_document_column<V>(row, column); }
+  static ColumnResult<void> take_into(const Row& row, std::string_view column, V& target)
+    requires CompactReadable<V>
+  {
+    return json_document_column_into(row, column, target);
+  }
   static RowValues::Value value(const V& value) { return json_text(value); }
 };
 
