@@ -16,6 +16,8 @@
 #include "core/accounting/csv_format.hpp"
 #include "core/accounting/export_rows.hpp"
 #include "core/accounting/reconciliation.hpp"
+#include "store/records/account_mapping_json.hpp"
+#include "store/records/csv_format_json.hpp"
 
 namespace korvanta::core::accounting {
 

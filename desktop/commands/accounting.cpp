@@ -69,7 +69,7 @@ Outcome update_account_mapping(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto mapping = TRY(c.args.payload("mapping", accounting::read_account_mapping));
+  auto mapping = TRY(c.args.payload("mapping", read_json<accounting::AccountMapping>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
