@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/records/account_mapping_json.hpp"
 #include "store/records/payment.hpp"
 
 namespace korvanta::core::accounting {
@@ -9,24 +10,6 @@ namespace korvanta::core::accounting {
 namespace {
 
 constexpr std::size_t max_account_chars = 20;
-
-JsonResult<std::map<std::string, std::string>> read_account_map(JsonReader& in) {
-  std::map<std::string, std::string> accounts;
-  auto done = in.read_map("a map", [&accounts](std::string_view key, JsonReader& value) -> JsonResult<void> {
-    auto account = value.read_string();
-    if (!account) return std::unexpected(std::move(account).error());
-    accounts.insert_or_assign(std::string(key), std::move(*account));
-    return {};
-  });
-  if (!done) return std::unexpected(std::move(done).error());
-  return accounts;
-}
-
-OrderedJson write_account_map(const std::map<std::string, std::string>& accounts) {
-  OrderedJson json = OrderedJson::object();
-  for (const auto& [key, account] : accounts) json[key] = account;
-  return json;
-}
 
 // The map iterates by untrimmed key, so assigning in that order lets the last of several equal
 // trimmed keys win.
@@ -47,33 +30,6 @@ bool is_payment_method_key(std::string_view key) {
 }
 
 }  // namespace
-
-JsonResult<AccountMapping> read_account_mapping(JsonReader& in) {
-  AccountMapping m;
-  auto done = in.read_record({"AccountMapping"},
-                             {
-                                 json_field_with("revenue_account_by_tax_code", JsonPresence::required,
-                                                 [&m](JsonReader& value) -> JsonResult<void> {
-                                                   m.revenue_account_by_tax_code = TRY(read_account_map(value));
-                                                   return {};
-                                                 }),
-                                 json_field("receivables_account", m.receivables_account),
-                                 json_field_with("payment_account_by_method", JsonPresence::required,
-                                                 [&m](JsonReader& value) -> JsonResult<void> {
-                                                   m.payment_account_by_method = TRY(read_account_map(value));
-                                                   return {};
-                                                 }),
-                             });
-  if (!done) return std::unexpected(std::move(done).error());
-  return m;
-}
-
-void to_json(OrderedJson& json, const AccountMapping& mapping) {
-  json = OrderedJson::object();
-  json["revenue_account_by_tax_code"] = write_account_map(mapping.revenue_account_by_tax_code);
-  json["receivables_account"] = mapping.receivables_account;
-  json["payment_account_by_method"] = write_account_map(mapping.payment_account_by_method);
-}
 
 bool is_valid_account(std::string_view account) {
   if (account.empty() || account.size() > max_account_chars) return false;

@@ -9,6 +9,7 @@
 #include "core/accounting/csv_format.hpp"
 #include "core/accounting/csv_writer.hpp"
 #include "core/tests/accounting_support.hpp"
+#include "store/records/csv_format_json.hpp"
 
 namespace korvanta::core::accounting {
 namespace {

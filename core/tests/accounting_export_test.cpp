@@ -86,7 +86,7 @@ class AccountingExport : public ::testing::Test {
     return std::move(executed->manifest);
   }
   std::vector<ExportManifest> history() {
-    return ok(store::list_export_manifests<ExportManifest>(db.store().connection, db.context().organization_id));
+    return ok(store::list_export_manifests(db.store().connection, db.context().organization_id));
   }
 
   core::testing::FrameDatabase db;
@@ -196,15 +196,14 @@ TEST_F(AccountingExport, OneUnreadableManifestFailsTheWholeHistory) {
            "content, content_sha256, created_at, created_by, device_id) VALUES (?1, ?2, 'generic_csv', '2026-01-01', "
            "'2026-01-31', ?3, 'x.csv', x'00', ?4, ?5, ?6, ?7)",
            {uuid_string(other.id), org(), text, std::string(64, 'a'), at(), actor(), uuid_string(db.context().device_id)});
-  const auto listed = store::list_export_manifests<ExportManifest>(db.store().connection, db.context().organization_id);
+  const auto listed = store::list_export_manifests(db.store().connection, db.context().organization_id);
   ASSERT_FALSE(listed.has_value());
   EXPECT_EQ(listed.error().kind(), ErrorKind::Storage);
   EXPECT_NE(listed.error().message().find("invalid value: integer `-1`, expected u64"), std::string::npos);
 
   // Another organization sees none of it.
-  EXPECT_TRUE(ok(store::list_export_manifests<ExportManifest>(db.store().connection,
-                                                              db.add_organization("Zweite").organization_id))
-                  .empty());
+  EXPECT_TRUE(
+      ok(store::list_export_manifests(db.store().connection, db.add_organization("Zweite").organization_id)).empty());
 }
 
 

@@ -10,6 +10,7 @@
 #include "core/accounting/reconciliation.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "core/tests/master_data_support.hpp"
+#include "store/records/export_manifest_json.hpp"
 
 namespace korvanta::core::accounting {
 namespace {

@@ -9,6 +9,7 @@
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
 #include "store/queries/sent_email_list.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 namespace {

@@ -43,8 +43,7 @@ Outcome export_history(Call& c) {
   AppState* state = TRY(c.state());
   return answer(run_read_body(*state,
                               [](store::Store& store, const store::OperationContext& context) {
-                                return store::list_export_manifests<accounting::ExportManifest>(store.connection,
-                                                                                                 context.organization_id);
+                                return store::list_export_manifests(store.connection, context.organization_id);
                               }),
                 [](const std::vector<accounting::ExportManifest>& manifests) {
                   std::string text = "[";
@@ -69,7 +68,7 @@ Outcome update_account_mapping(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto mapping = TRY(c.args.payload("mapping", accounting::read_account_mapping));
+  auto mapping = TRY(c.args.payload("mapping", read_json<accounting::AccountMapping>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -92,8 +91,7 @@ Outcome save_export(Call& c) {
   const Identifier export_id = TRY(parse_id(id));
   auto found = run_read_body(
       *state, [&](store::Store& store, const store::OperationContext& context) -> Result<StoredExportFile> {
-        const auto manifests =
-            TRY(store::list_export_manifests<accounting::ExportManifest>(store.connection, context.organization_id));
+        const auto manifests = TRY(store::list_export_manifests(store.connection, context.organization_id));
         auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
         if (manifest == manifests.end()) return std::unexpected(record_not_found("accounting_export"));
         auto content = TRY(store::load_export_content(store.connection, context.organization_id, export_id));

@@ -3,6 +3,8 @@
 #include <cstddef>
 
 #include "base/json.hpp"
+#include "store/column_json.hpp"
+#include "store/records/export_manifest_json.hpp"
 #include "store/rows/record_query.hpp"
 
 namespace korvanta::store {
@@ -74,11 +76,13 @@ Result<std::vector<PreviousExport>> find_previous_exports(Connection connection,
   });
 }
 
-Result<Statement> prepare_export_manifests(Connection connection, const Identifier& organization_id) {
+Result<std::vector<ExportManifest>> list_export_manifests(Connection connection, const Identifier& organization_id) {
   auto stmt = TRY(connection.prepare(
       "SELECT manifest FROM accounting_export WHERE organization_id = ?1 ORDER BY created_at DESC, id DESC"));
   TRY(stmt.bind(1, uuid_string(organization_id)));
-  return stmt;
+  return read_all_records<ExportManifest>(stmt, [](const Row& row) -> ColumnResult<ExportManifest> {
+    return json_document_column<ExportManifest>(row, "manifest");
+  });
 }
 
 Result<std::string> load_export_content(Connection connection, const Identifier& organization_id,

@@ -1,8 +1,7 @@
 // The append-only history of accounting exports: one row per export with its manifest, the exact
 // bytes of its file and their hash, and one item per exported record, so that a later export can
 // tell which records were exported before. Nothing here updates or deletes; the tables refuse both.
-// The manifest is the accounting domain's record; the store keeps its compact text and reads it
-// back as the caller's type.
+// The manifest (store/records/export_manifest.hpp) is kept as its compact text and read back from it.
 #pragma once
 
 #include <span>
@@ -15,8 +14,8 @@
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
 #include "store/column.hpp"
+#include "store/records/export_manifest.hpp"
 #include "store/rows/connection.hpp"
-#include "store/rows/record_query.hpp"
 
 namespace korvanta::store {
 
@@ -63,17 +62,9 @@ Result<std::vector<PreviousExport>> find_previous_exports(Connection connection,
                                                           std::string_view provider,
                                                           std::span<const std::string> source_ids);
 
-// The statement of the manifests below, bound.
-Result<Statement> prepare_export_manifests(Connection connection, const Identifier& organization_id);
-
-// Every manifest of the organization, read as `Manifest`, newest first, ties by id descending. One
-// stored manifest that does not read fails the whole list as Storage.
-template <class Manifest>
-Result<std::vector<Manifest>> list_export_manifests(Connection connection, const Identifier& organization_id) {
-  auto stmt = TRY(prepare_export_manifests(connection, organization_id));
-  return read_all_records<Manifest>(
-      stmt, [](const Row& row) -> ColumnResult<Manifest> { return json_document_column<Manifest>(row, "manifest"); });
-}
+// Every manifest of the organization, newest first, ties by id descending. One stored manifest
+// that does not read fails the whole list as Storage.
+Result<std::vector<ExportManifest>> list_export_manifests(Connection connection, const Identifier& organization_id);
 
 // The exact bytes of the export's file; NotFound "accounting_export" without such an export in the
 // organization.

@@ -17,9 +17,6 @@
 
 #include "base/json.hpp"
 #include "base/record_meta.hpp"
-#include "core/accounting/export_manifest.hpp"
-#include "core/accounting/export_rows.hpp"
-#include "core/accounting/reconciliation.hpp"
 #include "core/document_settings.hpp"
 #include "core/email/email_settings.hpp"
 #include "core/email/email_templates.hpp"
@@ -44,6 +41,7 @@
 #include "store/records/document_snapshot.hpp"
 #include "store/records/email_message.hpp"
 #include "store/records/employee.hpp"
+#include "store/records/export_manifest.hpp"
 #include "store/records/invoice_draft.hpp"
 #include "store/records/issued_document.hpp"
 #include "store/records/issuer_profile.hpp"
@@ -129,6 +127,10 @@ int main() {
   KORVANTA_FORMS(store::EmailMessage);
   KORVANTA_FORMS(store::EmailMessageData);
   KORVANTA_FORMS(store::Employee);
+  KORVANTA_FORMS(store::ExportConfiguration);
+  KORVANTA_FORMS(store::ExportIssue);
+  KORVANTA_FORMS(store::ExportManifest);
+  KORVANTA_FORMS(store::ExportRequest);
   KORVANTA_FORMS(store::InvoiceDraft);
   KORVANTA_FORMS(store::IssuedDocument);
   KORVANTA_FORMS(store::IssuerProfile);
@@ -136,9 +138,13 @@ int main() {
   KORVANTA_FORMS(store::Payment);
   KORVANTA_FORMS(store::PaymentReminder);
   KORVANTA_FORMS(store::Recipient);
+  KORVANTA_FORMS(store::ReconciliationTotals);
   KORVANTA_FORMS(store::ReminderData);
   KORVANTA_FORMS(store::SentAttachment);
+  KORVANTA_FORMS(store::SourceRef);
+  KORVANTA_FORMS(store::TaxCodeTotals);
   KORVANTA_FORMS(store::TaxGroup);
+  KORVANTA_FORMS(store::ValidationReport);
   KORVANTA_FORMS(store::Vehicle);
   KORVANTA_FORMS(store::VehicleSnapshot);
   KORVANTA_FORMS(store::CalculationRecord<core::pdr::CalculationData>);
@@ -148,14 +154,6 @@ int main() {
   KORVANTA_FORMS(core::EmailTemplates);
   KORVANTA_FORMS(core::ImageRef);
   KORVANTA_FORMS(core::SendEmailInput);
-  KORVANTA_FORMS(core::accounting::ExportConfiguration);
-  KORVANTA_FORMS(core::accounting::ExportIssue);
-  KORVANTA_FORMS(core::accounting::ExportManifest);
-  KORVANTA_FORMS(core::accounting::ExportRequest);
-  KORVANTA_FORMS(core::accounting::ReconciliationTotals);
-  KORVANTA_FORMS(core::accounting::SourceRef);
-  KORVANTA_FORMS(core::accounting::TaxCodeTotals);
-  KORVANTA_FORMS(core::accounting::ValidationReport);
   KORVANTA_FORMS(core::invoice::DraftPreview);
   KORVANTA_FORMS(core::invoice::InvoicingConfig);
   KORVANTA_FORMS(core::invoice::LineTemplate);
