@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "core/pdr/job_calculation.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "core/pdr/totals_json.hpp"
 #include "store/queries/job_items.hpp"
 #include "store/queries/photo_count.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/rows/record_row_json.hpp"

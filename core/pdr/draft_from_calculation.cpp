@@ -6,10 +6,10 @@
 #include "core/invoice/settings.hpp"
 #include "core/pdr/estimate_lines.hpp"
 #include "core/pdr/job_calculation.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 #include "store/rows/record_row_json.hpp"
 

@@ -10,11 +10,16 @@
 // not convert does (Storage), never as "no calculation".
 #pragma once
 
-#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/estimate_item.hpp"
+#include "core/pdr/panel.hpp"
+#include "core/pdr/settings.hpp"
+#include "store/records/calculation_data.hpp"
 #include "store/rows/calculation_rows.hpp"
 
 namespace korvanta::core::pdr {
 
+using store::CalculationData;
+using store::Incidentals;
 using JobCalculation = store::CalculationRecord<CalculationData>;
 
 }  // namespace korvanta::core::pdr

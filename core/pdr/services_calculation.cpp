@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "core/job_status.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/pdr/totals_json.hpp"
 #include "core/pdr/validation.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 #include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
