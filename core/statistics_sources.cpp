@@ -67,7 +67,7 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
   }
 
   Money unbilled = 0;
-  for (auto& row : TRY(store::open_job_calculations_created<pdr::CalculationData>(connection, organization_id, from, to))) {
+  for (auto& row : TRY(store::open_job_calculations_created(connection, organization_id, from, to))) {
     if (!within(row.job_created_at, from, to)) continue;
     const auto totals = TRY(pdr::calculate_totals(row.calculation.data));
     unbilled = TRY(add_amounts(unbilled, totals.net_total));

@@ -45,7 +45,7 @@ Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
   CalculationData valid = TRY(validate_calculation_data(data));
   const CalculationTotals totals = TRY(calculate_totals(valid));
 
-  auto stored = TRY(store::find_job_calculation<CalculationData>(tx, context.organization_id, job_id));
+  auto stored = TRY(store::find_job_calculation(tx, context.organization_id, job_id));
   const bool first = !stored.has_value();
   JobCalculation record = TRY(next_record(std::move(stored), expected_version, context, job_id, std::move(valid)));
 

@@ -46,12 +46,12 @@
 #include "store/records/issued_document.hpp"
 #include "store/records/issuer_profile.hpp"
 #include "store/records/job.hpp"
+#include "store/records/job_calculation.hpp"
 #include "store/records/panel_entry.hpp"
 #include "store/records/payment.hpp"
 #include "store/records/payment_reminder.hpp"
 #include "store/records/rates.hpp"
 #include "store/records/vehicle.hpp"
-#include "store/rows/calculation_rows.hpp"
 
 namespace korvanta {
 namespace {
@@ -137,7 +137,7 @@ int main() {
   KORVANTA_FORMS(store::IssuedDocument);
   KORVANTA_FORMS(store::IssuerProfile);
   KORVANTA_FORMS(store::Job);
-  KORVANTA_FORMS(store::CalculationRecord<store::CalculationData>);
+  KORVANTA_FORMS(store::JobCalculation);
   KORVANTA_FORMS(store::PanelEntry);
   KORVANTA_FORMS(store::Payment);
   KORVANTA_FORMS(store::PaymentReminder);
