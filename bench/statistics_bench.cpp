@@ -28,7 +28,6 @@
 #include "base/json.hpp"
 #include "core/customer_service.hpp"
 #include "core/job_service.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/vehicle_service.hpp"
 #include "core/tests/accounting_support.hpp"
@@ -39,6 +38,7 @@
 #include "desktop/secret_store.hpp"
 #include "desktop/worker_pool.hpp"
 #include "store/queries/issued_documents.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 #include "store/transaction.hpp"
 

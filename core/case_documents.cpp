@@ -11,14 +11,15 @@
 #include "base/enum_table.hpp"
 #include "base/timestamp.hpp"
 #include "core/invoice/settings.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
 #include "store/files/document_files.hpp"
 #include "store/queries/case_document_list.hpp"
 #include "store/queries/photo_list.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
+#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/rows/record_row_json.hpp"
 
@@ -207,7 +208,7 @@ ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> CaseDocumentGener
   const DocumentSettings settings = TRY(read_document_settings(store, org)).value;
   plan.logo = TRY(load_logo(store, settings));
   plan.date = timestamp_date(context.at);
-  plan.calculation = TRY(store::find_job_calculation<pdr::CalculationData>(store.connection, org, job_id));
+  plan.calculation = TRY(store::find_job_calculation(store.connection, org, job_id));
 
   const std::string label(case_document_kind_label(kind));
   std::string title = label + " " + plan.job.job_number;

@@ -3,12 +3,13 @@
 #include <utility>
 
 #include "core/pdr/job_calculation.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "core/pdr/totals_json.hpp"
 #include "store/queries/job_items.hpp"
 #include "store/queries/photo_count.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
+#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/rows/record_row_json.hpp"
 
@@ -38,7 +39,7 @@ Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifi
   view.catalog = std::move(catalog.value);
   view.catalog_version = catalog.version;
 
-  auto calculation = TRY(store::find_job_calculation<pdr::CalculationData>(store.connection, organization_id, job_id));
+  auto calculation = TRY(store::find_job_calculation(store.connection, organization_id, job_id));
   if (calculation) {
     view.revisions = TRY(store::list_calculation_revisions(store.connection, calculation->id));
     view.calculation_version = calculation->meta.version;

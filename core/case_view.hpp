@@ -12,7 +12,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "core/job_list.hpp"
-#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/job_calculation.hpp"
 #include "core/pdr/settings.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/pdr/work_catalog.hpp"

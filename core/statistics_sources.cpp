@@ -10,11 +10,11 @@
 #include "core/invoice/balance.hpp"
 #include "core/invoice/settings.hpp"
 #include "core/pdr/job_calculation.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/statistics.hpp"
 #include "store/queries/issued_documents.hpp"
 #include "store/queries/job_items.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 #include "store/rows/record_row_json.hpp"
 #include "store/store.hpp"
@@ -67,7 +67,7 @@ Result<StatisticsReport> compute_statistics(store::Store& store, const Identifie
   }
 
   Money unbilled = 0;
-  for (auto& row : TRY(store::open_job_calculations_created<pdr::CalculationData>(connection, organization_id, from, to))) {
+  for (auto& row : TRY(store::open_job_calculations_created(connection, organization_id, from, to))) {
     if (!within(row.job_created_at, from, to)) continue;
     const auto totals = TRY(pdr::calculate_totals(row.calculation.data));
     unbilled = TRY(add_amounts(unbilled, totals.net_total));

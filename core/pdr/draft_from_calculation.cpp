@@ -6,11 +6,12 @@
 #include "core/invoice/settings.hpp"
 #include "core/pdr/estimate_lines.hpp"
 #include "core/pdr/job_calculation.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
+#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core::pdr {
@@ -27,7 +28,7 @@ Result<invoice::InvoiceDraft> job_calculation_to_draft(store::Transaction& tx, c
         if (invoice::find_tax_code(config.config.tax_codes, tax_code) == nullptr) {
           return std::unexpected(CoreError::validation({{"tax_code", "unknown"}}));
         }
-        auto calculation = TRY(store::find_job_calculation<CalculationData>(scope.tx(), context.organization_id, job_id));
+        auto calculation = TRY(store::find_job_calculation(scope.tx(), context.organization_id, job_id));
         if (!calculation) return std::unexpected(CoreError::rule("calculation_missing"));
         auto lines = TRY(build_estimate_lines(calculation->data, tax_code));
         if (lines.empty()) return std::unexpected(CoreError::rule("calculation_empty"));

@@ -1,90 +1,21 @@
-// One priced position of a calculation apart from the dent removal on the panels: a labour
-// operation, paintwork, a spare part or an additional cost.
+// The estimate items of a calculation are the store's (store/records/estimate_item.hpp); which rate
+// a section admits is the domain's rule.
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include "base/decimal.hpp"
-#include "base/enum_table.hpp"
-#include "base/money.hpp"
-#include "core/pdr/panel.hpp"
-#include "store/records/enum_keys.hpp"
-#include "store/records/field_table.hpp"
+#include "store/records/estimate_item.hpp"
 
 namespace korvanta::core::pdr {
 
-// Each enumeration's declaration order is the order of its reader's variant list; do not reorder.
-enum class ItemSection : std::uint8_t { labour, paint, parts, extras };
-enum class PaintKind : std::uint8_t { new_part, repair, surface, blend, spot_repair, other };
-// Names the hourly price of the same name in `Rates`.
-enum class RateKind : std::uint8_t { general_pdr, labour, paint, extra_work };
-
-inline constexpr auto kItemSectionKeys = key_table<ItemSection>("labour", "paint", "parts", "extras");
-inline constexpr auto kPaintKindKeys = key_table<PaintKind>("new_part", "repair",      "surface",
-                                                                   "blend",    "spot_repair", "other");
-inline constexpr auto kRateKindKeys = key_table<RateKind>("general_pdr", "labour", "paint", "extra_work");
+using store::EstimateItem;
+using store::ItemSection;
+using store::kItemSectionKeys;
+using store::kPaintKindKeys;
+using store::kRateKindKeys;
+using store::PaintKind;
+using store::RateKind;
 
 // Whether a section admits a rate kind: labour takes general_pdr and labour, paint takes paint,
 // extras take extra_work, parts none.
 bool section_allows_rate(ItemSection section, RateKind rate);
 
-struct EstimateItem {
-  ItemSection section = ItemSection::labour;
-  std::optional<std::string> code{};
-  std::string description{};
-  // Informative only: no amount or line depends on it.
-  std::optional<Panel> panel{};
-  // Fixed-price item: number of units; rate-bearing item: working time in the labour unit.
-  Decimal quantity{};
-  // A rate-bearing item keeps it, but its amount does not use it.
-  Money unit_price = 0;
-  // The key of the catalog item it was taken from; never looked up.
-  std::optional<std::string> catalog_ref{};
-  std::optional<PaintKind> paint_kind{};
-  // None: a fixed-price item.
-  std::optional<RateKind> rate{};
-};
-
 }  // namespace korvanta::core::pdr
-
-// JSON (its field list): read from an object (`code`, `panel`, `catalog_ref`, `paint_kind` and
-// `rate` may be absent or null) or from an array of seven to nine values (`paint_kind` and `rate`
-// may be left off at the end). Written with `code`, `panel` and `catalog_ref` always (null for
-// none), `paint_kind` and `rate` only when present.
-namespace korvanta::store {
-
-template <>
-struct EnumKeys<core::pdr::ItemSection> {
-  static constexpr const auto& keys = core::pdr::kItemSectionKeys;
-};
-template <>
-struct EnumKeys<core::pdr::PaintKind> {
-  static constexpr const auto& keys = core::pdr::kPaintKindKeys;
-};
-template <>
-struct EnumKeys<core::pdr::RateKind> {
-  static constexpr const auto& keys = core::pdr::kRateKindKeys;
-};
-
-template <>
-struct RecordFields<core::pdr::EstimateItem> {
-  using V = core::pdr::EstimateItem;
-  static constexpr std::string_view name = "EstimateItem";
-  static constexpr std::tuple fields{
-      member_field<&V::section>("section"),
-      member_field<&V::code>("code"),
-      member_field<&V::description>("description"),
-      member_field<&V::panel>("panel"),
-      member_field<&V::quantity>("quantity"),
-      member_field<&V::unit_price>("unit_price"),
-      member_field<&V::catalog_ref>("catalog_ref"),
-      omitted_member_field<&V::paint_kind>("paint_kind"),
-      omitted_member_field<&V::rate>("rate"),
-  };
-};
-
-}  // namespace korvanta::store

@@ -8,8 +8,8 @@
 
 #include "base/decimal.hpp"
 #include "base/error.hpp"
-#include "core/pdr/calculation_data.hpp"
 #include "core/invoice/draft_rules.hpp"
+#include "core/pdr/job_calculation.hpp"
 
 namespace korvanta::core::pdr {
 

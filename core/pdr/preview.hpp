@@ -5,7 +5,7 @@
 
 #include "base/error.hpp"
 #include "base/json.hpp"
-#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/job_calculation.hpp"
 
 namespace korvanta::core::pdr {
 

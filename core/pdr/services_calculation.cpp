@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "core/job_status.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/pdr/totals_json.hpp"
 #include "core/pdr/validation.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 #include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
@@ -45,7 +45,7 @@ Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
   CalculationData valid = TRY(validate_calculation_data(data));
   const CalculationTotals totals = TRY(calculate_totals(valid));
 
-  auto stored = TRY(store::find_job_calculation<CalculationData>(tx, context.organization_id, job_id));
+  auto stored = TRY(store::find_job_calculation(tx, context.organization_id, job_id));
   const bool first = !stored.has_value();
   JobCalculation record = TRY(next_record(std::move(stored), expected_version, context, job_id, std::move(valid)));
 

@@ -10,7 +10,6 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "core/pdr/calculation_data.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/totals.hpp"
 #include "store/transaction.hpp"

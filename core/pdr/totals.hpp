@@ -9,7 +9,7 @@
 #include "base/decimal.hpp"
 #include "base/error.hpp"
 #include "base/money.hpp"
-#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/job_calculation.hpp"
 
 namespace korvanta::core::pdr {
 

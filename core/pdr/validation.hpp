@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/error.hpp"
-#include "core/pdr/calculation_data.hpp"
+#include "core/pdr/job_calculation.hpp"
 #include "core/pdr/settings.hpp"
 
 namespace korvanta::core::pdr {

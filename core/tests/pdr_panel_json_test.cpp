@@ -1,5 +1,5 @@
 #include "core/pdr/panel.hpp"
-#include "core/pdr/panel_json.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 
 #include <gtest/gtest.h>

@@ -11,14 +11,15 @@
 #include "base/identifier.hpp"
 #include "core/case_view.hpp"
 #include "core/customer_service.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "core/pdr/starter_catalog.hpp"
 #include "core/pdr/totals_json.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
+#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/rows/record_row_json.hpp"
 
@@ -406,7 +407,7 @@ TEST_F(PdrServices, ThreeSavesWithAConflictAndAReplay) {
 
   EXPECT_EQ(to_compact_text(db.rows("SELECT version, net_total FROM job_calculation_revision ORDER BY version")),
             R"([{"net_total":1000,"version":1},{"net_total":2000,"version":2},{"net_total":3000,"version":3}])");
-  const auto stored = ok(store::find_job_calculation<CalculationData>(store().connection, context.organization_id, job));
+  const auto stored = ok(store::find_job_calculation(store().connection, context.organization_id, job));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->meta.version, 3u);
   EXPECT_EQ(store::record_text(*stored), store::record_text(third.calculation));
@@ -418,7 +419,7 @@ TEST_F(PdrServices, StoredCalculationDataThatNoLongerReadsFailsTheLookup) {
   ok(save(new_id(), job, std::nullopt, priced(1000)));
   db.exec("DROP TRIGGER job_calculation_guard_update");
   db.exec("UPDATE job_calculation SET data = '{\"labour_unit\":\"minutes\"}'");
-  auto found = store::find_job_calculation<CalculationData>(store().connection, context.organization_id, job);
+  auto found = store::find_job_calculation(store().connection, context.organization_id, job);
   ASSERT_FALSE(found);
   EXPECT_EQ(found.error().message(),
             "storage error: Conversion error from type Text at index: 0, unknown variant `minutes`, expected one of "

@@ -12,14 +12,13 @@
 #include "core/invoice/config.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/invoice/snapshot.hpp"
-#include "core/pdr/panel_json.hpp"
 #include "store/records/invoice_draft.hpp"
 #include "core/payments/payment_reminder.hpp"
 #include "core/payments/payments.hpp"
 #include "core/payments/reminder_settings.hpp"
-#include "core/pdr/calculation_data.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/work_catalog.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 
 namespace korvanta::core {

@@ -1,14 +1,14 @@
 // The commands of the damage calculation, the PDR settings and the work catalog.
 #include <utility>
 
-#include "core/pdr/calculation_data.hpp"
 #include "core/pdr/draft_from_calculation.hpp"
-#include "core/pdr/panel_json.hpp"
+#include "core/pdr/job_calculation.hpp"
 #include "core/pdr/preview.hpp"
 #include "core/pdr/services_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {

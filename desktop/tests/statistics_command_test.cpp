@@ -15,8 +15,8 @@
 #include "core/tests/invoice_seed.hpp"
 #include "desktop/tests/test_support.hpp"
 #include "store/records/job.hpp"
-#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/tests/stored_calculation.hpp"
 #include "store/transaction.hpp"
 
 namespace korvanta::desktop {

@@ -4,8 +4,10 @@
 
 #include "store/queries/search_rule.hpp"
 #include "store/queries/list_statements.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::store {
 
@@ -121,9 +123,15 @@ Result<std::vector<VehicleOwner>> vehicles_created_with_names(Connection connect
   });
 }
 
-Result<Statement> prepare_open_job_calculations_created(Connection connection, const Identifier& organization_id,
-                                                        Date from, Date to) {
-  return prepare_created_span(connection, ListQuery::open_job_calculations_created, organization_id, from, to);
+Result<std::vector<CalculationOfJob>> open_job_calculations_created(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to) {
+  auto stmt = TRY(prepare_created_span(connection, ListQuery::open_job_calculations_created, organization_id, from, to));
+  return read_all_records<CalculationOfJob>(stmt, [](const Row& row) -> ColumnResult<CalculationOfJob> {
+    CalculationOfJob item{TRY(record_from_row<JobCalculation>(row)), {}};
+    item.job_created_at = TRY(timestamp_column(row, "job_created_at"));
+    return item;
+  });
 }
 
 }  // namespace korvanta::store

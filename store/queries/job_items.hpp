@@ -15,8 +15,8 @@
 #include "base/timestamp.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
+#include "store/records/job_calculation.hpp"
 #include "store/records/vehicle.hpp"
-#include "store/rows/calculation_rows.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
 
@@ -97,28 +97,15 @@ struct VehicleOwner {
 Result<std::vector<VehicleOwner>> vehicles_created_with_names(Connection connection,
                                                                  const Identifier& organization_id, Date from, Date to);
 
-template <class Data>
 struct CalculationOfJob {
-  CalculationRecord<Data> calculation;
+  JobCalculation calculation;
   Timestamp job_created_at;
 };
 
-// The statement of the read below, its span bound.
-Result<Statement> prepare_open_job_calculations_created(Connection connection, const Identifier& organization_id,
-                                                        Date from, Date to);
-
 // The saved calculations of the jobs neither billed, paid nor cancelled (archived jobs too), created
-// in the same widened span as above, their data read as `Data`. In no order.
-template <class Data>
-Result<std::vector<CalculationOfJob<Data>>> open_job_calculations_created(Connection connection,
-                                                                          const Identifier& organization_id, Date from,
-                                                                          Date to) {
-  auto stmt = TRY(prepare_open_job_calculations_created(connection, organization_id, from, to));
-  return read_all_records<CalculationOfJob<Data>>(stmt, [](const Row& row) -> ColumnResult<CalculationOfJob<Data>> {
-    CalculationOfJob<Data> item{TRY(record_from_row<CalculationRecord<Data>>(row)), {}};
-    item.job_created_at = TRY(timestamp_column(row, "job_created_at"));
-    return item;
-  });
-}
+// in the same widened span as above. In no order.
+Result<std::vector<CalculationOfJob>> open_job_calculations_created(Connection connection,
+                                                                    const Identifier& organization_id, Date from,
+                                                                    Date to);
 
 }  // namespace korvanta::store

@@ -8,8 +8,8 @@
 #include "store/records/customer.hpp"
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
+#include "store/records/job_calculation.hpp"
 #include "store/records/vehicle.hpp"
-#include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
@@ -58,7 +58,7 @@ std::string select_job_items() {
 }
 
 std::string select_open_job_calculations() {
-  return "SELECT " + qualified_columns_of<StoredCalculation>() +
+  return "SELECT " + qualified_columns_of<JobCalculation>() +
          ", job.created_at AS job_created_at FROM job JOIN job_calculation"
          " ON job_calculation.job_id = job.id AND job_calculation.organization_id = job.organization_id";
 }

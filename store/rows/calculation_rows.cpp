@@ -1,7 +1,9 @@
 #include "store/rows/calculation_rows.hpp"
 
+#include "store/records/panel_pricing_json.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::store {
 
@@ -30,9 +32,17 @@ Result<void> insert_calculation_revision(Transaction& tx, const Identifier& calc
 }
 
 const std::string& calculation_by_job_sql() {
-  static const std::string sql = "SELECT " + record_sql<StoredCalculation>().columns +
+  static const std::string sql = "SELECT " + record_sql<JobCalculation>().columns +
                                  " FROM job_calculation WHERE job_id = ?1 AND organization_id = ?2";
   return sql;
+}
+
+Result<std::optional<JobCalculation>> find_job_calculation(Connection connection, const Identifier& organization_id,
+                                                           const Identifier& job_id) {
+  auto stmt = TRY(connection.prepare(calculation_by_job_sql()));
+  TRY(stmt.bind(1, uuid_string(job_id)));
+  TRY(stmt.bind(2, uuid_string(organization_id)));
+  return read_first_record<JobCalculation>(stmt, record_from_row<JobCalculation>);
 }
 
 Result<std::vector<CalculationRevisionRow>> list_calculation_revisions(Connection connection,

@@ -2,6 +2,7 @@
 
 #include "store/rows/calculation_rows.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/tests/stored_calculation.hpp"
 #include "store/tests/rows_fixture.hpp"
 
 namespace korvanta::store::testing {
@@ -59,7 +60,7 @@ TEST_F(CalculationRowsTest, ThreeSavesLeaveThreeRevisionsAndTheLastData) {
   auto v3 = next_save(v2, R"({"n":3})", 120'000);
   ASSERT_TRUE(save(v3, -300));
 
-  auto found = read([&](Transaction& tx) { return find_job_calculation<std::string>(tx, home.organization, job); });
+  auto found = read([&](Transaction& tx) { return find_stored_calculation(tx, home.organization, job); });
   ASSERT_TRUE(found) << found.error().message();
   ASSERT_TRUE(*found);
   EXPECT_EQ(**found, v3);
@@ -126,10 +127,10 @@ TEST_F(CalculationRowsTest, UpdateKeepsTheArchiveStampAndLookupStaysInItsOrganiz
   ASSERT_TRUE(save(v2, 0));
   EXPECT_EQ(scalar("SELECT archived_at FROM job_calculation"), "2026-01-01T00:00:00.999Z");
 
-  auto foreign = find_job_calculation<std::string>(db(), other.organization, job);
+  auto foreign = find_stored_calculation(db(), other.organization, job);
   ASSERT_TRUE(foreign);
   EXPECT_FALSE(*foreign);
-  auto none = find_job_calculation<std::string>(db(), home.organization, add_job(home, "A-00002"));
+  auto none = find_stored_calculation(db(), home.organization, add_job(home, "A-00002"));
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
   auto no_revisions = list_calculation_revisions(db(), new_id());
@@ -142,7 +143,7 @@ TEST_F(CalculationRowsTest, DamagedRowsFailTheReadInsteadOfReadingAsNone) {
   // The triggers guard the columns, so the damage is made with them out of the way.
   exec("DROP TRIGGER job_calculation_guard_update; DROP TRIGGER job_calculation_revision_immutable");
   exec("UPDATE job_calculation SET created_at = 'gestern'; UPDATE job_calculation_revision SET saved_at = 'heute'");
-  auto bad_time = find_job_calculation<std::string>(db(), home.organization, job);
+  auto bad_time = find_stored_calculation(db(), home.organization, job);
   ASSERT_FALSE(bad_time);
   EXPECT_TRUE(bad_time.error().message().starts_with("storage error: Conversion error from type Text at index: 5, "))
       << bad_time.error().message();

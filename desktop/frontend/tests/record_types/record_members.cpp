@@ -29,25 +29,26 @@
 #include "core/payments/payment_reminder.hpp"
 #include "core/payments/payments.hpp"
 #include "core/payments/reminder_settings.hpp"
-#include "core/pdr/calculation_data.hpp"
-#include "core/pdr/estimate_item.hpp"
-#include "core/pdr/job_calculation.hpp"
-#include "core/pdr/panel.hpp"
 #include "core/pdr/settings.hpp"
 #include "core/pdr/work_catalog.hpp"
 #include "store/records/attachment.hpp"
+#include "store/records/calculation_data.hpp"
 #include "store/records/case_document.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/document_snapshot.hpp"
 #include "store/records/email_message.hpp"
 #include "store/records/employee.hpp"
+#include "store/records/estimate_item.hpp"
 #include "store/records/export_manifest.hpp"
 #include "store/records/invoice_draft.hpp"
 #include "store/records/issued_document.hpp"
 #include "store/records/issuer_profile.hpp"
 #include "store/records/job.hpp"
+#include "store/records/job_calculation.hpp"
+#include "store/records/panel_entry.hpp"
 #include "store/records/payment.hpp"
 #include "store/records/payment_reminder.hpp"
+#include "store/records/rates.hpp"
 #include "store/records/vehicle.hpp"
 
 namespace korvanta {
@@ -118,6 +119,7 @@ int main() {
   KORVANTA_FORMS(store::Attachment);
   KORVANTA_FORMS(store::BankAccount);
   KORVANTA_FORMS(store::CalculatedLine);
+  KORVANTA_FORMS(store::CalculationData);
   KORVANTA_FORMS(store::CaseDocument);
   KORVANTA_FORMS(store::CorrectedDocument);
   KORVANTA_FORMS(store::Customer);
@@ -127,16 +129,21 @@ int main() {
   KORVANTA_FORMS(store::EmailMessage);
   KORVANTA_FORMS(store::EmailMessageData);
   KORVANTA_FORMS(store::Employee);
+  KORVANTA_FORMS(store::EstimateItem);
   KORVANTA_FORMS(store::ExportConfiguration);
   KORVANTA_FORMS(store::ExportIssue);
   KORVANTA_FORMS(store::ExportManifest);
   KORVANTA_FORMS(store::ExportRequest);
+  KORVANTA_FORMS(store::Incidentals);
   KORVANTA_FORMS(store::InvoiceDraft);
   KORVANTA_FORMS(store::IssuedDocument);
   KORVANTA_FORMS(store::IssuerProfile);
   KORVANTA_FORMS(store::Job);
+  KORVANTA_FORMS(store::JobCalculation);
+  KORVANTA_FORMS(store::PanelEntry);
   KORVANTA_FORMS(store::Payment);
   KORVANTA_FORMS(store::PaymentReminder);
+  KORVANTA_FORMS(store::Rates);
   KORVANTA_FORMS(store::Recipient);
   KORVANTA_FORMS(store::ReconciliationTotals);
   KORVANTA_FORMS(store::ReminderData);
@@ -147,7 +154,6 @@ int main() {
   KORVANTA_FORMS(store::ValidationReport);
   KORVANTA_FORMS(store::Vehicle);
   KORVANTA_FORMS(store::VehicleSnapshot);
-  KORVANTA_FORMS(store::CalculationRecord<core::pdr::CalculationData>);
   KORVANTA_FORMS(core::DocumentSettings);
   KORVANTA_FORMS(core::EmailSettings);
   KORVANTA_FORMS(core::EmailTemplate);
@@ -164,14 +170,9 @@ int main() {
   KORVANTA_FORMS(core::payments::PaymentInput);
   KORVANTA_FORMS(core::payments::ReminderRequest);
   KORVANTA_FORMS(core::payments::ReminderSettings);
-  KORVANTA_FORMS(core::pdr::CalculationData);
   KORVANTA_FORMS(core::pdr::CatalogGroup);
   KORVANTA_FORMS(core::pdr::CatalogItem);
-  KORVANTA_FORMS(core::pdr::EstimateItem);
-  KORVANTA_FORMS(core::pdr::Incidentals);
-  KORVANTA_FORMS(core::pdr::PanelEntry);
   KORVANTA_FORMS(core::pdr::PdrSettings);
-  KORVANTA_FORMS(core::pdr::Rates);
   KORVANTA_FORMS(core::pdr::WorkCatalog);
   std::string text = to_pretty_text(out);
   std::fwrite(text.data(), 1, text.size(), stdout);

@@ -1,4 +1,4 @@
-// The JSON form of a panel's pricing (panel.hpp): an object tagged by `kind`.
+// The JSON form of a panel's pricing (panel_entry.hpp): an object tagged by `kind`.
 #pragma once
 
 #include <string>
@@ -6,10 +6,10 @@
 
 #include "base/decimal_json.hpp"
 #include "base/json.hpp"
-#include "core/pdr/panel.hpp"
+#include "store/records/panel_entry.hpp"
 #include "store/records/record_json.hpp"
 
-namespace korvanta::core::pdr {
+namespace korvanta::store {
 
 JsonResult<PanelPricing> read_panel_pricing(JsonReader& in);
 
@@ -25,11 +25,11 @@ void to_json(BasicJson& json, const PanelPricing& pricing) {
   }
 }
 
-}  // namespace korvanta::core::pdr
+}  // namespace korvanta::store
 
 namespace korvanta {
 template <>
-struct JsonRead<core::pdr::PanelPricing> {
-  static JsonResult<core::pdr::PanelPricing> read(JsonReader& in) { return core::pdr::read_panel_pricing(in); }
+struct JsonRead<store::PanelPricing> {
+  static JsonResult<store::PanelPricing> read(JsonReader& in) { return store::read_panel_pricing(in); }
 };
 }  // namespace korvanta

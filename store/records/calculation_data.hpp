@@ -7,12 +7,12 @@
 
 #include "base/decimal.hpp"
 #include "base/money.hpp"
-#include "core/pdr/estimate_item.hpp"
-#include "core/pdr/panel.hpp"
-#include "core/pdr/settings.hpp"
+#include "store/records/estimate_item.hpp"
 #include "store/records/field_table.hpp"
+#include "store/records/panel_entry.hpp"
+#include "store/records/rates.hpp"
 
-namespace korvanta::core::pdr {
+namespace korvanta::store {
 
 // Default-constructed: every incidental off or zero, which is also what absent JSON keys read as.
 struct Incidentals {
@@ -42,17 +42,13 @@ struct CalculationData {
   std::optional<Rates> rates{};
 };
 
-}  // namespace korvanta::core::pdr
-
 // JSON (field lists). Read from an object (eight keys required; `incidentals` absent gives its
 // defaults, null is refused; `rates` absent or null gives none) or from an array of eight to ten
 // values. In text a key given twice is refused. Written with every key in list order, `rates`
 // only when present. Incidentals: every key may be absent (its default).
-namespace korvanta::store {
-
 template <>
-struct RecordFields<core::pdr::Incidentals> {
-  using V = core::pdr::Incidentals;
+struct RecordFields<Incidentals> {
+  using V = Incidentals;
   static constexpr std::string_view name = "Incidentals";
   static constexpr std::tuple fields{
       defaulted_member_field<&V::cavity_labour_enabled>("cavity_labour_enabled"),
@@ -65,8 +61,8 @@ struct RecordFields<core::pdr::Incidentals> {
 };
 
 template <>
-struct RecordFields<core::pdr::CalculationData> {
-  using V = core::pdr::CalculationData;
+struct RecordFields<CalculationData> {
+  using V = CalculationData;
   static constexpr std::string_view name = "CalculationData";
   static constexpr std::tuple fields{
       member_field<&V::labour_unit>("labour_unit"),

@@ -1,10 +1,10 @@
-#include "core/pdr/calculation_data.hpp"
-#include "core/pdr/panel_json.hpp"
+#include "store/records/calculation_data.hpp"
+#include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 
 #include <gtest/gtest.h>
 
-namespace korvanta::core::pdr {
+namespace korvanta::store {
 namespace {
 
 std::string written(const JsonResult<CalculationData>& d) {
@@ -139,4 +139,4 @@ TEST(CalculationDataJson, ReadErrorsFromTextCarryTheirPlace) {
 }
 
 }  // namespace
-}  // namespace korvanta::core::pdr
+}  // namespace korvanta::store

@@ -1,6 +1,6 @@
-#include "core/pdr/panel_json.hpp"
+#include "store/records/panel_pricing_json.hpp"
 
-namespace korvanta::core::pdr {
+namespace korvanta::store {
 
 namespace {
 
@@ -58,4 +58,4 @@ JsonResult<PanelPricing> read_panel_pricing(JsonReader& in) {
   return pricing;
 }
 
-}  // namespace korvanta::core::pdr
+}  // namespace korvanta::store

@@ -1,9 +1,9 @@
-#include "core/pdr/estimate_item.hpp"
+#include "store/records/estimate_item.hpp"
 #include "store/records/record_json.hpp"
 
 #include <gtest/gtest.h>
 
-namespace korvanta::core::pdr {
+namespace korvanta::store {
 namespace {
 
 std::string written(const JsonResult<EstimateItem>& item) {
@@ -91,4 +91,4 @@ TEST(EstimateItemJson, ValueFormIsSorted) {
 }
 
 }  // namespace
-}  // namespace korvanta::core::pdr
+}  // namespace korvanta::store
