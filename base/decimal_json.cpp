@@ -3,12 +3,7 @@
 namespace korvanta {
 
 bool JsonCompactRead<Decimal>::read(JsonCompact& in, Decimal& value) {
-  std::string_view text;
-  if (!in.string(text)) return false;
-  auto parsed = Decimal::parse(text);
-  if (!parsed) return false;
-  value = *parsed;
-  return true;
+  return in.string_as(value, [](std::string_view text) { return Decimal::parse(text); });
 }
 
 JsonResult<Decimal> read_decimal(JsonReader& in) {

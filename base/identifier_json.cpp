@@ -3,12 +3,7 @@
 namespace korvanta {
 
 bool JsonCompactRead<Identifier>::read(JsonCompact& in, Identifier& value) {
-  std::string_view text;
-  if (!in.string(text)) return false;
-  auto parsed = parse_identifier(text);
-  if (!parsed) return false;
-  value = *parsed;
-  return true;
+  return in.string_as(value, parse_identifier);
 }
 
 JsonResult<Identifier> JsonRead<Identifier>::read(JsonReader& in) {

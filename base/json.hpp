@@ -495,6 +495,17 @@ class JsonCompact {
   }
   // A string without escapes or control characters, valid UTF-8: a view of the text.
   bool string(std::string_view& out);
+  // Such a string, converted by `convert(std::string_view)`, which answers an optional or an
+  // expected value: false when the text is none.
+  template <class T, class F>
+  bool string_as(T& value, F&& convert) {
+    std::string_view text;
+    if (!string(text)) return false;
+    auto converted = std::invoke(std::forward<F>(convert), text);
+    if (!converted) return false;
+    value = std::move(*converted);
+    return true;
+  }
   bool boolean(bool& out) {
     if (take("true")) {
       out = true;

@@ -48,18 +48,7 @@ struct JsonRead<E> {
 // The key as a string (the object form is left to the strict reader).
 template <store::KeyedEnum E>
 struct JsonCompactRead<E> {
-  static bool read(JsonCompact& in, E& value) {
-    std::string_view text;
-    if (!in.string(text)) return false;
-    const auto& keys = store::keys_of<E>();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == text) {
-        value = static_cast<E>(i);
-        return true;
-      }
-    }
-    return false;
-  }
+  static bool read(JsonCompact& in, E& value) { return in.string_as(value, store::from_key<E>); }
 };
 
 // An object whose member names are keys ("unknown variant `…`" for any other), a key given twice
