@@ -227,6 +227,9 @@ struct JsonRead<V> {
     const auto fields = store::json_fields_of(value);
     return in.read_record({store::RecordFields<V>::name}, fields);
   }
+  // The compact path below reads what this reader reads; a form with a reader of its own (one that
+  // checks more) has no compact path.
+  static constexpr bool reads_field_list = true;
 };
 
 namespace store {
@@ -249,7 +252,7 @@ constexpr bool compact_fields() {
 // The compact path of a form (json.hpp): its members in list order, as the writer writes them; a
 // member that may be absent (defaulted, or optional) may be left out, any other must stand.
 template <store::FieldValue V>
-  requires(store::compact_fields<V>())
+  requires(JsonRead<V>::reads_field_list && store::compact_fields<V>())
 struct JsonCompactRead<V> {
   static bool read(JsonCompact& in, V& value) {
     if (!in.take('{')) return false;
