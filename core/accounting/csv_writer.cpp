@@ -166,57 +166,50 @@ class RateText {
   std::deque<std::pair<Decimal, std::string>> known_;  // a deque: the texts handed out stay where they are
 };
 
-// The cell's text: a view of the row's own text where the cell is one, else of `made`, which is
-// written afresh for each cell and keeps its room from cell to cell.
-std::string_view cell_text(const CsvRecord& row, CsvColumn column, const CsvFormat& format, std::string& made,
-                           RateText& rates) {
+// The cell's text, unquoted, onto the end of `out`.
+void append_cell_text(std::string& out, const CsvRecord& row, CsvColumn column, const CsvFormat& format,
+                      RateText& rates) {
   using C = CsvColumn;
-  const auto date = [&](const std::optional<Date>& value) -> std::string_view {
-    made.clear();
-    append_date_text(made, value, format);
-    return made;
-  };
-  const auto amount = [&](const std::optional<Money>& value) -> std::string_view {
-    if (!value) return {};
-    made.clear();
-    append_amount(made, *value, format);
-    return made;
+  const auto text = [&](std::string_view value) { out += value; };
+  const auto date = [&](const std::optional<Date>& value) { append_date_text(out, value, format); };
+  const auto amount = [&](const std::optional<Money>& value) {
+    if (value) append_amount(out, *value, format);
   };
   switch (column) {
-    case C::record_type: return record_type_label(row.record_type);
-    case C::document_number: return row.document_number;
+    case C::record_type: return text(record_type_label(row.record_type));
+    case C::document_number: return text(row.document_number);
     case C::document_date: return date(row.document_date);
     case C::service_date: return date(row.service_date);
     case C::due_date: return date(row.due_date);
-    case C::customer_id: return row.customer_id;
-    case C::customer_name: return row.customer_name;
-    case C::customer_vat_id: return text_or_empty_view(row.customer_vat_id);
-    case C::job_number: return text_or_empty_view(row.job_number);
-    case C::description: return row.description;
-    case C::tax_code: return text_or_empty_view(row.tax_code);
-    case C::tax_rate: return row.tax_rate ? rates.of(*row.tax_rate, format) : std::string_view();
+    case C::customer_id: return text(row.customer_id);
+    case C::customer_name: return text(row.customer_name);
+    case C::customer_vat_id: return text(text_or_empty_view(row.customer_vat_id));
+    case C::job_number: return text(text_or_empty_view(row.job_number));
+    case C::description: return text(row.description);
+    case C::tax_code: return text(text_or_empty_view(row.tax_code));
+    case C::tax_rate: return text(row.tax_rate ? rates.of(*row.tax_rate, format) : std::string_view());
     case C::net: return amount(row.net);
     case C::tax: return amount(row.tax);
     case C::gross: return amount(row.gross);
-    case C::currency: return row.currency;
-    case C::revenue_account: return text_or_empty_view(row.revenue_account);
-    case C::receivables_account: return text_or_empty_view(row.receivables_account);
+    case C::currency: return text(row.currency);
+    case C::revenue_account: return text(text_or_empty_view(row.revenue_account));
+    case C::receivables_account: return text(text_or_empty_view(row.receivables_account));
     case C::payment_date: return date(row.payment_date);
-    case C::payment_method: return payment_method_label(row.payment_method);
-    case C::payment_reference: return text_or_empty_view(row.payment_reference);
-    case C::payment_account: return text_or_empty_view(row.payment_account);
-    case C::corrects_document_number: return text_or_empty_view(row.corrects_document_number);
-    case C::source_id: return row.source_id;
+    case C::payment_method: return text(payment_method_label(row.payment_method));
+    case C::payment_reference: return text(text_or_empty_view(row.payment_reference));
+    case C::payment_account: return text(text_or_empty_view(row.payment_account));
+    case C::corrects_document_number: return text(text_or_empty_view(row.corrects_document_number));
+    case C::source_id: return text(row.source_id);
   }
-  return {};
 }
 
 }  // namespace
 
 std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& format) {
-  std::string made;
+  std::string cell;
   RateText rates;
-  return std::string(cell_text(row, column, format, made, rates));
+  append_cell_text(cell, row, column, format, rates);
+  return cell;
 }
 
 std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard) {
@@ -238,11 +231,20 @@ std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRec
     out += line_end;
   };
   line([&](CsvColumn column) { append_quoted(out, csv_column_label(column), format, false); });
-  std::string made;
   RateText rates;
   for (const auto& row : rows) {
+    // Each cell is written straight onto the end of the text, then looked at: the few that want
+    // quotes or the formula guard are written again by csv_quote's rules.
     line([&](CsvColumn column) {
-      append_quoted(out, cell_text(row, column, format, made, rates), format, csv_column_guarded(column));
+      const std::size_t start = out.size();
+      append_cell_text(out, row, column, format, rates);
+      const std::string_view written(out.data() + start, out.size() - start);
+      const bool guarded = csv_column_guarded(column);
+      if ((guarded && starts_formula(written)) || needs_quotes(written, format.delimiter)) {
+        const std::string cell(written);
+        out.resize(start);
+        append_quoted(out, cell, format, guarded);
+      }
     });
   }
   return out;
