@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -14,8 +15,9 @@ namespace {
 
 constexpr std::uint64_t kCounterMax = (std::uint64_t{1} << 42) - 1;
 
-// Where each byte's two digits stand in the hyphenated form, the hyphens between.
+// Where each byte's two digits stand in the hyphenated form, and where its hyphens stand.
 constexpr std::array<std::uint8_t, 16> kHyphenatedStarts{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr std::array<std::uint8_t, 4> kHyphens{8, 13, 18, 23};
 
 // Every stored row holds a few identifiers: a table, not three ranges, per digit.
 constexpr std::array<std::int8_t, 256> kHexValues = [] {
@@ -37,7 +39,7 @@ bool is_hex(char c) { return hex_value(c) >= 0; }
 // places (exactly 36). Each byte's two digits stand at a fixed place: one pass, no branch per digit.
 std::optional<Identifier> parse_digits(std::string_view s, bool hyphenated) {
   static constexpr std::array<std::uint8_t, 16> kPlainStarts{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30};
-  if (hyphenated && (s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-')) return std::nullopt;
+  if (hyphenated && std::ranges::any_of(kHyphens, [&](std::uint8_t at) { return s[at] != '-'; })) return std::nullopt;
   const auto& starts = hyphenated ? kHyphenatedStarts : kPlainStarts;
   Identifier id;
   int invalid = 0;  // negative once any digit was none
@@ -106,7 +108,7 @@ std::string refusal_reason(std::string_view input) {
 std::array<char, 36> uuid_chars(const Identifier& id) {
   static constexpr char digits[] = "0123456789abcdef";
   std::array<char, 36> text{};
-  text[8] = text[13] = text[18] = text[23] = '-';
+  for (const auto at : kHyphens) text[at] = '-';
   for (std::size_t i = 0; i < 16; ++i) {
     text[kHyphenatedStarts[i]] = digits[id.bytes[i] >> 4];
     text[kHyphenatedStarts[i] + 1u] = digits[id.bytes[i] & 0xF];

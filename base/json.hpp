@@ -616,8 +616,6 @@ struct JsonCompactRead<std::vector<T>> {
 
 // ---------------------------------------------------------------------------------------------
 // Entry points
-// ---------------------------------------------------------------------------------------------
-// Entry points
 
 // Reads one whole text as T (only whitespace may follow the value).
 template <class T, class F>

@@ -94,8 +94,6 @@ bool starts_formula(std::string_view text) {
   }
 }
 
-// The cell as csv_quote gives it, written straight onto the end of `out`: a period's file has
-// hundreds of thousands of cells, and a string for each of them cost more than all the rest.
 // Whether the cell holds the delimiter, a quotation mark or a line break, or starts or ends with a
 // blank. A one-byte delimiter is looked for in the same pass as the others.
 bool needs_quotes(std::string_view cell, std::string_view delimiter) {
@@ -110,6 +108,13 @@ bool needs_quotes(std::string_view cell, std::string_view delimiter) {
   return false;
 }
 
+// Whether csv_quote gives the text as it stands: no formula guard and no quotes.
+bool stands_as_is(std::string_view text, const CsvFormat& format, bool guard) {
+  return !(guard && starts_formula(text)) && !needs_quotes(text, format.delimiter);
+}
+
+// The cell as csv_quote gives it, written straight onto the end of `out`: a period's file has
+// hundreds of thousands of cells, and a string for each of them cost more than all the rest.
 void append_unguarded(std::string& out, std::string_view cell, const CsvFormat& format) {
   if (!needs_quotes(cell, format.delimiter)) {
     out += cell;
@@ -240,7 +245,7 @@ std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRec
       append_cell_text(out, row, column, format, rates);
       const std::string_view written(out.data() + start, out.size() - start);
       const bool guarded = csv_column_guarded(column);
-      if ((guarded && starts_formula(written)) || needs_quotes(written, format.delimiter)) {
+      if (!stands_as_is(written, format, guarded)) {
         const std::string cell(written);
         out.resize(start);
         append_quoted(out, cell, format, guarded);

@@ -174,6 +174,10 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
 
 // A member's field, bound to its place in a record being read afresh. A nested form, and each
 // element of a list of them, is read straight into its place: a snapshot holds a dozen nested
@@ -233,11 +237,6 @@ struct JsonRead<V> {
 };
 
 namespace store {
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
 // Whether every member of V has a compact reader.
 template <FieldValue V>
 constexpr bool compact_fields() {
