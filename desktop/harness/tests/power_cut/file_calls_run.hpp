@@ -1,0 +1,88 @@
+// Running the built harness with file_calls.c preloaded: its file calls below a root recorded, and
+// the harness killed before one of them or some of them failed when a test asks for it.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json.hpp"
+#include "desktop/harness/tests/harness_run.hpp"
+#include "desktop/harness/tests/power_cut/power_cut.hpp"
+
+namespace korvanta::desktop::harness::power_cut {
+
+using testing::HarnessRun;
+
+struct CallFaults {
+  std::uint64_t kill_at = 0;    // the harness is killed before this counted call
+  std::uint64_t fail_at = 0;    // this counted call fails
+  std::uint64_t fail_from = 0;  // every call from this one on that changes the disk fails
+  int error = EIO;
+};
+
+// The environment of the harnesses started while it lives.
+class PreloadedCalls {
+ public:
+  PreloadedCalls(const std::filesystem::path& root, const std::filesystem::path& log, const CallFaults& faults) {
+    set("LD_PRELOAD", KORVANTA_FILE_CALLS_PRELOAD);
+    set("KORVANTA_FILE_CALLS_ROOT", std::filesystem::canonical(root).string());
+    set("KORVANTA_FILE_CALLS_LOG", log.string());
+    if (faults.kill_at != 0) set("KORVANTA_FILE_CALLS_KILL_AT", std::to_string(faults.kill_at));
+    if (faults.fail_at != 0) set("KORVANTA_FILE_CALLS_FAIL_AT", std::to_string(faults.fail_at));
+    if (faults.fail_from != 0) set("KORVANTA_FILE_CALLS_FAIL_FROM", std::to_string(faults.fail_from));
+    set("KORVANTA_FILE_CALLS_ERRNO", std::to_string(faults.error));
+  }
+  PreloadedCalls(const PreloadedCalls&) = delete;
+  PreloadedCalls& operator=(const PreloadedCalls&) = delete;
+  ~PreloadedCalls() {
+    for (const auto& name : names_) unsetenv(name.c_str());
+  }
+
+ private:
+  void set(const std::string& name, const std::string& value) {
+    setenv(name.c_str(), value.c_str(), 1);
+    names_.push_back(name);
+  }
+  std::vector<std::string> names_;
+};
+
+// One run of the harness on `data` (below `root`) over the requests, its calls recorded into
+// `log`; requests, answers and standard error are kept in `folder`, outside the root. The run's
+// status is -1 when the harness was killed.
+inline HarnessRun run_with_calls(const std::filesystem::path& folder, const std::filesystem::path& data,
+                                 const std::filesystem::path& root, const std::filesystem::path& log,
+                                 const std::vector<Json>& requests, const CallFaults& faults = {}) {
+  {
+    std::ofstream in(folder / "requests.txt");
+    for (const auto& request : requests) in << to_compact_text(request) << '\n';
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, (folder / "requests.txt").c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "answers.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder / "errors.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  HarnessRun run;
+  {
+    const PreloadedCalls preloaded(root, log, faults);
+    const pid_t pid = testing::start_harness(data, actions);
+    run.status = testing::wait_for_harness(pid, std::chrono::seconds(120));
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.answers = testing::lines_of(folder / "answers.txt");
+  run.errors = testing::lines_of(folder / "errors.txt");
+  return run;
+}
+
+}  // namespace korvanta::desktop::harness::power_cut
