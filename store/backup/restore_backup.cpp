@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/file_copy.hpp"
 #include "base/json.hpp"
 #include "base/timestamp_json.hpp"
 #include "base/utf8.hpp"
@@ -28,9 +29,7 @@ Result<void> remove_if_present(const fs::path& path, std::string_view step) {
 }
 
 Result<void> copy_backup_database(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) return std::unexpected(backup_step_error("copy backup", ec));
+  if (const std::error_code ec = copy_file_bytes(from, to)) return std::unexpected(backup_step_error("copy backup", ec));
   return {};
 }
 
