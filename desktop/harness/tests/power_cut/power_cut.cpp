@@ -70,6 +70,12 @@ std::string FileCall::label() const {
   return text;
 }
 
+bool FileCall::changes_disk() const {
+  if (call == "close" || call == "dup" || call == "adopt") return false;
+  if (call != "open") return true;
+  return (argument & (O_CREAT | O_TRUNC)) != 0 || (argument & O_ACCMODE) != O_RDONLY;
+}
+
 Recording read_recording(const fs::path& log) {
   Recording recording;
   std::istringstream lines(whole_file(log));

@@ -43,6 +43,9 @@ struct FileCall {
   std::string path2;
 
   bool made() const { return !injected && result >= 0; }
+  // As file_calls.c counts it for KORVANTA_FILE_CALLS_FAIL_FROM: every call but a close, a dup and
+  // an open that neither creates, truncates nor opens for writing.
+  bool changes_disk() const;
   // "#12 rename /root/a -> /root/b"
   std::string label() const;
 };

@@ -1,16 +1,19 @@
-// The power cut at every point of a backup and of a restore, through the built harness: the calls
-// of one run recorded (file_calls.c), and every state a cut after any of them leaves rebuilt under
-// strict POSIX rules (power_cut.hpp) and read with the program's own readers. A folder with a
-// backup's final name holds a complete backup that verifies; after a restore the database opens,
-// through recovery where a journal asks for it, as the old one or the restored one, with every
-// stored file its rows name.
+// A backup and a restore through the built harness with their file calls recorded (file_calls.c).
+// The power cut at every point: every state a cut after any call leaves, rebuilt under strict
+// POSIX rules (power_cut.hpp) and read with the program's own readers. A folder with a backup's
+// final name holds a complete backup that verifies; after a restore the database opens, through
+// recovery where a journal asks for it, as the old one or the restored one, with every stored file
+// its rows name. And a failing disk at every step of the restore that may touch the database: the
+// answer says what ends up in place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,7 +82,7 @@ Expected<std::int64_t, std::string> open_and_count(const fs::path& database) {
   return count->column_int64(0);
 }
 
-class BackupPowerCut : public ::testing::Test {
+class BackupCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(root);
@@ -123,7 +126,7 @@ class BackupPowerCut : public ::testing::Test {
   Workshop workshop;
 };
 
-TEST_F(BackupPowerCut, NoCutLeavesAFinalNameOnAnIncompleteBackup) {
+TEST_F(BackupCalls, NoCutLeavesAFinalNameOnAnIncompleteBackup) {
   auto [start, recording] = record_backup();
   const auto [findings, with_backup] = cut_backup(std::move(start), recording);
   EXPECT_EQ(findings, std::vector<std::string>{});
@@ -133,7 +136,7 @@ TEST_F(BackupPowerCut, NoCutLeavesAFinalNameOnAnIncompleteBackup) {
 
 // The check finds the fault it is there for: without the flush of the working folder before its
 // rename, a cut leaves the final name on a folder whose manifest never reached the disk.
-TEST_F(BackupPowerCut, WithoutTheWorkingFolderFlushedACutLosesTheManifest) {
+TEST_F(BackupCalls, WithoutTheWorkingFolderFlushedACutLosesTheManifest) {
   auto [start, recording] = record_backup();
   // The last flush of the working folder, the one right before its rename.
   const auto flush = std::ranges::find_if(recording.calls.rbegin(), recording.calls.rend(), [](const FileCall& call) {
@@ -148,7 +151,7 @@ TEST_F(BackupPowerCut, WithoutTheWorkingFolderFlushedACutLosesTheManifest) {
       << findings.front();
 }
 
-class RestorePowerCut : public ::testing::Test {
+class RestoreCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     // The backup comes from another workshop with one customer and a photo; the database in use
@@ -164,11 +167,14 @@ class RestorePowerCut : public ::testing::Test {
     add_customer(root, "Zweit");
   }
 
+  std::vector<Json> restore_requests() const {
+    return {dialog(backup.string()), request("choose_backup_for_restore", Json::object()),
+            request("confirm_restore", Json::object())};
+  }
+
   std::pair<Disk, Recording> record_restore() {
     Disk start = Disk::of_folder(root);
-    const HarnessRun run = run_with_calls(folder.path(), data, root, log,
-                                          {dialog(backup.string()), request("choose_backup_for_restore", Json::object()),
-                                           request("confirm_restore", Json::object())});
+    const HarnessRun run = run_with_calls(folder.path(), data, root, log, restore_requests());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.answers.size(), 3u);
     if (run.answers.size() == 3) {
@@ -185,7 +191,7 @@ class RestorePowerCut : public ::testing::Test {
   std::string photo;
 };
 
-TEST_F(RestorePowerCut, EveryCutLeavesTheOldOrTheRestoredDatabaseWithItsFiles) {
+TEST_F(RestoreCalls, EveryCutLeavesTheOldOrTheRestoredDatabaseWithItsFiles) {
   auto [start, recording] = record_restore();
   std::size_t old_states = 0;
   std::size_t restored_states = 0;
@@ -204,6 +210,83 @@ TEST_F(RestorePowerCut, EveryCutLeavesTheOldOrTheRestoredDatabaseWithItsFiles) {
   EXPECT_EQ(findings, std::vector<std::string>{});
   EXPECT_GT(old_states, 0u);
   EXPECT_GT(restored_states, 0u);
+}
+
+// A stamp ("20260131-081500-042") in a path, which differs from run to run, as "#".
+std::string without_stamps(const std::string& path) {
+  static const std::regex stamp("[0-9]{8}-[0-9]{6}-[0-9]{3}");
+  return std::regex_replace(path, stamp, "#");
+}
+
+// Each call from the restore journal's first write to the flush after its removal fails once
+// (EIO), and from it on every call that changes the disk fails. The answer of confirm_restore
+// follows what the journal decided: done, and the restored database in place; "backup_failed",
+// and the old one in place; or, when the journal had committed to the backup but nothing more
+// could be done, "restore_unfinished", and the restored database in place once recovery has run.
+TEST_F(RestoreCalls, AFailingDiskIsAnsweredByWhatEndsUpInPlace) {
+  auto [start, recording] = record_restore();
+  const auto& calls = recording.calls;
+  const auto first = std::ranges::find_if(calls, [](const FileCall& c) {
+    return c.call == "open" && c.path.ends_with(".restore-journal.partial");
+  });
+  const auto removal = std::ranges::find_if(calls, [](const FileCall& c) {
+    return c.call == "unlink" && c.path.ends_with(".restore-journal");
+  });
+  ASSERT_NE(first, calls.end());
+  ASSERT_NE(removal, calls.end());
+  const auto last = std::find_if(removal, calls.end(), [](const FileCall& c) { return c.call == "fsync"; });
+  ASSERT_NE(last, calls.end());
+
+  std::map<std::string, int> answered;
+  for (auto call = first; call <= last; ++call) {
+    if (call->count == 0 || call->call == "close") continue;
+    for (const bool persistent : {false, true}) {
+      if (persistent && !call->changes_disk()) continue;
+      const std::string label = call->label() + (persistent ? ", and every change after it" : "");
+      SCOPED_TRACE(label);
+      start.write_state(Survival::synced);
+      CallFaults faults;
+      (persistent ? faults.fail_from : faults.fail_at) = call->count;
+      const fs::path fault_log = folder.path() / "fault.log";
+      const HarnessRun run = run_with_calls(folder.path(), data, root, fault_log, restore_requests(), faults);
+      ASSERT_EQ(run.status, 0);
+      ASSERT_EQ(run.answers.size(), 3u);
+      const auto failed = read_recording(fault_log);
+      const auto injected = std::ranges::find_if(failed.calls, &FileCall::injected);
+      ASSERT_NE(injected, failed.calls.end());
+      ASSERT_EQ(injected->call + " " + without_stamps(injected->path), call->call + " " + without_stamps(call->path));
+
+      const Json answer = testing::line_value(run.answers[2]);
+      const std::string outcome = answer.contains("ok") ? "done" : answer["error"].value("code", "");
+      ++answered[outcome];
+      const auto after = run_plain(root, {request("recover_restore", Json::object()), request("list_customers", {{"search", ""}, {"includeArchived", true}})});
+      const std::string recovered = after.at(0)["ok"].get<std::string>();
+      const std::size_t customers = after.at(1)["ok"].size();
+      if (outcome == "done") {
+        EXPECT_EQ(recovered, "NothingToRecover");
+        EXPECT_EQ(customers, 1u);
+      } else if (outcome == "backup_failed") {
+        EXPECT_NE(recovered, "RestoreCompleted");
+        EXPECT_EQ(customers, 2u);
+        EXPECT_EQ(answer["error"]["kind"], "backup");
+        EXPECT_TRUE(answer["error"].value("message", "").ends_with(": Input/output error")) << answer;
+      } else if (outcome == "restore_unfinished") {
+        EXPECT_TRUE(persistent);
+        EXPECT_EQ(recovered, "RestoreCompleted");
+        EXPECT_EQ(customers, 1u);
+        EXPECT_EQ(answer["error"]["kind"], "backup");
+        EXPECT_TRUE(answer["error"].value("message", "").starts_with(
+            "backup error: the restore is committed but not finished: "))
+            << answer;
+      } else {
+        ADD_FAILURE() << "answered " << answer;
+      }
+    }
+  }
+  // Every way the answer can go was met.
+  EXPECT_GT(answered["done"], 0);
+  EXPECT_GT(answered["backup_failed"], 0);
+  EXPECT_GT(answered["restore_unfinished"], 0);
 }
 
 }  // namespace
