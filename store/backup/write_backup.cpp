@@ -36,6 +36,8 @@ class WorkingFolder {
   // Makes the folder and any missing parents, each flushed into its parent, and locks it.
   Result<void> create() {
     if (const auto failure = create_synced_folders(path_)) {
+      // The folder did not exist before: made, but not flushed into its parent, it goes again.
+      made_ = is_present(path_);
       return std::unexpected(backup_step_error("create backup directory", failure->error));
     }
     made_ = true;

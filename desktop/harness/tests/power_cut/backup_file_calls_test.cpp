@@ -151,6 +151,66 @@ TEST_F(BackupCalls, WithoutTheWorkingFolderFlushedACutLosesTheManifest) {
       << findings.front();
 }
 
+// The names in the backup folder.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (fs::exists(folder)) {
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+// Killed as the photo is copied, the backup leaves its working folder; the next backup into the
+// same folder removes it, as nobody holds it any more.
+TEST_F(BackupCalls, WhatABackupKilledMidwayLeftGoesWithTheNext) {
+  auto [start, recording] = record_backup();
+  const auto copying = std::ranges::find_if(recording.calls, [](const FileCall& call) {
+    return call.call == "open" && call.path.find(".partial/attachments/") != std::string::npos;
+  });
+  ASSERT_NE(copying, recording.calls.end());
+  start.write_state(Survival::synced);
+  CallFaults faults;
+  faults.kill_at = copying->count;
+  const HarnessRun killed = run_with_calls(folder.path(), data, root, log,
+                                           {dialog(backups.string()), request("create_backup", Json::object())}, faults);
+  EXPECT_EQ(killed.status, -1);
+  const auto left = names_in(backups);
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_TRUE(left[0].ends_with(".partial")) << left[0];
+  EXPECT_TRUE(fs::exists(backups / left[0] / "korvanta.db"));
+
+  const fs::path made = backup_of(root, backups);
+  EXPECT_EQ(names_in(backups), std::vector<std::string>{made.filename().string()});
+}
+
+// Each flush of the backup fails once: the backup answers that failure and leaves no folder of its
+// own under either name. The last one, the backup folder's own after the rename, is a failure too:
+// the answer never says a backup is made that a power cut could take away.
+TEST_F(BackupCalls, AFailedFlushFailsTheBackupAndLeavesNoFolder) {
+  auto [start, recording] = record_backup();
+  std::vector<const FileCall*> flushes;
+  for (const FileCall& call : recording.calls) {
+    if (call.call == "fsync" && call.path.starts_with(backups.string())) flushes.push_back(&call);
+  }
+  ASSERT_GE(flushes.size(), 6u);
+  for (const FileCall* flush : flushes) {
+    SCOPED_TRACE(flush->label());
+    start.write_state(Survival::synced);
+    CallFaults faults;
+    faults.fail_at = flush->count;
+    const HarnessRun run = run_with_calls(folder.path(), data, root, log,
+                                          {dialog(backups.string()), request("create_backup", Json::object())}, faults);
+    ASSERT_EQ(run.answers.size(), 2u);
+    const Json error = testing::line_value(run.answers[1])["error"];
+    EXPECT_TRUE(error.value("message", "").ends_with(": Input/output error")) << run.answers[1];
+    if (flush == flushes.back()) {
+      EXPECT_EQ(error.value("message", ""), "backup error: finalize backup: Input/output error");
+    }
+    EXPECT_EQ(names_in(backups), std::vector<std::string>{});
+  }
+}
+
 class RestoreCalls : public ::testing::Test {
  protected:
   void SetUp() override {
