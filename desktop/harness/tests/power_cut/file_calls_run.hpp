@@ -2,15 +2,10 @@
 // the harness killed before one of them or some of them failed when a test asks for it.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,27 +57,10 @@ class PreloadedCalls {
 inline HarnessRun run_with_calls(const std::filesystem::path& folder, const std::filesystem::path& data,
                                  const std::filesystem::path& root, const std::filesystem::path& log,
                                  const std::vector<Json>& requests, const CallFaults& faults = {}) {
-  {
-    std::ofstream in(folder / "requests.txt");
-    for (const auto& request : requests) in << to_compact_text(request) << '\n';
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, (folder / "requests.txt").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (folder / "answers.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder / "errors.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  HarnessRun run;
-  {
-    const PreloadedCalls preloaded(root, log, faults);
-    const pid_t pid = testing::start_harness(data, actions);
-    run.status = testing::wait_for_harness(pid, std::chrono::seconds(120));
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.answers = testing::lines_of(folder / "answers.txt");
-  run.errors = testing::lines_of(folder / "errors.txt");
-  return run;
+  std::vector<std::string> lines;
+  for (const auto& request : requests) lines.push_back(to_compact_text(request));
+  const PreloadedCalls preloaded(root, log, faults);
+  return testing::run_harness_reporting_on(folder, data, lines, {}, std::chrono::seconds(120));
 }
 
 }  // namespace korvanta::desktop::harness::power_cut
