@@ -45,7 +45,9 @@ Outcome recover_restore(Call& c) {
 }
 
 // {previous_database}. The pending choice is used up whatever happens, and the store is reopened
-// on whatever the restore left.
+// on whatever the restore left. A restore whose journal committed to the backup but which could
+// not be finished is "restore_unfinished": the recovery that the refused reopen asks for
+// completes it.
 Outcome confirm_restore(Call& c) {
   AppState* state = TRY(c.state());
   TRY(holds_database(*state));
@@ -55,6 +57,12 @@ Outcome confirm_restore(Call& c) {
   auto restored = store::restore_backup(pending->directory, state->database_path());
   reopen_database(*state);
   const store::RestoredBackup done = TRY(mapped(std::move(restored)));
+  if (done.unfinished) {
+    // Not "backup_failed": the backup's database is what the recovery puts in place.
+    CommandError unfinished = command_error_from_core(*done.unfinished);
+    unfinished.code = "restore_unfinished";
+    return std::unexpected(std::move(unfinished));
+  }
   OrderedJson value = OrderedJson::object();
   value["previous_database"] = done.previous_database ? OrderedJson(done.previous_database->string()) : OrderedJson();
   return JsonAnswer{to_compact_text(value)};

@@ -1,12 +1,12 @@
 #include "store/backup/recover_restore.hpp"
 
-#include <cctype>
 #include <optional>
 #include <string>
 
 #include "store/backup/backup_database.hpp"
 #include "store/backup/backup_files.hpp"
 #include "store/backup/restore_backup.hpp"
+#include "store/backup/write_backup.hpp"
 
 namespace korvanta::store {
 
@@ -14,21 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// "20260131-081500-042"
-bool is_stamp(std::string_view text) {
-  if (text.size() != 19 || text[8] != '-' || text[15] != '-') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i != 8 && i != 15 && std::isdigit(static_cast<unsigned char>(text[i])) == 0) return false;
-  }
-  return true;
-}
-
 // The previous database the restore itself would have named: D.pre-restore-<stamp>. A damaged or
 // planted journal must not move an arbitrary file into the database's place.
 Result<void> check_previous(const fs::path& database, const fs::path& previous) {
   const std::string expected = path_with_suffix(database, pre_restore_suffix).native();
   const std::string& named = previous.native();
-  if (!named.starts_with(expected) || !is_stamp(std::string_view(named).substr(expected.size()))) {
+  if (!named.starts_with(expected) || !is_backup_stamp(std::string_view(named).substr(expected.size()))) {
     return std::unexpected(
         CoreError::backup("invalid restore journal: the previous database is not the database's own pre-restore copy"));
   }

@@ -2,11 +2,13 @@
 
 #include <system_error>
 
+#include "base/file_copy.hpp"
 #include "base/json.hpp"
 #include "base/timestamp_json.hpp"
 #include "base/utf8.hpp"
 #include "store/backup/backup_database.hpp"
 #include "store/backup/backup_files.hpp"
+#include "store/backup/recover_restore.hpp"
 #include "store/backup/verify_backup.hpp"
 #include "store/backup/write_backup.hpp"
 #include "store/files/file_store.hpp"
@@ -28,9 +30,7 @@ Result<void> remove_if_present(const fs::path& path, std::string_view step) {
 }
 
 Result<void> copy_backup_database(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  if (ec) return std::unexpected(backup_step_error("copy backup", ec));
+  if (const std::error_code ec = copy_file_bytes(from, to)) return std::unexpected(backup_step_error("copy backup", ec));
   return {};
 }
 
@@ -83,6 +83,56 @@ Result<void> write_journal_file(const fs::path& journal, const RestoreJournal& c
   if (stop == RestoreStop::inside_journal) return std::unexpected(backup_text_error("restore stopped"));
   TRY(rename_in_folder(partial, journal, "write restore journal"));
   return {};
+}
+
+// The steps that replace D, from the journal to its removal. `removing_journal` tells a failure
+// of the last step, after which no journal may be left to say the restore was done.
+Result<void> replace_database(const fs::path& database, const fs::path& staging, const RestoreJournal& content,
+                              RestoreStop stop, bool& removing_journal) {
+  const fs::path journal = path_with_suffix(database, journal_suffix);
+  TRY(write_journal_file(journal, content, stop));
+  if (stop == RestoreStop::after_journal) return std::unexpected(backup_text_error("restore stopped"));
+  if (const auto& previous = content.previous) {
+    TRY(rename_in_folder(database, *previous, "move current database aside"));
+    if (stop == RestoreStop::after_move_aside) return std::unexpected(backup_text_error("restore stopped"));
+    for (std::string_view suffix : side_file_suffixes) {
+      const fs::path side = path_with_suffix(database, suffix);
+      if (is_present(side)) TRY(rename_in_folder(side, path_with_suffix(*previous, suffix), "move side file"));
+    }
+  }
+  if (stop == RestoreStop::before_move_in) return std::unexpected(backup_text_error("restore stopped"));
+  TRY(rename_in_folder(staging, database, "move restored database in place"));
+  if (stop == RestoreStop::before_journal_end) return std::unexpected(backup_text_error("restore stopped"));
+  removing_journal = true;
+  TRY(remove_in_folder(journal, "remove restore journal"));
+  return {};
+}
+
+// A step that failed once the journal may stand is settled at once, the way the journal decides
+// (recover_restore.hpp): while D is still in its place the restore is rolled back and its failure
+// stands; once D was moved aside the journal commits to the backup's database, the restore is
+// completed and it is answered as done. Should the settling fail too, the journal stays for
+// recovery: a restore not yet committed still failed, a committed one is answered unfinished.
+Result<RestoredBackup> settle_failed_replacement(const fs::path& database, RestoredBackup restored, CoreError failure,
+                                                 bool removing_journal) {
+  const fs::path journal = path_with_suffix(database, journal_suffix);
+  if (const auto settled = recover_interrupted_restore(database)) {
+    if (*settled == RecoveryOutcome::RestoreCompleted) return restored;
+    if (*settled == RecoveryOutcome::NothingToRecover) {
+      if (removing_journal) return restored;
+      // The journal never stood: what was written of it goes.
+      std::error_code ignored;
+      fs::remove(path_with_suffix(journal, ".partial"), ignored);
+    }
+    return std::unexpected(std::move(failure));
+  }
+  const fs::path staging = path_with_suffix(database, staging_suffix);
+  if (is_present(staging) && is_present(database)) return std::unexpected(std::move(failure));
+  const auto* step = failure.get_if<CoreError::Backup>();
+  restored.unfinished = CoreError::backup("the restore is committed but not finished: " +
+                                          (step != nullptr ? step->text : failure.message()) +
+                                          "; run recovery to finish it");
+  return restored;
 }
 
 }  // namespace
@@ -140,23 +190,13 @@ Result<RestoredBackup> restore_backup(const fs::path& folder, const fs::path& da
 
   std::optional<fs::path> previous;
   if (is_present(database)) previous = pre_restore_path(database);
-  const fs::path journal = path_with_suffix(database, journal_suffix);
-  TRY(write_journal_file(journal, RestoreJournal{previous, now_millis()}, stop));
-  if (stop == RestoreStop::after_journal) return std::unexpected(backup_text_error("restore stopped"));
-
-  if (previous) {
-    TRY(rename_in_folder(database, *previous, "move current database aside"));
-    if (stop == RestoreStop::after_move_aside) return std::unexpected(backup_text_error("restore stopped"));
-    for (std::string_view suffix : side_file_suffixes) {
-      const fs::path side = path_with_suffix(database, suffix);
-      if (is_present(side)) TRY(rename_in_folder(side, path_with_suffix(*previous, suffix), "move side file"));
-    }
-  }
-  if (stop == RestoreStop::before_move_in) return std::unexpected(backup_text_error("restore stopped"));
-  TRY(rename_in_folder(staging, database, "move restored database in place"));
-  if (stop == RestoreStop::before_journal_end) return std::unexpected(backup_text_error("restore stopped"));
-  TRY(remove_in_folder(journal, "remove restore journal"));
-  return RestoredBackup{std::move(manifest), std::move(previous)};
+  RestoredBackup restored{std::move(manifest), previous, std::nullopt};
+  bool removing_journal = false;
+  auto replaced = replace_database(database, staging, RestoreJournal{previous, now_millis()}, stop, removing_journal);
+  if (replaced) return restored;
+  // A stop stands for a crash: what it left is for recovery to settle.
+  if (stop != RestoreStop::never) return std::unexpected(std::move(replaced).error());
+  return settle_failed_replacement(database, std::move(restored), std::move(replaced).error(), removing_journal);
 }
 
 }  // namespace korvanta::store

@@ -19,6 +19,9 @@
 //  10. the journal written under ".partial", flushed, renamed, the folder flushed;
 //  11. D and its side files moved to the previous name; 12. the staging copy renamed to D;
 //  13. the journal removed. The folder is flushed after each rename.
+// A step from 10 on that fails is settled at once as the journal decides: rolled back and failed
+// while D still stands in its place, completed and answered as done once D was moved aside (or
+// there was none). Only when that settling fails too does the journal stay for recovery.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +62,10 @@ struct RestoredBackup {
   BackupManifest manifest;
   // None when there was no database to move aside.
   std::optional<std::filesystem::path> previous_database;
+  // Set when the journal had committed to the backup's database but a later step failed and could
+  // not be completed: the backup error saying so. The journal stays, and the database is refused
+  // until recovery puts the backup's database in place.
+  std::optional<CoreError> unfinished;
 };
 
 // Where a restore can be made to stop as if the process had ended there, for the crash tests.

@@ -1,8 +1,11 @@
 #include "store/backup/write_backup.hpp"
 
+#include <optional>
+
 #include "base/app_version.hpp"
 #include "base/file_sync.hpp"
 #include "base/utf8.hpp"
+#include "store/backup/backup_dirs.hpp"
 #include "store/backup/backup_database.hpp"
 #include "store/backup/backup_files.hpp"
 #include "store/files/file_io.hpp"
@@ -16,23 +19,65 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The working folder, removed with everything in it unless the backup was finished.
+// The working folder: locked while it is written (backup_dirs.hpp), and removed with everything
+// in it unless the backup was finished.
 class WorkingFolder {
  public:
   explicit WorkingFolder(fs::path path) : path_(std::move(path)) {}
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
   ~WorkingFolder() {
-    if (!finished_) {
+    if (made_ && !finished_) {
       std::error_code ignored;
       fs::remove_all(path_, ignored);
     }
   }
+
+  // Makes the folder and any missing parents, each flushed into its parent, and locks it.
+  Result<void> create() {
+    if (const auto failure = create_synced_folders(path_)) {
+      // The folder did not exist before: made, but not flushed into its parent, it goes again.
+      made_ = is_present(path_);
+      return std::unexpected(backup_step_error("create backup directory", failure->error));
+    }
+    made_ = true;
+    auto locked = lock_working_folder(path_);
+    if (locked) {
+      lock_.emplace(std::move(*locked));
+    } else if (locked.error() == std::errc::operation_would_block ||
+               locked.error() == std::errc::no_such_file_or_directory) {
+      // Another backup's clean-up took the new folder for an abandoned one.
+      return std::unexpected(backup_step_error("create backup directory", locked.error()));
+    }
+    // Elsewhere the file system keeps no locks: the folder is written unlocked.
+    return {};
+  }
+
   const fs::path& path() const { return path_; }
-  void finished() { finished_ = true; }
+
+  // The folder's entries and those of its sub-folder reach the disk before its final name does,
+  // and the name before the answer: a power cut never leaves the final name on a folder without
+  // its manifest, nor a backup answered as made that is not there. A failure once it is renamed
+  // removes the folder under its final name.
+  Result<void> finish(const fs::path& final_path) {
+    const fs::path attachments = path_ / backup_attachments_folder.substr(0, backup_attachments_folder.size() - 1);
+    std::error_code ec;
+    if (is_present(attachments)) ec = sync_to_disk(attachments);
+    if (!ec) ec = sync_to_disk(path_);
+    if (!ec) fs::rename(path_, final_path, ec);
+    if (ec) return std::unexpected(backup_step_error("finalize backup", ec));
+    path_ = final_path;
+    if (const std::error_code synced = sync_parent_folder(final_path)) {
+      return std::unexpected(backup_step_error("finalize backup", synced));
+    }
+    finished_ = true;
+    return {};
+  }
 
  private:
   fs::path path_;
+  std::optional<UniqueFd> lock_;
+  bool made_ = false;
   bool finished_ = false;
 };
 
@@ -77,6 +122,14 @@ std::string backup_stamp(Timestamp at) {
          "-" + t.substr(20, 3);
 }
 
+bool is_backup_stamp(std::string_view text) {
+  if (text.size() != 19 || text[8] != '-' || text[15] != '-') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 8 && i != 15 && (text[i] < '0' || text[i] > '9')) return false;
+  }
+  return true;
+}
+
 std::string backup_folder_name(Timestamp created_at) { return std::string(backup_name_prefix) + backup_stamp(created_at); }
 
 Result<WrittenBackup> write_backup(Store& store, const fs::path& parent, Timestamp created_at) {
@@ -86,10 +139,9 @@ Result<WrittenBackup> write_backup(Store& store, const fs::path& parent, Timesta
   if (is_present(final_path) || is_present(working_path)) {
     return std::unexpected(backup_text_error("backup directory already exists"));
   }
-  std::error_code ec;
-  fs::create_directories(working_path, ec);
-  if (ec) return std::unexpected(backup_step_error("create backup directory", ec));
   WorkingFolder working(working_path);
+  TRY(working.create());
+  remove_abandoned_working_folders(parent, working_path);
 
   const fs::path copy = working.path() / backup_database_name;
   if (check_utf8(copy.native())) return std::unexpected(backup_text_error("path is not valid UTF-8"));
@@ -113,12 +165,7 @@ Result<WrittenBackup> write_backup(Store& store, const fs::path& parent, Timesta
   }
   TRY(write_manifest_and_sync(working.path(), manifest));
 
-  fs::rename(working.path(), final_path, ec);
-  if (ec) return std::unexpected(backup_step_error("finalize backup", ec));
-  working.finished();
-  // The backup is complete under its final name; a parent that cannot be flushed only loses the
-  // rename's durability, which no answer could repair.
-  (void)sync_parent_folder(final_path);
+  TRY(working.finish(final_path));
   return WrittenBackup{final_path, std::move(manifest)};
 }
 

@@ -13,12 +13,17 @@
 //      written flat under attachments/: one missing or damaged file fails the whole backup;
 //   6. the live workspace read while the store is still held, the manifest written and flushed,
 //      the database copy flushed;
-//   7. the rename to the final name, then the parent folder flushed.
+//   7. the working folder and its attachments/ flushed, the rename to the final name, then the
+//      parent folder flushed.
+// While it is written the working folder is locked; a backup into a folder first removes the
+// working folders there that no process holds (backup_dirs.hpp): what backups that never finished
+// left behind.
 // The caller holds the store for the whole call, so nothing writes to the database meanwhile.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/error.hpp"
 #include "base/timestamp.hpp"
@@ -35,6 +40,9 @@ struct WrittenBackup {
 // "20260131-081500-042" for 2026-01-31T08:15:00.042Z: the UTC clock face, whatever the time zone,
 // of fixed width, so that stamped names sort in the order they were made.
 std::string backup_stamp(Timestamp at);
+
+// 19 characters of that form: digits, with hyphens at the 9th and 16th place.
+bool is_backup_stamp(std::string_view text);
 
 // "korvanta-backup-" and the stamp.
 std::string backup_folder_name(Timestamp created_at);

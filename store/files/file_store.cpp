@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "base/file_blocks.hpp"
+#include "base/file_sync.hpp"
 #include "base/sha256.hpp"
 #include "store/files/file_io.hpp"
 
@@ -19,22 +19,8 @@ namespace {
 
 // Creates the missing folders from the top down, each synced into its parent.
 Result<void> create_folders(const fs::path& folder) {
-  std::vector<fs::path> missing;
-  for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
-    struct stat info {};
-    if (::stat(p.c_str(), &info) == 0) {
-      if (!S_ISDIR(info.st_mode)) return std::unexpected(io_error_context("create directory", ENOTDIR));
-      break;
-    }
-    if (errno != ENOENT) return std::unexpected(io_error_context("create directory", errno));
-    missing.push_back(p);
-    if (p == p.parent_path()) break;
-  }
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST) {
-      return std::unexpected(io_error_context("create directory", errno));
-    }
-    TRY(sync_folder(parent_dir_or_current(*it)));
+  if (const auto failure = create_synced_folders(folder)) {
+    return std::unexpected(io_error_context(failure->syncing ? "sync directory" : "create directory", failure->error));
   }
   return {};
 }

@@ -57,18 +57,26 @@ TEST_F(BackupAndPrune, AFirstUpdateCreatesTheFolderWithOneBackup) {
   EXPECT_EQ(list_backup_dirs(area), std::vector<std::string>{made->filename().string()});
 }
 
-TEST_F(BackupAndPrune, TheThreeNewestRemainAndUnfinishedFoldersAreLeftAlone) {
+// An unfinished folder that its writer still holds is left alone; one nobody writes any more is
+// what a backup that never finished left, and goes.
+TEST_F(BackupAndPrune, TheThreeNewestRemainAndOnlyAFolderBeingWrittenIsLeftUnfinished) {
   for (auto stamp : {"20250101-000000-000", "20250102-000000-000", "20250103-000000-000", "20250104-000000-000",
                      "20250105-000000-000"}) {
     earlier(stamp);
   }
-  fs::create_directory(area / "korvanta-backup-20250101-000000-001.partial");
+  const fs::path writing = area / "korvanta-backup-20250101-000000-001.partial";
+  const fs::path abandoned = area / "korvanta-backup-20250101-000000-002.partial";
+  fs::create_directory(writing);
+  fs::create_directory(abandoned);
+  const auto writer = lock_working_folder(writing);
+  ASSERT_TRUE(writer) << writer.error().message();
   auto made = backup_and_prune(*store, area);
   ASSERT_TRUE(made) << made.error().message();
   EXPECT_EQ(sorted(list_backup_dirs(area)),
             (std::vector<std::string>{"korvanta-backup-20250104-000000-000", "korvanta-backup-20250105-000000-000",
                                       made->filename().string()}));
-  EXPECT_TRUE(fs::exists(area / "korvanta-backup-20250101-000000-001.partial"));
+  EXPECT_TRUE(fs::exists(writing));
+  EXPECT_FALSE(fs::exists(abandoned));
 }
 
 TEST_F(BackupAndPrune, TheNewBackupIsKeptWhenAClockSetBackSortsItFirst) {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/tests/small_tmpfs.hpp"
 #include "store/backup/recover_restore.hpp"
 #include "store/backup/restore_backup.hpp"
 #include "store/backup/write_backup.hpp"
@@ -191,6 +192,19 @@ TEST_F(Restore, WithoutADatabaseNothingIsMovedAside) {
   EXPECT_EQ(journal_text().substr(0, 31), R"({"previous":null,"started_at":")");
   EXPECT_EQ(failure_text(recover_interrupted_restore(database)), "<ok>");
   EXPECT_EQ(customers(), 1);
+}
+
+// A disk with room for part of the backup's database: the copy fails with the system's own error,
+// not the "Input/output error" of a copy cut short, and the database is not touched.
+TEST_F(Restore, ADiskThatFillsUpDuringTheCopyIsNoSpaceLeft) {
+  const fs::path small = folder / "klein";
+  const std::size_t room = 64 * 1024;
+  ASSERT_GT(fs::file_size(backup / "korvanta.db"), room);
+  const korvanta::testing::SmallTmpfs disk(small, room);
+  if (!disk.skip_reason().empty()) GTEST_SKIP() << disk.skip_reason();
+  EXPECT_EQ(failure_text(restore_backup(backup, small / "korvanta.db")),
+            "backup error: copy backup: No space left on device");
+  EXPECT_FALSE(fs::exists(small / "korvanta.db"));
 }
 
 // The data folder moved to `to` until dropped, and `database` with it.

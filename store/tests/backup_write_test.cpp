@@ -8,6 +8,7 @@
 #include "base/sha256.hpp"
 
 #include "store/backup/backup_database.hpp"
+#include "store/backup/backup_dirs.hpp"
 #include "store/backup/manifest.hpp"
 #include "store/backup/write_backup.hpp"
 #include "store/files/file_store.hpp"
@@ -210,6 +211,46 @@ TEST_F(WriteBackup, TheSameMillisecondTwiceKeepsTheFirstBackup) {
   ASSERT_FALSE(second);
   EXPECT_EQ(second.error().message(), "backup error: backup directory already exists");
   EXPECT_EQ(folder_listing(parent), listing);
+}
+
+// What backups that never finished left in the folder goes with the next backup there; what only
+// looks like it, and a working folder its writer still holds, stay.
+TEST_F(WriteBackup, WorkingFoldersNobodyHoldsAreRemovedAndNothingElse) {
+  struct Leftover {
+    std::string_view name;
+    std::function<void(const fs::path&)> make;
+    bool stays;
+  };
+  const fs::path elsewhere = folder / "elsewhere";
+  fs::create_directories(elsewhere / "inner");
+  auto with_contents = [](const fs::path& p) {
+    fs::create_directories(p / "attachments");
+    testing::put_file(p / "attachments" / "a", "photo");
+    testing::put_file(p / "korvanta.db", "db");
+  };
+  const Leftover leftovers[] = {
+      {"korvanta-backup-20250101-000000-000.partial", with_contents, false},
+      {"korvanta-backup-20250101-000000-001.partial", [](const fs::path& p) { fs::create_directories(p); }, false},
+      {"korvanta-backup-20250101-000000-002.partial", with_contents, true},  // held below
+      {"korvanta-backup-20250101-000000-003", with_contents, true},
+      {"korvanta-backup-eigene.partial", with_contents, true},
+      {"korvanta-backup-20250101-000000-004.partial", [](const fs::path& p) { testing::put_file(p, "a file"); }, true},
+      {"korvanta-backup-20250101-000000-005.partial",
+       [&](const fs::path& p) { fs::create_directory_symlink(elsewhere, p); }, true},
+  };
+  fs::create_directories(parent);
+  for (const auto& leftover : leftovers) leftover.make(parent / leftover.name);
+  const auto writer = lock_working_folder(parent / "korvanta-backup-20250101-000000-002.partial");
+  ASSERT_TRUE(writer) << writer.error().message();
+
+  auto written = write();
+  ASSERT_TRUE(written) << written.error().message();
+  for (const auto& leftover : leftovers) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(parent / leftover.name)), leftover.stays) << leftover.name;
+  }
+  EXPECT_TRUE(fs::exists(elsewhere / "inner"));
+  EXPECT_EQ(folder_listing(parent / "korvanta-backup-20250101-000000-002.partial"),
+            (std::vector<std::string>{"attachments", "attachments/a", "korvanta.db"}));
 }
 
 TEST_F(WriteBackup, ReferencedFilesOfAnOlderSchemaAreTheLogoAndThePhotos) {

@@ -134,10 +134,11 @@ struct HarnessRun {
   long peak_memory_kb = 0;  // of a run with a limit that ended by itself
 };
 
-// With a `limit`, a run not ended by then is killed and answers harness_killed_at_deadline.
-inline HarnessRun run_harness_reporting(const std::filesystem::path& folder, const std::vector<std::string>& requests,
-                                        std::vector<std::string> more = {},
-                                        std::optional<std::chrono::seconds> limit = std::nullopt) {
+// With a `limit`, a run not ended by then is killed and answers harness_killed_at_deadline. The
+// data folder is `data`; requests, answers and standard error are kept in `folder`.
+inline HarnessRun run_harness_reporting_on(const std::filesystem::path& folder, const std::filesystem::path& data,
+                                           const std::vector<std::string>& requests, std::vector<std::string> more = {},
+                                           std::optional<std::chrono::seconds> limit = std::nullopt) {
   {
     std::ofstream in(folder / "requests.txt");
     for (const auto& line : requests) in << line << '\n';
@@ -149,13 +150,20 @@ inline HarnessRun run_harness_reporting(const std::filesystem::path& folder, con
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder / "errors.txt").c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const pid_t pid = start_harness(folder / "data", actions, std::move(more));
+  const pid_t pid = start_harness(data, actions, std::move(more));
   posix_spawn_file_actions_destroy(&actions);
   HarnessRun result;
   result.status = limit ? wait_for_harness(pid, *limit, &result.peak_memory_kb) : wait_for_harness(pid);
   result.answers = lines_of(folder / "answers.txt");
   result.errors = lines_of(folder / "errors.txt");
   return result;
+}
+
+// run_harness_reporting_on with the data folder `folder`/data.
+inline HarnessRun run_harness_reporting(const std::filesystem::path& folder, const std::vector<std::string>& requests,
+                                        std::vector<std::string> more = {},
+                                        std::optional<std::chrono::seconds> limit = std::nullopt) {
+  return run_harness_reporting_on(folder, folder / "data", requests, std::move(more), limit);
 }
 
 // The lines the harness reported with `prefix` ("dialog ", "event ", "open "), the prefix dropped.
