@@ -1,8 +1,10 @@
 #include "desktop/harness/stdin_mode.hpp"
 
+#include <array>
 #include <future>
 #include <string>
 
+#include "desktop/assets/request_bound.hpp"
 #include "desktop/harness/protocol.hpp"
 
 namespace korvanta::desktop::harness {
@@ -27,11 +29,49 @@ std::string answer_line_to(Dispatcher& dispatcher, DialogQueue& dialogs, const s
   return *request ? answer_to(dispatcher, dialogs, std::move(**request)) : invalid_request_line(request->error());
 }
 
+enum class LineRead { line, too_large, end };
+
+// The next line, without its line feed, read in pieces: past max_request_bytes the rest of it is
+// read to its end and dropped, so a line of any length costs no more memory than the bound.
+LineRead read_line(std::istream& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  bool too_large = false;
+  std::array<char, 64 * 1024> piece;
+  for (;;) {
+    in.get(piece.data(), piece.size(), '\n');
+    const auto got = static_cast<std::size_t>(in.gcount());
+    any = any || got > 0;
+    if (!too_large && got > assets::max_request_bytes - line.size()) {
+      too_large = true;
+      std::string().swap(line);
+    }
+    if (!too_large) line.append(piece.data(), got);
+    if (in.eof()) break;
+    // Nothing stood before the line feed.
+    if (in.fail()) in.clear();
+    if (in.peek() == '\n') {
+      in.ignore();
+      any = true;
+      break;
+    }
+    if (in.eof()) break;
+  }
+  if (too_large) return LineRead::too_large;
+  return any ? LineRead::line : LineRead::end;
+}
+
 }  // namespace
 
 void run_stdin_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::istream& in, std::ostream& out) {
   std::string line;
-  while (std::getline(in, line)) {
+  for (;;) {
+    const LineRead read = read_line(in, line);
+    if (read == LineRead::end) break;
+    if (read == LineRead::too_large) {
+      out << answer_line(Rejection::text(assets::refusal_text(assets::RequestRefusal::too_large))) << '\n' << std::flush;
+      continue;
+    }
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     out << answer_line_to(dispatcher, dialogs, line) << '\n' << std::flush;
   }

@@ -77,10 +77,7 @@ TEST(AllocationFailure, AHugeBodyIsAnsweredAndTheNextRequestServed) {
   EXPECT_EQ(dialog.status, 400);
   expect_panic_answer(line_value(dialog.body)["error"], "request", folder.path(), 2);
 
-  const Reply served = harness.command("app_status", "{}");
-  EXPECT_EQ(served.status, 200);
-  EXPECT_EQ(line_value(served.body)["state"], "needs_setup") << served.body;
-  EXPECT_TRUE(harness.running());
+  expect_serving_a_new_folder(harness);
 }
 
 }  // namespace
