@@ -2,6 +2,8 @@
 
 #include <array>
 #include <future>
+#include <limits>
+#include <new>
 #include <string>
 
 #include "desktop/assets/request_bound.hpp"
@@ -31,8 +33,9 @@ std::string answer_line_to(Dispatcher& dispatcher, DialogQueue& dialogs, const s
 
 enum class LineRead { line, too_large, end };
 
-// The next line, without its line feed, read in pieces: past max_request_bytes the rest of it is
-// read to its end and dropped, so a line of any length costs no more memory than the bound.
+// The next line, without its line feed, read in pieces into `line`, which holds the bound already:
+// past max_request_bytes the rest of it is read to its end and dropped, so reading a line of any
+// length allocates nothing.
 LineRead read_line(std::istream& in, std::string& line) {
   line.clear();
   bool any = false;
@@ -44,7 +47,7 @@ LineRead read_line(std::istream& in, std::string& line) {
     any = any || got > 0;
     if (!too_large && got > assets::max_request_bytes - line.size()) {
       too_large = true;
-      std::string().swap(line);
+      line.clear();
     }
     if (!too_large) line.append(piece.data(), got);
     if (in.eof()) break;
@@ -65,8 +68,20 @@ LineRead read_line(std::istream& in, std::string& line) {
 
 void run_stdin_mode(Dispatcher& dispatcher, DialogQueue& dialogs, std::istream& in, std::ostream& out) {
   std::string line;
+  try {
+    line.reserve(assets::max_request_bytes);
+  } catch (const std::bad_alloc&) {
+    // Allocations this large fail on this machine (a test's preload may make them): the line
+    // grows as it is read instead, and a line that cannot is answered as any request that throws.
+  }
   for (;;) {
-    const LineRead read = read_line(in, line);
+    const auto kept = read_request("request", [&] { return read_line(in, line); });
+    if (!kept) {
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+      out << answer_line(kept.error()) << '\n' << std::flush;
+      continue;
+    }
+    const LineRead read = *kept;
     if (read == LineRead::end) break;
     if (read == LineRead::too_large) {
       out << answer_line(Rejection::text(assets::refusal_text(assets::RequestRefusal::too_large))) << '\n' << std::flush;
