@@ -90,7 +90,11 @@ bool Dispatcher::invoke_handler(std::string_view name, Body& body, Responder& re
   // The arguments are taken inside the task, on the worker thread.
   pool_.submit([command, body = std::move(body), respond = std::move(respond), state = state_, app = &app_]() mutable {
     Call call(command->name, body, state, *app);
-    respond(run_row(*command, call));
+    Answer answer = run_row(*command, call);
+    // The arguments go before the answer: what the request holds of the memory bound of the requests
+    // read at once ends with its responder, and a large request must be gone by then.
+    body = Body();
+    respond(std::move(answer));
   });
   return true;
 }

@@ -1,5 +1,6 @@
 #include "documents/pango_text.hpp"
 
+#include <hb.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
@@ -17,6 +18,9 @@ namespace {
 // The distance from one baseline to the next, in ems: the embedded font's cap height plus the
 // leading of the page design (the layout measures text boxes by the same two numbers).
 constexpr double kLinePitchEm = 0.66 + 0.6;
+
+// U+FFFD, what stands for a character that cannot be printed.
+constexpr std::string_view kReplacement = "\uFFFD";
 
 double points(int pango_units) { return static_cast<double>(pango_units) / PANGO_SCALE; }
 
@@ -93,6 +97,29 @@ namespace {
 // anew. Ten invoice pages shape fewer than a thousand distinct texts.
 constexpr std::size_t kKeptTexts = 4096;
 
+// The fonts have no glyph for U+FFFD, the replacement of what they cannot print: pango would draw
+// its code as a box of hex digits, which whoever reads the PDF's text takes for the digits. It is
+// drawn as the fonts' black diamond instead, in the room pango keeps for it, and cairo keeps
+// U+FFFD as its text.
+void draw_replacements_as_diamonds(PangoLayout* layout) {
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run(iter);
+    PangoFont* font = run != nullptr ? run->item->analysis.font : nullptr;
+    hb_codepoint_t diamond = 0;
+    if (font == nullptr || !hb_font_get_nominal_glyph(pango_font_get_hb_font(font), 0x25C6, &diamond)) continue;
+    PangoRectangle logical;
+    pango_font_get_glyph_extents(font, diamond, nullptr, &logical);
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
+      if (glyph.glyph != PANGO_GET_UNKNOWN_GLYPH(0xFFFD)) continue;
+      glyph.glyph = diamond;
+      glyph.geometry.x_offset += (glyph.geometry.width - logical.width) / 2;
+    }
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+}
+
 SystemResult<PangoFontMap*> make_font_map() {
   FcConfig* config = TRY(document_font_config());
   PangoFontMap* map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -164,12 +191,8 @@ std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, cons
   PangoLayout* layout = pango_layout_new(state_.context);
   pango_layout_set_font_description(layout, f.description);
   pango_layout_set_line_spacing(layout, static_cast<float>(f.line_spacing));
-  // Pango drops what follows a broken sequence; the reader's replacement keeps the rest of the text.
-  std::string repaired;
-  if (check_utf8(text)) {
-    repaired = repair_utf8(text);
-    text = repaired;
-  }
+  const std::string printable = printable_text(text);
+  text = printable;
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   // Laid out without a width, a text shapes at about two thirds of the cost of pango's wrapping
   // pass. A short text (amounts, quantities, labels) is tried that way first and kept when it fits;
@@ -203,10 +226,33 @@ std::shared_ptr<const ShapedText> PangoShaper::shape(std::string_view text, cons
     pango_attr_list_unref(attributes);
     pango_layout_get_extents(layout, nullptr, &logical);
   }
+  if (text.find(kReplacement) != std::string_view::npos) draw_replacements_as_diamonds(layout);
   auto shaped = std::make_shared<const PangoShapedText>(layout, logical, right_edge);
   if (state_.shaped.size() >= kKeptTexts) state_.shaped.clear();
   state_.shaped.emplace(std::move(key), shaped);
   return shaped;
+}
+
+std::string printable_text(std::string_view text) {
+  // Pango drops what follows a broken sequence; the reader's replacement keeps the rest of the text.
+  std::string printable = check_utf8(text) ? repair_utf8(text) : std::string(text);
+  // Only NUL and characters from U+FDD0 on (lead bytes 0xEF to 0xF4) can be refused.
+  auto refused_at = [&](std::size_t i) -> std::size_t {
+    const auto byte = static_cast<unsigned char>(printable[i]);
+    if (byte == 0) return 1;
+    if (byte < 0xEF) return 0;
+    const auto point = decode_utf8_at(printable, i);
+    const bool noncharacter =
+        point && ((point->value >= 0xFDD0 && point->value <= 0xFDEF) || (point->value & 0xFFFE) == 0xFFFE);
+    return noncharacter ? point->length : 0;
+  };
+  for (std::size_t i = 0; i < printable.size(); ++i) {
+    if (const std::size_t length = refused_at(i)) {
+      printable.replace(i, length, kReplacement);
+      i += kReplacement.size() - 1;
+    }
+  }
+  return printable;
 }
 
 void paint_text(cairo_t* cr, const TextDraw& draw) {

@@ -53,4 +53,11 @@ class PangoShaper final : public TextShaper {
 // Draws the lines of a text shaped by a PangoShaper, in the cairo context's current source colour.
 void paint_text(cairo_t* cr, const TextDraw& draw);
 
+// A text as pango and cairo take it, the one form every text of a document reaches them in (set
+// on the page, or as the PDF's title and author): each invalid sequence, NUL (where pango ends the
+// text) and noncharacter (U+FDD0 to U+FDEF and the last two of every plane, which cairo refuses,
+// failing the whole document) becomes U+FFFD. Every other character is kept: controls, line and
+// paragraph separators, the byte order mark, private use and unassigned ones set as they are.
+std::string printable_text(std::string_view text);
+
 }  // namespace korvanta::documents

@@ -4,28 +4,14 @@
 
 namespace korvanta::desktop::assets {
 
-namespace {
-
-WebResponse answer_with(int status, std::string_view media_type, std::string body) {
-  WebResponse response;
-  response.status = status;
-  response.media_type = media_type;
-  response.headers.emplace_back("Cache-Control", "no-store");
-  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
-  response.body = std::move(body);
-  return response;
-}
-
-}  // namespace
-
 WebResponse ipc_response(const Answer& answer) {
   if (const auto* json = std::get_if<JsonAnswer>(&answer)) {
-    return answer_with(200, "application/json", json->text);
+    return ipc_answer(200, "application/json", json->text);
   }
   if (const auto* bytes = std::get_if<BytesAnswer>(&answer)) {
-    return answer_with(200, "application/octet-stream", std::string(bytes->bytes.begin(), bytes->bytes.end()));
+    return ipc_answer(200, "application/octet-stream", std::string(bytes->bytes.begin(), bytes->bytes.end()));
   }
-  return answer_with(400, "application/json", std::get<Rejection>(answer).json);
+  return ipc_answer(400, "application/json", std::get<Rejection>(answer).json);
 }
 
 Expected<Body, Rejection> ipc_body(std::string_view media_type, std::string raw) {

@@ -23,6 +23,16 @@ WebResponse text_response(int status, std::string_view text) {
   return response;
 }
 
+WebResponse ipc_answer(int status, std::string_view media_type, std::string body) {
+  WebResponse response;
+  response.status = status;
+  response.media_type = media_type;
+  response.headers.emplace_back("Cache-Control", "no-store");
+  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  response.body = std::move(body);
+  return response;
+}
+
 WebResponse asset_response(const AssetTable& table, std::string_view path) {
   const Asset* asset = table.resolve(path);
   if (asset == nullptr) return text_response(404, "not found");

@@ -36,8 +36,7 @@ std::optional<std::string_view> ipc_command_name(std::string_view path);
 // A short plain-text answer for refusals (404, 405, 403 ...).
 WebResponse text_response(int status, std::string_view text);
 
-// Request bodies above this are refused: the page sends JSON arguments and small byte bodies;
-// files the user picks are read by the commands from disk, not sent through the page.
-inline constexpr std::size_t max_request_body = 64 * 1024 * 1024;
+// An answer to POST /ipc/<command>: never cached, never sniffed.
+WebResponse ipc_answer(int status, std::string_view media_type, std::string body);
 
 }  // namespace korvanta::desktop::assets

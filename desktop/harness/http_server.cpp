@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "desktop/assets/ipc_response.hpp"
+#include "desktop/assets/request_bound.hpp"
 #include "desktop/harness/protocol.hpp"
 
 namespace korvanta::desktop::harness {
@@ -18,6 +19,8 @@ namespace {
 
 constexpr std::string_view kCookie = "korvanta_token";
 constexpr std::string_view kDialogPath = "/harness/dialog";
+// The message's assets::RequestHold: what its body holds of the bound shared by the requests read at once.
+constexpr const char* kHoldKey = "korvanta-request-hold";
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -236,8 +239,8 @@ std::optional<assets::WebResponse> HttpServer::refusal(SoupServerMessage* messag
 
   SoupMessageHeaders* headers = soup_server_message_get_request_headers(message);
   if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-      static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > assets::max_request_body) {
-    return assets::text_response(413, "payload too large");
+      static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers)) > assets::max_request_bytes) {
+    return assets::refusal_response(assets::RequestRefusal::too_large);
   }
   return std::nullopt;
 }
@@ -248,17 +251,21 @@ void HttpServer::on_headers(SoupServerMessage* message, const char* path, GHashT
     return;
   }
   listener_->let_in(soup_server_message_get_remote_address(message));
-  // A body without a length is measured as it comes.
-  g_signal_connect(message, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes*, gpointer self) {
-                     static_cast<HttpServer*>(self)->on_chunk(m);
+  // The body is counted as it comes, a declared length or none, until the message is done with.
+  g_object_set_data_full(G_OBJECT(message), kHoldKey, new assets::RequestHold,
+                         [](gpointer hold) { delete static_cast<assets::RequestHold*>(hold); });
+  g_signal_connect(message, "got-chunk", G_CALLBACK(+[](SoupServerMessage* m, GBytes* chunk, gpointer self) {
+                     static_cast<HttpServer*>(self)->on_chunk(m, chunk);
                    }),
                    this);
 }
 
-void HttpServer::on_chunk(SoupServerMessage* message) {
+void HttpServer::on_chunk(SoupServerMessage* message, GBytes* chunk) {
   if (soup_server_message_get_status(message) != 0) return;
-  if (static_cast<std::size_t>(soup_server_message_get_request_body(message)->length) > assets::max_request_body) {
-    refuse(message, assets::text_response(413, "payload too large"));
+  auto* hold = static_cast<assets::RequestHold*>(g_object_get_data(G_OBJECT(message), kHoldKey));
+  if (auto refused = hold->take(g_bytes_get_size(chunk))) {
+    refuse(message, assets::refusal_response(*refused));
+    hold->release();
   }
 }
 

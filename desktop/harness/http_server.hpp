@@ -9,7 +9,9 @@
 // /index.html, sets from its ?token= query), must name this server's own address as Host (no DNS
 // rebinding), and, when it has an Origin, must come from this server's own origin. Anything else
 // is answered 403, decided from the headers alone: the body of a refused request is read past and
-// dropped, never kept. A body past the size limit is answered 413 the same way.
+// dropped, never kept. A body past the bound of request_bound.hpp, by its declared length or as it
+// comes, or one that would take the requests read at once past it together, is refused the same
+// way, with 400 and the refusal's text.
 //
 // Each connection carries one request and is closed after its answer. Commands reach the same
 // dispatcher as in the window; an asynchronous one finishes its request back on the server's
@@ -61,7 +63,7 @@ class HttpServer {
   // libsoup's callbacks, on the server's thread: the checks once the headers are in, the answer
   // once the body is.
   void on_headers(SoupServerMessage* message, const char* path, GHashTable* query);
-  void on_chunk(SoupServerMessage* message);
+  void on_chunk(SoupServerMessage* message, GBytes* chunk);
   void on_request(SoupServerMessage* message, const char* path, GHashTable* query);
   std::optional<assets::WebResponse> refusal(SoupServerMessage* message, const char* path, GHashTable* query) const;
   void dispatch(SoupServerMessage* message, std::string_view command);

@@ -70,7 +70,8 @@ Expected<Request, InvalidRequest> parse_request(std::string_view line) {
   if (args != value.end() && bytes != value.end()) {
     return std::unexpected(InvalidRequest{"a request carries \"args\" or \"bytes\", not both"});
   }
-  if (args != value.end()) request.body = *args;
+  // Moved, not copied: a large request would otherwise be held twice.
+  if (args != value.end()) request.body = std::move(*args);
   if (bytes != value.end()) {
     if (!bytes->is_string()) return std::unexpected(InvalidRequest{"\"bytes\" must be a base64 string"});
     auto raw = decode_base64(bytes->get<std::string>());

@@ -1,9 +1,11 @@
-#include "base/expected.hpp"
 #include "desktop/shell/scheme_handler.hpp"
 
 #include <libsoup/soup.h>
 
 #include <memory>
+
+#include "base/expected.hpp"
+#include "desktop/assets/request_bound.hpp"
 
 namespace korvanta::desktop::shell {
 namespace {
@@ -35,14 +37,22 @@ void finish_on_main_loop(RequestRef request, assets::WebResponse response) {
       pending, [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
-// Reads the whole request body without blocking the main loop, then hands it on.
+// A request's body as read, with what it holds of the bound shared by the requests read at once
+// (request_bound.hpp): the hold goes with the answer's responder and ends with it.
+struct ReadBody {
+  std::string text;
+  assets::RequestHold hold;
+};
+
+// Reads the whole request body without blocking the main loop, then hands it on, or the answer
+// that refuses it: unreadable, or past the bound (the rest is then never read).
 class BodyReader {
  public:
-  using Done = std::move_only_function<void(Expected<std::string, int>)>;
+  using Done = std::move_only_function<void(Expected<ReadBody, assets::WebResponse>)>;
 
   static void start(GInputStream* stream, Done done) {
     if (stream == nullptr) {
-      done(std::string());
+      done(ReadBody{});
       return;
     }
     auto* reader = new BodyReader(stream, std::move(done));
@@ -63,7 +73,7 @@ class BodyReader {
     GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
     if (chunk == nullptr) {
       g_clear_error(&error);
-      self->finish(std::unexpected(400));
+      self->finish(std::unexpected(assets::text_response(400, soup_status_get_phrase(400))));
       return;
     }
     gsize size = 0;
@@ -73,17 +83,17 @@ class BodyReader {
       self->finish(std::move(self->body_));
       return;
     }
-    if (self->body_.size() + size > assets::max_request_body) {
+    if (auto refused = self->body_.hold.take(size)) {
       g_bytes_unref(chunk);
-      self->finish(std::unexpected(413));
+      self->finish(std::unexpected(assets::refusal_response(*refused)));
       return;
     }
-    self->body_.append(bytes, size);
+    self->body_.text.append(bytes, size);
     g_bytes_unref(chunk);
     self->read_next();
   }
 
-  void finish(Expected<std::string, int> body) {
+  void finish(Expected<ReadBody, assets::WebResponse> body) {
     Done done = std::move(done_);
     delete this;
     done(std::move(body));
@@ -91,7 +101,7 @@ class BodyReader {
 
   GInputStream* stream_;
   Done done_;
-  std::string body_;
+  ReadBody body_;
 };
 
 }  // namespace
@@ -173,13 +183,13 @@ void SchemeHandler::handle_ipc(WebKitURISchemeRequest* request, std::string_view
                     [this, command = std::string(*name), media_type = std::move(media_type),
                      keep = ref(request)](auto body) mutable {
                       if (!body) {
-                        const auto status = static_cast<guint>(body.error());
-                        finish_request(keep.get(), assets::text_response(body.error(), soup_status_get_phrase(status)));
+                        finish_request(keep.get(), std::move(body).error());
                         return;
                       }
-                      ipc_(command, media_type, std::move(*body), [keep = std::move(keep)](assets::WebResponse response) mutable {
-                        finish_on_main_loop(std::move(keep), std::move(response));
-                      });
+                      ipc_(command, media_type, std::move(body->text),
+                           [keep = std::move(keep), hold = std::move(body->hold)](assets::WebResponse response) mutable {
+                             finish_on_main_loop(std::move(keep), std::move(response));
+                           });
                     });
 }
 

@@ -1,5 +1,7 @@
 // The application's origin korvanta://localhost/ inside the window: GET answers the embedded
-// assets, POST /ipc/<command> hands the body to the command layer and answers its result. Every
+// assets, POST /ipc/<command> hands the body to the command layer and answers its result. A body
+// past assets::max_request_bytes (16 MiB, request_bound.hpp), or one that would take the requests
+// read at once past it together, is answered 400 with the refusal's text and not read further. Every
 // call of WebKit happens on the main loop; an answer that arrives on a worker thread is carried
 // back there, the request kept alive by a reference until it is finished.
 #pragma once

@@ -17,9 +17,9 @@ namespace {
 // For the harnesses started while it lives: the allocation limit, preloaded.
 class FailingLargeAllocations {
  public:
-  FailingLargeAllocations() {
+  explicit FailingLargeAllocations(std::string above = "33554432") {
     setenv("LD_PRELOAD", KORVANTA_FAIL_ALLOCATIONS_PRELOAD, 1);
-    setenv("KORVANTA_FAIL_ALLOCATIONS_ABOVE", "33554432", 1);
+    setenv("KORVANTA_FAIL_ALLOCATIONS_ABOVE", above.c_str(), 1);
   }
   FailingLargeAllocations(const FailingLargeAllocations&) = delete;
   FailingLargeAllocations& operator=(const FailingLargeAllocations&) = delete;
@@ -64,6 +64,17 @@ TEST(AllocationFailure, AHugeLineIsAnsweredAndTheNextOneServed) {
   EXPECT_EQ(line_value(answers[1])["ok"]["state"], "needs_setup") << answers[1];
 }
 
+// Where a line cannot even be kept while it is read, the rest of it is read past.
+TEST(AllocationFailure, ALineThatCannotBeKeptIsAnsweredAndTheNextOneServed) {
+  TempFolder folder;
+  const FailingLargeAllocations failing("1000000");
+  const auto answers = run_harness(folder.path(), {R"({"command":"app_status","args":")" + std::string(3'000'000, 'x') + "\"}",
+                                                   R"({"command":"app_status"})"});
+  ASSERT_EQ(answers.size(), 2u);
+  expect_panic_answer(line_value(answers[0])["error"], "request", folder.path() / "data", 1);
+  EXPECT_EQ(line_value(answers[1])["ok"]["state"], "needs_setup") << answers[1];
+}
+
 TEST(AllocationFailure, AHugeBodyIsAnsweredAndTheNextRequestServed) {
   TempFolder folder;
   const FailingLargeAllocations failing;
@@ -77,10 +88,7 @@ TEST(AllocationFailure, AHugeBodyIsAnsweredAndTheNextRequestServed) {
   EXPECT_EQ(dialog.status, 400);
   expect_panic_answer(line_value(dialog.body)["error"], "request", folder.path(), 2);
 
-  const Reply served = harness.command("app_status", "{}");
-  EXPECT_EQ(served.status, 200);
-  EXPECT_EQ(line_value(served.body)["state"], "needs_setup") << served.body;
-  EXPECT_TRUE(harness.running());
+  expect_serving_a_new_folder(harness);
 }
 
 }  // namespace

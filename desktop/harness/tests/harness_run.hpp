@@ -40,11 +40,24 @@ inline std::filesystem::path harness_binary() {
 
 using korvanta::testing::TempFolder;
 
+// What a harness is started with in place of the test's own limits (0: the test's), as a desktop
+// session or a smaller machine would give it.
+struct HarnessLimits {
+  unsigned descriptors = 0;
+  std::size_t address_space_kb = 0;
+};
+
 // Starts the built harness on `data_dir`, with `more` arguments after it and its standard streams
 // as `actions` set them.
 inline pid_t start_harness(const std::filesystem::path& data_dir, const posix_spawn_file_actions_t& actions,
-                           std::vector<std::string> more = {}) {
+                           std::vector<std::string> more = {}, HarnessLimits limits = {}) {
   std::vector<std::string> args = {harness_binary().string(), "--data-dir", data_dir.string()};
+  if (limits.descriptors != 0 || limits.address_space_kb != 0) {
+    std::string set_limits;
+    if (limits.descriptors != 0) set_limits += "ulimit -n " + std::to_string(limits.descriptors) + " && ";
+    if (limits.address_space_kb != 0) set_limits += "ulimit -v " + std::to_string(limits.address_space_kb) + " && ";
+    args.insert(args.begin(), {"/bin/sh", "-c", set_limits + R"(exec "$0" "$@")"});
+  }
   args.insert(args.end(), more.begin(), more.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());

@@ -89,9 +89,8 @@ inline Reply read_reply(int fd) {
 
 class HttpHarness {
  public:
-  // `descriptor_limit`, when not 0, starts the harness with that many descriptors, as a desktop
-  // session would give it; `more` are options after --http.
-  explicit HttpHarness(const std::filesystem::path& data_dir, unsigned descriptor_limit = 0,
+  // `limits` are the harness's in place of the test's; `more` are options after --http.
+  explicit HttpHarness(const std::filesystem::path& data_dir, HarnessLimits limits = {},
                        const std::vector<std::string>& more = {}) {
     signal(SIGPIPE, SIG_IGN);
     int out[2];
@@ -102,17 +101,7 @@ class HttpHarness {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);  // as in CI
     std::vector<std::string> options = {"--http", "0"};
     options.insert(options.end(), more.begin(), more.end());
-    if (descriptor_limit == 0) {
-      pid_ = start_harness(data_dir, actions, options);
-    } else {
-      std::vector<std::string> args = {"/bin/sh", "-c", "ulimit -n " + std::to_string(descriptor_limit) + R"( && exec "$0" "$@")",
-                                       harness_binary().string(), "--data-dir", data_dir.string()};
-      args.insert(args.end(), options.begin(), options.end());
-      std::vector<char*> argv;
-      for (auto& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) throw std::runtime_error("sh");
-    }
+    pid_ = start_harness(data_dir, actions, options, limits);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     FILE* from = fdopen(out[0], "r");
@@ -170,5 +159,13 @@ class HttpHarness {
   std::string start_url_;
   int read_timeout_seconds_ = 60;
 };
+
+// The harness still runs and serves: app_status answers, on a folder not yet set up.
+inline void expect_serving_a_new_folder(const HttpHarness& harness) {
+  const Reply served = harness.command("app_status", "{}");
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(line_value(served.body)["state"], "needs_setup") << served.body;
+  EXPECT_TRUE(harness.running());
+}
 
 }  // namespace korvanta::desktop::harness::testing

@@ -52,7 +52,7 @@ TEST(HttpModeFlood, TwoThousandIdleConnectionsNeitherStopItNorOutstayTheirTimeou
   allow_descriptors(kIdle + 200);
   TempFolder folder;
   // A desktop session's limit: fewer descriptors than the flood has connections.
-  HttpHarness harness(folder.path(), 1024);
+  HttpHarness harness(folder.path(), {.descriptors = 1024});
 
   std::vector<int> idle;
   for (int i = 0; i < kIdle; ++i) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/assets/request_bound.hpp"
 #include "desktop/harness/http_server.hpp"
 #include "desktop/harness/tests/http_harness.hpp"
 
@@ -141,23 +142,26 @@ TEST_F(HttpMode, CommandsAnswerAsInTheWindow) {
   EXPECT_EQ(send("DELETE", "/", with_token()).status, 405);
 }
 
-TEST_F(HttpMode, BodiesPastTheLimitAreRefused) {
-  const std::string limit(64 * 1024 * 1024, 'x');
+TEST_F(HttpMode, BodiesPastTheBoundAreRefused) {
+  const std::string bound(assets::max_request_bytes, 'x');
   const std::string bytes = with_token() + "Content-Type: application/octet-stream\r\n";
-  EXPECT_EQ(send("POST", "/ipc/app_status", bytes, limit).status, 200);
+  EXPECT_EQ(send("POST", "/ipc/app_status", bytes, bound).status, 200);
 
-  const Reply declared = send("POST", "/ipc/app_status", bytes, limit + "x");
-  EXPECT_EQ(declared.status, 413);
-  EXPECT_EQ(declared.body, "payload too large");
+  const std::string refusal = R"("request refused: larger than 16777216 bytes")";
+  const Reply declared = send("POST", "/ipc/app_status", bytes, bound + "x");
+  EXPECT_EQ(declared.status, 400);
+  EXPECT_EQ(declared.header("content-type"), "application/json");
+  EXPECT_EQ(declared.body, refusal);
 
   // Without a declared length the body is measured as it comes.
   const std::string chunk(1024 * 1024, 'x');
   std::string chunks;
-  for (int i = 0; i <= 64; ++i) chunks += "100000\r\n" + chunk + "\r\n";
+  for (int i = 0; i <= 16; ++i) chunks += "100000\r\n" + chunk + "\r\n";
   const Reply measured = send("POST", "/ipc/app_status", bytes + "Transfer-Encoding: chunked\r\n", chunks + "0\r\n\r\n");
-  EXPECT_EQ(measured.status, 413);
-  EXPECT_EQ(measured.body, "payload too large");
+  EXPECT_EQ(measured.status, 400);
+  EXPECT_EQ(measured.body, refusal);
 
+  EXPECT_EQ(send("POST", "/harness/dialog", with_token(), bound + "x").body, refusal);
   EXPECT_EQ(command("app_status", "{}").status, 200);
 }
 

@@ -46,16 +46,22 @@ Json config() {
 
 std::string pdf_text(const fs::path& pdf) { return testing::command_output("pdftotext " + pdf.string() + " -"); }
 
+// The workspace with the invoicing configuration and one customer, Maier, with her first name;
+// the answers, the customer's third.
+std::vector<Json> workspace_with_customer(const fs::path& folder, const Json& invoicing, const std::string& first_name) {
+  return run_at(folder, kFebruary,
+                {request("initialize_workspace", {{"input", {"Dellen-Werkstatt", "PC", "Ina Ober"}}}),
+                 request("update_invoicing_config", {{"opId", op(1)}, {"config", invoicing}}),
+                 request("create_customer", {{"opId", op(2)},
+                                             {"data", {{"kind", "individual"}, {"first_name", first_name},
+                                                       {"last_name", "Maier"}, {"street", "Weg 2"},
+                                                       {"postal_code", "10115"}, {"city", "Berlin"},
+                                                       {"country_code", "DE"}}}})});
+}
+
 TEST(ReminderRoundTrip, AnInvoicePaidReversedAndDunnedKeepsItsLetterAcrossRuns) {
   TempFolder folder;
-  auto setup = run_at(folder.path(), kFebruary,
-                      {request("initialize_workspace", {{"input", {"Dellen-Werkstatt", "PC", "Ina Ober"}}}),
-                       request("update_invoicing_config", {{"opId", op(1)}, {"config", config()}}),
-                       request("create_customer", {{"opId", op(2)},
-                                                   {"data", {{"kind", "individual"}, {"first_name", "Anna"},
-                                                             {"last_name", "Maier"}, {"street", "Weg 2"},
-                                                             {"postal_code", "10115"}, {"city", "Berlin"},
-                                                             {"country_code", "DE"}}}})});
+  auto setup = workspace_with_customer(folder.path(), config(), "Anna");
   ASSERT_TRUE(setup[2]["ok"]["id"].is_string()) << setup[2];
   const Json lines = parse_json(R"([["Dach","1",null,25000,"0","S19"]])").value();
   auto draft = run_at(folder.path(), kFebruary,
@@ -123,6 +129,49 @@ TEST(ReminderRoundTrip, AnInvoicePaidReversedAndDunnedKeepsItsLetterAcrossRuns) 
   const std::string printed = pdf_text(files[0]);
   for (const char* text : {"Zahlungserinnerung", "Bitte überweisen Sie 302,50 € bis 03.04.2026", "Mahngebühren"}) {
     EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+  }
+}
+
+// A customer named with a noncharacter, which cairo refuses: the invoice issues (the name is frozen
+// in its snapshot as given), its PDF and its reminder letter print, the name with U+FFFD in the
+// character's place, and so does the issuer's phone number.
+TEST(ReminderRoundTrip, ANameWithANoncharacterPrintsOnTheInvoiceAndItsReminder) {
+  TempFolder folder;
+  Json issuer_config = config();
+  issuer_config["issuer"]["phone"] = "030 \uFDD0 1234";
+  auto setup = workspace_with_customer(folder.path(), issuer_config, "An\xEF\xBF\xBEna");
+  ASSERT_TRUE(setup[2]["ok"]["id"].is_string()) << setup[2];
+  const Json lines = parse_json(R"([["Dach","1",null,25000,"0","S19"]])").value();
+  auto issued = run_at(folder.path(), kFebruary,
+                       {request("create_draft", {{"opId", op(3)}, {"data", {{"customer_id", setup[2]["ok"]["id"]}, {"service_date", "2026-01-30"}, {"lines", lines}}}})});
+  ASSERT_TRUE(issued[0]["ok"]["id"].is_string()) << issued[0];
+  issued = run_at(folder.path(), kFebruary,
+                  {request("issue_invoice", {{"opId", op(4)}, {"draftId", issued[0]["ok"]["id"]},
+                                             {"version", issued[0]["ok"]["version"]}, {"issueDate", "2026-02-02"}})});
+  const Json invoice_id = issued[0]["ok"]["id"];
+  ASSERT_TRUE(invoice_id.is_string()) << issued[0];
+
+  const Json reminder = {{"invoice_id", invoice_id}, {"level", "reminder"}, {"reminder_date", "2026-03-20"},
+                         {"deadline", "2026-04-03"}, {"fee", 0}, {"text", "Bitte überweisen Sie {{gesamtbetrag}}."}};
+  const auto printed = run_at(folder.path(), kMarch,
+                              {request("issued_document_pdf", {{"id", invoice_id}}),
+                               request("issue_payment_reminder", {{"opId", kIssueOp}, {"request", reminder}})});
+  ASSERT_TRUE(printed[0]["ok"].is_object()) << printed[0];
+  const std::string invoice_sha = printed[0]["ok"].value("sha256", "");
+  ASSERT_EQ(invoice_sha.size(), 64U) << printed[0];
+  ASSERT_TRUE(printed[1]["ok"]["id"].is_string()) << printed[1];
+  fs::path letter;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.path() / "data" / "attachments")) {
+    if (entry.is_regular_file() && entry.path().filename() != invoice_sha) letter = entry.path();
+  }
+  ASSERT_FALSE(letter.empty()) << "no reminder letter was stored";
+
+  const fs::path invoice = folder.path() / "data" / "attachments" / invoice_sha.substr(0, 2) / invoice_sha;
+  for (const auto& [pdf, title] : {std::pair{invoice, "Rechnung RE-2026-00001"}, std::pair{letter, "Zahlungserinnerung"}}) {
+    const std::string text = pdf_text(pdf);
+    for (const std::string& shown : {std::string(title), std::string("An\uFFFDna Maier"), std::string("Tel. 030 \uFFFD 1234")}) {
+      EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
+    }
   }
 }
 

@@ -21,7 +21,7 @@ TEST(SendEmail, TwoSendsUnderOneOperationIdAtOnceSendOneMessageAndAnswerItsRecor
   peers::SmtpPeer peer(peers::PeerTls::StartTls, "PLAIN LOGIN", certificates);
   peer.wait_until_ready();
   TempFolder folder;
-  HttpHarness harness(folder.path(), 0, {"--smtp-ca-file", certificates.ca_file().string()});
+  HttpHarness harness(folder.path(), {}, {"--smtp-ca-file", certificates.ca_file().string()});
   harness.set_read_timeout(120);
 
   ASSERT_EQ(harness.command("initialize_workspace", R"({"input":["Dellen-Doktor","PC","Ina"]})").status, 200);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "desktop/assets/asset_table.hpp"
+#include "desktop/assets/request_bound.hpp"
 #include "desktop/shell/app_context.hpp"
 #include "desktop/shell/gtk_file_dialogs.hpp"
 #include "desktop/shell/main_window.hpp"
@@ -168,6 +169,20 @@ TEST_F(ShellWindow, CommandsTravelWithTheirBodyAndAnswer) {
   EXPECT_EQ(calls[0].media_type, "application/json");
   EXPECT_EQ(calls[3].media_type, "application/octet-stream");
   EXPECT_EQ(calls[3].body, std::string("1\0\xff", 3));
+}
+
+TEST_F(ShellWindow, ABodyPastTheBoundIsRefusedBeforeItReachesTheCommands) {
+  const std::string bound = std::to_string(assets::max_request_bytes);
+  const auto send = [&](const std::string& size) {
+    return "(await fetch('/ipc/app_status', {method: 'POST', headers: {'Content-Type': 'application/json'}, body: ' '.repeat(" +
+           size + ")}))";
+  };
+  EXPECT_EQ(page("const kept = " + send(bound) + "; const refused = " + send(bound + " + 1") +
+                 "; return kept.status + ' ' + refused.status + ' ' + refused.headers.get('Content-Type') + ' ' +"
+                 " await refused.text()"),
+            "200 400 application/json \"request refused: larger than 16777216 bytes\"");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].body.size(), assets::max_request_bytes);
 }
 
 TEST_F(ShellWindow, OnlyPostOfAWellFormedNameReachesTheCommands) {
