@@ -19,10 +19,11 @@
 //
 // reopen_database leads from open, unsettled, failed and closed to open or failed, and does
 // nothing without the lock. A cause that may pass is a storage failure of the open (I/O, a full
-// disk, memory, a file that could not be opened) or of the lock (no space to create its file, an
-// I/O error); a failure that describes the file (damaged, newer, read-only, a restore unfinished)
-// stays until a reopen, and another process's lock until a restart. The front end needs no retry
-// of its own: the next command it sends opens the database once the cause is gone.
+// disk, memory, a file that could not be opened) or any failure of the lock but another process
+// holding it (no space to create its file, an I/O error, a FIFO in its place); a failure that
+// describes the file (damaged, newer, read-only, a restore unfinished) stays until a reopen, and
+// another process's lock until a restart. The front end needs no retry of its own: the next
+// command it sends opens the database once the cause is gone.
 //
 // Invariants:
 //   1. The connection is opened without SQLite's own mutex, so it is reached only through a
