@@ -34,18 +34,25 @@ std::unique_ptr<AppState> open_app_state(const std::filesystem::path& database_p
                                          std::unique_ptr<mail::MailTransport> mail) {
   if (!mail) mail = std::make_unique<mail::SmtpMailTransport>();
   std::unique_ptr<AppState> state(new AppState(database_path, std::move(secrets), std::move(mail)));
-  auto lock = store::lock_database_file(store::lock_path_for(database_path));
-  if (!lock) {
-    // Lock failures are shown by app_status, not logged.
-    state->open_error_ = lock.error().failure == store::LockFailure::InUse
-                             ? database_in_use_error()
-                             : command_error(CommandErrorKind::Database, "lock_failed", std::move(lock.error().os_text));
-    return state;
-  }
-  state->lock_file_ = std::move(*lock);
   auto guard = state->lock_store();
-  state->open_into(guard);
+  state->lock_and_open(guard);
   return state;
+}
+
+void AppState::lock_and_open(StoreGuard& guard) {
+  auto lock = store::lock_database_file(store::lock_path_for(database_path_));
+  if (!lock) {
+    // Lock failures are shown by app_status, not logged. Only another process's lock is final.
+    const bool in_use = lock.error().failure == store::LockFailure::InUse;
+    std::lock_guard held(open_error_mutex_);
+    open_error_ = in_use ? database_in_use_error()
+                         : command_error(CommandErrorKind::Database, "lock_failed", std::move(lock.error().os_text));
+    open_failure_may_pass_ = !in_use;
+    return;
+  }
+  lock_file_ = std::move(*lock);
+  holds_lock_ = true;
+  open_into(guard);
 }
 
 void AppState::open_into(StoreGuard& guard) {
@@ -65,22 +72,34 @@ void AppState::open_into(StoreGuard& guard) {
   open_failure_may_pass_ = may_pass;
 }
 
-void close_database(AppState& state) { state.lock_store().close(); }
+AppState::StoreGuard AppState::lock_store_for_command() {
+  auto guard = lock_store();
+  if (guard.is_open()) {
+    if (guard.store().connection.in_failed_state()) open_into(guard);
+    return guard;
+  }
+  {
+    std::lock_guard lock(open_error_mutex_);
+    if (!open_failure_may_pass_) return guard;
+  }
+  if (lock_file_) {
+    open_into(guard);
+  } else {
+    lock_and_open(guard);
+  }
+  return guard;
+}
+
+void close_database(AppState& state) {
+  auto guard = state.lock_store();
+  guard.close();
+  std::lock_guard lock(state.open_error_mutex_);
+  state.open_failure_may_pass_ = false;
+}
 
 void reopen_database(AppState& state) {
   if (!state.holds_lock()) return;
   auto guard = state.lock_store();
-  state.open_into(guard);
-}
-
-void retry_passing_open_failure(AppState& state) {
-  if (!state.holds_lock()) return;
-  auto guard = state.lock_store();
-  if (guard.is_open()) return;
-  {
-    std::lock_guard lock(state.open_error_mutex_);
-    if (!state.open_failure_may_pass_) return;
-  }
   state.open_into(guard);
 }
 

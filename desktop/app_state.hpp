@@ -1,19 +1,29 @@
 // The application state: the one object that every command receives, for the life of the process.
 //
 // It holds the database lock, the open store (or the reason there is none) and the few values the
-// commands share. The pair (store slot, open error) together with the lock gives four states:
+// commands share. The store slot, the open error and the lock give these states; the last column
+// is what lock_store_for_command, which every command's body frame and app_status take, does
+// before it hands out the store:
 //
-//   state       lock   store slot  open error                 entered by
-//   open        held   a Store     empty                      start-up or reopen that succeeds
-//   failed      held   empty       the open failure           start-up or reopen that fails
-//   closed      held   empty       as it was                  close_database, a restore beginning
-//   locked out  none   empty       database_in_use/lock_failed  start-up; final for the process
+//   state        lock  store slot      open error       entered by                      before a command
+//   open         held  a usable Store  empty            an open that succeeds           nothing
+//   unsettled    held  a failed Store  empty            a COMMIT of unknown outcome     opens again
+//                                                        (store/store.hpp)
+//   failed       held  empty           the failure      an open that fails              opens again when
+//                                                                                        its cause may pass
+//   closed       held  empty           as it was        close_database, a restore or    nothing
+//                                                        an update beginning
+//   lock failed  none  empty           lock_failed      a lock that could not be        takes the lock and
+//                                                        created or taken at start-up    opens
+//   locked out   none  empty           database_in_use  another process holds the lock  nothing; final
 //
-// reopen_database leads from open, failed and closed to open or failed; locked out has no way out
-// but a restart. A failed open whose cause may pass (a storage failure: I/O, a full disk, memory,
-// a file that could not be opened) is tried again by retry_passing_open_failure, which app_status
-// runs, so the front end's retry opens the database once the cause is gone; a failure that
-// describes the file (damaged, newer, read-only, a restore unfinished) stays until a reopen.
+// reopen_database leads from open, unsettled, failed and closed to open or failed, and does
+// nothing without the lock. A cause that may pass is a storage failure of the open (I/O, a full
+// disk, memory, a file that could not be opened) or any failure of the lock but another process
+// holding it (no space to create its file, an I/O error, a FIFO in its place); a failure that
+// describes the file (damaged, newer, read-only, a restore unfinished) stays until a reopen, and
+// another process's lock until a restart. The front end needs no retry of its own: the next
+// command it sends opens the database once the cause is gone.
 //
 // Invariants:
 //   1. The connection is opened without SQLite's own mutex, so it is reached only through a
@@ -22,12 +32,17 @@
 //   2. Whoever needs both mutexes takes the store mutex first; app_status takes them one after the
 //      other, never both at once. Neither mutex is re-entrant: code holding a StoreGuard must drop
 //      it before it calls close_database or reopen_database.
-//   3. The lock is taken once at start-up and held until the process ends; nothing unlocks it.
-//      It is held on the data folder as well as on the lock file (store/lock_file.hpp), so a lock
-//      file deleted or replaced meanwhile lets no second process in. Closing and reopening the
-//      store (restore, update) leaves it alone.
+//   3. Once taken, the lock is held until the process ends; nothing unlocks it. It is held on the
+//      data folder as well as on the lock file (store/lock_file.hpp), so a lock file deleted or
+//      replaced meanwhile lets no second process in. Closing and reopening the store (restore,
+//      update) leaves it alone. It is taken under the store mutex, so no store is opened without it.
+//   4. No command runs on an unsettled store: what a command shows after a commit of unknown
+//      outcome is what the disk holds.
+//   5. Nothing but reopen_database leaves the closed state: a restore or an update that closed the
+//      store finds no command opening it behind its back.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -80,9 +95,13 @@ class AppState {
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  // A command reaches the store through the body frame (desktop/commands/body_frame.hpp), which
-  // takes this guard for the whole of its database work.
+  // Holds the store mutex as it is.
   StoreGuard lock_store() { return StoreGuard(store_mutex_, store_); }
+  // Holds the store mutex after the step the state table gives before a command: an unsettled
+  // store is opened again from the disk, and a failed open or lock whose cause may pass is tried
+  // again. A command reaches the store through the body frame (desktop/commands/body_frame.hpp),
+  // which takes this guard for the whole of its database work.
+  StoreGuard lock_store_for_command();
 
   // The error of the last failed open, under its own mutex. Setting it leaves alone whether the
   // last open's failure may pass.
@@ -90,8 +109,8 @@ class AppState {
   void set_open_error(std::optional<CommandError> error);
 
   const std::filesystem::path& database_path() const { return database_path_; }
-  // False when the lock could not be taken at start-up (the locked-out state).
-  bool holds_lock() const { return lock_file_.has_value(); }
+  // False while the lock is not taken (the states lock failed and locked out).
+  bool holds_lock() const { return holds_lock_; }
   SecretStore& secret_store() { return *secret_store_; }
   // Shared by every send and never replaced; it needs no lock (mail_transport.hpp).
   const mail::MailTransport& mail_transport() const { return *mail_transport_; }
@@ -109,19 +128,23 @@ class AppState {
  private:
   friend std::unique_ptr<AppState> open_app_state(const std::filesystem::path&, std::unique_ptr<SecretStore>,
                                                   std::unique_ptr<mail::MailTransport>);
+  friend void close_database(AppState&);
   friend void reopen_database(AppState&);
-  friend void retry_passing_open_failure(AppState&);
   AppState(std::filesystem::path database_path, std::unique_ptr<SecretStore> secrets,
            std::unique_ptr<mail::MailTransport> mail)
       : database_path_(std::move(database_path)), secret_store_(std::move(secrets)), mail_transport_(std::move(mail)) {}
 
   std::filesystem::path database_path_;
+  // Under the store mutex; holds_lock_ tells whether it is held without that mutex.
   std::optional<store::LockFile> lock_file_;
+  std::atomic<bool> holds_lock_ = false;
   std::unique_ptr<SecretStore> secret_store_;
   std::unique_ptr<mail::MailTransport> mail_transport_;
   core::OperationHolds send_holds_;
   std::optional<UpdateServiceConfig> update_service_;
 
+  // Under the guard: takes the lock and opens the store, or records why not.
+  void lock_and_open(StoreGuard& guard);
   // Under the guard: drops the store, opens the database again and records the store or the failure.
   void open_into(StoreGuard& guard);
 
@@ -130,7 +153,7 @@ class AppState {
 
   mutable std::mutex open_error_mutex_;
   std::optional<CommandError> open_error_;
-  // The last open failed with a storage error, whose cause may pass.
+  // The last open or lock failed with a cause that may pass, and the store has not been closed since.
   bool open_failure_may_pass_ = false;
 
   std::mutex pending_restore_mutex_;
@@ -144,15 +167,11 @@ std::unique_ptr<AppState> open_app_state(const std::filesystem::path& database_p
                                          std::unique_ptr<SecretStore> secrets,
                                          std::unique_ptr<mail::MailTransport> mail = nullptr);
 
-// Drops the store, if any; the open error is left alone.
+// Drops the store, if any, into the closed state; the open error is left alone.
 void close_database(AppState& state);
 
 // Closes and opens the store again: success clears the open error, failure records it. Does
-// nothing in the locked-out state.
+// nothing while the lock is not held.
 void reopen_database(AppState& state);
-
-// Opens the store again when the last open failed with a cause that may pass and no store is
-// open; in any other state nothing changes.
-void retry_passing_open_failure(AppState& state);
 
 }  // namespace korvanta::desktop

@@ -42,7 +42,8 @@ std::filesystem::path lock_path_for(const std::filesystem::path& database_path);
 
 // Opens (creating, never truncating) and locks the file, then its folder, exclusively without
 // waiting; either one held elsewhere is InUse. flock, not fcntl: a process loses fcntl locks when
-// it closes any descriptor of the file.
+// it closes any descriptor of the file. Nothing here waits: anything but a regular file in the
+// lock file's place (a FIFO, a link, a device) is Failed with "not a regular file".
 Expected<LockFile, LockError> lock_database_file(const std::filesystem::path& lock_path);
 
 }  // namespace korvanta::store

@@ -246,13 +246,16 @@ Result<Database> Database::open(const std::filesystem::path& path, int flags) {
 Database::Database(sqlite3* db) : db_(db), cache_(std::make_unique<StatementCache>()) {}
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), cache_(std::move(other.cache_)) {}
+    : db_(std::exchange(other.db_, nullptr)),
+      cache_(std::move(other.cache_)),
+      failure_(std::exchange(other.failure_, std::nullopt)) {}
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
     close();
     db_ = std::exchange(other.db_, nullptr);
     cache_ = std::move(other.cache_);
+    failure_ = std::exchange(other.failure_, std::nullopt);
   }
   return *this;
 }
@@ -265,7 +268,10 @@ void Database::close() noexcept {
   db_ = nullptr;
 }
 
+void Database::enter_failed_state(CoreError error) { failure_ = std::move(error); }
+
 Result<void> Database::exec(std::string_view sql) {
+  if (failure_) return std::unexpected(*failure_);
   std::string script(sql);
   char* message = nullptr;
   int rc = sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &message);
@@ -276,6 +282,7 @@ Result<void> Database::exec(std::string_view sql) {
 }
 
 Result<Statement> Database::prepare(std::string_view sql) {
+  if (failure_) return std::unexpected(*failure_);
   std::string key(sql);
   if (sqlite3_stmt* cached = cache_->borrow(key)) return Statement(db_, cached, cache_.get());
   sqlite3_stmt* stmt = nullptr;

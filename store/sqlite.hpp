@@ -139,6 +139,11 @@ class Database {
   Result<Statement> prepare(std::string_view sql);
   // How many statements the cache holds; for the tests of the cache.
   std::size_t cached_statements() const;
+  // The failed state of store/store.hpp, which only dropping the Database leaves: from here on
+  // exec and prepare answer `error` and leave the connection alone.
+  void enter_failed_state(CoreError error);
+  bool in_failed_state() const { return failure_.has_value(); }
+
   // Brings the connection back outside any transaction after a ROLLBACK failed: every statement
   // of the connection is reset (a pending one can keep a transaction from ending) and the
   // transaction rolled back again. True when the connection is then outside any transaction.
@@ -156,6 +161,7 @@ class Database {
   sqlite3* db_ = nullptr;
   // On the heap, so that the statements it lent keep its address when the Database moves.
   std::unique_ptr<StatementCache> cache_;
+  std::optional<CoreError> failure_;
 };
 
 // What a failed check of a database file (its open, quick_check or integrity_check) says about

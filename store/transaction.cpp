@@ -35,7 +35,11 @@ void Transaction::release() noexcept {
 
 Result<void> Transaction::commit() {
   auto committed = db_.exec("COMMIT");
+  const int primary = sqlite3_extended_errcode(db_.handle()) & 0xFF;
   release();
+  // A COMMIT that failed on the disk (a write, the log's sync, a full disk) may be stored after
+  // all (store/store.hpp); one refused before it wrote (a deferred constraint) is not.
+  if (!committed && (primary == SQLITE_IOERR || primary == SQLITE_FULL)) db_.enter_failed_state(committed.error());
   return committed;
 }
 

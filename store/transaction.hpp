@@ -46,7 +46,8 @@ class Transaction {
   explicit Transaction(Database& db) : db_(db) {}
   // BEGIN DEFERRED or BEGIN IMMEDIATE; fails with Storage when BEGIN fails.
   static Result<void> begin(Database& db, TransactionKind kind);
-  // COMMIT; after a failed COMMIT the transaction is rolled back.
+  // COMMIT; after a failed COMMIT the transaction is rolled back, and one of unknown outcome
+  // leaves the connection in its failed state (store/store.hpp).
   Result<void> commit();
   // Rolls back when the connection is still inside a transaction; a failed ROLLBACK is logged and
   // the connection reset, so the next transaction starts on a connection outside any.

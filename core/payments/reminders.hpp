@@ -88,7 +88,8 @@ struct ReminderLetter {
 // Issuing a reminder on the command layer's file-then-write frame (core/services/file_step.hpp):
 // the command renders the letter between the two steps, and the whole run holds the store, so no
 // other command comes between the letter printed and the reminder recorded. A PDF this run added
-// to the file store is taken back when the issue is refused, so a refused issue leaves nothing.
+// to the file store is taken back when the issue is refused, so a refused issue leaves nothing;
+// after a COMMIT of unknown outcome it stays, since the reminder may be stored and name it.
 struct ReminderIssue {
   static constexpr bool takes_back_file = true;
 

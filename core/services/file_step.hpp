@@ -8,7 +8,9 @@
 //   record(store::Transaction&, const store::OperationContext&, const Plan&, const store::DocumentFile&) const
 //       -> Result<Answer>: the write, inside the frame's write transaction
 //   static constexpr bool takes_back_file = true;  (optional) a file the recording refused is
-//       removed again when this run added it to the file store; without it the file stays
+//       removed again when this run added it to the file store; without it the file stays. A
+//       COMMIT of unknown outcome is no refusal: the row may be stored, and its file stays
+//       (store/store.hpp)
 //
 // The file is made by the command (a renderer lives above core) from the plan alone.
 #pragma once

@@ -27,10 +27,13 @@ std::string backup_info_text(const store::WrittenBackup& backup) {
 }
 
 // Restore and recovery move the database file itself. Only the process holding its lock may: in
-// another window the database is open and in use.
-Expected<void, CommandError> holds_database(const AppState& state) {
+// another window the database is open and in use. A lock that could not be made is tried again
+// first, as before any command, and one still not taken answers why (another window's, or the
+// system's reason).
+Expected<void, CommandError> holds_database(AppState& state) {
+  (void)state.lock_store_for_command();
   if (!state.holds_lock()) {
-    return std::unexpected(database_in_use_error());
+    return std::unexpected(state.open_error().value_or(database_in_use_error()));
   }
   return {};
 }

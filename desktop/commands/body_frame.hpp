@@ -3,7 +3,9 @@
 // run_file_write_body, which run the steps of its column, in this order, under one hold of the store:
 //
 //   step                                                   read     write        file write
-//   1. hold     take the store mutex, held to the end        x        x            x
+//   1. hold     take the store mutex, held to the end, the   x        x            x
+//               store first opened again where the state
+//               allows (AppState::lock_store_for_command)
 //   2. open     no open store: "database_unavailable",       x        x            x
 //               nothing read
 //   3. context  the workspace row and the command's one      (a)      (a)          x
@@ -36,7 +38,8 @@
 //     answered, so the answer is the state the command left (also after a replay, which wrote
 //     nothing); no read when step 6 failed.
 // (g) Step 6 failed and the service takes its file back: a PDF that step 5 added to the file store
-//     is removed again, one that was there before stays.
+//     is removed again, one that was there before stays. A COMMIT of unknown outcome takes nothing
+//     back (store/store.hpp): its row may be stored after all, and the file stays for it.
 //
 // The photo import runs the file write's steps 5 and 6 once per chosen file (run_file_writes_body),
 // under the one hold and the one context of steps 1-3, so the files of one choice share their
@@ -108,7 +111,7 @@ struct BodyAnswer<Body> {
 template <class Body>
 auto run_body(AppState& state, Body&& body) {
   using Value = typename BodyAnswer<Body>::type::value_type;
-  auto guard = state.lock_store();
+  auto guard = state.lock_store_for_command();
   if (!guard.is_open()) return CommandResult<Value>(std::unexpected(database_unavailable_error()));
   store::Store& store = guard.store();
   if constexpr (WithoutContext<Body>) {
@@ -229,7 +232,7 @@ auto run_file_write_body(AppState& state, const Service& service, Make&& make) {
         } else {
           const store::GeneratedPdf kept = TRY(mapped(store::store_keep_generated_pdf(store, made)));
           auto recorded = record(kept.file);
-          if (!recorded && body_frame_detail::takes_back_file<Service>()) {
+          if (!recorded && body_frame_detail::takes_back_file<Service>() && !store.connection.in_failed_state()) {
             body_frame_detail::take_back_file(store, kept);
           }
           return mapped(std::move(recorded));

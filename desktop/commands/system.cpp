@@ -57,8 +57,7 @@ AppStatus read_app_status(AppState& state) {
   status.database_path = state.database_path().string();
   status.supported_schema_version = store::compiled_migrations().back().version;
 
-  // The front end's retry asks again here: a storage failure that has passed opens now.
-  retry_passing_open_failure(state);
+  // The read opens the database first where its failure may have passed, as every command does.
   auto read = read_status(state);
   if (read) {
     status.state = read->workspace ? "ready" : "needs_setup";

@@ -8,6 +8,7 @@
 
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/tests/test_support.hpp"
+#include "store/tests/failing_disk.hpp"
 
 namespace korvanta::desktop {
 namespace {
@@ -163,22 +164,21 @@ TEST(AppState, AFailingReopenReplacesTheErrorAndASuccessfulOneClearsIt) {
 }
 
 // The write-ahead log cannot be opened while a folder stands under its name: a storage failure
-// that passes once the folder is gone, as a full disk passes once space is freed. The retry opens
-// then; a failure that describes the file is not retried.
+// that passes once the folder is gone, as a full disk passes once space is freed. The next command
+// opens then, whichever it is; a failure that describes the file is not retried, and a store that
+// was closed is opened again only by a reopen.
 TEST(AppState, AStorageFailureIsRetriedAndOpensOnceItsCauseIsGone) {
   TempFolder dir;
   const fs::path wal_folder = dir.path() / "korvanta.db-wal";
   { open_in(dir.path()); }
   fs::create_directory(wal_folder);
   auto state = open_in(dir.path());
-  ASSERT_EQ(probe(*state), "database_unavailable");
   const CommandError storage{CommandErrorKind::Internal, "internal", "storage error: unable to open database file", {}};
   EXPECT_EQ(state->open_error(), storage);
-  retry_passing_open_failure(*state);
+  ASSERT_EQ(probe(*state), "database_unavailable");
   EXPECT_EQ(state->open_error(), storage);
 
   fs::remove(wal_folder);
-  retry_passing_open_failure(*state);
   EXPECT_EQ(probe(*state), "open");
   EXPECT_EQ(state->open_error(), std::nullopt);
 
@@ -190,11 +190,94 @@ TEST(AppState, AStorageFailureIsRetriedAndOpensOnceItsCauseIsGone) {
   reopen_database(*state);
   ASSERT_EQ(state->open_error()->code, "corrupt_database");
   fs::rename(dir.path() / "sound.db", database);
-  retry_passing_open_failure(*state);
   EXPECT_EQ(probe(*state), "database_unavailable");
   EXPECT_EQ(state->open_error()->code, "corrupt_database");
   reopen_database(*state);
   EXPECT_EQ(probe(*state), "open");
+
+  // Closed after a failure that may pass (a restore, an update under way): no command opens it.
+  close_database(*state);
+  fs::create_directory(wal_folder);
+  reopen_database(*state);
+  ASSERT_EQ(state->open_error(), storage);
+  close_database(*state);
+  fs::remove(wal_folder);
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  reopen_database(*state);
+  EXPECT_EQ(probe(*state), "open");
+}
+
+// A lock file that could not be made (here a folder in its place, as a full disk or an I/O error
+// refuses one) is tried again by the next command, which then opens the database. Should another
+// process have taken the lock meanwhile, that is final as at start-up.
+TEST(AppState, ALockThatCouldNotBeMadeIsTriedAgainByTheNextCommand) {
+  const CommandError failed{CommandErrorKind::Database, "lock_failed", "Is a directory", {}};
+  const CommandError in_use{CommandErrorKind::Database, "database_in_use",
+                            "the database is already open in another Korvanta window", {}};
+  TempFolder dir;
+  const fs::path lock = dir.path() / "korvanta.lock";
+  fs::create_directory(lock);
+  auto state = open_in(dir.path());
+  EXPECT_EQ(state->open_error(), failed);
+  EXPECT_FALSE(state->holds_lock());
+  EXPECT_EQ(probe(*state), "database_unavailable");
+  EXPECT_EQ(state->open_error(), failed);
+  EXPECT_FALSE(fs::exists(dir.path() / "korvanta.db"));
+  // A reopen needs the lock; only a command's retry takes it.
+  fs::remove(lock);
+  reopen_database(*state);
+  EXPECT_EQ(state->open_error(), failed);
+  EXPECT_EQ(probe(*state), "open");
+  EXPECT_TRUE(state->holds_lock());
+  EXPECT_EQ(state->open_error(), std::nullopt);
+  EXPECT_TRUE(fs::is_regular_file(lock));
+
+  TempFolder other_dir;
+  fs::create_directory(other_dir.path() / "korvanta.lock");
+  auto other = open_in(other_dir.path());
+  ASSERT_EQ(other->open_error(), failed);
+  fs::remove(other_dir.path() / "korvanta.lock");
+  {
+    LockHolder holder(other_dir.path() / "korvanta.db");
+    EXPECT_EQ(probe(*other), "database_unavailable");
+    EXPECT_EQ(other->open_error(), in_use);
+  }
+  EXPECT_EQ(probe(*other), "database_unavailable");
+  EXPECT_EQ(other->open_error(), in_use);
+  EXPECT_FALSE(other->holds_lock());
+}
+
+// A COMMIT whose sync failed may be stored after all: the store it leaves unsettled is opened
+// again from the disk before the next command runs, and that command runs.
+TEST(AppState, AStoreUnsettledByItsCommitIsOpenedAgainBeforeTheNextCommand) {
+  store::testing::FailingDisk disk;
+  TempFolder dir;
+  auto state = open_in(dir.path());
+  auto insert = [&](std::int64_t v) {
+    return run_write_body(*state, [v](store::Transaction& tx) -> Result<std::int64_t> {
+      auto create = TRY(tx.prepare("CREATE TABLE IF NOT EXISTS probe_rows (v INTEGER)"));
+      TRY(create.run());
+      auto stmt = TRY(tx.prepare("INSERT INTO probe_rows (v) VALUES (?1)"));
+      TRY(stmt.bind(1, v));
+      TRY(stmt.run());
+      return v;
+    });
+  };
+  ASSERT_TRUE(insert(1));
+  disk.fail(store::testing::DiskFault::sync_fails);
+  const auto failed = insert(2);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), (CommandError{CommandErrorKind::Internal, "internal", "storage error: disk I/O error", {}}));
+  {
+    auto guard = state->lock_store();
+    ASSERT_TRUE(guard.is_open());
+    EXPECT_TRUE(guard.store().connection.in_failed_state());
+  }
+  EXPECT_EQ(probe(*state), "open");
+  EXPECT_EQ(state->open_error(), std::nullopt);
+  auto guard = state->lock_store();
+  ASSERT_TRUE(guard.is_open());
+  EXPECT_FALSE(guard.store().connection.in_failed_state());
 }
 
 TEST(AppState, PendingRestoreHoldsAtMostOneChoiceUntilTakenOrCleared) {

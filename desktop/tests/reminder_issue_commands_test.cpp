@@ -21,6 +21,7 @@
 #include "desktop/tests/test_support.hpp"
 #include "store/files/document_files.hpp"
 #include "store/files/file_store.hpp"
+#include "store/tests/failing_disk.hpp"
 
 namespace korvanta::desktop {
 namespace {
@@ -211,6 +212,26 @@ TEST_F(ReminderIssue, ARefusedIssueLeavesNoFileBehind) {
   EXPECT_EQ(issue(op_id, req).substr(0, 6), "error ");
   EXPECT_TRUE(issue(op_id, request("reminder", "2026-03-11", 0)).starts_with("ok "));
   EXPECT_EQ(stored_files().size(), 1u);
+}
+
+// The commit of the issue fails on its sync: the letter may be stored after all, so its PDF stays,
+// and the retry under the same id after the reopen leaves one letter whose file is there.
+TEST_F(ReminderIssue, AnIssueOfUnknownOutcomeKeepsItsLetterAndTheRetryMakesOne) {
+  store::testing::FailingDisk disk;
+  reopen_database(*state_);
+  const std::string op_id = op();
+  const std::string req = request("reminder", "2026-03-11", 0);
+  disk.fail(store::testing::DiskFault::sync_fails);
+  EXPECT_EQ(issue(op_id, req), error_of("internal", "internal", "storage error: disk I/O error"));
+  const auto kept = stored_files();
+  EXPECT_EQ(kept.size(), 1u);
+
+  const std::string retried = issue(op_id, req);
+  ASSERT_TRUE(retried.starts_with("ok ")) << retried;
+  EXPECT_EQ(text("SELECT count(*) FROM payment_reminder"), "1");
+  const std::string sha = text("SELECT sha256 FROM case_document");
+  EXPECT_TRUE(fs::is_regular_file(store::stored_file_path(dir_.path(), sha).value())) << sha;
+  EXPECT_EQ(issue(op_id, req), retried);
 }
 
 // A file that cannot be taken back stays in the store, and the log tells which, at the level of

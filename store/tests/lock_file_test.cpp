@@ -1,9 +1,13 @@
 #include "store/lock_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,16 +20,33 @@ namespace {
 namespace fs = std::filesystem;
 
 
-// What a second process sees when it tries the lock: 0 locked, 1 in use, 2 other failure.
-int lock_in_child(const fs::path& path) {
+// What a second process sees when it tries the lock.
+struct Attempt {
+  int outcome = -1;  // 0 locked, 1 in use, 2 other failure, -1 still waiting at the deadline
+  std::string os_text;
+};
+
+// The attempt of a second process, which is killed when it has not answered within five seconds.
+Attempt lock_in_child(const fs::path& path) {
+  int text[2];
+  if (pipe(text) != 0) return {};
   pid_t pid = fork();
   if (pid == 0) {
+    close(text[0]);
+    alarm(5);
     auto lock = lock_database_file(path);
+    if (!lock) (void)!write(text[1], lock.error().os_text.data(), lock.error().os_text.size());
     _exit(lock ? 0 : lock.error().failure == LockFailure::InUse ? 1 : 2);
   }
+  close(text[1]);
+  Attempt attempt;
+  char buffer[256];
+  for (ssize_t n; (n = read(text[0], buffer, sizeof buffer)) > 0;) attempt.os_text.append(buffer, static_cast<std::size_t>(n));
+  close(text[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  attempt.outcome = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return attempt;
 }
 
 TEST(LockFile, PathReplacesTheExtension) {
@@ -39,10 +60,10 @@ TEST(LockFile, SecondProcessIsRefusedWhileHeldAndLocksAfterRelease) {
   {
     auto lock = lock_database_file(path);
     ASSERT_TRUE(lock);
-    EXPECT_EQ(lock_in_child(path), 1);
+    EXPECT_EQ(lock_in_child(path).outcome, 1);
   }
   // A lock file left behind by an ended holder is taken again without complaint.
-  EXPECT_EQ(lock_in_child(path), 0);
+  EXPECT_EQ(lock_in_child(path).outcome, 0);
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(fs::file_size(path), 0u) << "the lock file is never written";
 }
@@ -58,9 +79,48 @@ TEST(LockFile, ALockFileDeletedOrReplacedUnderTheHolderStillKeepsOthersOut) {
       auto lock = lock_database_file(path);
       ASSERT_TRUE(lock);
       c.change(path);
-      EXPECT_EQ(lock_in_child(path), 1);
+      EXPECT_EQ(lock_in_child(path).outcome, 1);
     }
-    EXPECT_EQ(lock_in_child(path), 0);
+    EXPECT_EQ(lock_in_child(path).outcome, 0);
+  }
+}
+
+// Whatever stands in the lock file's place, the answer comes at once: anything but a regular file
+// is a lock that cannot be taken, and stays as it was.
+TEST(LockFile, AnythingButARegularFileInItsPlaceIsRefusedAtOnce) {
+  struct Case {
+    const char* name;
+    // Puts it there; a descriptor to close after the attempt, or -1.
+    int (*put)(const fs::path& lock);
+    std::string os_text;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& lock) { return mkfifo(lock.c_str(), 0644) == 0 ? -1 : -2; }, "not a regular file"},
+      // A reader lets an open for writing through at once.
+      {"a FIFO with a reader",
+       [](const fs::path& lock) { return mkfifo(lock.c_str(), 0644) == 0 ? open(lock.c_str(), O_RDONLY | O_NONBLOCK) : -2; },
+       "not a regular file"},
+      {"a link to a file",
+       [](const fs::path& lock) {
+         { std::ofstream target(lock.string() + ".target"); }
+         fs::create_symlink(lock.string() + ".target", lock);
+         return -1;
+       },
+       "not a regular file"},
+      {"a folder", [](const fs::path& lock) { return fs::create_directory(lock) ? -1 : -2; }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const korvanta::testing::TempFolder dir;
+    const auto path = dir.path() / "korvanta.lock";
+    const int reader = c.put(path);
+    ASSERT_NE(reader, -2) << "cannot put it in place";
+    const auto type = fs::symlink_status(path).type();
+    const Attempt attempt = lock_in_child(path);
+    if (reader >= 0) close(reader);
+    EXPECT_EQ(attempt.outcome, 2);
+    EXPECT_EQ(attempt.os_text, c.os_text);
+    EXPECT_EQ(fs::symlink_status(path).type(), type);
   }
 }
 

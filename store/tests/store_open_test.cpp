@@ -138,8 +138,9 @@ TEST(OpenStore, AReadOnlyFileOrFolderIsReportedWithItsPath) {
   };
   const Case cases[] = {
       {"read-only file", false, "the file is read-only"},
-      // The journal cannot be made beside the file, so even the integrity check cannot read it.
-      {"read-only folder", true, "unable to open database file"},
+      // The write-ahead log and its index cannot be made beside the file, so even the integrity
+      // check cannot read it; SQLite says why in its own words, which tell the user the truth.
+      {"read-only folder", true, "attempt to write a readonly database"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,6 +7,8 @@
 
 #include "base/log_sink.hpp"
 #include "base/tests/temp_folder.hpp"
+#include "store/tests/failing_disk.hpp"
+#include "store/tests/store_fixture.hpp"
 
 namespace korvanta::store {
 namespace {
@@ -20,9 +22,14 @@ static_assert(!std::is_move_constructible_v<Transaction> && !std::is_copy_constr
 struct TransactionTest : ::testing::Test {
   void SetUp() override {
     path = folder.path() / "korvanta.db";
+    open();
+    ASSERT_TRUE(store->connection.exec("PRAGMA journal_mode = WAL; CREATE TABLE t (v INTEGER NOT NULL)"));
+  }
+  void open() {
+    store.reset();
     auto db = Database::open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     ASSERT_TRUE(db);
-    ASSERT_TRUE(db->exec("PRAGMA journal_mode = WAL; CREATE TABLE t (v INTEGER NOT NULL)"));
+    ASSERT_TRUE(db->exec("PRAGMA synchronous = FULL"));
     store.emplace(Store{std::move(*db), std::nullopt});
   }
   void TearDown() override {
@@ -114,6 +121,62 @@ TEST_F(TransactionTest, FailedCommitDiscardsTheValueAndTheWrites) {
   EXPECT_EQ(result.error().message(), "storage error: FOREIGN KEY constraint failed");
   EXPECT_EQ(count(), 0);
   EXPECT_TRUE(in_autocommit());
+  // Refused before anything was written: the store goes on.
+  EXPECT_FALSE(store->connection.in_failed_state());
+}
+
+// The disk is in place before the fixture opens the database.
+struct FailingDiskTest : TransactionTest {
+  testing::FailingDisk disk;
+};
+
+// A COMMIT that failed on the disk may be stored after all: the store answers its failure to every
+// later use, without touching the connection, until it is opened again.
+TEST_F(FailingDiskTest, ACommitThatFailsOnTheDiskLeavesTheStoreFailedUntilItIsOpenedAgain) {
+  using testing::DiskFault;
+  using testing::failure_text;
+  struct Case {
+    const char* name;
+    DiskFault fault;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the log's sync fails", DiskFault::sync_fails, "storage error: disk I/O error"},
+      {"the disk is full", DiskFault::disk_full, "storage error: database or disk is full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open();
+    // The log exists and its header is synced, as after any earlier write of the process.
+    ASSERT_TRUE(write_transaction(*store, [](Transaction& tx) { return insert(tx, 1); }));
+    disk.fail(c.fault);
+    auto failed = write_transaction(*store, [](Transaction& tx) -> Result<int> {
+      TRY(insert(tx, 2));
+      return 7;
+    });
+    EXPECT_EQ(failure_text(failed), c.message);
+    EXPECT_TRUE(store->connection.in_failed_state());
+    EXPECT_TRUE(in_autocommit());
+
+    bool called = false;
+    auto read = read_transaction(*store, [&](Transaction&) -> Result<int> {
+      called = true;
+      return 0;
+    });
+    auto write = write_transaction(*store, [&](Transaction& tx) -> Result<void> {
+      called = true;
+      return insert(tx, 3);
+    });
+    EXPECT_EQ(failure_text(read), c.message);
+    EXPECT_EQ(failure_text(write), c.message);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(failure_text(store->connection.prepare("SELECT count(*) FROM t")), c.message);
+    EXPECT_EQ(failure_text(store->connection.exec("DELETE FROM t")), c.message);
+
+    open();
+    EXPECT_FALSE(store->connection.in_failed_state());
+    EXPECT_TRUE(write_transaction(*store, [](Transaction& tx) { return insert(tx, 4); }));
+  }
 }
 
 // An authorizer that refuses the next `denials` ROLLBACK statements: the one way to make SQLite's
