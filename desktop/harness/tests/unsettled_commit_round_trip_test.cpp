@@ -243,7 +243,7 @@ TEST(UnsettledCommit, WhatTheProcessShowsIsWhatARestartFindsAndTheRetryMakesOneR
       std::int64_t shown = 0;
       {
         const FaultInjection faults(folder.path());
-        testing::HttpHarness harness(data, 0, kMarch);
+        testing::HttpHarness harness(data, {}, kMarch);
         FaultInjection::stop_preloading();
         // An earlier write of the process: the log exists, its header synced.
         const testing::Reply earlier = harness.command(
