@@ -1,5 +1,6 @@
 // End-to-end test of the front end in Debian's Chromium, driven by playwright-core, against the
-// test harness's HTTP mode (the real start-up and dispatcher on a fresh data folder).
+// test harness's HTTP mode (the real start-up and dispatcher on a fresh data folder), and last the
+// lists on a second harness, on a copy of a generated workspace of a few hundred rows.
 //
 //   node tests/e2e/run.mjs --harness build/bin/korvanta-harness
 //   node tests/e2e/run.mjs --url http://127.0.0.1:PORT/?token=TOKEN   (a server already running)
