@@ -3,8 +3,12 @@
 // program is made for: every cell inside its card and under its heading, one height for every row,
 // and only the rows near the view in the page, while scrolling, the keyboard and the row links
 // still reach every row. Runs on a page and a harness of its own, its clock at the workspace's day.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { boxFaults, columnFaults, frames, mainScrollsSideways, NO_FAULTS } from './geometry.mjs';
-import { goTo, ipc } from './support.mjs';
+import { png } from './images.mjs';
+import { answerDialog, goTo, ipc } from './support.mjs';
 
 const SIZES = [
   { width: 1024, height: 680 },
@@ -15,6 +19,8 @@ const SIZES = [
 const sizeName = ({ width, height }) => `${width}×${height}`;
 
 const drawnRows = 'tbody tr:not([data-gap])';
+// Enough photos for more rows of tiles than a screen and the rows drawn beyond it.
+const PHOTOS = 150;
 
 // What is wrong with every list table of the page: cells out of their card or the window, cells
 // out of their columns, rows of more than one height, and a main area that scrolls sideways.
@@ -165,6 +171,41 @@ export async function listFlow({ page, origin, check, expectEqual }) {
       ending: getComputedStyle(element).textOverflow,
     }));
     expectEqual([title, ending], [text, 'ellipsis'], 'title and end of the cut cell');
+  });
+
+  await check("lists: a case's photos are drawn only near the view, a full row of tiles each, and scrolling reaches the last", async () => {
+    await page.setViewportSize(SIZES[2]);
+    const job = allJobs.find((candidate) => candidate.vehicle_id === null) ?? allJobs[0];
+    const folder = mkdtempSync(join(tmpdir(), 'korvanta-e2e-tiles-'));
+    try {
+      const files = Array.from({ length: PHOTOS }, (_, index) => {
+        const file = join(folder, `foto-${String(index).padStart(3, '0')}.png`);
+        writeFileSync(file, png(4, 3, [index % 256, 120, 200]));
+        return file;
+      });
+      await answerDialog(page, files);
+      expectEqual((await ipc(page, 'import_photos', { jobId: job.id, panel: null })).added.length, PHOTOS, 'photos imported');
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    await goTo(page, origin, job.vehicle_id ? `/fahrzeuge/${job.vehicle_id}?tab=fotos&auftrag=${job.id}` : `/auftraege/${job.id}?tab=fotos`);
+    const tiles = page.locator('[data-test=photo-tile]');
+    await tiles.first().waitFor();
+    await frames(page);
+    const shown = () =>
+      page.evaluate(() => {
+        const grids = [...document.querySelectorAll('[data-test=photo-group] .grid')];
+        return {
+          tiles: document.querySelectorAll('[data-test=photo-tile]').length,
+          // Tiles in the first row beside the columns its grid has.
+          row: [grids[0].children.length, getComputedStyle(grids[0]).gridTemplateColumns.split(' ').length],
+          last: grids.at(-1).lastElementChild.textContent.trim(),
+        };
+      });
+    const top = await shown();
+    expectEqual(top.tiles < PHOTOS && top.row[0] === top.row[1], true, `tiles drawn at the top (${JSON.stringify(top)})`);
+    await scrollMain(page, Infinity);
+    expectEqual((await shown()).last, `foto-${PHOTOS - 1}.png`, 'the last tile, the view at the end');
   });
 
   await page.setViewportSize(SIZES[2]);
