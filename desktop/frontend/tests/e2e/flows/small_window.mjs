@@ -1,5 +1,5 @@
-// The views in the smallest window the program is made for, 1024 × 680, beside 1280 × 720 and
-// 1366 × 768: the draft editor with a long description and a long unit, the invoice and job lists
+// The views in the smallest window the program is made for, 1024 × 680, beside 1280 × 720, the
+// window's own 1320 × 860, 1366 × 768 and 1920 × 1080: the draft editor with a long description and a long unit, the invoice and job lists
 // beside a long customer name, the export history, the issued document's head and sheet, and the
 // start page's tiles. What is measured is geometry (boxes inside their card and the window, boxes
 // that do not overlap, widths and lines of text), never pixels. Last, resizing the window with the
@@ -12,7 +12,9 @@ import { createBusinessCustomer, createJob, dateKey, goTo, ipc, waitForRoute } f
 const SIZES = [
   { width: 1024, height: 680 },
   { width: 1280, height: 720 },
+  { width: 1320, height: 860 },
   { width: 1366, height: 768 },
+  { width: 1920, height: 1080 },
 ];
 const RUN_SIZE = { width: 1366, height: 768 };
 const sizeName = ({ width, height }) => `${width}×${height}`;
