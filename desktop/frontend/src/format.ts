@@ -75,6 +75,23 @@ export function utcDate(year: number, month: number, day: number): Date {
   return date;
 }
 
+// One formatter per language and form: making one costs far more than using it, and a list
+// formats a date in every row it draws.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+function dateFormat(form: 'date' | 'dateTime'): Intl.DateTimeFormat {
+  const tag = intlLocale();
+  const key = `${form} ${tag}`;
+  let format = formatters.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(
+      tag,
+      form === 'date' ? { day: '2-digit', month: '2-digit', year: 'numeric', timeZone: 'UTC' } : { dateStyle: 'medium', timeStyle: 'short' },
+    );
+    formatters.set(key, format);
+  }
+  return format;
+}
+
 export function formatDate(text: string | null | undefined): string {
   if (!text) return '';
   const [year, month, day] = text.slice(0, 10).split('-');
@@ -83,19 +100,14 @@ export function formatDate(text: string | null | undefined): string {
   // The calendar date is taken in UTC so that it never shifts by a day.
   const date = utcDate(Number(year), Number(month), Number(day));
   if (Number.isNaN(date.getTime())) return text;
-  return new Intl.DateTimeFormat(intlLocale(), {
-    day: '2-digit',
-    month: '2-digit',
-    year: 'numeric',
-    timeZone: 'UTC',
-  }).format(date);
+  return dateFormat('date').format(date);
 }
 
 export function formatDateTime(text: string | null | undefined): string {
   if (!text) return '';
   const date = new Date(text);
   if (Number.isNaN(date.getTime())) return text;
-  return new Intl.DateTimeFormat(intlLocale(), { dateStyle: 'medium', timeStyle: 'short' }).format(date);
+  return dateFormat('dateTime').format(date);
 }
 
 // The computer's calendar day, not UTC.

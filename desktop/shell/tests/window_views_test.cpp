@@ -2,7 +2,8 @@
 // such as 1024x680, the smallest the program is made for), with the fonts WebKitGTK finds on this
 // system: record numbers stay on one line where a long customer name squeezes the invoice list,
 // and in the heading of the issued document; the list's cells, the sheet's cells and the head's
-// buttons stay inside the page and off the title. The page's commands are answered by the built
+// buttons stay inside the page and off the title. The lists are also tried at every size the
+// program is made for, on a job list longer than a screen. The page's commands are answered by the built
 // harness in its standard-input mode, so the views show what the real back end stores. Pictures
 // of both views are kept in KORVANTA_SHOT_DIR when it is set, named with the size.
 #include <glib.h>
@@ -213,9 +214,10 @@ class WindowViews : public ::testing::Test {
                 "}).join(' | ');");
   }
 
-  void keep_picture(const std::string& name) {
+  // The picture of the window as it is, named with its size (the run's, unless another is given).
+  void keep_picture(const std::string& name, const WindowSize* at = nullptr) {
     if (const char* folder = std::getenv("KORVANTA_SHOT_DIR")) {
-      testing::keep_picture(window->view(), (fs::path(folder) / (name + "_" + size.text() + ".png")).string());
+      testing::keep_picture(window->view(), (fs::path(folder) / (name + "_" + (at ? *at : size).text() + ".png")).string());
     }
   }
 
@@ -286,6 +288,58 @@ class WindowViews : public ::testing::Test {
     return {invoice.value("id", ""), invoice.value("document_number", ""), job.value("job_number", "")};
   }
 
+  // A workshop's job list in short, after `seed`: one employee, one vehicle of a label longer than
+  // its column, and `count` jobs on it with damage descriptions of the length a workshop types, all
+  // for the long-named customer. Answers the number of jobs there are then.
+  int seed_list(int count) {
+    const Json jobs = harness->call("list_jobs", {{"status", nullptr}});
+    const std::string customer_id = jobs.empty() ? std::string() : jobs[0].value("customer_id", "");
+    const Json employee = harness->call(
+        "create_employee", {{"opId", op_id(10)},
+                            {"data",
+                             {{"first_name", "Hans-Joachim"}, {"last_name", "Zimmermann-Kowalczyk"}, {"role", "Ausbeultechniker"},
+                              {"email", nullptr}, {"phone", nullptr}, {"notes", nullptr}}}});
+    const Json vehicle = harness->call(
+        "create_vehicle", {{"opId", op_id(11)},
+                           {"data",
+                            {{"customer_id", customer_id}, {"make", "Mercedes-Benz"}, {"model", "GLE 350 de 4MATIC Coupé"},
+                             {"variant", "AMG Line Premium Plus"}, {"registration_number", "WL-KZ 4711E"},
+                             {"vin", "W1N1673231A123456"}, {"first_registration", "2021-03-18"}, {"color", nullptr},
+                             {"mileage_km", 48210}, {"notes", nullptr}}}});
+    for (int n = 0; n < count; n += 1) {
+      Json job = Json::object();
+      for (const char* field : {"internal_notes", "scheduled_start", "assigned_actor_id", "damage_type", "insurance_company",
+                                "insurance_policy_number", "claim_number", "deductible", "custom_reference", "repair_start",
+                                "repair_end", "repair_location"}) {
+        job[field] = nullptr;
+      }
+      job["customer_id"] = customer_id;
+      job["vehicle_id"] = vehicle["id"];
+      job["assigned_employee_id"] = employee["id"];
+      job["damage_description"] =
+          "Hagelschaden: Dach, Motorhaube, Kofferraumdeckel und beide Kotflügel vorne, laut Gutachten etwa 180 Dellen, "
+          "teils mit Kantenschaden an der Dachreling";
+      harness->call("create_job", {{"opId", op_id(100 + n)}, {"data", job}});
+    }
+    return count + 1;
+  }
+
+  // Shows `route` and waits for its list's rows.
+  std::string show(const std::string& route, const std::string& rows) {
+    page("location.hash = '" + route + "'; return ''");
+    return wait_for(rows);
+  }
+
+  // Resizes the window and waits until the page has the new size: "WIDTHxHEIGHT" as the page reads it.
+  std::string resize_to(const WindowSize& wanted) {
+    gtk_window_resize(window->window(), wanted.width, wanted.height);
+    std::string seen;
+    for (int i = 0; i < 100 && seen != wanted.text(); i += 1) {
+      seen = page("await new Promise((resolve) => setTimeout(resolve, 50)); return innerWidth + 'x' + innerHeight");
+    }
+    return seen;
+  }
+
   const WindowSize size = window_size();
   fs::path data;
   std::unique_ptr<Harness> harness;
@@ -301,9 +355,12 @@ TEST_F(WindowViews, RecordNumbersStayOnOneLineInTheListAndTheHeading) {
   ASSERT_EQ(wait_for("[data-test=documents] tbody tr"), "shown");
   EXPECT_EQ(page("return innerWidth + 'x' + innerHeight"), size.text());
   keep_picture("window_invoices");
-  // The long name takes its lines; the numbers beside it take one each.
+  // The long name gives way, cut at the end of its column; the numbers beside it take one line each.
   EXPECT_EQ(lines_of("[data-test=documents] tbody td.record-number"), issued.number + ":1 | " + issued.job_number + ":1");
-  EXPECT_NE(lines_of("[data-test=documents] tbody td:nth-child(4)"), std::string(kLongName) + ":1");
+  EXPECT_EQ(page("const cell = document.querySelector('[data-test=documents] tbody td:nth-child(4)');"
+                 "return cell.scrollWidth > cell.clientWidth + 1 && getComputedStyle(cell).textOverflow === 'ellipsis'"
+                 "  ? 'cut' : 'whole'"),
+            "cut");
   // The amounts and the status give the name its lines, never their place inside the card.
   EXPECT_EQ(outside("[data-test=documents] :is(th, td)", ".card"), "");
 
@@ -316,6 +373,40 @@ TEST_F(WindowViews, RecordNumbersStayOnOneLineInTheListAndTheHeading) {
   EXPECT_EQ(lines_of("main h1"), std::string("Rechnung ") + issued.number + ":1");
   EXPECT_EQ(covering_buttons(), "");
   EXPECT_EQ(outside("[data-test=lines] :is(th, td)", "[data-test=sheet]"), "");
+}
+
+// The lists of a workshop in the real window at each size it is made for: every cell inside its
+// card (too long a text is cut, never pushed past the card), and of a long list only the rows near
+// the view in the page, the rest standing as blank space of their height.
+TEST_F(WindowViews, ListsKeepTheirCellsInsideTheirCardsAtEverySize) {
+  if (std::getenv("KORVANTA_WINDOW_SIZE") != nullptr) GTEST_SKIP() << "the sizes are tried in the run at the default size";
+  seed();
+  const int jobs = seed_list(150);
+  testing::load_page(*window, std::string(app_start_uri) + "#/auftraege");
+  for (const WindowSize wanted : {WindowSize{1024, 680}, WindowSize{1320, 860}, WindowSize{1366, 768}, WindowSize{1920, 1080}}) {
+    SCOPED_TRACE(wanted.text());
+    ASSERT_EQ(resize_to(wanted), wanted.text());
+    for (const char* route : {"#/auftraege", "#/fahrzeuge", "#/kunden", "#/rechnungen"}) {
+      SCOPED_TRACE(route);
+      ASSERT_EQ(show(route, "main .card > table tbody tr:not([data-gap]) td"), "shown");
+      page("await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))); return ''");
+      EXPECT_EQ(outside("main .card > table :is(th, td:not([colspan]))", ".card"), "");
+      EXPECT_EQ(page("const main = document.querySelector('main'); return String(main.scrollWidth > main.clientWidth + 1)"), "false");
+    }
+    ASSERT_EQ(show("#/auftraege", "main table[aria-rowcount='" + std::to_string(jobs + 1) + "'] tbody tr td"), "shown");
+    keep_picture("window_jobs", &wanted);
+    const int drawn = std::stoi(page("return String(document.querySelectorAll('main tbody tr:not([data-gap])').length)"));
+    EXPECT_LT(drawn, jobs);
+    // The last job is reached by scrolling to the end.
+    EXPECT_EQ(page("const main = document.querySelector('main'); main.scrollTop = main.scrollHeight;"
+                   "for (let i = 0; i < 40; i += 1) {"
+                   "  await new Promise((resolve) => requestAnimationFrame(resolve));"
+                   "  const rows = document.querySelectorAll('main tbody tr:not([data-gap])');"
+                   "  if (rows[rows.length - 1].getAttribute('aria-rowindex') === '" + std::to_string(jobs + 1) + "') return 'reached';"
+                   "}"
+                   "return 'not reached';"),
+              "reached");
+  }
 }
 
 }  // namespace

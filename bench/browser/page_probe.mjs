@@ -1,0 +1,159 @@
+// What the benchmarks run inside the page, in Chromium (browser_bench.mjs) and in the real window
+// (window_bench.mjs, as a user script): the workspace's date, commands in flight, changes to the
+// document and frames, and the steps the benchmarks take (a sidebar click, a filter, a button).
+// The function is sent to the page as its source text, so it refers to nothing outside itself.
+
+// Installed before the page's own scripts. The page's date is the workspace's "today", shifted by
+// a constant so that the clock still runs. Commands count as in flight until their body is read.
+export function instrument({ shift }) {
+  const RealDate = Date;
+  class WorkspaceDate extends RealDate {
+    constructor(...args) {
+      if (args.length === 0) super(RealDate.now() + shift);
+      else super(...args);
+    }
+    static now() {
+      return RealDate.now() + shift;
+    }
+  }
+  window.Date = WorkspaceDate;
+
+  const bench = { pending: 0, mutations: 0, lastMutation: 0 };
+  window.__bench = bench;
+  const realFetch = window.fetch.bind(window);
+  window.fetch = (...args) => {
+    bench.pending += 1;
+    let open = true;
+    const done = () => {
+      if (open) bench.pending -= 1;
+      open = false;
+    };
+    return realFetch(...args).then(
+      (response) => {
+        for (const reader of ['text', 'json', 'arrayBuffer', 'blob']) {
+          const read = response[reader].bind(response);
+          response[reader] = () => read().finally(done);
+        }
+        return response;
+      },
+      (error) => {
+        done();
+        throw error;
+      },
+    );
+  };
+  new MutationObserver((records) => {
+    bench.mutations += records.length;
+    bench.lastMutation = performance.now();
+  }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+  const rowsOf = (root) => root.querySelectorAll('tbody tr, [role=rowgroup] [role=row]');
+
+  // Runs `act`, then waits until no command is in flight, the document changed and then stayed
+  // unchanged through a frame, and `ready()` holds; answers the milliseconds from the act to the
+  // frame that painted the last change. Checked for two more frames, so a pause between two
+  // steps of the page is not taken for its end.
+  bench.settle = async (act, ready) => {
+    const since = bench.mutations;
+    await frame();
+    const start = performance.now();
+    act();
+    let previous = start;
+    let painted = null;
+    let quiet = 0;
+    for (;;) {
+      const now = await frame();
+      if (now - start > 180_000) throw new Error(`not settled after ${Math.round(now - start)} ms`);
+      const still = bench.pending === 0 && bench.mutations > since && bench.lastMutation < previous && ready();
+      if (still) {
+        if (quiet === 0) painted = now;
+        quiet += 1;
+        if (quiet === 3) return painted - start;
+      } else {
+        quiet = 0;
+      }
+      previous = now;
+    }
+  };
+
+  // Until nothing is in flight and the document has not changed for three frames.
+  bench.idle = async () => {
+    let quiet = 0;
+    let previous = await frame();
+    while (quiet < 3) {
+      const now = await frame();
+      quiet = bench.pending === 0 && bench.lastMutation < previous ? quiet + 1 : 0;
+      previous = now;
+    }
+  };
+
+  const byText = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
+  // The page's select that offers `optionValue` (the status filter offers "alle", the technician
+  // filter "none").
+  const selectWith = (optionValue) =>
+    [...document.querySelectorAll('main select')].find((s) => [...s.options].some((o) => o.value === optionValue));
+  const choose = (value, optionValue) => {
+    const select = selectWith(optionValue);
+    if (!select) return false;
+    select.value = value;
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+    return true;
+  };
+  const hasRows = () => rowsOf(document.querySelector('main') ?? document).length > 0;
+  const dialogOpen = () => document.querySelector('dialog[open]') !== null;
+
+  // A sidebar click until the list's rows are painted; with `value`, the status filter is set to
+  // it as soon as the page shows the filter.
+  bench.navigate = (label, value) => bench.settle(() => {
+    byText('nav a', label).click();
+    if (value === undefined) return;
+    const wait = () => (choose(value, 'alle') ? undefined : requestAnimationFrame(wait));
+    wait();
+  }, hasRows);
+  // A filter's change until the list is painted again.
+  bench.change = (value, optionValue = value) => bench.settle(() => choose(value, optionValue), hasRows);
+  // A button of the page until its dialog is ready.
+  bench.open = (label) => bench.settle(() => byText('main button', label).click(), dialogOpen);
+  // The first employee the technician filter offers.
+  bench.technician = () => [...selectWith('none').options].find((o) => o.value && o.value !== 'none').value;
+  bench.counts = () => {
+    const main = document.querySelector('main');
+    const walker = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
+    let nodes = 0;
+    while (walker.nextNode()) nodes += 1;
+    return { rows: rowsOf(main).length, nodes };
+  };
+  // The element that scrolls the list: its nearest scrolling ancestor, or the page.
+  bench.scroller = () => {
+    let element = (document.querySelector('main table') ?? document.querySelector('table'))?.parentElement ?? null;
+    while (element) {
+      const style = getComputedStyle(element);
+      if (/(auto|scroll)/.test(style.overflowY) && element.scrollHeight > element.clientHeight + 1) return element;
+      element = element.parentElement;
+    }
+    return document.scrollingElement;
+  };
+  bench.scrollFrames = async (frames, step) => {
+    const scroller = bench.scroller();
+    scroller.scrollTop = 0;
+    await frame();
+    await frame();
+    const times = [];
+    for (let n = 0; n <= frames; n += 1) {
+      times.push(await frame());
+      scroller.scrollTop += step;
+    }
+    const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);
+    const mean = gaps.reduce((s, g) => s + g, 0) / gaps.length;
+    return { mean, median: gaps[Math.floor(gaps.length / 2)], p95: gaps[Math.floor(gaps.length * 0.95)], scrolled: scroller.scrollTop };
+  };
+  bench.command = async (name, args) => {
+    const started = performance.now();
+    const response = await realFetch(`/ipc/${name}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) });
+    const text = await response.text();
+    const answered = performance.now();
+    const value = JSON.parse(text);
+    return { answer: answered - started, parse: performance.now() - answered, bytes: text.length, rows: Array.isArray(value) ? value.length : null };
+  };
+}
