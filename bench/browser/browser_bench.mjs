@@ -61,9 +61,10 @@ async function startHarness(binary, dataDir, scratch) {
 
 // ---- One workspace in one browser
 
-async function measureWorkspace(page, repeat) {
+async function measureWorkspace(page, repeat, log) {
   const results = {};
   const best = (name, value) => {
+    log(`  ${name} ${Math.round(value)} ms`);
     results[name] = results[name] === undefined ? value : Math.min(results[name], value);
   };
   const home = async () => {
@@ -79,6 +80,7 @@ async function measureWorkspace(page, repeat) {
   const counts = {};
 
   for (let round = 0; round < repeat; round += 1) {
+    log(`round ${round + 1} of ${repeat}`);
     for (const [name, label] of [['openJobs', 'Aufträge'], ['vehicles', 'Fahrzeuge'], ['invoices', 'Rechnungen'], ['customers', 'Kunden']]) {
       await home();
       best(name, await inPage((text) => window.__bench.navigate(text), label));
@@ -161,6 +163,8 @@ async function runScale({ harness, scale, repeat, root, log }) {
     });
     await context.addInitScript(instrument, { shift: Date.parse(WORKSPACE_NOW) - Date.now() });
     const page = context.pages()[0] ?? (await context.newPage());
+    // A page that draws thousands of rows may be busy for a long while before it answers.
+    page.setDefaultTimeout(300_000);
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(server.url);
@@ -168,7 +172,7 @@ async function runScale({ harness, scale, repeat, root, log }) {
     // Past the first look for updates, which would otherwise fall into a measurement.
     await page.waitForTimeout(6000);
     log(`${scale}: measuring (${summary.jobs} jobs)`);
-    const figures = await measureWorkspace(page, repeat);
+    const figures = await measureWorkspace(page, repeat, log);
     if (scale !== 'small') figures.plainTable = await plainTable(context, page, repeat);
     if (errors.length) throw new Error(`the page reported errors: ${errors.join(' | ')}`);
     return { summary, figures };

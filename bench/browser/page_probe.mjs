@@ -48,7 +48,8 @@ export function instrument({ shift }) {
   }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
 
   const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-  const rowsOf = (root) => root.querySelectorAll('tbody tr, [role=rowgroup] [role=row]');
+  // Drawn rows only: a windowed list stands for the others with blank rows (data-gap).
+  const rowsOf = (root) => root.querySelectorAll('tbody tr:not([data-gap]), [role=rowgroup] [role=row]');
 
   // Runs `act`, then waits until no command is in flight, the document changed and then stayed
   // unchanged through a frame, and `ready()` holds; answers the milliseconds from the act to the

@@ -29,7 +29,7 @@
 
 #include "base/json.hpp"
 #include "base/timestamp.hpp"
-#include "desktop/app_handle.hpp"
+#include "bench/dispatch_support.hpp"
 #include "desktop/assets/ipc_response.hpp"
 #include "desktop/dispatcher.hpp"
 #include "desktop/secret_store.hpp"
@@ -45,14 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvanta;
 using namespace korvanta::desktop;
-
-// Nothing opens and no dialog is answered: the steps never ask for one.
-class NoDesktop final : public AppHandle {
- public:
-  SystemResult<void> open_path(const fs::path&) override { return {}; }
-  DialogChoice show_file_dialog(const FileDialog&) override { return std::nullopt; }
-  void emit(std::string_view, std::string_view) override {}
-};
 
 struct Options {
   fs::path data_dir;
@@ -208,6 +200,7 @@ class Bench {
     char* end = nullptr;
     const double ms = std::strtod(answer.c_str(), &end);
     if (end == answer.c_str()) throw std::runtime_error(name + ": " + answer);
+    std::cerr << "  " << name << ": " << busy << " s of CPU, " << ms << " ms in the page" << std::endl;
     Figures& kept = steps_[name];
     kept.cpu = std::min(kept.cpu, busy);
     kept.page_ms = std::min(kept.page_ms, ms);
@@ -245,7 +238,8 @@ class Bench {
   shell::SchemeHandler scheme_;
   shell::MainWindow window_;
   std::unique_ptr<AppState> state_;
-  NoDesktop app_;
+  // The steps open nothing and answer no dialog.
+  bench::NoDesktop app_;
   WorkerPool pool_{4};
   std::unique_ptr<Dispatcher> dispatcher_;
   pid_t pid_ = 0;
