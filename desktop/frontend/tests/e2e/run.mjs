@@ -9,7 +9,7 @@
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
 import { caseDocumentFlow } from './flows/case_documents.mjs';
@@ -22,6 +22,7 @@ import { invoiceFlow } from './flows/invoices.mjs';
 import { keyboardFlow } from './flows/keyboard.mjs';
 import { jobFlow } from './flows/jobs.mjs';
 import { languageFlow } from './flows/language.mjs';
+import { listFlow } from './flows/lists.mjs';
 import { lookFlow } from './flows/look.mjs';
 import { photoFlow } from './flows/photos.mjs';
 import { reminderFlow } from './flows/reminders.mjs';
@@ -32,8 +33,11 @@ import { smallWindowFlow } from './flows/small_window.mjs';
 import { shellFlow } from './flows/shell.mjs';
 import { vehicleFlow } from './flows/vehicles.mjs';
 import { startSmtpPeer } from './smtp_peer.mjs';
+import { WORKSPACE_NOW, copyWorkspace, workspaceFixture } from '../../../../bench/workspace/generate.mjs';
 
 const CHROMIUM = process.env.KORVANTA_CHROMIUM ?? '/usr/bin/chromium';
+// The rows of each list of the generated workspace the list flow reads.
+const LIST_ROWS = 300;
 const START_TIMEOUT_MS = 30_000;
 // A quiet browser: nothing of its own goes to the network, and every run starts from a fresh profile.
 const CHROMIUM_ARGS = [
@@ -90,12 +94,15 @@ function keepReports(stream) {
   };
 }
 
-// Starts the harness on a fresh data folder and answers the address it prints first.
-async function startHarness(binary, smtpCaFile) {
+// Starts the harness on a fresh data folder, or on a copy of `workspace` (with its clock at `now`),
+// and answers the address it prints first.
+async function startHarness(binary, smtpCaFile, { workspace = null, now = null } = {}) {
   const dataDir = mkdtempSync(join(tmpdir(), 'korvanta-e2e-'));
+  if (workspace) copyWorkspace(workspace, join(dataDir, 'data'));
   // Files it opens go to a cache folder of the run's own, never the user's.
   const env = { ...process.env, XDG_CACHE_HOME: join(dataDir, 'cache') };
-  const child = spawn(binary, ['--data-dir', join(dataDir, 'data'), '--http', '0', '--smtp-ca-file', smtpCaFile], {
+  const clock = now ? ['--now', now] : [];
+  const child = spawn(binary, ['--data-dir', join(dataDir, 'data'), '--http', '0', '--smtp-ca-file', smtpCaFile, ...clock], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env,
   });
@@ -245,6 +252,28 @@ async function main() {
       await page.getByRole('link', { name: 'Kupci' }).waitFor();
       expectEqual(await page.evaluate(() => document.documentElement.lang), 'hr', 'page language');
     });
+
+    // The lists at a workshop's scale: a generated workspace of a few hundred rows of real length,
+    // kept beside the build (made on the first run) and read from a copy, on a page of its own
+    // whose clock stands at the workspace's day.
+    if (harness) {
+      const binary = resolve(option('--harness') ?? 'build/bin/korvanta-harness');
+      const { dataDir } = await workspaceFixture({ harness: binary, scale: LIST_ROWS, root: join(dirname(dirname(binary)), 'bench-fixtures') });
+      const generated = await startHarness(binary, smtp.caFile, { workspace: dataDir, now: WORKSPACE_NOW });
+      const listPage = await context.newPage();
+      try {
+        listPage.on('pageerror', (error) => pageErrors.push(error.message));
+        // In front, so that its frames run as the user's page's do.
+        await listPage.bringToFront();
+        await listPage.clock.setFixedTime(new Date(WORKSPACE_NOW));
+        await listPage.goto(generated.url);
+        await listPage.getByRole('navigation', { name: 'Hauptnavigation' }).waitFor();
+        await listFlow({ ...flow, page: listPage, origin: new URL(generated.url).origin, reports: generated.reports });
+      } finally {
+        await listPage.close();
+        generated.stop();
+      }
+    }
 
     await check('the page ran without uncaught errors', async () => {
       expectEqual(pageErrors, [], 'page errors');

@@ -1,5 +1,6 @@
 import { flushPromises } from '@vue/test-utils';
 import { describe, expect, it, vi } from 'vitest';
+import { nextTick } from 'vue';
 import { api } from '@/api/api';
 import { CommandError } from '@/api/command_error';
 import type { AuditEntry, CaseRecord, DocumentListItem, DraftListItem, JobListItem } from '@/api/types';
@@ -359,6 +360,30 @@ describe('the info tab', () => {
     expect(section?.text().includes('Zwischenschritte sind optional') ?? false).toBe(false);
     expect(section === undefined).toBe(shown.length === 0);
   });
+  // A second Enter on the focused control must never move the job back.
+  it.each<[string, JobListItem['status'], JobListItem['status'][], string, JobListItem['status'], JobListItem['status'][], string]>([
+    ['to the next forward step, past a step back', 'kalkulation', ['angebot_erstellt', 'abgeschlossen', 'storniert'], '→ Angebot erstellt',
+      'angebot_erstellt', ['kalkulation', 'freigegeben', 'abgeschlossen', 'storniert'], '→ Freigegeben'],
+    ['to completing when it is the next step forward', 'in_bearbeitung', ['qualitaetskontrolle', 'abgeschlossen', 'storniert'], '→ Qualitätskontrolle',
+      'qualitaetskontrolle', ['in_bearbeitung', 'abgeschlossen', 'storniert'], '✓ Auftrag abschließen'],
+    ['to the steps heading when only cancelling is left', 'qualitaetskontrolle', ['in_bearbeitung', 'abgeschlossen', 'storniert'], '✓ Auftrag abschließen',
+      'abgeschlossen', ['storniert'], 'Nächster Schritt'],
+  ])('after a step the focus goes %s', async (_case, status, allowed, clicked, next, nextAllowed, focused) => {
+    const before = caseRecord({ job: job({ id: 'j1', status, allowed_transitions: allowed }) });
+    mock.getCase
+      .mockResolvedValueOnce(before)
+      .mockResolvedValue(caseRecord({ job: job({ id: 'j1', version: 2, status: next, allowed_transitions: nextAllowed }) }));
+    mock.changeJobStatus.mockResolvedValue(job({ id: 'j1', version: 2, status: next }));
+    await mountRouted(CaseView, { props: { id: 'j1' }, path: '/auftraege/j1' });
+    const button = buttonByText(clicked);
+    button.focus();
+    button.click();
+    await flushPromises();
+    await nextTick();
+    expect(mock.changeJobStatus.mock.calls.map(([, , , to]) => to)).toEqual([next]);
+    expect(document.activeElement?.textContent?.trim()).toBe(focused);
+  });
+
   // Both forms draw these fields from one place; the planned start alone is named apart.
   it('labels the job fields it shares with the new-job form as that form does', async () => {
     setLocale('en');

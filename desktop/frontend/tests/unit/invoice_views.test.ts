@@ -257,6 +257,8 @@ describe('DraftEditorView: loading', () => {
       'DE7',
     ]);
     expect((wrapper.get('input[name=payment_terms_days]').element as HTMLInputElement).value).toBe('30');
+    // Every column is named, the remove buttons' too (for a reader only).
+    expect(wrapper.findAll('table.draft-lines th').map((heading) => heading.text()).at(-1)).toBe('Entfernen');
     expect(wrapper.get('header p').text()).toBe('Anna Muster · Auftrag A-2026-0001');
     expect(wrapper.find('[data-test=job-notice]').exists()).toBe(false);
     expect(disabled(saveButton(wrapper))).toBe(true);

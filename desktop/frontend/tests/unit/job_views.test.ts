@@ -64,6 +64,19 @@ describe('JobsView', () => {
     expect(selectValue(wrapper, 'select[aria-label="Status filtern"]')).toBe('offen');
   });
 
+  it('shows a chosen status from the loaded answer at once, then the answer for it', async () => {
+    mock.listJobs.mockResolvedValueOnce(jobs);
+    const { wrapper } = await mountView(JobsView);
+    let answer!: (value: JobListItem[]) => void;
+    mock.listJobs.mockImplementationOnce(() => new Promise((resolve) => (answer = resolve)));
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('anfrage');
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-2']);
+    answer([job({ id: 'e', job_number: 'A-6', status: 'anfrage' }), jobs[3]!]);
+    await flushPromises();
+    expect(mock.listJobs.mock.calls).toEqual([[null], ['anfrage']]);
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-6', 'A-2']);
+  });
+
   it('keeps the previous list and shows the failure when a reload fails', async () => {
     mock.listJobs.mockResolvedValueOnce(jobs).mockRejectedValueOnce(ruleError('whatever_went_wrong'));
     const { wrapper } = await mountView(JobsView);

@@ -25,6 +25,17 @@ export function displayGroups(photos: readonly Attachment[]): PhotoGroup[] {
     .filter((group) => group.photos.length > 0);
 }
 
+// A group's photos as the rows of its grid of tiles: `columns` to a row, the last one short.
+export function tileRows(photos: readonly Attachment[], columns: number): Attachment[][] {
+  const rows: Attachment[][] = [];
+  for (let start = 0; start < photos.length; start += columns) rows.push(photos.slice(start, start + columns));
+  return rows;
+}
+
+// How many tiles of at least `tile` pixels, `gap` pixels apart, a row of `width` pixels holds: what
+// a grid of auto-filled columns makes of it.
+export const tileColumns = (width: number, tile: number, gap: number) => Math.max(1, Math.floor((width + gap) / (tile + gap)));
+
 // One line for all refused files of an import, each worded as the back end's refusal would be.
 export function refusalLine(rejected: readonly { name: string; code: string }[]): string {
   return rejected

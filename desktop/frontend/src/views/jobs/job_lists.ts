@@ -15,6 +15,13 @@ export function applyStatusFilter<J extends Pick<JobListItem, 'status'>>(jobs: r
   return filter === 'offen' ? jobs.filter((job) => !CLOSED.includes(job.status)) : [...jobs];
 }
 
+// What a status filter shows of the jobs of every status, in their order: what the command answers
+// for it, so that a change of the filter can show its jobs before that answer is in.
+export function statusView<J extends Pick<JobListItem, 'status'>>(jobs: readonly J[], filter: StatusFilter): readonly J[] {
+  const status = statusArgument(filter);
+  return status === null ? applyStatusFilter(jobs, filter) : jobs.filter((job) => job.status === status);
+}
+
 // Billed, paid and cancelled jobs take no appointment, except the one the dialog was opened for.
 export function plannableJobs<J extends Pick<JobListItem, 'id' | 'status'>>(jobs: readonly J[], jobId: string | null): J[] {
   return jobs.filter((job) => job.id === jobId || !UNPLANNABLE.includes(job.status));

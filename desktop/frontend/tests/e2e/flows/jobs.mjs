@@ -53,6 +53,14 @@ export async function jobFlow({ page, origin, check, expectEqual, state }) {
     await panel.getByText(`${state.jobNumber} · Anna Beispiel`).waitFor();
   });
 
+  // What a reader hears of a day holds what the day shows: its date, then its chips.
+  await check('calendar: a day is named by its long date and what its chips show', async () => {
+    const cell = page.locator(`button[data-day="${todayKey}"]`);
+    const longDate = new Intl.DateTimeFormat('de-DE', { weekday: 'long', day: 'numeric', month: 'long' }).format(today);
+    await page.getByRole('button', { name: `${longDate} 10:00 ${state.jobNumber}`, exact: true }).waitFor();
+    expectEqual(await cell.getAttribute('aria-label'), null, 'no label in place of the content');
+  });
+
   await check('calendar: a repair planned from a double-clicked day shows on each of its days', async () => {
     await page.locator(`button[data-day="${repairFrom}"]`).dblclick();
     const dialog = openDialog(page);

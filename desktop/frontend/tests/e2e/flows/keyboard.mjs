@@ -165,14 +165,28 @@ export async function keyboardFlow({ page, origin, check, expectEqual, state }) 
       expectEqual(await focusedName(page), 'Rechnung aus Kalkulation', 'focus after Escape');
     });
 
-    await check(`keyboard ${at}: completing the job hands the focus on to the step left`, async () => {
+    // A second Enter goes on with the job, never back: after "→ Angebot erstellt" the focus is not
+    // on "→ Kalkulation", and after completing not on "Stornieren".
+    await check(`keyboard ${at}: a status step hands the focus on to the next step forward, completing to the steps' heading`, async () => {
       await page.getByRole('tab', { name: 'Info' }).click();
+      await page.getByRole('button', { name: '→ Kalkulation' }).focus();
+      const walked = [];
+      for (const [status, next] of [
+        ['Kalkulation', '→ Angebot erstellt'],
+        ['Angebot erstellt', '→ Freigegeben'],
+        ['Freigegeben', '→ Eingeplant'],
+      ]) {
+        await page.keyboard.press('Enter');
+        await toast(page, `Status: ${status}`);
+        walked.push(await settledFocus(page, next));
+      }
+      expectEqual(walked, ['→ Angebot erstellt', '→ Freigegeben', '→ Eingeplant'], 'focus after each step');
       const complete = page.getByRole('button', { name: 'Auftrag abschließen' });
       await complete.focus();
       await page.keyboard.press('Enter');
       await toast(page, 'Status: Abgeschlossen');
       await complete.waitFor({ state: 'detached' });
-      expectEqual(await settledFocus(page, 'Stornieren'), 'Stornieren', 'focus after completing');
+      expectEqual(await settledFocus(page, 'h2 Nächster Schritt'), 'h2 Nächster Schritt', 'focus after completing');
     });
 
     await check(`keyboard ${at}: a change of route puts the focus on the view's heading, or a form's first field`, async () => {
