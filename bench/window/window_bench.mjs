@@ -119,6 +119,8 @@ async function main() {
       const held = key === 'jobs_open_from_dashboard' ? '' : step.cpu_s < 1 ? '  held' : '  MISSED';
       lines.push(`${what.padEnd(32)} ${s(step.cpu_s).padStart(9)}   page ${Math.round(step.page_ms)} ms${held}`);
     }
+    const jobs = figures.commands.list_jobs;
+    lines.push('', `list_jobs in the page: answer ${Math.round(jobs.answer_ms)} ms + JSON.parse ${Math.round(jobs.parse_ms)} ms (${(jobs.bytes / 1e6).toFixed(1)} MB), web process ${s(jobs.cpu_s)} of CPU; app_status round trip ${figures.commands.app_status.answer_ms.toFixed(1)} ms`);
     const dash = figures.memory_dashboard;
     const all = figures.memory_all_jobs;
     const ratio = all.pss_mib / dash.pss_mib;
