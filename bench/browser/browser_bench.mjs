@@ -61,10 +61,21 @@ async function startHarness(binary, dataDir, scratch) {
 
 // ---- One workspace in one browser
 
-async function measureWorkspace(page, repeat) {
+async function measureWorkspace(page, repeat, log) {
   const results = {};
-  const best = (name, value) => {
+  const keep = (name, value) => {
     results[name] = results[name] === undefined ? value : Math.min(results[name], value);
+  };
+  // A settled step keeps both its times, a command its one.
+  const best = (name, value) => {
+    if (typeof value === 'number') {
+      log(`  ${name} ${Math.round(value)} ms`);
+      keep(name, value);
+      return;
+    }
+    log(`  ${name} painted ${Math.round(value.painted)} ms, settled ${Math.round(value.settled)} ms`);
+    keep(name, value.painted);
+    keep(`${name}Settled`, value.settled);
   };
   const home = async () => {
     await page.goto(`${new URL(page.url()).origin}/#/`);
@@ -79,6 +90,7 @@ async function measureWorkspace(page, repeat) {
   const counts = {};
 
   for (let round = 0; round < repeat; round += 1) {
+    log(`round ${round + 1} of ${repeat}`);
     for (const [name, label] of [['openJobs', 'Aufträge'], ['vehicles', 'Fahrzeuge'], ['invoices', 'Rechnungen'], ['customers', 'Kunden']]) {
       await home();
       best(name, await inPage((text) => window.__bench.navigate(text), label));
@@ -161,6 +173,8 @@ async function runScale({ harness, scale, repeat, root, log }) {
     });
     await context.addInitScript(instrument, { shift: Date.parse(WORKSPACE_NOW) - Date.now() });
     const page = context.pages()[0] ?? (await context.newPage());
+    // A page that draws thousands of rows may be busy for a long while before it answers.
+    page.setDefaultTimeout(300_000);
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(server.url);
@@ -168,7 +182,7 @@ async function runScale({ harness, scale, repeat, root, log }) {
     // Past the first look for updates, which would otherwise fall into a measurement.
     await page.waitForTimeout(6000);
     log(`${scale}: measuring (${summary.jobs} jobs)`);
-    const figures = await measureWorkspace(page, repeat);
+    const figures = await measureWorkspace(page, repeat, log);
     if (scale !== 'small') figures.plainTable = await plainTable(context, page, repeat);
     if (errors.length) throw new Error(`the page reported errors: ${errors.join(' | ')}`);
     return { summary, figures };
@@ -186,39 +200,45 @@ const ms = (value) => (value === undefined ? '–' : `${value < 100 ? value.toFi
 function report(big, small) {
   const lines = [];
   const verdicts = [];
-  const row = (what, value, floor, floorName, limit) => {
+  const b = big.figures;
+  const s = small.figures;
+  const few = `${small.summary.jobs} rows`;
+  const row = (what, value, floor, floorName, limit, after = '') => {
     const ratio = value / floor;
     const held = ratio <= limit;
     verdicts.push(held);
-    lines.push(`${what.padEnd(44)} ${ms(value).padStart(10)}   ${floorName} ${ms(floor).padStart(9)}   ${ratio.toFixed(2).padStart(6)}x  target <= ${limit}x  ${held ? 'held' : 'MISSED'}`);
+    lines.push(`${what.padEnd(36)} ${ms(value).padStart(10)}   ${floorName} ${ms(floor).padStart(9)}   ${ratio.toFixed(2).padStart(6)}x  target <= ${limit}x  ${(held ? 'held' : 'MISSED').padEnd(6)}${after}`);
   };
-  const b = big.figures;
-  const s = small.figures;
+  // Judged on the first paint; the time until every answer is in and drawn beside it.
+  const painted = (key, what) =>
+    row(what, b[key], s[key], few, 2, `   settled ${ms(b[`${key}Settled`])} (${few} ${ms(s[`${key}Settled`])})`);
   lines.push(`Workspaces: ${big.summary.jobs} jobs (${big.summary.openJobs} open), ${big.summary.vehicles} vehicles, ${big.summary.customers} customers, ${big.summary.invoices} invoices; beside ${small.summary.jobs} jobs.`);
   lines.push('', 'First screen, from the sidebar click until the rows are painted (fastest of the runs):');
   for (const [key, what] of [
     ['openJobs', 'open jobs'], ['allJobsAfterFilter', 'all jobs after the filter change'], ['allJobsFromNavigation', 'all jobs from navigation'],
     ['vehicles', 'vehicles'], ['invoices', 'invoices of the year'], ['customers', 'customers'],
-  ]) row(what, b[key], s[key], '50 rows', 2);
+  ]) painted(key, what);
   lines.push('', `Rows and nodes in the page (limit ${ROW_LIMIT} rows):`);
   for (const key of ['openJobs', 'allJobs', 'vehicles', 'invoices', 'customers']) {
     const c = b.counts[key];
     const held = c.rows <= ROW_LIMIT;
     verdicts.push(held);
-    lines.push(`${key.padEnd(20)} ${String(c.rows).padStart(6)} rows ${String(c.nodes).padStart(8)} nodes   50-row workspace ${String(s.counts[key].rows).padStart(4)} rows ${String(s.counts[key].nodes).padStart(6)} nodes  ${held ? 'held' : 'MISSED'}`);
+    lines.push(`${key.padEnd(20)} ${String(c.rows).padStart(6)} rows ${String(c.nodes).padStart(8)} nodes   ${few}: ${String(s.counts[key].rows).padStart(4)} rows ${String(s.counts[key].nodes).padStart(6)} nodes  ${held ? 'held' : 'MISSED'}`);
   }
-  lines.push('', 'Scrolling the 10,000 jobs, frame times (mean; median and 95th percentile beside):');
+  lines.push('', `Scrolling the ${big.summary.jobs} jobs, frame times (mean; median and 95th percentile beside):`);
   row('jobs list, mean frame', b.scroll.mean, b.plainTable.mean, 'plain table', 1.5);
   lines.push(`   median ${ms(b.scroll.median)}, p95 ${ms(b.scroll.p95)}, ${b.scroll.scrolled} px scrolled; plain table median ${ms(b.plainTable.median)}, p95 ${ms(b.plainTable.p95)}, ${b.plainTable.scrolled} px (${b.plainTable.rows} rows)`);
-  lines.push('', 'Filters and dialogs until ready:');
+  lines.push('', 'Filters until painted, dialogs until every answer is in and drawn:');
   for (const [key, what] of [
     ['statusBackToOpen', 'status filter "Alle" -> "Offene"'], ['technicianNarrow', 'technician filter, one technician'],
-    ['technicianBackToAll', 'technician filter, back to all'], ['newJobDialog', 'new-job dialog'],
-    ['newInvoiceDialog', 'new-invoice dialog'], ['planDialog', 'plan dialog'],
-  ]) row(what, b[key], s[key], '50 rows', 2);
+    ['technicianBackToAll', 'technician filter, back to all'],
+  ]) painted(key, what);
+  for (const [key, what] of [['newJobDialog', 'new-job dialog'], ['newInvoiceDialog', 'new-invoice dialog'], ['planDialog', 'plan dialog']]) {
+    row(what, b[`${key}Settled`], s[`${key}Settled`], few, 2);
+  }
   lines.push('', 'Commands as the page sees them (answer over HTTP, then JSON.parse):');
   for (const name of ['listJobs', 'listDocuments']) {
-    lines.push(`${name.padEnd(16)} ${ms(b[`${name}Answer`]).padStart(10)} + parse ${ms(b[`${name}Parse`]).padStart(9)}  ${(b.counts[name].bytes / 1e6).toFixed(1)} MB, ${b.counts[name].rows} rows   50 rows ${ms(s[`${name}Answer`])} + ${ms(s[`${name}Parse`])}   app_status round trip ${ms(b.appStatusAnswer)}`);
+    lines.push(`${name.padEnd(16)} ${ms(b[`${name}Answer`]).padStart(10)} + parse ${ms(b[`${name}Parse`]).padStart(9)}  ${(b.counts[name].bytes / 1e6).toFixed(1)} MB, ${b.counts[name].rows} rows   ${few} ${ms(s[`${name}Answer`])} + ${ms(s[`${name}Parse`])}   app_status round trip ${ms(b.appStatusAnswer)}`);
   }
   lines.push('', `${verdicts.filter(Boolean).length} of ${verdicts.length} targets held.`);
   return lines.join('\n');

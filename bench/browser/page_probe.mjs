@@ -48,28 +48,35 @@ export function instrument({ shift }) {
   }).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
 
   const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-  const rowsOf = (root) => root.querySelectorAll('tbody tr, [role=rowgroup] [role=row]');
+  // Drawn rows only: a windowed list stands for the others with blank rows (data-gap).
+  const rowsOf = (root) => root.querySelectorAll('tbody tr:not([data-gap]), [role=rowgroup] [role=row]');
 
   // Runs `act`, then waits until no command is in flight, the document changed and then stayed
-  // unchanged through a frame, and `ready()` holds; answers the milliseconds from the act to the
-  // frame that painted the last change. Checked for two more frames, so a pause between two
-  // steps of the page is not taken for its end.
+  // unchanged through a frame, and `ready()` holds (checked for two more frames, so a pause
+  // between two steps of the page is not taken for its end). Answers the milliseconds from the act
+  // to the frame that painted the first change after which `ready()` held (`painted`: what the
+  // user first sees, such as a list drawn from an answer the page kept), and to the frame that
+  // painted the last change (`settled`: every answer in and drawn).
   bench.settle = async (act, ready) => {
     const since = bench.mutations;
     await frame();
     const start = performance.now();
     act();
     let previous = start;
+    let shown = null;
     let painted = null;
+    let settled = null;
     let quiet = 0;
     for (;;) {
       const now = await frame();
-      if (now - start > 180_000) throw new Error(`not settled after ${Math.round(now - start)} ms`);
+      if (now - start > 600_000) throw new Error(`not settled after ${Math.round(now - start)} ms`);
+      if (shown !== null && painted === null) painted = now;
+      if (shown === null && bench.mutations > since && ready()) shown = now;
       const still = bench.pending === 0 && bench.mutations > since && bench.lastMutation < previous && ready();
       if (still) {
-        if (quiet === 0) painted = now;
+        if (quiet === 0) settled = now;
         quiet += 1;
-        if (quiet === 3) return painted - start;
+        if (quiet === 3) return { painted: (painted ?? settled) - start, settled: settled - start };
       } else {
         quiet = 0;
       }

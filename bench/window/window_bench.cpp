@@ -29,7 +29,7 @@
 
 #include "base/json.hpp"
 #include "base/timestamp.hpp"
-#include "desktop/app_handle.hpp"
+#include "bench/dispatch_support.hpp"
 #include "desktop/assets/ipc_response.hpp"
 #include "desktop/dispatcher.hpp"
 #include "desktop/secret_store.hpp"
@@ -45,14 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace korvanta;
 using namespace korvanta::desktop;
-
-// Nothing opens and no dialog is answered: the steps never ask for one.
-class NoDesktop final : public AppHandle {
- public:
-  SystemResult<void> open_path(const fs::path&) override { return {}; }
-  DialogChoice show_file_dialog(const FileDialog&) override { return std::nullopt; }
-  void emit(std::string_view, std::string_view) override {}
-};
 
 struct Options {
   fs::path data_dir;
@@ -199,18 +191,40 @@ class Bench {
     until_idle(pid_);
   }
 
-  // Runs one step (a page expression answering its milliseconds) and keeps its fastest figures.
+  // Runs one step (a page expression answering its times) and keeps its fastest figures: the web
+  // process's CPU time until it is idle again, and the page's time until every answer was drawn.
   void step(const std::string& name, const std::string& expression) {
     const double before = cpu_seconds(pid_);
-    const std::string answer = page("return String(await " + expression + ");");
+    const std::string answer = page("return String((await " + expression + ").settled);");
     until_idle(pid_);
     const double busy = cpu_seconds(pid_) - before;
     char* end = nullptr;
     const double ms = std::strtod(answer.c_str(), &end);
     if (end == answer.c_str()) throw std::runtime_error(name + ": " + answer);
+    std::cerr << "  " << name << ": " << busy << " s of CPU, " << ms << " ms in the page" << std::endl;
     Figures& kept = steps_[name];
     kept.cpu = std::min(kept.cpu, busy);
     kept.page_ms = std::min(kept.page_ms, ms);
+  }
+
+  // A command as the page sends it: its answer and JSON.parse in the page, and the web process's
+  // CPU time for both.
+  void command(const std::string& name, const std::string& args) {
+    const double before = cpu_seconds(pid_);
+    const std::string answer = page("const f = await window.__bench.command('" + name + "', " + args +
+                                    "); return f.answer + ' ' + f.parse + ' ' + f.bytes;");
+    until_idle(pid_);
+    const double busy = cpu_seconds(pid_) - before;
+    double answered = 0;
+    double parsed = 0;
+    double bytes = 0;
+    if (std::sscanf(answer.c_str(), "%lf %lf %lf", &answered, &parsed, &bytes) != 3) {
+      throw std::runtime_error(name + ": " + answer);
+    }
+    Json& kept = commands_[name];
+    if (kept.is_null() || kept["answer_ms"].get<double>() > answered) {
+      kept = Json{{"answer_ms", answered}, {"parse_ms", parsed}, {"bytes", bytes}, {"cpu_s", busy}};
+    }
   }
 
   Json memory() const {
@@ -232,10 +246,13 @@ class Bench {
       page("await window.__bench.change('alle'); return 'ok';");
       until_idle(pid_);
       step("jobs_all_to_invoices", "window.__bench.navigate('Rechnungen')");
+      command("app_status", "{}");
+      command("list_jobs", "{status: null}");
     }
     Json steps = Json::object();
     for (const auto& [name, figures] : steps_) steps[name] = Json{{"cpu_s", figures.cpu}, {"page_ms", figures.page_ms}};
     result["steps"] = steps;
+    result["commands"] = commands_;
     result["memory_end"] = memory();
     result["window"] = page("return innerWidth + 'x' + innerHeight;");
     return result;
@@ -245,11 +262,13 @@ class Bench {
   shell::SchemeHandler scheme_;
   shell::MainWindow window_;
   std::unique_ptr<AppState> state_;
-  NoDesktop app_;
+  // The steps open nothing and answer no dialog.
+  bench::NoDesktop app_;
   WorkerPool pool_{4};
   std::unique_ptr<Dispatcher> dispatcher_;
   pid_t pid_ = 0;
   std::map<std::string, Figures> steps_;
+  Json commands_ = Json::object();
 };
 
 }  // namespace

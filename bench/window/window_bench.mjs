@@ -26,14 +26,18 @@ function option(name, fallback) {
 }
 
 // Runs a program to its end; answers its standard output, its exit code and how long it took.
-function run(binary, args, { env = process.env, input = null, untilLine = false } = {}) {
+// With `passErrors`, what it writes on standard error is passed on as it comes.
+function run(binary, args, { env = process.env, input = null, untilLine = false, passErrors = false } = {}) {
   return new Promise((resolveRun, reject) => {
     const started = performance.now();
     const child = spawn(binary, args, { stdio: ['pipe', 'pipe', 'pipe'], env });
     let out = '';
     let err = '';
     let answered = null;
-    child.stderr.on('data', (d) => (err += d));
+    child.stderr.on('data', (d) => {
+      err += d;
+      if (passErrors) process.stderr.write(d);
+    });
     if (untilLine) {
       // The time until the first answer line, not until the program has ended.
       createInterface({ input: child.stdout }).once('line', (line) => {
@@ -91,7 +95,7 @@ async function main() {
     writeFileSync(probe, `(${instrument.toString()})(${JSON.stringify({ shift: Date.parse(WORKSPACE_NOW) - Date.now() })});\n`);
     if (!existsSync(binary)) throw new Error(`${binary} is not built (cmake --build build --target window_bench)`);
     log(`${scale}: the window on ${summary.jobs} jobs`);
-    const window = await run(WITH_DISPLAY, [binary, '--data-dir', copy, '--now', WORKSPACE_NOW, '--probe', probe, '--repeat', String(repeat)]);
+    const window = await run(WITH_DISPLAY, [binary, '--data-dir', copy, '--now', WORKSPACE_NOW, '--probe', probe, '--repeat', String(repeat)], { passErrors: true });
     if (window.code === 77) {
       console.log('skipped: the window needs xvfb-run');
       process.exitCode = 77;
@@ -115,6 +119,8 @@ async function main() {
       const held = key === 'jobs_open_from_dashboard' ? '' : step.cpu_s < 1 ? '  held' : '  MISSED';
       lines.push(`${what.padEnd(32)} ${s(step.cpu_s).padStart(9)}   page ${Math.round(step.page_ms)} ms${held}`);
     }
+    const jobs = figures.commands.list_jobs;
+    lines.push('', `list_jobs in the page: answer ${Math.round(jobs.answer_ms)} ms + JSON.parse ${Math.round(jobs.parse_ms)} ms (${(jobs.bytes / 1e6).toFixed(1)} MB), web process ${s(jobs.cpu_s)} of CPU; app_status round trip ${figures.commands.app_status.answer_ms.toFixed(1)} ms`);
     const dash = figures.memory_dashboard;
     const all = figures.memory_all_jobs;
     const ratio = all.pss_mib / dash.pss_mib;
