@@ -210,4 +210,3 @@ struct RecordFields<core::GenerateOptions> {
 };
 
 }  // namespace korvanta::store
-

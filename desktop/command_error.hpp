@@ -103,4 +103,3 @@ struct JsonShape<desktop::CommandError> {
 };
 
 }  // namespace korvanta::store
-

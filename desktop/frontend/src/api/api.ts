@@ -174,8 +174,11 @@ export const api = {
   getEmailSetup: () => call<T.EmailSetup>('get_email_setup', {}),
   updateEmailSettings: (opId: string, expectedVersion: Version | null, settings: T.EmailSettings, password: string | null) =>
     call<Version>('update_email_settings', { opId, expectedVersion, settings, password }),
-  updateEmailTemplates: (opId: string, expectedVersion: Version | null, byKind: Partial<Record<T.CaseDocumentKind, T.EmailTemplate>>) =>
-    call<Version>('update_email_templates', { opId, expectedVersion, templates: { by_kind: byKind } }),
+  updateEmailTemplates: (
+    opId: string,
+    expectedVersion: Version | null,
+    byKind: Partial<Record<T.CaseDocumentKind, T.EmailTemplate>>,
+  ) => call<Version>('update_email_templates', { opId, expectedVersion, templates: { by_kind: byKind } }),
   sendTestEmail: (to: string) => call<null>('send_test_email', { to }),
   prepareEmail: (documentId: Id) => call<T.PreparedEmail>('prepare_email', { documentId }),
   sendEmail: (opId: string, input: T.SendEmailInput) => call<T.EmailMessage>('send_email', { opId, input }),

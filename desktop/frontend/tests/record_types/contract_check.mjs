@@ -56,7 +56,8 @@ function unlistedForms(contract) {
       const text = readFileSync(path, 'utf8');
       for (const [, kind, type] of text.matchAll(/^template <>\nstruct (RecordFields|JsonShape)<(.+)> \{/gm)) {
         if (!listed.has(bareName(type))) {
-          failures.push(`${relative(sourceRoot, path)}: the ${kind === 'JsonShape' ? 'shape' : 'field list'} of ${type} is reached by no command and not listed in record_members`);
+          const what = kind === 'JsonShape' ? 'shape' : 'field list';
+          failures.push(`${relative(sourceRoot, path)}: the ${what} of ${type} is reached by no command and not listed in record_members`);
         }
       }
     }
@@ -256,8 +257,8 @@ class FrontEnd {
     const optional = Boolean(property.flags & ts.SymbolFlags.Optional);
     const declaration = property.valueDeclaration ?? property.declarations?.[0];
     const node = declaration && ts.isPropertySignature(declaration) ? declaration.type : undefined;
-    const shape =
-      node && !mentionsTypeParameter(node, this.checker) ? this.fromNode(node) : this.fromType(this.checker.getTypeOfSymbol(property));
+    const own = node && !mentionsTypeParameter(node, this.checker);
+    const shape = own ? this.fromNode(node) : this.fromType(this.checker.getTypeOfSymbol(property));
     return { optional, shape };
   }
 
@@ -283,7 +284,10 @@ function mentionsTypeParameter(node, checker) {
 
 // One shape of the parts of a union: null apart, texts joined into one set of keys.
 function combine(parts) {
-  const flat = parts.flatMap((part) => (part.k === 'union' ? part.parts : part.k === 'nullable' ? [part.of, { k: 'null' }] : [part]));
+  const flat = parts.flatMap((part) => {
+    if (part.k === 'union') return part.parts;
+    return part.k === 'nullable' ? [part.of, { k: 'null' }] : [part];
+  });
   const nullable = flat.some((part) => part.k === 'null');
   const rest = flat.filter((part) => part.k !== 'null' && part.k !== 'undefined');
   let shape;
@@ -305,7 +309,8 @@ function combine(parts) {
 
 function backText(shape) {
   if (typeof shape === 'string') {
-    return { identifier: 'Id', date: 'IsoDate', timestamp: 'Timestamp', decimal: 'DecimalText', integer: 'integer', json: 'any JSON' }[shape] ?? shape;
+    const words = { identifier: 'Id', date: 'IsoDate', timestamp: 'Timestamp', decimal: 'DecimalText', json: 'any JSON' };
+    return words[shape] ?? shape;
   }
   if ('nullable' in shape) return `${backText(shape.nullable)} | null`;
   if ('array' in shape) return `${backText(shape.array)}[]`;
@@ -361,15 +366,19 @@ class Comparison {
   // end takes (a value where null would do, some of an enumeration's keys, any text where a text
   // is taken).
   shape(path, back, front, sending = false) {
-    const mismatch = () => this.fail(path, `the back end ${sending ? 'takes' : 'writes'} ${backText(back)}, the front end declares ${frontText(front)}`);
+    const verb = sending ? 'takes' : 'writes';
+    const mismatch = () => this.fail(path, `the back end ${verb} ${backText(back)}, the front end declares ${frontText(front)}`);
     if (back === 'json') return;
     if (typeof back === 'object' && 'nullable' in back) {
       if (front.k === 'nullable') return this.shape(path, back.nullable, front.of, sending);
       if (sending) return this.shape(path, back.nullable, front, sending);
-      return this.fail(path, `the back end writes null when there is none (${backText(back)}); the front end's type takes no null (${frontText(front)})`);
+      return this.fail(
+        path,
+        `the back end writes null when there is none (${backText(back)}); the front end's type takes no null (${frontText(front)})`,
+      );
     }
     if (front.k === 'nullable') {
-      return this.fail(path, `the back end ${sending ? 'takes' : 'writes'} no null (${backText(back)}); the front end's type takes null (${frontText(front)})`);
+      return this.fail(path, `the back end ${verb} no null (${backText(back)}); the front end's type takes null (${frontText(front)})`);
     }
     if (typeof back === 'string') {
       switch (back) {
@@ -410,8 +419,11 @@ class Comparison {
     }
     if ('map' in back) {
       if (front.k !== 'map') return mismatch();
-      if (back.keys) this.keys(`${path} keys`, back.keys, front.keys ? { k: 'keys', keys: front.keys } : { k: 'string' }, sending);
-      else if (front.keys) this.fail(`${path} keys`, `the back end keys it by any text, the front end by ${front.keys.join(' | ')}`);
+      if (back.keys) {
+        this.keys(`${path} keys`, back.keys, front.keys ? { k: 'keys', keys: front.keys } : { k: 'string' }, sending);
+      } else if (front.keys) {
+        this.fail(`${path} keys`, `the back end keys it by any text, the front end by ${front.keys.join(' | ')}`);
+      }
       return this.shape(`${path}{}`, back.map, front.of, sending);
     }
     if ('enum' in back) return this.keys(path, back.enum, front, sending);
@@ -429,7 +441,10 @@ class Comparison {
 
   keys(path, name, front, sending) {
     const keys = this.contract.enums[name];
-    if (front.k !== 'keys') return this.fail(path, `the back end ${sending ? 'takes' : 'writes'} ${name} (${keys.map((key) => `'${key}'`).join(' | ')}), the front end declares ${frontText(front)}`);
+    if (front.k !== 'keys') {
+      const union = keys.map((key) => `'${key}'`).join(' | ');
+      return this.fail(path, `the back end ${sending ? 'takes' : 'writes'} ${name} (${union}), the front end declares ${frontText(front)}`);
+    }
     const missing = keys.filter((key) => !front.keys.includes(key));
     const extra = front.keys.filter((key) => !keys.includes(key));
     if (extra.length > 0) this.fail(path, `${extra.map((key) => `'${key}'`).join(', ')} ${extra.length > 1 ? 'are no keys' : 'is no key'} of ${name}`);
