@@ -5,22 +5,13 @@
 #include <utility>
 
 #include "store/queries/audit_trail.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 
 namespace {
 
 constexpr std::array<std::string_view, 4> kTrailEntityTypes{"job", "vehicle", "customer", "issued_document"};
-
-OrderedJson audit_entry_json(const AuditEntry& entry) {
-  OrderedJson json = OrderedJson::object();
-  json["at"] = entry.at;
-  json["actor"] = entry.actor;
-  json["version"] = entry.version;
-  json["action"] = entry.action;
-  json["details"] = OrderedJson(entry.details);
-  return json;
-}
 
 }  // namespace
 
@@ -45,10 +36,6 @@ Result<std::vector<AuditEntry>> audit_trail_entries(store::Store& store, std::st
   return entries;
 }
 
-std::string audit_trail_text(const std::vector<AuditEntry>& entries) {
-  OrderedJson json = OrderedJson::array();
-  for (const auto& entry : entries) json.push_back(audit_entry_json(entry));
-  return to_compact_text(json);
-}
+std::string audit_trail_text(const std::vector<AuditEntry>& entries) { return json_text(entries); }
 
 }  // namespace korvanta::core

@@ -5,15 +5,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "store/records/field_table.hpp"
 #include "store/store.hpp"
 
 namespace korvanta::core {
 
-// Its JSON keys are these fields in this order.
+// Its JSON keys are these fields in this order (its field list below).
 struct AuditEntry {
   std::string at;  // the 24-character timestamp text
   std::string actor;
@@ -37,3 +39,16 @@ Result<std::vector<AuditEntry>> audit_trail_entries(store::Store& store, std::st
 std::string audit_trail_text(const std::vector<AuditEntry>& entries);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::AuditEntry> {
+  using V = core::AuditEntry;
+  static constexpr std::string_view name = "AuditEntry";
+  static constexpr std::tuple fields{member_field<&V::at>("at"), member_field<&V::actor>("actor"),
+                                     member_field<&V::version>("version"), member_field<&V::action>("action"),
+                                     member_field<&V::details>("details")};
+};
+
+}  // namespace korvanta::store

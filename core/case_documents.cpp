@@ -184,12 +184,7 @@ Result<store::CaseDocument> case_document_set_archived(store::Transaction& tx, c
       });
 }
 
-JsonResult<GenerateOptions> read_generate_options(JsonReader& in) {
-  GenerateOptions options;
-  TRY(in.read_record({"GenerateOptions"},
-                     {json_field("tax_code", options.tax_code), json_field("note", options.note)}));
-  return options;
-}
+JsonResult<GenerateOptions> read_generate_options(JsonReader& in) { return read_json<GenerateOptions>(in); }
 
 ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> CaseDocumentGeneration::prepare(
     store::Store& store, const store::OperationContext& context) const {

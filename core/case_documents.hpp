@@ -32,6 +32,7 @@
 #include "store/records/attachment.hpp"
 #include "store/records/case_document.hpp"
 #include "store/records/customer.hpp"
+#include "store/records/field_table.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/store.hpp"
@@ -102,7 +103,7 @@ Result<store::CaseDocument> case_document_set_archived(store::Transaction& tx, c
 // registration is refused stays in the file store, named by no case document.
 
 // The options of the cost estimate; the other kinds read none of them. Each may be missing or
-// null; the array of the two values in this order is taken too.
+// null; the array of the two values in this order is taken too (its field list below).
 struct GenerateOptions {
   std::optional<std::string> tax_code;
   std::optional<std::string> note;
@@ -198,3 +199,14 @@ struct CaseDocumentUpload {
 };
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::GenerateOptions> {
+  using V = core::GenerateOptions;
+  static constexpr std::string_view name = "GenerateOptions";
+  static constexpr std::tuple fields{member_field<&V::tax_code>("tax_code"), member_field<&V::note>("note")};
+};
+
+}  // namespace korvanta::store

@@ -54,30 +54,7 @@ Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifi
   return std::optional<CaseView>(std::move(view));
 }
 
-OrderedJson write_calculation_revision(const store::CalculationRevisionRow& revision) {
-  OrderedJson json = OrderedJson::object();
-  json["version"] = revision.version;
-  json["net_total"] = revision.net_total;
-  json["saved_at"] = revision.saved_at;
-  json["saved_by"] = revision.saved_by;
-  return json;
-}
-
-std::string write_case_view(const CaseView& view) {
-  OrderedJson revisions = OrderedJson::array();
-  for (const auto& revision : view.revisions) revisions.push_back(write_calculation_revision(revision));
-  std::string out = "{";
-  append_json_member(out, "job", view.job);
-  append_json_member(out, "calculation_version", view.calculation_version);
-  append_json_member(out, "data", view.data);
-  append_json_member(out, "totals", pdr::write_calculation_totals(view.totals));
-  append_json_member(out, "revisions", revisions);
-  append_json_member(out, "catalog", view.catalog);
-  append_json_member(out, "catalog_version", view.catalog_version);
-  append_json_member(out, "settings_configured", view.settings_configured);
-  append_json_member(out, "photo_count", view.photo_count);
-  out.push_back('}');
-  return out;
-}
+// The job is written by the job list's own writer, as the list writes it.
+std::string write_case_view(const CaseView& view) { return json_text(view); }
 
 }  // namespace korvanta::core

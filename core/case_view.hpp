@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/error.hpp"
@@ -16,6 +18,7 @@
 #include "core/pdr/settings.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/pdr/work_catalog.hpp"
+#include "store/records/field_table.hpp"
 #include "store/rows/calculation_rows.hpp"
 #include "store/store.hpp"
 
@@ -46,8 +49,37 @@ Result<std::optional<CaseView>> run_get_case(store::Store& store, const Identifi
                                              const Identifier& job_id);
 
 // {job, calculation_version, data, totals, revisions, catalog, catalog_version,
-//  settings_configured, photo_count}; each revision {version, net_total, saved_at, saved_by}.
+//  settings_configured, photo_count}; each revision {version, net_total, saved_at, saved_by}
+// (the field lists below).
 std::string write_case_view(const CaseView& view);
-OrderedJson write_calculation_revision(const store::CalculationRevisionRow& revision);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<CalculationRevisionRow> {
+  using V = CalculationRevisionRow;
+  static constexpr std::string_view name = "CalculationRevision";
+  static constexpr std::tuple fields{member_field<&V::version>("version"), member_field<&V::net_total>("net_total"),
+                                     member_field<&V::saved_at>("saved_at"), member_field<&V::saved_by>("saved_by")};
+};
+
+template <>
+struct RecordFields<core::CaseView> {
+  using V = core::CaseView;
+  static constexpr std::string_view name = "CaseRecord";
+  static constexpr std::tuple fields{
+      member_field<&V::job>("job"),
+      member_field<&V::calculation_version>("calculation_version"),
+      member_field<&V::data>("data"),
+      member_field<&V::totals>("totals"),
+      member_field<&V::revisions>("revisions"),
+      member_field<&V::catalog>("catalog"),
+      member_field<&V::catalog_version>("catalog_version"),
+      member_field<&V::settings_configured>("settings_configured"),
+      member_field<&V::photo_count>("photo_count"),
+  };
+};
+
+}  // namespace korvanta::store

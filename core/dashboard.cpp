@@ -9,6 +9,25 @@
 #include "core/invoice/balance.hpp"
 #include "store/queries/issued_documents.hpp"
 #include "store/queries/record_counts.hpp"
+#include "store/records/record_json.hpp"
+
+namespace korvanta {
+
+// The open invoices written row by row into the dashboard's text, which is written here only:
+// thousands of rows would cost more as one value built first.
+template <>
+struct JsonText<std::vector<core::OpenInvoiceRow>> {
+  static void append(std::string& out, const std::vector<core::OpenInvoiceRow>& rows) {
+    out.push_back('[');
+    for (const auto& row : rows) {
+      if (out.back() != '[') out.push_back(',');
+      append_json(out, row);
+    }
+    out.push_back(']');
+  }
+};
+
+}  // namespace korvanta
 
 namespace korvanta::core {
 
@@ -45,27 +64,6 @@ Result<void> read_open_invoices(store::Connection connection, const Identifier& 
   return {};
 }
 
-// The keys stand as literal text: thousands of rows would otherwise scan eight fixed names each.
-void append_open_invoice(std::string& out, const OpenInvoiceRow& row) {
-  out += R"({"id":)";
-  append_json(out, row.id);
-  out += R"(,"document_number":)";
-  append_json(out, row.document_number);
-  out += R"(,"customer_name":)";
-  append_json(out, row.customer_name);
-  out += R"(,"issue_date":)";
-  append_json(out, row.issue_date);
-  out += R"(,"due_date":)";
-  append_json(out, row.due_date);
-  out += R"(,"gross":)";
-  append_json(out, row.gross);
-  out += R"(,"outstanding":)";
-  append_json(out, row.outstanding);
-  out += R"(,"state":)";
-  append_json_string(out, invoice::payment_state_key(row.state));
-  out.push_back('}');
-}
-
 }  // namespace
 
 Result<DashboardCounts> compute_dashboard(store::Connection connection, const Identifier& organization_id) {
@@ -95,30 +93,7 @@ std::string write_dashboard(const DashboardCounts& counts) {
   for (const auto& row : counts.open_invoices) room += kRowRoom + row.document_number.size() + row.customer_name.size();
   std::string out;
   out.reserve(room);
-  out.push_back('{');
-  append_json_member(out, "customer_count", counts.customer_count);
-  append_json_member(out, "vehicle_count", counts.vehicle_count);
-  append_json_member(out, "job_count", counts.job_count);
-  append_json_member(out, "issued_count", counts.issued_count);
-  out += R"(,"jobs_by_status":[)";
-  for (const auto& [status, jobs] : counts.jobs_by_status) {
-    if (out.back() != '[') out.push_back(',');
-    out.push_back('[');
-    append_json_string(out, store::job_status_key(status));
-    out.push_back(',');
-    append_json(out, jobs);
-    out.push_back(']');
-  }
-  out.push_back(']');
-  append_json_member(out, "open_draft_count", counts.open_draft_count);
-  out += R"(,"open_invoices":[)";
-  for (const auto& row : counts.open_invoices) {
-    if (out.back() != '[') out.push_back(',');
-    append_open_invoice(out, row);
-  }
-  out.push_back(']');
-  append_json_member(out, "outstanding_total", counts.outstanding_total);
-  out.push_back('}');
+  append_json(out, counts);
   return out;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "base/identifier.hpp"
 #include "base/money.hpp"
 #include "core/invoice/balance.hpp"
+#include "store/records/field_table.hpp"
 #include "store/records/job.hpp"
 #include "store/rows/connection.hpp"
 
@@ -45,7 +48,43 @@ struct DashboardCounts {
 // Reads under the caller's hold of the store, one statement per figure.
 Result<DashboardCounts> compute_dashboard(store::Connection connection, const Identifier& organization_id);
 
-// The JSON text, keys in the order declared above.
+// The JSON text, keys in the order declared above (the field lists below).
 std::string write_dashboard(const DashboardCounts& counts);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::OpenInvoiceRow> {
+  using V = core::OpenInvoiceRow;
+  static constexpr std::string_view name = "OpenInvoice";
+  static constexpr std::tuple fields{
+      member_field<&V::id>("id"),
+      member_field<&V::document_number>("document_number"),
+      member_field<&V::customer_name>("customer_name"),
+      member_field<&V::issue_date>("issue_date"),
+      member_field<&V::due_date>("due_date"),
+      member_field<&V::gross>("gross"),
+      member_field<&V::outstanding>("outstanding"),
+      member_field<&V::state>("state"),
+  };
+};
+
+template <>
+struct RecordFields<core::DashboardCounts> {
+  using V = core::DashboardCounts;
+  static constexpr std::string_view name = "DashboardCounts";
+  static constexpr std::tuple fields{
+      member_field<&V::customer_count>("customer_count"),
+      member_field<&V::vehicle_count>("vehicle_count"),
+      member_field<&V::job_count>("job_count"),
+      member_field<&V::issued_count>("issued_count"),
+      member_field<&V::jobs_by_status>("jobs_by_status"),
+      member_field<&V::open_draft_count>("open_draft_count"),
+      member_field<&V::open_invoices>("open_invoices"),
+      member_field<&V::outstanding_total>("outstanding_total"),
+  };
+};
+
+}  // namespace korvanta::store

@@ -2,6 +2,7 @@
 
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "core/services/versioned_value_json.hpp"
 #include "core/text_rules.hpp"
 #include "store/files/attachment_files.hpp"
 #include "store/files/document_files.hpp"
@@ -10,10 +11,7 @@
 namespace korvanta::core {
 
 std::string document_settings_answer_text(const VersionedValue<DocumentSettings>& settings) {
-  OrderedJson json = OrderedJson::object();
-  json["settings"] = settings.value;
-  json["version"] = settings.version;
-  return to_compact_text(json);
+  return setting_answer_text<DocumentSettingsAnswer>(settings);
 }
 
 Result<VersionedValue<DocumentSettings>> load_document_settings(store::Transaction& tx,

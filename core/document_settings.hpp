@@ -47,6 +47,7 @@ struct DocumentSettings {
 };
 
 // {"settings": {"logo", "repair_order_terms", "estimate_note"}, "version": n or null}.
+using DocumentSettingsAnswer = SettingAnswer<"settings", DocumentSettings>;
 std::string document_settings_answer_text(const VersionedValue<DocumentSettings>& settings);
 
 // The organization's settings; none stored: all absent and no version. A stored value that does

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/decimal.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 
@@ -165,51 +166,6 @@ Result<StatisticsReport> aggregate_statistics(Date from, Date to, const std::vec
   return report;
 }
 
-std::string write_statistics_report(const StatisticsReport& report) {
-  auto label_nets = [](const std::vector<LabelNet>& rows) {
-    OrderedJson out = OrderedJson::array();
-    for (const auto& row : rows) {
-      OrderedJson one;
-      one["label"] = row.label;
-      one["net"] = row.net;
-      out.push_back(std::move(one));
-    }
-    return out;
-  };
-  OrderedJson out;
-  out["from"] = fmt_date(report.from);
-  out["to"] = fmt_date(report.to);
-  out["total_net"] = report.total_net;
-  out["by_customer"] = label_nets(report.by_customer);
-  out["vehicles_by_customer"] = OrderedJson::array();
-  for (const auto& row : report.vehicles_by_customer) {
-    OrderedJson one;
-    one["label"] = row.label;
-    one["count"] = row.count;
-    out["vehicles_by_customer"].push_back(std::move(one));
-  }
-  out["by_month"] = OrderedJson::array();
-  for (const auto& row : report.by_month) {
-    OrderedJson one;
-    one["month"] = row.month;
-    one["net"] = row.net;
-    out["by_month"].push_back(std::move(one));
-  }
-  out["by_kind"]["individual"] = report.by_kind.individual;
-  out["by_kind"]["business"] = report.by_kind.business;
-  out["by_damage_type"] = label_nets(report.by_damage_type);
-  out["damage_by_customer"]["damage_types"] = report.damage_by_customer.damage_types;
-  out["damage_by_customer"]["rows"] = OrderedJson::array();
-  for (const auto& row : report.damage_by_customer.rows) {
-    OrderedJson one;
-    one["customer"] = row.customer;
-    one["values"] = row.values;
-    out["damage_by_customer"]["rows"].push_back(std::move(one));
-  }
-  out["payment"]["paid"] = report.payment.paid;
-  out["payment"]["unpaid"] = report.payment.unpaid;
-  out["payment"]["unbilled"] = report.payment.unbilled;
-  return to_compact_text(out);
-}
+std::string write_statistics_report(const StatisticsReport& report) { return to_compact_text(OrderedJson(report)); }
 
 }  // namespace korvanta::core

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/date.hpp"
@@ -20,6 +21,7 @@
 #include "core/document_settings.hpp"
 #include "store/records/issuer_profile.hpp"
 #include "store/records/customer.hpp"
+#include "store/records/field_table.hpp"
 #include "store/store.hpp"
 #include "store/workspace.hpp"
 
@@ -125,10 +127,83 @@ std::string damage_type_label(const RevenueEntry& entry);
 Result<StatisticsReport> aggregate_statistics(Date from, Date to, const std::vector<RevenueEntry>& revenue,
                                               const std::vector<VehicleEntry>& vehicles, Money unbilled);
 
-// The report's JSON text, keys in its declared order.
+// The report's JSON text, keys in its declared order (the field lists below).
 std::string write_statistics_report(const StatisticsReport& report);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::LabelNet> {
+  using V = core::LabelNet;
+  static constexpr std::string_view name = "LabelNet";
+  static constexpr std::tuple fields{member_field<&V::label>("label"), member_field<&V::net>("net")};
+};
+
+template <>
+struct RecordFields<core::LabelCount> {
+  using V = core::LabelCount;
+  static constexpr std::string_view name = "LabelCount";
+  static constexpr std::tuple fields{member_field<&V::label>("label"), member_field<&V::count>("count")};
+};
+
+template <>
+struct RecordFields<core::MonthNet> {
+  using V = core::MonthNet;
+  static constexpr std::string_view name = "MonthNet";
+  static constexpr std::tuple fields{member_field<&V::month>("month"), member_field<&V::net>("net")};
+};
+
+template <>
+struct RecordFields<core::CustomerKindSplit> {
+  using V = core::CustomerKindSplit;
+  static constexpr std::string_view name = "CustomerKindSplit";
+  static constexpr std::tuple fields{member_field<&V::individual>("individual"),
+                                     member_field<&V::business>("business")};
+};
+
+template <>
+struct RecordFields<core::CustomerDamageRow> {
+  using V = core::CustomerDamageRow;
+  static constexpr std::string_view name = "CustomerDamageRow";
+  static constexpr std::tuple fields{member_field<&V::customer>("customer"), member_field<&V::values>("values")};
+};
+
+template <>
+struct RecordFields<core::DamageMatrix> {
+  using V = core::DamageMatrix;
+  static constexpr std::string_view name = "DamageMatrix";
+  static constexpr std::tuple fields{member_field<&V::damage_types>("damage_types"), member_field<&V::rows>("rows")};
+};
+
+template <>
+struct RecordFields<core::PaymentSplit> {
+  using V = core::PaymentSplit;
+  static constexpr std::string_view name = "PaymentSplit";
+  static constexpr std::tuple fields{member_field<&V::paid>("paid"), member_field<&V::unpaid>("unpaid"),
+                                     member_field<&V::unbilled>("unbilled")};
+};
+
+template <>
+struct RecordFields<core::StatisticsReport> {
+  using V = core::StatisticsReport;
+  static constexpr std::string_view name = "StatisticsReport";
+  static constexpr std::tuple fields{
+      member_field<&V::from>("from"),
+      member_field<&V::to>("to"),
+      member_field<&V::total_net>("total_net"),
+      member_field<&V::by_customer>("by_customer"),
+      member_field<&V::vehicles_by_customer>("vehicles_by_customer"),
+      member_field<&V::by_month>("by_month"),
+      member_field<&V::by_kind>("by_kind"),
+      member_field<&V::by_damage_type>("by_damage_type"),
+      member_field<&V::damage_by_customer>("damage_by_customer"),
+      member_field<&V::payment>("payment"),
+  };
+};
+
+}  // namespace korvanta::store
 
 
 namespace korvanta::core {

@@ -1,16 +1,10 @@
 #include "core/workspace.hpp"
 
+#include "store/records/record_json.hpp"
+
 namespace korvanta::core {
 
-JsonResult<InitInput> read_init_input(JsonReader& in) {
-  InitInput input;
-  TRY(in.read_record({"InitInput"}, {
-                                        json_field("organization_name", input.organization_name),
-                                        json_field("device_name", input.device_name),
-                                        json_field("owner_display_name", input.owner_display_name),
-                                    }));
-  return input;
-}
+JsonResult<InitInput> read_init_input(JsonReader& in) { return read_json<InitInput>(in); }
 
 Result<store::WorkspaceInfo> workspace_create(store::Transaction& tx, const InitInput& input) {
   store::WorkspaceNames names{std::string(trim_unicode(input.organization_name)),
@@ -25,14 +19,6 @@ Result<store::WorkspaceInfo> workspace_create(store::Transaction& tx, const Init
   return store::insert_workspace_rows(tx, names, now_millis());
 }
 
-std::string workspace_text(const store::WorkspaceInfo& info) {
-  OrderedJson view;
-  view["id"] = uuid_string(info.id);
-  view["organization_id"] = uuid_string(info.organization_id);
-  view["organization_name"] = info.organization_name;
-  view["device_id"] = uuid_string(info.device_id);
-  view["created_at"] = fmt_timestamp(info.created_at);
-  return to_compact_text(view);
-}
+std::string workspace_text(const store::WorkspaceInfo& info) { return json_text(info); }
 
 }  // namespace korvanta::core

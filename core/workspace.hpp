@@ -3,9 +3,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "base/error.hpp"
 #include "base/json.hpp"
+#include "store/records/field_table.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -17,8 +20,8 @@ struct InitInput {
   std::string owner_display_name;
 };
 
-// The command's argument: an object with the three keys (others ignored) or an array of three
-// strings in their order.
+// The command's argument (its field list below): an object with the three keys (others ignored) or
+// an array of three strings in their order.
 JsonResult<InitInput> read_init_input(JsonReader& in);
 
 // Each name is required after trimming (all three checked, in their order), then a database with
@@ -26,7 +29,31 @@ JsonResult<InitInput> read_init_input(JsonReader& in);
 // clock's instant, and the new workspace answered.
 Result<store::WorkspaceInfo> workspace_create(store::Transaction& tx, const InitInput& input);
 
-// {id, organization_id, organization_name, device_id, created_at}, in that order, as JSON text.
+// {id, organization_id, organization_name, device_id, created_at}, in that order, as JSON text
+// (the field list below); the local actor stays out of it.
 std::string workspace_text(const store::WorkspaceInfo& info);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::InitInput> {
+  using V = core::InitInput;
+  static constexpr std::string_view name = "InitInput";
+  static constexpr std::tuple fields{member_field<&V::organization_name>("organization_name"),
+                                     member_field<&V::device_name>("device_name"),
+                                     member_field<&V::owner_display_name>("owner_display_name")};
+};
+
+template <>
+struct RecordFields<WorkspaceInfo> {
+  using V = WorkspaceInfo;
+  static constexpr std::string_view name = "WorkspaceInfo";
+  static constexpr std::tuple fields{member_field<&V::id>("id"), member_field<&V::organization_id>("organization_id"),
+                                     member_field<&V::organization_name>("organization_name"),
+                                     member_field<&V::device_id>("device_id"),
+                                     member_field<&V::created_at>("created_at")};
+};
+
+}  // namespace korvanta::store

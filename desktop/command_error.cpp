@@ -42,22 +42,7 @@ Mapped classify(const CoreError& error) {
 
 }  // namespace
 
-std::string_view kind_text(CommandErrorKind kind) {
-  switch (kind) {
-    case CommandErrorKind::Validation: return "validation";
-    case CommandErrorKind::NotFound: return "not_found";
-    case CommandErrorKind::Conflict: return "conflict";
-    case CommandErrorKind::Rule: return "rule";
-    case CommandErrorKind::Database: return "database";
-    case CommandErrorKind::Backup: return "backup";
-    case CommandErrorKind::Internal: return "internal";
-    case CommandErrorKind::Unavailable: return "unavailable";
-    case CommandErrorKind::Io: return "io";
-    case CommandErrorKind::Email: return "email";
-    case CommandErrorKind::Update: return "update";
-  }
-  return "internal";
-}
+std::string_view kind_text(CommandErrorKind kind) { return store::key_of(kind); }
 
 CommandError command_error_from_core(CoreError error) {
   std::string message = error.message();

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/enum_table.hpp"
 #include "base/error.hpp"
 #include "core/services/refusal.hpp"
 #include "documents/render_pdf.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
 
 namespace korvanta::desktop {
 
@@ -26,6 +29,10 @@ enum class CommandErrorKind : std::uint8_t {
   Email,
   Update,
 };
+
+inline constexpr auto kCommandErrorKindKeys =
+    key_table<CommandErrorKind>("validation", "not_found", "conflict", "rule", "database", "backup", "internal",
+                                "unavailable", "io", "email", "update");
 
 // "validation", "not_found", ...
 std::string_view kind_text(CommandErrorKind kind);
@@ -66,3 +73,33 @@ CommandError database_in_use_error();
 std::string command_error_text(const CommandError& error);
 
 }  // namespace korvanta::desktop
+
+namespace korvanta::store {
+
+template <>
+struct EnumKeys<desktop::CommandErrorKind> {
+  static constexpr const auto& keys = desktop::kCommandErrorKindKeys;
+};
+
+template <>
+struct JsonShape<FieldError> {
+  static constexpr std::string_view name = "FieldError";
+  static void members(auto& shape) {
+    shape.member("field", shape_type<std::string>).member("code", shape_type<std::string>);
+  }
+};
+
+// A refusal as the page receives it (command_error_json.hpp). The page builds one from any object
+// with a kind and a code, so it reads `fields` as none when absent.
+template <>
+struct JsonShape<desktop::CommandError> {
+  static constexpr std::string_view name = "CommandErrorShape";
+  static void members(auto& shape) {
+    shape.member("kind", shape_type<desktop::CommandErrorKind>)
+        .member("code", shape_type<std::string>)
+        .member("message", shape_type<std::string>)
+        .defaulted("fields", shape_type<FieldErrors>);
+  }
+};
+
+}  // namespace korvanta::store

@@ -114,6 +114,8 @@ void Dispatcher::dispatch_request(std::string_view name, BodyReader read, Respon
   }
 }
 
+CommandRows all_command_rows() { return command_table(); }
+
 std::vector<CommandInfo> command_list() {
   std::vector<CommandInfo> list;
   list.reserve(command_table().size());

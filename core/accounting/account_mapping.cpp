@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/services/versioned_value_json.hpp"
 #include "store/records/account_mapping_json.hpp"
 #include "store/records/payment.hpp"
 
@@ -59,12 +60,10 @@ Result<AccountMapping> validate_account_mapping(const AccountMapping& mapping) {
   return m;
 }
 
+// A stored mapping always has the version of its row.
 std::string versioned_account_mapping_text(const std::optional<VersionedValue<AccountMapping>>& stored) {
-  if (!stored) return "null";
-  OrderedJson json = OrderedJson::object();
-  json["mapping"] = stored->value;
-  json["version"] = stored->version;
-  return to_compact_text(json);
+  return stored_setting_answer_text<AccountMappingAnswer>(stored ? &stored->value : nullptr,
+                                                          stored ? stored->version.value_or(0) : 0);
 }
 
 }  // namespace korvanta::core::accounting

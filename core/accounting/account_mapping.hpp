@@ -31,6 +31,7 @@ bool is_valid_account(std::string_view account);
 Result<AccountMapping> validate_account_mapping(const AccountMapping& mapping);
 
 // {"mapping": …, "version": n}, or null without a stored mapping.
+using AccountMappingAnswer = StoredSettingAnswer<"mapping", AccountMapping>;
 std::string versioned_account_mapping_text(const std::optional<VersionedValue<AccountMapping>>& stored);
 
 }  // namespace korvanta::core::accounting

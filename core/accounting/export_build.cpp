@@ -135,24 +135,6 @@ Result<ExportPreview> build_export_preview(store::Transaction& tx, const store::
   return preview;
 }
 
-std::string export_preview_text(const ExportPreview& preview) {
-  OrderedJson previous = OrderedJson::array();
-  for (const auto& earlier : preview.built.previous_exports) {
-    OrderedJson json = OrderedJson::object();
-    json["id"] = uuid_string(earlier.id);
-    json["created_at"] = fmt_timestamp(earlier.created_at);
-    json["file_name"] = earlier.file_name;
-    previous.push_back(std::move(json));
-  }
-  OrderedJson json = OrderedJson::object();
-  json["request"] = preview.request;
-  json["row_count"] = preview.built.row_count;
-  json["totals"] = preview.built.totals;
-  json["validation"] = preview.built.validation;
-  json["previous_exports"] = std::move(previous);
-  json["file_name"] = preview.built.file_name;
-  json["content_sha256"] = preview.content_sha256;
-  return to_compact_text(json);
-}
+std::string export_preview_text(const ExportPreview& preview) { return to_compact_text(OrderedJson(preview)); }
 
 }  // namespace korvanta::core::accounting

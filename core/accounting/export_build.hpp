@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/error.hpp"
 #include "core/accounting/export_manifest.hpp"
 #include "core/accounting/export_rows.hpp"
 #include "core/accounting/reconciliation.hpp"
+#include "store/records/field_table.hpp"
 #include "store/rows/accounting_export_rows.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
@@ -46,7 +49,35 @@ struct ExportPreview {
 Result<ExportPreview> build_export_preview(store::Transaction& tx, const store::OperationContext& context,
                                            const ExportRequest& request);
 // {request, row_count, totals, validation, previous_exports, file_name, content_sha256}: neither
-// the configuration nor the sources nor the bytes.
+// the configuration nor the sources nor the bytes (the field lists below).
 std::string export_preview_text(const ExportPreview& preview);
 
 }  // namespace korvanta::core::accounting
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<PreviousExport> {
+  using V = PreviousExport;
+  static constexpr std::string_view name = "PreviousExport";
+  static constexpr std::tuple fields{member_field<&V::id>("id"), member_field<&V::created_at>("created_at"),
+                                     member_field<&V::file_name>("file_name")};
+};
+
+template <>
+struct RecordFields<core::accounting::ExportPreview> {
+  using V = core::accounting::ExportPreview;
+  using Built = core::accounting::BuiltExport;
+  static constexpr std::string_view name = "ExportPreview";
+  static constexpr std::tuple fields{
+      member_field<&V::request>("request"),
+      member_field<&V::built, &Built::row_count>("row_count"),
+      member_field<&V::built, &Built::totals>("totals"),
+      member_field<&V::built, &Built::validation>("validation"),
+      member_field<&V::built, &Built::previous_exports>("previous_exports"),
+      member_field<&V::built, &Built::file_name>("file_name"),
+      member_field<&V::content_sha256>("content_sha256"),
+  };
+};
+
+}  // namespace korvanta::store

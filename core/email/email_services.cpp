@@ -46,23 +46,19 @@ Result<EmailSetup> read_email_setup(store::Store& store, const Identifier& organ
 }
 
 std::string email_setup_text(const EmailSetup& setup) {
-  OrderedJson effective = OrderedJson::array();
-  for (auto kind : all_enumerators<store::CaseDocumentKind>) {
-    effective.push_back(OrderedJson::array(
-        {store::key_of(kind), OrderedJson(effective_email_template(setup.templates.value, kind))}));
+  EmailSetupAnswer answer;
+  if (setup.settings) {
+    answer.settings = setup.settings->value;
+    answer.version = setup.settings->version;
   }
-  OrderedJson placeholders = OrderedJson::array();
-  for (const auto& p : kEmailPlaceholders) placeholders.push_back(OrderedJson::array({p.placeholder, p.description}));
-
-  OrderedJson json = OrderedJson::object();
-  json["settings"] = setup.settings ? OrderedJson(setup.settings->value) : OrderedJson(nullptr);
-  json["version"] = setup.settings ? OrderedJson(setup.settings->version) : OrderedJson(nullptr);
-  json["password_set"] = setup.password_set;
-  json["templates"] = setup.templates.value;
-  json["templates_version"] = setup.templates.version;
-  json["effective"] = std::move(effective);
-  json["placeholders"] = std::move(placeholders);
-  return to_compact_text(json);
+  answer.password_set = setup.password_set;
+  answer.templates = setup.templates.value;
+  answer.templates_version = setup.templates.version;
+  for (auto kind : all_enumerators<store::CaseDocumentKind>) {
+    answer.effective.emplace_back(kind, effective_email_template(setup.templates.value, kind));
+  }
+  for (const auto& p : kEmailPlaceholders) answer.placeholders.emplace_back(p.placeholder, p.description);
+  return to_compact_text(OrderedJson(answer));
 }
 
 }  // namespace korvanta::core

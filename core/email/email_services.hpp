@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "core/email/email_settings.hpp"
 #include "core/email/email_templates.hpp"
 #include "core/services/versioned_value.hpp"
+#include "store/records/case_document_kind.hpp"
+#include "store/records/field_table.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
@@ -51,8 +55,37 @@ struct EmailSetup {
 // Both settings, each in a read transaction of its own, on the store the caller holds.
 Result<EmailSetup> read_email_setup(store::Store& store, const Identifier& organization_id, bool password_set);
 
-// {settings, version, password_set, templates, templates_version, effective: nine [kind,
-// template] pairs in kind order, placeholders: six [placeholder, description] pairs}.
+// The read's answer: the settings and their version (both null before the first save), whether a
+// password is stored, the templates and their version, the template in effect for each of the nine
+// kinds in kind order and the six placeholders with their descriptions (its field list below).
+struct EmailSetupAnswer {
+  std::optional<EmailSettings> settings;
+  std::optional<std::uint64_t> version;
+  bool password_set = false;
+  EmailTemplates templates;
+  std::optional<std::uint64_t> templates_version;
+  std::vector<std::pair<store::CaseDocumentKind, EmailTemplate>> effective;
+  std::vector<std::pair<std::string, std::string>> placeholders;
+};
 std::string email_setup_text(const EmailSetup& setup);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::EmailSetupAnswer> {
+  using V = core::EmailSetupAnswer;
+  static constexpr std::string_view name = "EmailSetup";
+  static constexpr std::tuple fields{
+      member_field<&V::settings>("settings"),
+      member_field<&V::version>("version"),
+      member_field<&V::password_set>("password_set"),
+      member_field<&V::templates>("templates"),
+      member_field<&V::templates_version>("templates_version"),
+      member_field<&V::effective>("effective"),
+      member_field<&V::placeholders>("placeholders"),
+  };
+};
+
+}  // namespace korvanta::store

@@ -20,14 +20,6 @@ EmailAttachmentOption attachment_option(const store::CaseDocument& document) {
   return {uuid_string(document.id), document.file_name, document.title};
 }
 
-OrderedJson write_attachment_option(const EmailAttachmentOption& option) {
-  OrderedJson json = OrderedJson::object();
-  json["id"] = option.id;
-  json["file_name"] = option.file_name;
-  json["title"] = option.title;
-  return json;
-}
-
 // Make, model and registration number as present, one blank between; an empty make still counts,
 // the blanks it leaves are collapsed with the rest of the filled text.
 std::string vehicle_words(const store::VehicleData& vehicle) {
@@ -113,17 +105,6 @@ Result<std::optional<PreparedEmail>> prepare_email(store::Store& store, const st
   return prepared;
 }
 
-std::string prepared_email_text(const PreparedEmail& prepared) {
-  OrderedJson others = OrderedJson::array();
-  for (const auto& option : prepared.other_documents) others.push_back(write_attachment_option(option));
-  OrderedJson json = OrderedJson::object();
-  json["job_id"] = prepared.job_id ? OrderedJson(*prepared.job_id) : OrderedJson(nullptr);
-  json["to"] = prepared.to;
-  json["subject"] = prepared.subject;
-  json["body"] = prepared.body;
-  json["attachment"] = write_attachment_option(prepared.attachment);
-  json["other_documents"] = std::move(others);
-  return to_compact_text(json);
-}
+std::string prepared_email_text(const PreparedEmail& prepared) { return to_compact_text(OrderedJson(prepared)); }
 
 }  // namespace korvanta::core

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/error.hpp"
@@ -13,6 +14,7 @@
 #include "base/json.hpp"
 #include "core/email/email_templates.hpp"
 #include "store/records/case_document.hpp"
+#include "store/records/field_table.hpp"
 #include "store/store.hpp"
 #include "store/workspace.hpp"
 
@@ -44,7 +46,32 @@ std::string email_document_label(const store::CaseDocument& document, std::strin
 Result<std::optional<PreparedEmail>> prepare_email(store::Store& store, const store::OperationContext& context,
                                                    const Identifier& document_id);
 
-// {job_id, to, subject, body, attachment: {id, file_name, title}, other_documents}.
+// {job_id, to, subject, body, attachment: {id, file_name, title}, other_documents}: the field
+// lists below.
 std::string prepared_email_text(const PreparedEmail& prepared);
 
 }  // namespace korvanta::core
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::EmailAttachmentOption> {
+  using V = core::EmailAttachmentOption;
+  static constexpr std::string_view name = "DocumentRef";
+  static constexpr std::tuple fields{member_field<&V::id>("id"), member_field<&V::file_name>("file_name"),
+                                     member_field<&V::title>("title")};
+};
+
+template <>
+struct RecordFields<core::PreparedEmail> {
+  using V = core::PreparedEmail;
+  static constexpr std::string_view name = "PreparedEmail";
+  static constexpr std::tuple fields{member_field<&V::job_id>("job_id"),
+                                     member_field<&V::to>("to"),
+                                     member_field<&V::subject>("subject"),
+                                     member_field<&V::body>("body"),
+                                     member_field<&V::attachment>("attachment"),
+                                     member_field<&V::other_documents>("other_documents")};
+};
+
+}  // namespace korvanta::store

@@ -1,6 +1,7 @@
 #include "core/invoice/balance.hpp"
 
 #include "store/queries/issued_documents.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
 
@@ -18,13 +19,6 @@ Result<DocumentBalance> document_balance(Money gross, const store::BalanceInputs
   return document_balance(gross, inputs.paid, inputs.cancelled);
 }
 
-OrderedJson write_document_balance(const DocumentBalance& balance) {
-  OrderedJson json = OrderedJson::object();
-  json["gross"] = balance.gross;
-  json["paid"] = balance.paid;
-  json["outstanding"] = balance.outstanding;
-  json["state"] = payment_state_key(balance.state);
-  return json;
-}
+OrderedJson write_document_balance(const DocumentBalance& balance) { return OrderedJson(balance); }
 
 }  // namespace korvanta::core::invoice

@@ -6,11 +6,14 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <tuple>
 
 #include "base/enum_table.hpp"
 #include "base/error.hpp"
 #include "base/json.hpp"
 #include "base/money.hpp"
+#include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
 
 namespace korvanta::store {
 struct BalanceInputs;
@@ -41,6 +44,24 @@ Result<DocumentBalance> document_balance(Money gross, Money paid, bool cancelled
 // The same over the inputs as the store reads them beside a document.
 Result<DocumentBalance> document_balance(Money gross, const store::BalanceInputs& inputs);
 
+// {gross, paid, outstanding, state}: the field list below.
 OrderedJson write_document_balance(const DocumentBalance& balance);
 
 }  // namespace korvanta::core::invoice
+
+namespace korvanta::store {
+
+template <>
+struct EnumKeys<core::invoice::PaymentState> {
+  static constexpr const auto& keys = core::invoice::kPaymentStateKeys;
+};
+
+template <>
+struct RecordFields<core::invoice::DocumentBalance> {
+  using V = core::invoice::DocumentBalance;
+  static constexpr std::string_view name = "DocumentBalance";
+  static constexpr std::tuple fields{member_field<&V::gross>("gross"), member_field<&V::paid>("paid"),
+                                     member_field<&V::outstanding>("outstanding"), member_field<&V::state>("state")};
+};
+
+}  // namespace korvanta::store

@@ -32,11 +32,6 @@ Result<bool> snapshot_intact(store::Connection connection, const Identifier& org
   return snapshot->totals.gross == stored->gross_total;
 }
 
-OrderedJson balance_json(const std::optional<DocumentBalance>& balance) {
-  if (!balance) return nullptr;
-  return write_document_balance(*balance);
-}
-
 }  // namespace
 
 Result<DocumentBalance> stored_document_balance(store::Connection connection, const Identifier& organization_id,
@@ -117,15 +112,6 @@ std::string document_list_text(const std::vector<DocumentListItem>& items) {
   return out;
 }
 
-std::string document_detail_text(const DocumentDetail& detail) {
-  OrderedJson json = OrderedJson::object();
-  json["document"] = OrderedJson(detail.document);
-  json["balance"] = balance_json(detail.balance);
-  json["payments"] = OrderedJson::array();
-  for (const store::Payment& payment : detail.payments) json["payments"].push_back(OrderedJson(payment));
-  json["cancelled_by"] = detail.cancelled_by;
-  json["integrity_ok"] = detail.integrity_ok;
-  return to_compact_text(json);
-}
+std::string document_detail_text(const DocumentDetail& detail) { return to_compact_text(OrderedJson(detail)); }
 
 }  // namespace korvanta::core::invoice

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/date.hpp"
@@ -13,6 +15,7 @@
 #include "core/invoice/balance.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/payments/reminder_data.hpp"
+#include "store/records/field_table.hpp"
 #include "store/records/payment.hpp"
 #include "store/rows/connection.hpp"
 
@@ -60,3 +63,17 @@ std::string document_list_text(const std::vector<DocumentListItem>& items);
 std::string document_detail_text(const DocumentDetail& detail);
 
 }  // namespace korvanta::core::invoice
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::invoice::DocumentDetail> {
+  using V = core::invoice::DocumentDetail;
+  static constexpr std::string_view name = "DocumentDetail";
+  static constexpr std::tuple fields{member_field<&V::document>("document"), member_field<&V::balance>("balance"),
+                                     member_field<&V::payments>("payments"),
+                                     member_field<&V::cancelled_by>("cancelled_by"),
+                                     member_field<&V::integrity_ok>("integrity_ok")};
+};
+
+}  // namespace korvanta::store

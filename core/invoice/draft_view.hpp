@@ -4,12 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "core/invoice/draft_rules.hpp"
+#include "store/records/field_table.hpp"
+#include "store/records/invoice_draft.hpp"
 #include "store/rows/connection.hpp"
 
 namespace korvanta::core::invoice {
@@ -30,3 +33,17 @@ Result<std::vector<DraftListItem>> list_open_draft_items(store::Connection conne
 OrderedJson write_draft_list_item(const DraftListItem& item);
 
 }  // namespace korvanta::core::invoice
+
+namespace korvanta::store {
+
+template <>
+struct JsonShape<core::invoice::DraftListItem> {
+  static constexpr std::string_view name = "DraftListItem";
+  static void members(auto& shape) {
+    shape.members_of(shape_type<InvoiceDraft>)
+        .member("customer_name", shape_type<std::string>)
+        .member("job_number", shape_type<std::optional<std::string>>);
+  }
+};
+
+}  // namespace korvanta::store

@@ -5,6 +5,7 @@
 #include "core/invoice/config_validation.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
+#include "core/services/versioned_value_json.hpp"
 #include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
@@ -52,18 +53,12 @@ Result<std::uint64_t> line_templates_update(store::Transaction& tx, const store:
 }
 
 std::string invoicing_config_answer(const std::optional<VersionedInvoicingConfig>& config) {
-  if (!config) return "null";
-  OrderedJson json = OrderedJson::object();
-  json["config"] = OrderedJson(config->config);
-  json["version"] = config->version;
-  return to_compact_text(json);
+  return stored_setting_answer_text<InvoicingConfigAnswer>(config ? &config->config : nullptr,
+                                                           config ? config->version : 0);
 }
 
 std::string line_templates_answer(const VersionedValue<LineTemplates>& templates) {
-  OrderedJson json = OrderedJson::object();
-  json["templates"] = OrderedJson(templates.value);
-  json["version"] = templates.version;
-  return to_compact_text(json);
+  return setting_answer_text<LineTemplatesAnswer>(templates);
 }
 
 }  // namespace korvanta::core::invoice

@@ -58,6 +58,8 @@ Result<std::uint64_t> line_templates_update(store::Transaction& tx, const store:
 
 // The answers of the reads: {"config","version"} or null while nothing is stored;
 // {"templates","version"} with a null version before the first save.
+using InvoicingConfigAnswer = StoredSettingAnswer<"config", InvoicingConfig>;
+using LineTemplatesAnswer = SettingAnswer<"templates", LineTemplates>;
 std::string invoicing_config_answer(const std::optional<VersionedInvoicingConfig>& config);
 std::string line_templates_answer(const VersionedValue<LineTemplates>& templates);
 

@@ -98,16 +98,11 @@ Result<std::uint64_t> reminder_settings_update(store::Transaction& tx, const sto
 }
 
 std::string reminder_settings_answer(const VersionedValue<ReminderSettings>& loaded) {
-  OrderedJson placeholders = OrderedJson::array();
+  ReminderSettingsAnswer answer{loaded.value, loaded.version, default_reminder_settings(), {}};
   for (const auto& [placeholder, description] : kReminderPlaceholders) {
-    placeholders.push_back(OrderedJson::array({placeholder, description}));
+    answer.placeholders.emplace_back(placeholder, description);
   }
-  OrderedJson json = OrderedJson::object();
-  json["settings"] = loaded.value;
-  json["version"] = loaded.version;
-  json["defaults"] = default_reminder_settings();
-  json["placeholders"] = std::move(placeholders);
-  return to_compact_text(json);
+  return to_compact_text(OrderedJson(answer));
 }
 
 }  // namespace korvanta::core::payments

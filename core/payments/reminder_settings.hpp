@@ -11,6 +11,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
@@ -77,7 +78,14 @@ Result<std::uint64_t> reminder_settings_update(store::Transaction& tx, const sto
                                                std::optional<std::uint64_t> expected_version,
                                                ReminderSettings settings);
 
-// {"settings", "version", "defaults", "placeholders"}, the placeholders as [placeholder, description].
+// The read's answer: the settings in force with their version, the defaults beside them and the
+// placeholders as [placeholder, description] (its field list below).
+struct ReminderSettingsAnswer {
+  ReminderSettings settings;
+  std::optional<std::uint64_t> version;
+  ReminderSettings defaults;
+  std::vector<std::pair<std::string, std::string>> placeholders;
+};
 std::string reminder_settings_answer(const VersionedValue<ReminderSettings>& loaded);
 
 }  // namespace korvanta::core::payments
@@ -97,5 +105,14 @@ struct RecordFields<core::payments::ReminderSettings> {
   static constexpr std::string_view name = "ReminderSettings";
   static constexpr std::tuple fields{member_field<&T::reminder>("reminder"), member_field<&T::first>("first"),
                                      member_field<&T::second>("second")};
+};
+
+template <>
+struct RecordFields<core::payments::ReminderSettingsAnswer> {
+  using T = core::payments::ReminderSettingsAnswer;
+  static constexpr std::string_view name = "ReminderSettingsAnswer";
+  static constexpr std::tuple fields{member_field<&T::settings>("settings"), member_field<&T::version>("version"),
+                                     member_field<&T::defaults>("defaults"),
+                                     member_field<&T::placeholders>("placeholders")};
 };
 }  // namespace korvanta::store

@@ -175,7 +175,8 @@ Result<invoice::IssuedDocument> check_reminder_invoice(store::Transaction& tx, c
 
 Result<std::size_t> next_reminder_level(store::Transaction& tx, const store::OperationContext& context,
                                         const Identifier& invoice_id) {
-  return TRY(invoice_reminder_overview(tx, context, invoice_id)).next_level;
+  const auto next = TRY(invoice_reminder_overview(tx, context, invoice_id)).next_level;
+  return next ? static_cast<std::size_t>(*next) : kReminderLevelCount;
 }
 
 std::string fill_reminder_text(std::string_view text, const std::array<std::string, 13>& values) {
@@ -227,21 +228,13 @@ Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const
                                                    const Identifier& invoice_id) {
   ReminderOverview overview;
   overview.reminders = TRY(store::list_payment_reminders(tx, context.organization_id, invoice_id));
-  overview.next_level = next_level_after(overview.reminders);
+  const std::size_t next = next_level_after(overview.reminders);
+  if (next < kReminderLevelCount) overview.next_level = static_cast<ReminderLevel>(next);
   return overview;
 }
 
 std::string reminder_overview_answer(const ReminderOverview& overview) {
-  OrderedJson reminders = OrderedJson::array();
-  for (const auto& reminder : overview.reminders) reminders.push_back(OrderedJson(reminder));
-  OrderedJson json = OrderedJson::object();
-  json["reminders"] = std::move(reminders);
-  if (overview.next_level < kReminderLevelCount) {
-    json["next_level"] = static_cast<ReminderLevel>(overview.next_level);
-  } else {
-    json["next_level"] = nullptr;
-  }
-  return to_compact_text(json);
+  return to_compact_text(OrderedJson(overview));
 }
 
 }  // namespace korvanta::core::payments

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/error.hpp"
@@ -28,6 +29,7 @@
 #include "core/payments/payment_reminder.hpp"
 #include "core/services/file_step.hpp"
 #include "store/records/case_document.hpp"
+#include "store/records/field_table.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
@@ -106,15 +108,27 @@ struct ReminderIssue {
                                  const ReminderLetter& letter, const store::DocumentFile& file) const;
 };
 
-// An invoice's reminders, oldest first, and the level due next (3: none). The id is not checked
-// to name an invoice: an unknown one has no reminders.
+// An invoice's reminders, oldest first, and the level due next (none once the second letter was
+// sent). The id is not checked to name an invoice: an unknown one has no reminders.
 struct ReminderOverview {
   std::vector<PaymentReminder> reminders;
-  std::size_t next_level = 0;
+  std::optional<ReminderLevel> next_level;
 };
 Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const store::OperationContext& context,
                                                    const Identifier& invoice_id);
-// {"reminders": [...], "next_level": the level's key or null}.
+// {"reminders": [...], "next_level": the level's key or null}: the field list below.
 std::string reminder_overview_answer(const ReminderOverview& overview);
 
 }  // namespace korvanta::core::payments
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::payments::ReminderOverview> {
+  using V = core::payments::ReminderOverview;
+  static constexpr std::string_view name = "ReminderOverview";
+  static constexpr std::tuple fields{member_field<&V::reminders>("reminders"),
+                                     member_field<&V::next_level>("next_level")};
+};
+
+}  // namespace korvanta::store

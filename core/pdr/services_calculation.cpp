@@ -82,11 +82,6 @@ Result<SavedCalculation> with_totals(JobCalculation saved) {
   return SavedCalculation{std::move(saved), std::move(totals)};
 }
 
-std::string saved_calculation_text(const SavedCalculation& saved) {
-  OrderedJson json = OrderedJson::object();
-  json["calculation"] = saved.calculation;
-  json["totals"] = write_calculation_totals(saved.totals);
-  return to_compact_text(json);
-}
+std::string saved_calculation_text(const SavedCalculation& saved) { return to_compact_text(OrderedJson(saved)); }
 
 }  // namespace korvanta::core::pdr

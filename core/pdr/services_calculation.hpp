@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/totals.hpp"
+#include "store/records/field_table.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
 
@@ -41,3 +43,14 @@ Result<SavedCalculation> with_totals(JobCalculation saved);
 std::string saved_calculation_text(const SavedCalculation& saved);
 
 }  // namespace korvanta::core::pdr
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<core::pdr::SavedCalculation> {
+  using V = core::pdr::SavedCalculation;
+  static constexpr std::string_view name = "SavedCalculation";
+  static constexpr std::tuple fields{member_field<&V::calculation>("calculation"), member_field<&V::totals>("totals")};
+};
+
+}  // namespace korvanta::store

@@ -71,11 +71,11 @@ Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optiona
 }
 
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings) {
-  return versioned_value_text(OrderedJson(settings.value), settings.version);
+  return setting_answer_text<PdrSettingsAnswer>(settings);
 }
 
 std::string work_catalog_answer(const VersionedValue<WorkCatalog>& catalog) {
-  return versioned_value_text(OrderedJson(catalog.value), catalog.version);
+  return setting_answer_text<WorkCatalogAnswer>(catalog);
 }
 
 }  // namespace korvanta::core::pdr

@@ -59,6 +59,8 @@ Result<std::uint64_t> save_work_catalog_setting(ActionScope& scope, std::optiona
                                                 const WorkCatalog& catalog);
 
 // The answers of the reads: {"value", "version"}.
+using PdrSettingsAnswer = SettingAnswer<"value", PdrSettings>;
+using WorkCatalogAnswer = SettingAnswer<"value", WorkCatalog>;
 std::string pdr_settings_answer(const VersionedValue<PdrSettings>& settings);
 std::string work_catalog_answer(const VersionedValue<WorkCatalog>& catalog);
 

@@ -4,12 +4,15 @@
 // rule "amount_out_of_range"; there is no partial result.
 #pragma once
 
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/decimal.hpp"
 #include "base/error.hpp"
 #include "base/money.hpp"
 #include "core/pdr/job_calculation.hpp"
+#include "store/records/field_table.hpp"
 
 namespace korvanta::core::pdr {
 
@@ -44,3 +47,36 @@ Result<Money> decimal_to_amount(const Decimal& value);
 Result<Money> estimate_item_total(const EstimateItem& item, const Rates& rates, LabourUnit labour_unit);
 
 }  // namespace korvanta::core::pdr
+
+namespace korvanta::store {
+
+// Written only (totals_json.hpp): the program never reads totals back, it computes them again.
+template <>
+struct RecordFields<core::pdr::PanelLine> {
+  using V = core::pdr::PanelLine;
+  static constexpr std::string_view name = "PanelLine";
+  static constexpr std::tuple fields{member_field<&V::panel>("panel"), member_field<&V::base>("base"),
+                                     member_field<&V::surcharge>("surcharge"), member_field<&V::total>("total")};
+};
+
+template <>
+struct RecordFields<core::pdr::CalculationTotals> {
+  using V = core::pdr::CalculationTotals;
+  static constexpr std::string_view name = "CalculationTotals";
+  static constexpr std::tuple fields{
+      member_field<&V::panel_lines>("panel_lines"),
+      member_field<&V::item_totals>("item_totals"),
+      member_field<&V::dent_removal>("dent_removal"),
+      member_field<&V::labour>("labour"),
+      member_field<&V::paint>("paint"),
+      member_field<&V::parts>("parts"),
+      member_field<&V::consumables>("consumables"),
+      member_field<&V::cavity_labour>("cavity_labour"),
+      member_field<&V::paint_material>("paint_material"),
+      member_field<&V::rental_car>("rental_car"),
+      member_field<&V::extras>("extras"),
+      member_field<&V::net_total>("net_total"),
+  };
+};
+
+}  // namespace korvanta::store

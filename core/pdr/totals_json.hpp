@@ -6,8 +6,7 @@
 
 namespace korvanta::core::pdr {
 
-// The twelve keys in declaration order; panel lines as {panel, base, surcharge, total}. Written
-// only: the program never reads totals back, it computes them again.
+// The twelve keys of the field list (totals.hpp); panel lines as {panel, base, surcharge, total}.
 OrderedJson write_calculation_totals(const CalculationTotals& totals);
 
 }  // namespace korvanta::core::pdr

@@ -5,6 +5,7 @@
 
 #include "core/accounting/export_build.hpp"
 #include "core/accounting/export_services.hpp"
+#include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/commands/save_copy.hpp"
@@ -102,13 +103,20 @@ Outcome save_export(Call& c) {
                 saved_path_text);
 }
 
+using accounting::ExportManifest;
+using accounting::ExportRequest;
+
 constexpr CommandRow kRows[] = {
-    {"preview_export", Runs::here, preview_export},
-    {"execute_export", Runs::here, execute_export},
-    {"export_history", Runs::here, export_history},
-    {"get_account_mapping", Runs::here, get_account_mapping},
-    {"update_account_mapping", Runs::here, update_account_mapping},
-    {"save_export", Runs::pool, save_export},
+    {"preview_export", Runs::here, preview_export, {payload<ExportRequest>("request")},
+     answers<accounting::ExportPreview>},
+    {"execute_export", Runs::here, execute_export, {text("opId"), payload<ExportRequest>("request")},
+     answers<ExportManifest>},
+    {"export_history", Runs::here, export_history, {}, answers<std::vector<ExportManifest>>},
+    {"get_account_mapping", Runs::here, get_account_mapping, {}, answers<accounting::AccountMappingAnswer>},
+    {"update_account_mapping", Runs::here, update_account_mapping,
+     {text("opId"), optional_version("expectedVersion"), payload<accounting::AccountMapping>("mapping")},
+     answers<std::uint64_t>},
+    {"save_export", Runs::pool, save_export, {text("id")}, answers<std::optional<std::string>>},
 };
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The backup commands: backups, restoring one and recovering from an interrupted restore, and the
 // export of all data.
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 #include "base/date.hpp"
 #include "base/timestamp.hpp"
@@ -13,17 +17,51 @@
 #include "store/backup/manifest_json.hpp"
 #include "store/backup/verify_backup.hpp"
 #include "store/export/export_all.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
 
-// {directory, manifest}: the manifest compact, in its written order.
+// A backup as the page is shown it: its folder and its manifest, compact, in its written order.
+struct BackupInfo {
+  std::string directory;
+  store::BackupManifest manifest;
+};
+
+// Where a restore moved the database it replaced, none when there was none.
+struct RestoreConfirmation {
+  std::optional<std::string> previous_database;
+};
+
+}  // namespace
+
+}  // namespace korvanta::desktop
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<desktop::BackupInfo> {
+  using V = desktop::BackupInfo;
+  static constexpr std::string_view name = "BackupInfo";
+  static constexpr std::tuple fields{member_field<&V::directory>("directory"), member_field<&V::manifest>("manifest")};
+};
+
+template <>
+struct RecordFields<desktop::RestoreConfirmation> {
+  using V = desktop::RestoreConfirmation;
+  static constexpr std::string_view name = "RestoreConfirmation";
+  static constexpr std::tuple fields{member_field<&V::previous_database>("previous_database")};
+};
+
+}  // namespace korvanta::store
+
+namespace korvanta::desktop {
+
+namespace {
+
 std::string backup_info_text(const store::WrittenBackup& backup) {
-  OrderedJson value = OrderedJson::object();
-  value["directory"] = backup.directory.string();
-  value["manifest"] = store::manifest_value(backup.manifest);
-  return to_compact_text(value);
+  return to_compact_text(OrderedJson(BackupInfo{backup.directory.string(), backup.manifest}));
 }
 
 // Restore and recovery move the database file itself. Only the process holding its lock may: in
@@ -66,9 +104,9 @@ Outcome confirm_restore(Call& c) {
     unfinished.code = "restore_unfinished";
     return std::unexpected(std::move(unfinished));
   }
-  OrderedJson value = OrderedJson::object();
-  value["previous_database"] = done.previous_database ? OrderedJson(done.previous_database->string()) : OrderedJson();
-  return JsonAnswer{to_compact_text(value)};
+  RestoreConfirmation confirmation;
+  if (done.previous_database) confirmation.previous_database = done.previous_database->string();
+  return JsonAnswer{to_compact_text(OrderedJson(confirmation))};
 }
 
 Outcome cancel_restore(Call& c) {
@@ -111,12 +149,12 @@ Outcome export_all_data(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"recover_restore", Runs::here, recover_restore},
-    {"confirm_restore", Runs::here, confirm_restore},
-    {"cancel_restore", Runs::here, cancel_restore},
-    {"create_backup", Runs::pool, create_backup},
-    {"choose_backup_for_restore", Runs::pool, choose_backup_for_restore},
-    {"export_all_data", Runs::pool, export_all_data},
+    {"recover_restore", Runs::here, recover_restore, {}, answers<std::string>},
+    {"confirm_restore", Runs::here, confirm_restore, {}, answers<RestoreConfirmation>},
+    {"cancel_restore", Runs::here, cancel_restore, {}, answers_null},
+    {"create_backup", Runs::pool, create_backup, {}, answers<std::optional<BackupInfo>>},
+    {"choose_backup_for_restore", Runs::pool, choose_backup_for_restore, {}, answers<std::optional<BackupInfo>>},
+    {"export_all_data", Runs::pool, export_all_data, {}, answers<std::optional<std::string>>},
 };
 
 }  // namespace

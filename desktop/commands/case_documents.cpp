@@ -7,6 +7,7 @@
 #include "base/app_folders.hpp"
 #include "core/case_documents.hpp"
 #include "core/document_settings.hpp"
+#include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/chosen_file.hpp"
 #include "desktop/commands/command_row.hpp"
@@ -173,18 +174,26 @@ Outcome choose_logo(Call& c) {
   return answer(std::move(logo), [](const core::ChosenLogo& chosen_logo) { return json_text(chosen_logo.ref); });
 }
 
+using store::CaseDocument;
+
 constexpr CommandRow kRows[] = {
-    {"list_case_documents", Runs::here, list_case_documents},
-    {"generate_case_document", Runs::here, generate_case_document},
-    {"issued_document_pdf", Runs::here, issued_document_pdf},
-    {"open_case_document", Runs::here, open_case_document},
-    {"set_case_document_archived", Runs::here, set_case_document_archived},
-    {"get_document_settings", Runs::here, get_document_settings},
-    {"update_document_settings", Runs::here, update_document_settings},
-    {"stored_image", Runs::here, stored_image},
-    {"upload_case_document", Runs::pool, upload_case_document},
-    {"save_case_document", Runs::pool, save_case_document},
-    {"choose_logo", Runs::pool, choose_logo},
+    {"list_case_documents", Runs::here, list_case_documents, {text("jobId"), flag("includeArchived")},
+     answers<std::vector<CaseDocument>>},
+    {"generate_case_document", Runs::here, generate_case_document,
+     {text("opId"), text("jobId"), payload<CaseDocumentKind>("kind"), payload<core::GenerateOptions>("options")},
+     answers<CaseDocument>},
+    {"issued_document_pdf", Runs::here, issued_document_pdf, {text("id")}, answers<CaseDocument>},
+    {"open_case_document", Runs::here, open_case_document, {text("id")}, answers_null},
+    {"set_case_document_archived", Runs::here, set_case_document_archived,
+     {text("opId"), text("id"), version("version"), flag("archived")}, answers<CaseDocument>},
+    {"get_document_settings", Runs::here, get_document_settings, {}, answers<core::DocumentSettingsAnswer>},
+    {"update_document_settings", Runs::here, update_document_settings,
+     {text("opId"), optional_version("expectedVersion"), payload<core::DocumentSettings>("settings")},
+     answers<std::uint64_t>},
+    {"stored_image", Runs::here, stored_image, {text("sha256")}, answers_bytes},
+    {"upload_case_document", Runs::pool, upload_case_document, {text("jobId")}, answers<std::optional<CaseDocument>>},
+    {"save_case_document", Runs::pool, save_case_document, {text("id")}, answers<std::optional<std::string>>},
+    {"choose_logo", Runs::pool, choose_logo, {}, answers<std::optional<core::ImageRef>>},
 };
 
 }  // namespace

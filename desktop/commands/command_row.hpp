@@ -13,8 +13,13 @@
 //          that makes a file, and `answer(result, writer)` with the JSON writer of the result.
 //      A row is the first of at most three names on an action's way down: the row, the core service,
 //      the store function. It holds no rule of its own beyond taking and parsing its arguments.
-//   2. Add {"name", Runs::here, name} (`Runs::pool` for a command that runs on the worker pool) to the area's
-//      table at the end of the file, in the order the area lists its commands.
+//   2. Add {"name", Runs::here, name, {its arguments}, answers<T>} (`Runs::pool` for a command that runs on
+//      the worker pool) to the area's table at the end of the file, in the order the area lists its
+//      commands. The arguments are those the row takes, in its order, each by its kind (`text("opId")`,
+//      `record_data<store::Customer>("data")`, `payload<T>("request")`, ...), and `answers<T>` the C++ type whose JSON shape the
+//      answer has (store/records/json_shape.hpp): the front end's command table is held against
+//      these (desktop/frontend/tests/record_types), and the desktop tests hold every row's taking of
+//      its arguments and every answer they get against them.
 //   3. A new area: a file desktop/commands/<area>.cpp with its table, its function declared here and
 //      named in dispatcher.cpp's list of areas.
 //
@@ -29,10 +34,13 @@
 //   }
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -44,6 +52,7 @@
 #include "desktop/arguments.hpp"
 #include "desktop/command_error.hpp"
 #include "desktop/dispatcher.hpp"
+#include "store/records/json_shape.hpp"
 
 namespace korvanta::desktop {
 
@@ -73,13 +82,88 @@ class Call {
 // `here`: on the calling thread, answered before dispatch returns; `pool`: on the worker pool.
 enum class Runs : std::uint8_t { here, pool };
 
+// How a row takes one argument: the accessors of Arguments, one kind each.
+enum class ArgumentKind : std::uint8_t {
+  text,
+  optional_text,
+  flag,
+  version,
+  optional_version,
+  u32,
+  date,
+  payload,
+  optional_payload,
+};
+
+// One argument of a row as the page sends it: its key, its kind and, for a payload, the shape of
+// the JSON its reader takes.
+struct ArgumentShape {
+  std::string_view key;
+  ArgumentKind kind = ArgumentKind::text;
+  store::ShapeOf payload = nullptr;
+};
+
+constexpr ArgumentShape text(std::string_view key) { return {key, ArgumentKind::text}; }
+constexpr ArgumentShape optional_text(std::string_view key) { return {key, ArgumentKind::optional_text}; }
+constexpr ArgumentShape flag(std::string_view key) { return {key, ArgumentKind::flag}; }
+constexpr ArgumentShape version(std::string_view key) { return {key, ArgumentKind::version}; }
+constexpr ArgumentShape optional_version(std::string_view key) { return {key, ArgumentKind::optional_version}; }
+constexpr ArgumentShape u32(std::string_view key) { return {key, ArgumentKind::u32}; }
+constexpr ArgumentShape date(std::string_view key) { return {key, ArgumentKind::date}; }
+template <class T>
+constexpr ArgumentShape payload(std::string_view key) {
+  return {key, ArgumentKind::payload, store::shape_of<T>};
+}
+template <class T>
+constexpr ArgumentShape optional_payload(std::string_view key) {
+  return {key, ArgumentKind::optional_payload, store::shape_of<T>};
+}
+// The `data` argument of a record's create or update (store::read_record_data).
+template <store::FieldRecord R>
+constexpr ArgumentShape record_data(std::string_view key) {
+  return {key, ArgumentKind::payload, store::shape_of<store::RecordData<R>>};
+}
+
+// A row's arguments in the order it takes them; no row takes more than four.
+class ArgumentList {
+ public:
+  constexpr ArgumentList() = default;
+  template <class... Shapes>
+    requires(std::is_same_v<Shapes, ArgumentShape> && ...)
+  constexpr ArgumentList(Shapes... shapes)  // NOLINT: a row writes its arguments as a braced list
+      : items_{shapes...}, count_(sizeof...(Shapes)) {
+    static_assert(sizeof...(Shapes) <= kCapacity, "a row takes at most four arguments; widen the list");
+  }
+  std::span<const ArgumentShape> items() const { return {items_.data(), count_}; }
+
+ private:
+  static constexpr std::size_t kCapacity = 4;
+  std::array<ArgumentShape, kCapacity> items_{};
+  std::size_t count_ = 0;
+};
+
+// The answers that are no JSON value of a type: the raw bytes of an image, and JSON null.
+inline OrderedJson bytes_shape(store::ShapeCatalogue& /*catalogue*/) { return "bytes"; }
+inline OrderedJson null_shape(store::ShapeCatalogue& /*catalogue*/) { return "null"; }
+
+// The shape of a row's answer: the JSON of a T, bytes or null.
+template <class T>
+inline constexpr store::ShapeOf answers = store::shape_of<T>;
+inline constexpr store::ShapeOf answers_bytes = bytes_shape;
+inline constexpr store::ShapeOf answers_null = null_shape;
+
 struct CommandRow {
   std::string_view name;
   Runs runs;
   Outcome (*run)(Call&);
+  ArgumentList args;
+  store::ShapeOf answer;
 };
 
 using CommandRows = std::span<const CommandRow>;
+
+// Every row of every area, in table order.
+CommandRows all_command_rows();
 
 // ---- Answers --------------------------------------------------------------------------------
 

@@ -1,6 +1,9 @@
 // The customer commands: the list, the detail and the three writes.
 #include <utility>
 
+#include <vector>
+
+#include "core/answer_shapes.hpp"
 #include "core/customer_service.hpp"
 #include "core/customer_view.hpp"
 #include "desktop/commands/body_frame.hpp"
@@ -49,12 +52,17 @@ Outcome set_customer_archived(Call& c) {
   return archive_record_row<store::Customer>(c, core::customer_set_archived);
 }
 
+using store::Customer;
+
 constexpr CommandRow kRows[] = {
-    {"list_customers", Runs::here, list_customers},
-    {"get_customer", Runs::here, get_customer},
-    {"create_customer", Runs::here, create_customer},
-    {"update_customer", Runs::here, update_customer},
-    {"set_customer_archived", Runs::here, set_customer_archived},
+    {"list_customers", Runs::here, list_customers, {optional_text("search"), flag("includeArchived")},
+     answers<std::vector<Customer>>},
+    {"get_customer", Runs::here, get_customer, {text("id")}, answers<core::CustomerView>},
+    {"create_customer", Runs::here, create_customer, {text("opId"), record_data<Customer>("data")}, answers<Customer>},
+    {"update_customer", Runs::here, update_customer,
+     {text("opId"), text("id"), version("version"), record_data<Customer>("data")}, answers<Customer>},
+    {"set_customer_archived", Runs::here, set_customer_archived,
+     {text("opId"), text("id"), version("version"), flag("archived")}, answers<Customer>},
 };
 
 }  // namespace

@@ -173,14 +173,22 @@ Outcome send_test_email(Call& c) {
   return answer(core::send_test_email(shell, std::move(to)));
 }
 
+using store::EmailMessage;
+
 constexpr CommandRow kRows[] = {
-    {"get_email_setup", Runs::here, get_email_setup},
-    {"update_email_settings", Runs::here, update_email_settings},
-    {"update_email_templates", Runs::here, update_email_templates},
-    {"prepare_email", Runs::here, prepare_email},
-    {"list_sent_emails", Runs::here, list_sent_emails},
-    {"send_email", Runs::pool, send_email},
-    {"send_test_email", Runs::pool, send_test_email},
+    {"get_email_setup", Runs::here, get_email_setup, {}, answers<core::EmailSetupAnswer>},
+    {"update_email_settings", Runs::here, update_email_settings,
+     {text("opId"), optional_version("expectedVersion"), payload<core::EmailSettings>("settings"),
+      optional_text("password")},
+     answers<std::uint64_t>},
+    {"update_email_templates", Runs::here, update_email_templates,
+     {text("opId"), optional_version("expectedVersion"), payload<core::EmailTemplates>("templates")},
+     answers<std::uint64_t>},
+    {"prepare_email", Runs::here, prepare_email, {text("documentId")}, answers<core::PreparedEmail>},
+    {"list_sent_emails", Runs::here, list_sent_emails, {text("jobId")}, answers<std::vector<EmailMessage>>},
+    {"send_email", Runs::pool, send_email, {text("opId"), payload<core::SendEmailInput>("input")},
+     answers<EmailMessage>},
+    {"send_test_email", Runs::pool, send_test_email, {text("to")}, answers_null},
 };
 
 }  // namespace

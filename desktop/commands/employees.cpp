@@ -36,11 +36,16 @@ Outcome set_employee_archived(Call& c) {
   return archive_record_row<store::Employee>(c, core::employee_set_archived);
 }
 
+using store::Employee;
+
 constexpr CommandRow kRows[] = {
-    {"list_employees", Runs::here, list_employees},
-    {"create_employee", Runs::here, create_employee},
-    {"update_employee", Runs::here, update_employee},
-    {"set_employee_archived", Runs::here, set_employee_archived},
+    {"list_employees", Runs::here, list_employees, {optional_text("search"), flag("includeArchived")},
+     answers<std::vector<Employee>>},
+    {"create_employee", Runs::here, create_employee, {text("opId"), record_data<Employee>("data")}, answers<Employee>},
+    {"update_employee", Runs::here, update_employee,
+     {text("opId"), text("id"), version("version"), record_data<Employee>("data")}, answers<Employee>},
+    {"set_employee_archived", Runs::here, set_employee_archived,
+     {text("opId"), text("id"), version("version"), flag("archived")}, answers<Employee>},
 };
 
 }  // namespace

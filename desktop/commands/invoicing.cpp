@@ -3,11 +3,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/answer_shapes.hpp"
 #include "core/invoice/document_views.hpp"
 #include "core/invoice/draft_service.hpp"
 #include "core/invoice/draft_view.hpp"
 #include "core/invoice/issuing.hpp"
 #include "core/invoice/settings.hpp"
+#include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 
@@ -220,22 +222,36 @@ Outcome update_line_templates(Call& c) {
                 setting_version_text);
 }
 
+using invoice::InvoiceDraft;
+using invoice::IssuedDocument;
+
 constexpr CommandRow kRows[] = {
-    {"get_invoicing_config", Runs::here, get_invoicing_config},
-    {"update_invoicing_config", Runs::here, update_invoicing_config},
-    {"list_drafts", Runs::here, list_drafts},
-    {"get_draft", Runs::here, get_draft},
-    {"create_draft", Runs::here, create_draft},
-    {"update_draft", Runs::here, update_draft},
-    {"discard_draft", Runs::here, discard_draft},
-    {"preview_draft", Runs::here, preview_draft},
-    {"issue_invoice", Runs::here, issue_invoice},
-    {"list_documents", Runs::here, list_documents},
-    {"get_document", Runs::here, get_document},
-    {"cancel_invoice", Runs::here, cancel_invoice},
-    {"copy_document_to_draft", Runs::here, copy_document_to_draft},
-    {"get_line_templates", Runs::here, get_line_templates},
-    {"update_line_templates", Runs::here, update_line_templates},
+    {"get_invoicing_config", Runs::here, get_invoicing_config, {}, answers<invoice::InvoicingConfigAnswer>},
+    {"update_invoicing_config", Runs::here, update_invoicing_config,
+     {text("opId"), optional_version("expectedVersion"), payload<invoice::InvoicingConfig>("config")},
+     answers<std::uint64_t>},
+    {"list_drafts", Runs::here, list_drafts, {}, answers<std::vector<invoice::DraftListItem>>},
+    {"get_draft", Runs::here, get_draft, {text("id")}, answers<invoice::DraftListItem>},
+    {"create_draft", Runs::here, create_draft, {text("opId"), record_data<InvoiceDraft>("data")},
+     answers<InvoiceDraft>},
+    {"update_draft", Runs::here, update_draft,
+     {text("opId"), text("id"), version("version"), record_data<InvoiceDraft>("data")}, answers<InvoiceDraft>},
+    {"discard_draft", Runs::here, discard_draft, {text("opId"), text("id"), version("version")}, answers_null},
+    {"preview_draft", Runs::here, preview_draft, {payload<std::vector<invoice::DraftLine>>("lines")},
+     answers<invoice::DraftPreview>},
+    {"issue_invoice", Runs::here, issue_invoice,
+     {text("opId"), text("draftId"), version("version"), date("issueDate")}, answers<IssuedDocument>},
+    {"list_documents", Runs::here, list_documents, {date("from"), date("to")},
+     answers<std::vector<invoice::DocumentListItem>>},
+    {"get_document", Runs::here, get_document, {text("id")}, answers<invoice::DocumentDetail>},
+    {"cancel_invoice", Runs::here, cancel_invoice, {text("opId"), text("id"), date("issueDate"), text("reason")},
+     answers<IssuedDocument>},
+    {"copy_document_to_draft", Runs::here, copy_document_to_draft, {text("opId"), text("id")},
+     answers<InvoiceDraft>},
+    {"get_line_templates", Runs::here, get_line_templates, {}, answers<invoice::LineTemplatesAnswer>},
+    {"update_line_templates", Runs::here, update_line_templates,
+     {text("opId"), optional_version("expectedVersion"), payload<invoice::LineTemplates>("templates")},
+     answers<std::uint64_t>},
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The job commands: the list, one job, the calendar, the case view, the audit trail and the three
 // writes.
 #include <utility>
+#include <vector>
 
 #include "base/utf8.hpp"
+#include "core/answer_shapes.hpp"
 #include "core/audit_trail.hpp"
 #include "core/case_view.hpp"
 #include "core/job_service.hpp"
@@ -88,15 +90,21 @@ Outcome get_case(Call& c) {
                 core::write_case_view);
 }
 
+using store::Job;
+using JobItems = std::vector<core::JobListItem>;
+
 constexpr CommandRow kRows[] = {
-    {"list_jobs", Runs::here, list_jobs},
-    {"get_job", Runs::here, get_job},
-    {"calendar_jobs", Runs::here, calendar_jobs},
-    {"create_job", Runs::here, create_job},
-    {"update_job_details", Runs::here, update_job_details},
-    {"change_job_status", Runs::here, change_job_status},
-    {"audit_trail", Runs::here, audit_trail},
-    {"get_case", Runs::here, get_case},
+    {"list_jobs", Runs::here, list_jobs, {optional_payload<store::JobStatus>("status")}, answers<JobItems>},
+    {"get_job", Runs::here, get_job, {text("id")}, answers<core::JobListItem>},
+    {"calendar_jobs", Runs::here, calendar_jobs, {text("from"), text("to")}, answers<JobItems>},
+    {"create_job", Runs::here, create_job, {text("opId"), record_data<Job>("data")}, answers<Job>},
+    {"update_job_details", Runs::here, update_job_details,
+     {text("opId"), text("id"), version("version"), record_data<Job>("data")}, answers<Job>},
+    {"change_job_status", Runs::here, change_job_status,
+     {text("opId"), text("id"), version("version"), payload<store::JobStatus>("to")}, answers<Job>},
+    {"audit_trail", Runs::here, audit_trail, {text("entityType"), text("entityId")},
+     answers<std::vector<core::AuditEntry>>},
+    {"get_case", Runs::here, get_case, {text("id")}, answers<core::CaseView>},
 };
 
 }  // namespace

@@ -44,8 +44,10 @@ Outcome reverse_payment(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"record_payment", Runs::here, record_payment},
-    {"reverse_payment", Runs::here, reverse_payment},
+    {"record_payment", Runs::here, record_payment, {text("opId"), payload<payments::PaymentInput>("input")},
+     answers<store::Payment>},
+    {"reverse_payment", Runs::here, reverse_payment,
+     {text("opId"), text("paymentId"), date("reversedOn"), text("reason")}, answers<store::Payment>},
 };
 
 }  // namespace

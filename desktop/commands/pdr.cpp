@@ -7,6 +7,7 @@
 #include "core/pdr/services_calculation.hpp"
 #include "core/pdr/services_settings.hpp"
 #include "desktop/commands/body_frame.hpp"
+#include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
@@ -121,14 +122,22 @@ Outcome install_starter_catalog(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"preview_calculation", Runs::here, preview_calculation},
-    {"save_calculation", Runs::here, save_calculation},
-    {"create_draft_from_calculation", Runs::here, create_draft_from_calculation},
-    {"get_pdr_settings", Runs::here, get_pdr_settings},
-    {"update_pdr_settings", Runs::here, update_pdr_settings},
-    {"get_work_catalog", Runs::here, get_work_catalog},
-    {"update_work_catalog", Runs::here, update_work_catalog},
-    {"install_starter_catalog", Runs::here, install_starter_catalog},
+    {"preview_calculation", Runs::here, preview_calculation, {payload<pdr::CalculationData>("data")},
+     answers<pdr::CalculationTotals>},
+    {"save_calculation", Runs::here, save_calculation,
+     {text("opId"), text("jobId"), optional_version("expectedVersion"), payload<pdr::CalculationData>("data")},
+     answers<pdr::SavedCalculation>},
+    {"create_draft_from_calculation", Runs::here, create_draft_from_calculation,
+     {text("opId"), text("jobId"), text("taxCode")}, answers<core::invoice::InvoiceDraft>},
+    {"get_pdr_settings", Runs::here, get_pdr_settings, {}, answers<pdr::PdrSettingsAnswer>},
+    {"update_pdr_settings", Runs::here, update_pdr_settings,
+     {text("opId"), optional_version("expectedVersion"), payload<pdr::PdrSettings>("settings")},
+     answers<std::uint64_t>},
+    {"get_work_catalog", Runs::here, get_work_catalog, {}, answers<pdr::WorkCatalogAnswer>},
+    {"update_work_catalog", Runs::here, update_work_catalog,
+     {text("opId"), optional_version("expectedVersion"), payload<pdr::WorkCatalog>("catalog")},
+     answers<std::uint64_t>},
+    {"install_starter_catalog", Runs::here, install_starter_catalog, {text("opId")}, answers<pdr::WorkCatalogAnswer>},
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "desktop/commands/update_row.hpp"
 #include "store/files/attachment_files.hpp"
 #include "store/queries/photo_list.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 
@@ -62,21 +65,33 @@ struct PhotoImportResult {
   std::vector<PhotoImportRejection> rejected;
 };
 
-std::string photo_import_text(const PhotoImportResult& result) {
-  OrderedJson added = OrderedJson::array();
-  for (const auto& photo : result.added) added.push_back(OrderedJson(photo));
-  OrderedJson rejected = OrderedJson::array();
-  for (const auto& file : result.rejected) {
-    OrderedJson one;
-    one["name"] = file.name;
-    one["code"] = file.code;
-    rejected.push_back(std::move(one));
-  }
-  OrderedJson out;
-  out["added"] = std::move(added);
-  out["rejected"] = std::move(rejected);
-  return to_compact_text(out);
-}
+}  // namespace
+
+}  // namespace korvanta::desktop
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<desktop::PhotoImportRejection> {
+  using V = desktop::PhotoImportRejection;
+  static constexpr std::string_view name = "PhotoImportRejection";
+  static constexpr std::tuple fields{member_field<&V::name>("name"), member_field<&V::code>("code")};
+};
+
+template <>
+struct RecordFields<desktop::PhotoImportResult> {
+  using V = desktop::PhotoImportResult;
+  static constexpr std::string_view name = "PhotoImportResult";
+  static constexpr std::tuple fields{member_field<&V::added>("added"), member_field<&V::rejected>("rejected")};
+};
+
+}  // namespace korvanta::store
+
+namespace korvanta::desktop {
+
+namespace {
+
+std::string photo_import_text(const PhotoImportResult& result) { return to_compact_text(OrderedJson(result)); }
 
 // Each file is stored, then registered under a fresh operation id, so a file that fails is
 // reported with the code of its command error and undoes none of the others. A stored file whose
@@ -133,13 +148,18 @@ Outcome save_photo(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"list_photos", Runs::here, list_photos},
-    {"photo_thumbnail", Runs::here, photo_thumbnail},
-    {"photo_image", Runs::here, photo_image},
-    {"update_photo", Runs::here, update_photo},
-    {"set_photo_archived", Runs::here, set_photo_archived},
-    {"import_photos", Runs::pool, import_photos},
-    {"save_photo", Runs::pool, save_photo},
+    {"list_photos", Runs::here, list_photos, {text("jobId"), flag("includeArchived")},
+     answers<std::vector<store::Attachment>>},
+    {"photo_thumbnail", Runs::here, photo_thumbnail, {text("id"), u32("size")}, answers_bytes},
+    {"photo_image", Runs::here, photo_image, {text("id")}, answers_bytes},
+    {"update_photo", Runs::here, update_photo,
+     {text("opId"), text("id"), version("version"), record_data<store::Attachment>("details")},
+     answers<store::Attachment>},
+    {"set_photo_archived", Runs::here, set_photo_archived,
+     {text("opId"), text("id"), version("version"), flag("archived")}, answers<store::Attachment>},
+    {"import_photos", Runs::pool, import_photos, {text("jobId"), optional_payload<store::Panel>("panel")},
+     answers<PhotoImportResult>},
+    {"save_photo", Runs::pool, save_photo, {text("id")}, answers<std::optional<std::string>>},
 };
 
 }  // namespace

@@ -79,11 +79,15 @@ Outcome issue_payment_reminder(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"get_reminder_settings", Runs::here, get_reminder_settings},
-    {"update_reminder_settings", Runs::here, update_reminder_settings},
-    {"invoice_reminders", Runs::here, invoice_reminders},
-    {"preview_payment_reminder", Runs::here, preview_payment_reminder},
-    {"issue_payment_reminder", Runs::here, issue_payment_reminder},
+    {"get_reminder_settings", Runs::here, get_reminder_settings, {}, answers<payments::ReminderSettingsAnswer>},
+    {"update_reminder_settings", Runs::here, update_reminder_settings,
+     {text("opId"), optional_version("expectedVersion"), payload<payments::ReminderSettings>("settings")},
+     answers<std::uint64_t>},
+    {"invoice_reminders", Runs::here, invoice_reminders, {text("id")}, answers<payments::ReminderOverview>},
+    {"preview_payment_reminder", Runs::here, preview_payment_reminder,
+     {payload<payments::ReminderRequest>("request")}, answers<payments::ReminderData>},
+    {"issue_payment_reminder", Runs::here, issue_payment_reminder,
+     {text("opId"), payload<payments::ReminderRequest>("request")}, answers<payments::PaymentReminder>},
 };
 
 }  // namespace

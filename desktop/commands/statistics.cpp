@@ -60,9 +60,10 @@ Outcome statistics_report(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"dashboard", Runs::here, dashboard},
-    {"statistics", Runs::here, statistics},
-    {"statistics_report", Runs::pool, statistics_report},
+    {"dashboard", Runs::here, dashboard, {}, answers<core::DashboardCounts>},
+    {"statistics", Runs::here, statistics, {text("from"), text("to")}, answers<core::StatisticsReport>},
+    {"statistics_report", Runs::pool, statistics_report, {text("from"), text("to")},
+     answers<std::optional<std::string>>},
 };
 
 }  // namespace

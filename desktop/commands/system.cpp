@@ -3,10 +3,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include <fmt/format.h>
 
+#include "base/enum_table.hpp"
 #include "base/utf8.hpp"
+#include "desktop/command_error_json.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/log.hpp"
 #include "desktop/startup.hpp"
@@ -14,6 +18,7 @@
 #include "store/rows/change_log.hpp"
 #include "core/workspace.hpp"
 #include "desktop/commands/body_frame.hpp"
+#include "store/records/record_json.hpp"
 #include "store/workspace.hpp"
 
 namespace korvanta::desktop {
@@ -22,9 +27,12 @@ namespace {
 
 constexpr std::size_t frontend_message_limit = 500;
 
+// Whether the page may show the workspace, must set one up first, or can only show the error.
+enum class Readiness : std::uint8_t { needs_setup, ready, error };
+inline constexpr auto kReadinessKeys = key_table<Readiness>("needs_setup", "ready", "error");
+
 struct AppStatus {
-  // "needs_setup", "ready" or "error".
-  std::string_view state;
+  Readiness state = Readiness::needs_setup;
   std::optional<store::WorkspaceInfo> workspace;
   // The reason in state "error", its fields always empty.
   std::optional<CommandError> error;
@@ -32,6 +40,7 @@ struct AppStatus {
   std::optional<std::int64_t> schema_version;
   std::int64_t supported_schema_version = 0;
   std::optional<std::int64_t> pending_sync_events;
+  std::string app_version;
 };
 
 struct StatusRead {
@@ -56,11 +65,12 @@ AppStatus read_app_status(AppState& state) {
   AppStatus status;
   status.database_path = state.database_path().string();
   status.supported_schema_version = store::compiled_migrations().back().version;
+  status.app_version = app_version;
 
   // The read opens the database first where its failure may have passed, as every command does.
   auto read = read_status(state);
   if (read) {
-    status.state = read->workspace ? "ready" : "needs_setup";
+    status.state = read->workspace ? Readiness::ready : Readiness::needs_setup;
     status.workspace = std::move(read->workspace);
     status.schema_version = read->schema_version;
     status.pending_sync_events = read->pending_sync_events;
@@ -72,24 +82,45 @@ AppStatus read_app_status(AppState& state) {
   CommandError reported = state.open_error().value_or(std::move(read).error());
   reported.fields.clear();
   state.set_open_error(reported);
-  status.state = "error";
+  status.state = Readiness::error;
   status.error = std::move(reported);
   return status;
 }
 
-// {state, workspace, error, database_path, schema_version, supported_schema_version,
-//  pending_sync_events, app_version}, in that order.
-std::string app_status_json(const AppStatus& status) {
-  // The workspace view and the error are records of their own, written as their texts.
-  auto optional_integer = [](const std::optional<std::int64_t>& n) { return n ? std::to_string(*n) : "null"; };
-  return fmt::format(
-      R"({{"state":{},"workspace":{},"error":{},"database_path":{},"schema_version":{},)"
-      R"("supported_schema_version":{},"pending_sync_events":{},"app_version":{}}})",
-      json_string_text(status.state), status.workspace ? core::workspace_text(*status.workspace) : "null",
-      status.error ? command_error_text(*status.error) : "null", json_string_text(status.database_path),
-      optional_integer(status.schema_version), status.supported_schema_version,
-      optional_integer(status.pending_sync_events), json_string_text(app_version));
-}
+}  // namespace
+
+}  // namespace korvanta::desktop
+
+namespace korvanta::store {
+
+template <>
+struct EnumKeys<desktop::Readiness> {
+  static constexpr const auto& keys = desktop::kReadinessKeys;
+};
+
+template <>
+struct RecordFields<desktop::AppStatus> {
+  using V = desktop::AppStatus;
+  static constexpr std::string_view name = "AppStatus";
+  static constexpr std::tuple fields{
+      member_field<&V::state>("state"),
+      member_field<&V::workspace>("workspace"),
+      member_field<&V::error>("error"),
+      member_field<&V::database_path>("database_path"),
+      member_field<&V::schema_version>("schema_version"),
+      member_field<&V::supported_schema_version>("supported_schema_version"),
+      member_field<&V::pending_sync_events>("pending_sync_events"),
+      member_field<&V::app_version>("app_version"),
+  };
+};
+
+}  // namespace korvanta::store
+
+namespace korvanta::desktop {
+
+namespace {
+
+std::string app_status_json(const AppStatus& status) { return json_text(status); }
 
 Outcome app_status(Call& c) {
   AppState* state = TRY(c.state());
@@ -144,11 +175,12 @@ Outcome open_third_party_notices(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"app_status", Runs::here, app_status},
-    {"initialize_workspace", Runs::here, initialize_workspace},
-    {"open_log_folder", Runs::here, open_log_folder},
-    {"log_frontend_error", Runs::here, log_frontend_error},
-    {"open_third_party_notices", Runs::here, open_third_party_notices},
+    {"app_status", Runs::here, app_status, {}, answers<AppStatus>},
+    {"initialize_workspace", Runs::here, initialize_workspace, {payload<core::InitInput>("input")},
+     answers<store::WorkspaceInfo>},
+    {"open_log_folder", Runs::here, open_log_folder, {}, answers_null},
+    {"log_frontend_error", Runs::here, log_frontend_error, {text("message")}, answers_null},
+    {"open_third_party_notices", Runs::here, open_third_party_notices, {}, answers_null},
 };
 
 }  // namespace

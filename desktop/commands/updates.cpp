@@ -1,19 +1,46 @@
 // The update commands: whether updates are configured, looking for one and installing it.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
 #include "desktop/commands/command_row.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/updater/check_and_install.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 
 namespace {
 
-// {configured, current_version}
+struct UpdateStatus {
+  bool configured = false;
+  std::string current_version;
+};
+
+}  // namespace
+
+}  // namespace korvanta::desktop
+
+namespace korvanta::store {
+
+template <>
+struct RecordFields<desktop::UpdateStatus> {
+  using V = desktop::UpdateStatus;
+  static constexpr std::string_view name = "UpdateStatus";
+  static constexpr std::tuple fields{member_field<&V::configured>("configured"),
+                                     member_field<&V::current_version>("current_version")};
+};
+
+}  // namespace korvanta::store
+
+namespace korvanta::desktop {
+
+namespace {
+
 Outcome update_status(Call& c) {
   AppState* state = TRY(c.state());
-  OrderedJson value = OrderedJson::object();
-  value["configured"] = state->update_service().has_value();
-  value["current_version"] = app_version;
-  return JsonAnswer{to_compact_text(value)};
+  return JsonAnswer{json_text(UpdateStatus{state->update_service().has_value(), std::string(app_version)})};
 }
 
 Outcome check_for_update(Call& c) {
@@ -29,9 +56,9 @@ Outcome install_update(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"update_status", Runs::here, update_status},
-    {"check_for_update", Runs::pool, check_for_update},
-    {"install_update", Runs::pool, install_update},
+    {"update_status", Runs::here, update_status, {}, answers<UpdateStatus>},
+    {"check_for_update", Runs::pool, check_for_update, {}, answers<std::optional<UpdateInfo>>},
+    {"install_update", Runs::pool, install_update, {}, answers_null},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The vehicle commands: the list, the detail and the three writes.
 #include <utility>
 
+#include "core/answer_shapes.hpp"
 #include "core/vehicle_service.hpp"
 #include "core/vehicle_view.hpp"
 #include "desktop/commands/body_frame.hpp"
@@ -50,12 +51,17 @@ Outcome set_vehicle_archived(Call& c) {
   return archive_record_row<store::Vehicle>(c, core::vehicle_set_archived);
 }
 
+using store::Vehicle;
+
 constexpr CommandRow kRows[] = {
-    {"list_vehicles", Runs::here, list_vehicles},
-    {"get_vehicle", Runs::here, get_vehicle},
-    {"create_vehicle", Runs::here, create_vehicle},
-    {"update_vehicle", Runs::here, update_vehicle},
-    {"set_vehicle_archived", Runs::here, set_vehicle_archived},
+    {"list_vehicles", Runs::here, list_vehicles, {optional_text("customerId"), optional_text("search")},
+     answers<std::vector<core::VehicleListItem>>},
+    {"get_vehicle", Runs::here, get_vehicle, {text("id")}, answers<core::VehicleView>},
+    {"create_vehicle", Runs::here, create_vehicle, {text("opId"), record_data<Vehicle>("data")}, answers<Vehicle>},
+    {"update_vehicle", Runs::here, update_vehicle,
+     {text("opId"), text("id"), version("version"), record_data<Vehicle>("data")}, answers<Vehicle>},
+    {"set_vehicle_archived", Runs::here, set_vehicle_archived,
+     {text("opId"), text("id"), version("version"), flag("archived")}, answers<Vehicle>},
 };
 
 }  // namespace

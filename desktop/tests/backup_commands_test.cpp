@@ -83,6 +83,10 @@ TEST_F(BackupCommands, TheManifestInTheAnswerKeepsItsMemberOrder) {
       << answer;
   EXPECT_NE(answer.find(R"(","workspace_id":")"), std::string::npos) << answer;
   EXPECT_TRUE(answer.ends_with("}}")) << answer;
+  // Byte for byte: the folder, then the manifest compact in the order of its file.
+  const std::string directory = parsed(answer.substr(3))["directory"].get<std::string>();
+  EXPECT_EQ(answer, "ok {\"directory\":" + json_string_text(directory) + ",\"manifest\":" +
+                        to_compact_text(OrderedJson::parse(file_text(fs::path(directory) / "manifest.json"))) + "}");
 }
 
 TEST_F(BackupCommands, WithoutAnOpenStoreNothingIsWritten) {
@@ -148,8 +152,9 @@ TEST_F(RestoreCommands, TheChoiceIsCheckedAndKeptUntilTheConfirmationUsesItUp) {
   EXPECT_EQ(choose(partial), error_of("backup", "backup_failed",
                                       "backup error: incomplete backup (interrupted while writing)"));
 
-  const Json confirmed = ok_text("confirm_restore");
-  const std::string previous = confirmed["previous_database"].get<std::string>();
+  const std::string confirmation = call_text("confirm_restore");
+  const std::string previous = parsed(confirmation.substr(3))["previous_database"].get<std::string>();
+  EXPECT_EQ(confirmation, "ok {\"previous_database\":" + json_string_text(previous) + "}");
   EXPECT_TRUE(previous.starts_with((dir_.path() / "korvanta.db.pre-restore-").string())) << previous;
   EXPECT_TRUE(fs::exists(previous));
   EXPECT_EQ(count("customer"), 0);  // reopened, on the backup's database

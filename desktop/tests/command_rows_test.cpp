@@ -17,6 +17,8 @@
 #include "desktop/app_handle.hpp"
 #include "desktop/app_state.hpp"
 #include "desktop/secret_store.hpp"
+#include "desktop/commands/command_row.hpp"
+#include "desktop/tests/answer_shapes.hpp"
 #include "desktop/tests/test_support.hpp"
 #include "desktop/worker_pool.hpp"
 
@@ -410,6 +412,80 @@ TEST_F(CommandRows, DatesAndVersionsAreRefusedWithTheirReadersReasons) {
   // from missing and to malformed: only from is reported.
   EXPECT_EQ(call("list_documents", R"({"to": "x"})").shown,
             bad_arg("from", "list_documents", "command list_documents missing required key from"));
+}
+
+}  // namespace
+}  // namespace korvanta::desktop
+
+namespace korvanta::desktop {
+namespace {
+
+ArgumentKind declared_kind(Kind kind) {
+  switch (kind) {
+    case Kind::Text: return ArgumentKind::text;
+    case Kind::OptionalText: return ArgumentKind::optional_text;
+    case Kind::Flag: return ArgumentKind::flag;
+    case Kind::Version: return ArgumentKind::version;
+    case Kind::OptionalVersion: return ArgumentKind::optional_version;
+    case Kind::U32: return ArgumentKind::u32;
+    case Kind::Date: return ArgumentKind::date;
+    case Kind::Payload: return ArgumentKind::payload;
+    case Kind::OptionalPayload: return ArgumentKind::optional_payload;
+  }
+  return ArgumentKind::text;
+}
+
+// What each row declares of itself for the front end's command table is what the walks above
+// found it to take: the same keys of the same kinds in the same order, on the same thread.
+TEST_F(CommandRows, EachRowDeclaresTheArgumentsItTakes) {
+  for (const auto& pinned : rows()) {
+    SCOPED_TRACE(std::string(pinned.command));
+    const CommandRow* row = row_of(pinned.command);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->runs == Runs::pool, pinned.asynchronous);
+    const auto declared = row->args.items();
+    ASSERT_EQ(declared.size(), pinned.args.size());
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+      EXPECT_EQ(declared[i].key, pinned.args[i].key);
+      EXPECT_EQ(declared[i].kind, declared_kind(pinned.args[i].kind)) << declared[i].key;
+      const bool is_payload = declared[i].kind == ArgumentKind::payload || declared[i].kind == ArgumentKind::optional_payload;
+      EXPECT_EQ(declared[i].payload != nullptr, is_payload) << declared[i].key;
+    }
+  }
+}
+
+// The shape a row declares for a payload is the one its reader takes: a value of that shape is
+// taken, once every key before it was, and with a value of each declared shape for every key the
+// call gets past its arguments. Where it then answers, the answer has the declared shape.
+TEST_F(CommandRows, AValueOfEachDeclaredShapeIsTakenAndTheAnswerHasTheDeclaredShape) {
+  const auto kind_shape = [](ArgumentKind kind) -> OrderedJson {
+    switch (kind) {
+      case ArgumentKind::flag: return "boolean";
+      case ArgumentKind::version:
+      case ArgumentKind::optional_version:
+      case ArgumentKind::u32: return "integer";
+      case ArgumentKind::date: return "date";
+      default: return "string";
+    }
+  };
+  for (const CommandRow& row : all_command_rows()) {
+    SCOPED_TRACE(std::string(row.name));
+    store::ShapeCatalogue catalogue;
+    Json args = Json::object();
+    for (const auto& arg : row.args.items()) {
+      const OrderedJson shape = arg.payload != nullptr ? arg.payload(catalogue) : kind_shape(arg.kind);
+      args[std::string(arg.key)] = shape_sample(shape, catalogue);
+      const std::string refused = fmt::format("error \"invalid args `{}` for command `{}`: ", arg.key, row.name);
+      Reply taken = call(row.name, to_compact_text(args));
+      EXPECT_FALSE(taken.shown.starts_with(refused)) << arg.key << " " << to_compact_text(args[std::string(arg.key)])
+                                                     << ": " << taken.shown;
+    }
+    Reply answered = call(row.name, to_compact_text(args));
+    EXPECT_FALSE(answered.shown.starts_with("error \"invalid args")) << answered.shown;
+    if (answered.shown.starts_with("ok ")) {
+      for (const auto& difference : answer_differences(row.name, answered.shown.substr(3))) ADD_FAILURE() << difference;
+    }
+  }
 }
 
 }  // namespace

@@ -501,6 +501,13 @@ TEST_F(PrepareEmailCommand, ADocumentOfAnIssuedDocumentAloneTakesItsCustomerAndT
                                      {"body", "Autohaus Dellen-Doktor, ."},
                                      {"attachment", option(reminder, "1. Mahnung RE-2026-0007")},
                                      {"other_documents", Json::array()}}));
+  // The answer as written: its keys and the attachment's in their order.
+  EXPECT_EQ(call("prepare_email", Json{{"documentId", reminder}}),
+            fmt::format(R"(ok {{"job_id":null,"to":[],"subject":"1. Mahnung RE-2026-0007 ",)"
+                        R"("body":"Autohaus Dellen-Doktor, .","attachment":{{"id":"{}",)"
+                        R"("file_name":"1. Mahnung RE-2026-0007.pdf","title":"1. Mahnung RE-2026-0007"}},)"
+                        R"("other_documents":[]}})",
+                        reminder));
 }
 
 TEST_F(PrepareEmailCommand, RefusesABadOrUnknownDocumentId) {

@@ -11,6 +11,7 @@
 
 #include "desktop/log.hpp"
 #include "desktop/secret_store.hpp"
+#include "desktop/tests/answer_shapes.hpp"
 
 namespace korvanta::desktop {
 
@@ -141,9 +142,13 @@ std::string CommandTest::call_body(std::string_view name, Body body, AppState* s
     ++answers;
     answered.set_value(std::move(a));
   });
-  auto result = shown(answer.get());
+  const Answer got = answer.get();
   EXPECT_EQ(answers, 1) << name;
-  return result;
+  // Every answer a test sees is held against the shape its row declares.
+  if (const auto* json = std::get_if<JsonAnswer>(&got)) {
+    for (const auto& difference : answer_differences(name, json->text)) ADD_FAILURE() << name << " " << difference;
+  }
+  return shown(got);
 }
 
 std::string CommandTest::call(std::string_view name, const Json& args) {

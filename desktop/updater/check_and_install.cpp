@@ -13,6 +13,7 @@
 #include "desktop/updater/package.hpp"
 #include "desktop/updater/release.hpp"
 #include "store/backup/update_backup.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 
@@ -35,12 +36,8 @@ Expected<std::optional<updater::UpdateOffer>, CommandError> ask_update_service(c
 }
 
 // A page that misses an event only misses a progress display.
-void emit_progress(AppHandle& app, std::string_view phase, std::uint64_t downloaded, std::optional<std::uint64_t> total) {
-  OrderedJson payload = OrderedJson::object();
-  payload["phase"] = std::string(phase);
-  payload["downloaded"] = downloaded;
-  payload["total"] = total;
-  app.emit("update-progress", to_compact_text(payload));
+void emit_progress(AppHandle& app, UpdatePhase phase, std::uint64_t downloaded, std::optional<std::uint64_t> total) {
+  app.emit(kUpdateProgressEvent, to_compact_text(OrderedJson(UpdateProgress{phase, downloaded, total})));
 }
 
 }  // namespace
@@ -58,14 +55,7 @@ std::optional<UpdateServiceConfig> update_service_config(const updater::UpdateSe
   return UpdateServiceConfig{std::move(*service), std::move(install)};
 }
 
-std::string update_info_text(const std::optional<UpdateInfo>& info) {
-  if (!info) return "null";
-  OrderedJson value = OrderedJson::object();
-  value["version"] = info->version;
-  value["date"] = info->date;
-  value["notes"] = info->notes;
-  return to_compact_text(value);
-}
+std::string update_info_text(const std::optional<UpdateInfo>& info) { return to_compact_text(OrderedJson(info)); }
 
 Expected<std::optional<UpdateInfo>, CommandError> update_check(const AppState& state) {
   auto offer = TRY(ask_update_service(state));
@@ -85,7 +75,7 @@ Expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
   if (!config.install) return std::unexpected(update_failed({"this program cannot install updates"}));
   const updater::InstallTarget& target = *config.install;
 
-  emit_progress(app, "backup", 0, std::nullopt);
+  emit_progress(app, UpdatePhase::backup, 0, std::nullopt);
   const std::filesystem::path backup = TRY(run_read_body(
       state, [&](store::Store& store) { return store::backup_and_prune(store, update_backup_folder(state)); }));
   write_log("INFO", fmt::format("update {} -> {}: backup {}", app_version, offer->version, backup.string()));
@@ -94,11 +84,11 @@ Expected<void, CommandError> update_install(AppState& state, AppHandle& app) {
   auto size = updater::fetch_package(
       updater::HttpsClient(config.service.ca_file), *offer, config.service.public_key, package,
       [&app](std::uint64_t downloaded, std::optional<std::uint64_t> total) {
-        emit_progress(app, "download", downloaded, total);
+        emit_progress(app, UpdatePhase::download, downloaded, total);
       },
       config.service.max_package_bytes);
   if (!size) return std::unexpected(update_failed(std::move(size).error()));
-  emit_progress(app, "install", *size, *size);
+  emit_progress(app, UpdatePhase::install, *size, *size);
 
   close_database(state);
   if (auto replaced = target.installer->replace(package, target.program_file); !replaced) {

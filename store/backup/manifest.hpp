@@ -17,6 +17,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/timestamp.hpp"
+#include "store/records/field_table.hpp"
 
 namespace korvanta::store {
 
@@ -61,5 +62,33 @@ std::string manifest_to_pretty_json(const BackupManifest& manifest);
 // Reads manifest.json: unknown members are ignored, the workspace members may be null or absent.
 // A refusal is the backup error "invalid manifest: " with the reader's message and its place.
 Result<BackupManifest> parse_manifest(std::string_view text);
+
+// The manifest's members in their written order (manifest_json.hpp writes them by hand).
+template <>
+struct JsonShape<BackupFile> {
+  static constexpr std::string_view name = "BackupFile";
+  static void members(auto& shape) {
+    shape.member("name", shape_type<std::string>)
+        .member("role", shape_type<std::string>)
+        .member("size", shape_type<std::uint64_t>)
+        .member("sha256", shape_type<std::string>);
+  }
+};
+
+template <>
+struct JsonShape<BackupManifest> {
+  static constexpr std::string_view name = "BackupManifest";
+  static void members(auto& shape) {
+    shape.member("format_version", shape_type<std::uint32_t>)
+        .member("app_version", shape_type<std::string>)
+        .member("created_at", shape_type<Timestamp>)
+        .member("workspace_id", shape_type<std::optional<Identifier>>)
+        .member("organization_id", shape_type<std::optional<Identifier>>)
+        .member("organization_name", shape_type<std::optional<std::string>>)
+        .member("schema_version", shape_type<std::int64_t>)
+        .member("files", shape_type<std::vector<BackupFile>>)
+        .member("record_counts", shape_type<RecordCounts>);
+  }
+};
 
 }  // namespace korvanta::store

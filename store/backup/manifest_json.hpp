@@ -10,4 +10,7 @@ namespace korvanta::store {
 // command's answer.
 OrderedJson manifest_value(const BackupManifest& manifest);
 
+// A manifest as a member of another form (a backup's answer).
+inline void to_json(OrderedJson& json, const BackupManifest& manifest) { json = manifest_value(manifest); }
+
 }  // namespace korvanta::store

@@ -5,6 +5,9 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+
+#include "store/records/field_table.hpp"
 
 namespace korvanta::store {
 
@@ -17,6 +20,17 @@ struct AccountMapping {
   // is a field error the user can see, not a refused argument.
   std::map<std::string, std::string> payment_account_by_method;
   friend bool operator==(const AccountMapping&, const AccountMapping&) = default;
+};
+
+template <>
+struct JsonShape<AccountMapping> {
+  static constexpr std::string_view name = "AccountMapping";
+  static void members(auto& shape) {
+    using Accounts = std::map<std::string, std::string>;
+    shape.member("revenue_account_by_tax_code", shape_type<Accounts>)
+        .member("receivables_account", shape_type<std::string>)
+        .member("payment_account_by_method", shape_type<Accounts>);
+  }
 };
 
 }  // namespace korvanta::store

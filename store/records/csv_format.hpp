@@ -13,6 +13,7 @@
 
 #include "base/enum_table.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/field_table.hpp"
 
 namespace korvanta::store {
 
@@ -79,6 +80,19 @@ struct CsvFormat {
   CsvEncoding encoding = CsvEncoding::utf8_bom;
   std::vector<CsvColumn> columns;
   friend bool operator==(const CsvFormat&, const CsvFormat&) = default;
+};
+
+// Its reader holds each character to one; the members are written in this order.
+template <>
+struct JsonShape<CsvFormat> {
+  static constexpr std::string_view name = "CsvFormat";
+  static void members(auto& shape) {
+    shape.member("delimiter", shape_type<std::string>)
+        .member("decimal_separator", shape_type<std::string>)
+        .member("date_format", shape_type<DateFormat>)
+        .member("encoding", shape_type<CsvEncoding>)
+        .member("columns", shape_type<std::vector<CsvColumn>>);
+  }
 };
 
 }  // namespace korvanta::store

@@ -126,6 +126,15 @@ constexpr Field<FieldRole::member, Path...> omitted_member_field(std::string_vie
 template <class R>
 struct RecordFields;
 
+// Specialised for a JSON form that is written by hand rather than from a field list: its `name`, and
+// `members(auto& shape)`, which names each member with its C++ type in the order the writer writes
+// them (`shape.member("id", shape_type<Identifier>)`; store/records/json_shape.hpp has the rest).
+// The front end's types are held against it, and the tests hold the writer's answers against it.
+template <class T>
+struct JsonShape;
+template <class T>
+inline constexpr std::type_identity<T> shape_type{};
+
 template <class R>
 concept FieldRecord = requires {
   RecordFields<R>::table;

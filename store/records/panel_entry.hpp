@@ -55,6 +55,15 @@ static_assert(kPricingKinds.size() == std::variant_size_v<decltype(PanelPricing:
                   kPricingFields.size() == kPricingKinds.size(),
               "one tag and one field per way of pricing, in the variant's order");
 
+template <>
+struct JsonShape<PanelPricing> {
+  static constexpr std::string_view name = "PanelPricing";
+  static void members(auto& shape) {
+    shape.alternative().literal("kind", kPricingKinds[0]).member(kPricingFields[0], shape_type<Money>);
+    shape.alternative().literal("kind", kPricingKinds[1]).member(kPricingFields[1], shape_type<Decimal>);
+  }
+};
+
 // An entry (its field list) is an object (or an array of exactly six values) with `dent_count` and
 // `note` optional; it is written with all six keys, null for none.
 template <>

@@ -161,7 +161,8 @@ export const api = {
   // Updates and diagnostics
   updateStatus: () => call<T.UpdateStatus>('update_status', {}),
   checkForUpdate: () => call<T.UpdateInfo | null>('check_for_update', {}),
-  installUpdate: () => call<never>('install_update', {}),
+  // A real installation ends the program; only a refusal, or a stand-in installer, answers.
+  installUpdate: () => call<null>('install_update', {}),
   openLogFolder: () => call<null>('open_log_folder', {}),
   logFrontendError: (message: string) => call<null>('log_frontend_error', { message }),
   openThirdPartyNotices: () => call<null>('open_third_party_notices', {}),
@@ -173,8 +174,11 @@ export const api = {
   getEmailSetup: () => call<T.EmailSetup>('get_email_setup', {}),
   updateEmailSettings: (opId: string, expectedVersion: Version | null, settings: T.EmailSettings, password: string | null) =>
     call<Version>('update_email_settings', { opId, expectedVersion, settings, password }),
-  updateEmailTemplates: (opId: string, expectedVersion: Version | null, byKind: Record<string, T.EmailTemplate>) =>
-    call<Version>('update_email_templates', { opId, expectedVersion, templates: { by_kind: byKind } }),
+  updateEmailTemplates: (
+    opId: string,
+    expectedVersion: Version | null,
+    byKind: Partial<Record<T.CaseDocumentKind, T.EmailTemplate>>,
+  ) => call<Version>('update_email_templates', { opId, expectedVersion, templates: { by_kind: byKind } }),
   sendTestEmail: (to: string) => call<null>('send_test_email', { to }),
   prepareEmail: (documentId: Id) => call<T.PreparedEmail>('prepare_email', { documentId }),
   sendEmail: (opId: string, input: T.SendEmailInput) => call<T.EmailMessage>('send_email', { opId, input }),

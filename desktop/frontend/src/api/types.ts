@@ -44,7 +44,8 @@ export interface AppStatus {
   database_path: string;
   schema_version: number | null;
   supported_schema_version: number;
-  pending_sync_events: number;
+  // Null when the database could not be read.
+  pending_sync_events: number | null;
   app_version: string;
 }
 
@@ -488,14 +489,10 @@ export interface InvoiceDraft extends InvoiceDraftData, RecordMeta {
   issued_document_id: Id | null;
 }
 
-export interface DraftListItem extends InvoiceDraftData {
-  id: Id;
-  version: number;
-  status: DraftStatus;
-  issued_document_id: Id | null;
+// The draft as it is stored, with its customer's current name and its job's number.
+export interface DraftListItem extends InvoiceDraft {
   customer_name: string;
   job_number: string | null;
-  updated_at: Timestamp;
 }
 
 export interface CalculatedLine {
@@ -733,7 +730,7 @@ export interface Attachment extends AttachmentDetails, RecordMeta {
   original_name: string;
   sha256: string;
   size_bytes: number;
-  media_type: string;
+  media_type: 'image/jpeg' | 'image/png' | 'image/webp';
 }
 
 export interface AttachmentDetails {
@@ -741,9 +738,14 @@ export interface AttachmentDetails {
   caption: string | null;
 }
 
+export interface PhotoImportRejection {
+  name: string;
+  code: string;
+}
+
 export interface PhotoImportResult {
   added: Attachment[];
-  rejected: { name: string; code: string }[];
+  rejected: PhotoImportRejection[];
 }
 
 export interface CaseDocument extends RecordMeta {
@@ -796,16 +798,17 @@ export interface EmailTemplate {
 }
 
 export interface EmailTemplates {
-  by_kind: Record<string, EmailTemplate>;
+  by_kind: Partial<Record<CaseDocumentKind, EmailTemplate>>;
 }
 
 export interface EmailSetup {
   settings: EmailSettings | null;
   version: number | null;
   password_set: boolean;
-  templates: EmailTemplates | null;
+  templates: EmailTemplates;
   templates_version: number | null;
-  effective: [string, EmailTemplate][];
+  // The template in effect for every kind, in the kinds' order.
+  effective: [CaseDocumentKind, EmailTemplate][];
   placeholders: [string, string][];
 }
 
@@ -904,12 +907,18 @@ export interface ReconciliationTotals {
   by_tax_code: TaxCodeTotals[];
 }
 
+export interface PreviousExport {
+  id: Id;
+  created_at: Timestamp;
+  file_name: string;
+}
+
 export interface ExportPreview {
   request: ExportRequest;
   row_count: number;
   totals: ReconciliationTotals;
   validation: ValidationReport;
-  previous_exports: { id: Id; created_at: Timestamp; file_name: string }[];
+  previous_exports: PreviousExport[];
   file_name: string;
   content_sha256: string;
 }
@@ -1028,6 +1037,17 @@ export interface DamageMatrix {
   rows: CustomerDamageRow[];
 }
 
+export interface CustomerKindSplit {
+  individual: Cents;
+  business: Cents;
+}
+
+export interface PaymentSplit {
+  paid: Cents;
+  unpaid: Cents;
+  unbilled: Cents;
+}
+
 export interface StatisticsReport {
   from: IsoDate;
   to: IsoDate;
@@ -1035,8 +1055,8 @@ export interface StatisticsReport {
   by_customer: LabelNet[];
   vehicles_by_customer: LabelCount[];
   by_month: MonthNet[];
-  by_kind: { individual: Cents; business: Cents };
+  by_kind: CustomerKindSplit;
   by_damage_type: LabelNet[];
   damage_by_customer: DamageMatrix;
-  payment: { paid: Cents; unpaid: Cents; unbilled: Cents };
+  payment: PaymentSplit;
 }

@@ -1,22 +1,25 @@
-// Writes the members of every JSON form that has a field list, as the back end's writers write
-// them, for record_types.mjs to hold against the front end's record types (src/api/types.ts):
+// Writes the back end's side of the contract with the front end, for record_types.mjs to hold
+// src/api/types.ts and the command table of src/api/api.ts against:
 //
-//   {"Job": {"type": "store::Job", "members": {"id": {"nullable": false, "omitted": false,
-//            "defaulted": false}, …}}, "JobData": {…}, …}
+//   {"commands": [{"name": "create_customer", "pool": false,
+//                  "args": [{"key": "opId", "kind": "text"}, {"key": "data", "kind": "payload",
+//                            "shape": {"form": "CustomerData"}}],
+//                  "answer": {"form": "Customer"}}, …],
+//    "events": {"update-progress": {"form": "UpdateProgress"}},
+//    "forms": {"Customer": {"type": "store::Customer", "members": {"id": {"shape": "identifier",
+//              "omitted": false, "defaulted": false}, …}}, …},
+//    "enums": {"CustomerKind": ["individual", "business"], …}}
 //
-// A form is named as its JSON reader names it (`RecordFields<T>::name`, the `data` argument by
-// `data_name`), which is also the name of its interface. Of a member: `nullable`, written as null
-// when none; `omitted`, left out of the text when none; `defaulted`, may be absent when read.
-// `type` is the C++ type with the list, so that the script can tell a list missing here.
+// The shapes are those of store/records/json_shape.hpp, made from the field lists, the key tables
+// and the rows' own declarations (desktop/commands/command_row.hpp). Every form a command takes or
+// answers is reached from its row; the forms below are listed too, for those only stored (a
+// snapshot's parts). `type` is the C++ type, so that the script can tell a list missing here.
 #include <cstdio>
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <type_traits>
+#include <string_view>
 #include <utility>
 
 #include "base/json.hpp"
-#include "base/record_meta.hpp"
 #include "core/document_settings.hpp"
 #include "core/email/email_settings.hpp"
 #include "core/email/email_templates.hpp"
@@ -31,6 +34,8 @@
 #include "core/payments/reminder_settings.hpp"
 #include "core/pdr/settings.hpp"
 #include "core/pdr/work_catalog.hpp"
+#include "desktop/commands/command_row.hpp"
+#include "desktop/updater/check_and_install.hpp"
 #include "store/records/attachment.hpp"
 #include "store/records/calculation_data.hpp"
 #include "store/records/case_document.hpp"
@@ -45,6 +50,7 @@
 #include "store/records/issuer_profile.hpp"
 #include "store/records/job.hpp"
 #include "store/records/job_calculation.hpp"
+#include "store/records/json_shape.hpp"
 #include "store/records/panel_entry.hpp"
 #include "store/records/payment.hpp"
 #include "store/records/payment_reminder.hpp"
@@ -54,68 +60,68 @@
 namespace korvanta {
 namespace {
 
-template <class T>
-inline constexpr bool is_optional = false;
-template <class T>
-inline constexpr bool is_optional<std::optional<T>> = true;
+using store::ShapeCatalogue;
 
-OrderedJson member(bool nullable, bool omitted, bool defaulted) {
-  OrderedJson out = OrderedJson::object();
-  out["nullable"] = nullable;
-  out["omitted"] = omitted;
-  out["defaulted"] = defaulted;
+// A form with a field list, and for a record its `data` argument.
+template <class T>
+void add_forms(ShapeCatalogue& catalogue) {
+  store::shape_of<T>(catalogue);
+  if constexpr (store::FieldRecord<T>) {
+    if constexpr (requires { store::RecordFields<T>::data_name; }) store::shape_of<store::RecordData<T>>(catalogue);
+  }
+}
+
+std::string_view kind_name(desktop::ArgumentKind kind) {
+  using desktop::ArgumentKind;
+  switch (kind) {
+    case ArgumentKind::text: return "text";
+    case ArgumentKind::optional_text: return "optional_text";
+    case ArgumentKind::flag: return "flag";
+    case ArgumentKind::version: return "version";
+    case ArgumentKind::optional_version: return "optional_version";
+    case ArgumentKind::u32: return "u32";
+    case ArgumentKind::date: return "date";
+    case ArgumentKind::payload: return "payload";
+    case ArgumentKind::optional_payload: return "optional_payload";
+  }
+  return "";
+}
+
+OrderedJson commands(ShapeCatalogue& catalogue) {
+  OrderedJson out = OrderedJson::array();
+  for (const auto& row : desktop::all_command_rows()) {
+    OrderedJson command = OrderedJson::object();
+    command["name"] = std::string(row.name);
+    command["pool"] = row.runs == desktop::Runs::pool;
+    OrderedJson args = OrderedJson::array();
+    for (const auto& arg : row.args.items()) {
+      OrderedJson one = OrderedJson::object();
+      one["key"] = std::string(arg.key);
+      one["kind"] = std::string(kind_name(arg.kind));
+      if (arg.payload != nullptr) one["shape"] = arg.payload(catalogue);
+      args.push_back(std::move(one));
+    }
+    command["args"] = std::move(args);
+    command["answer"] = row.answer(catalogue);
+    out.push_back(std::move(command));
+  }
   return out;
-}
-
-// The fields of the list (only those of the `data` argument when `DataOnly`), then, for a versioned
-// record's text, the metadata keys as their writer writes a record's metadata.
-template <class T, bool DataOnly>
-OrderedJson members_of() {
-  OrderedJson members = OrderedJson::object();
-  store::for_each_field<T>([&](const auto& field) {
-    using F = std::remove_cvref_t<decltype(field)>;
-    if constexpr (!DataOnly || F::role == store::FieldRole::data) {
-      using Value = std::remove_cvref_t<decltype(store::field_of(std::declval<T&>(), field))>;
-      members[std::string(field.name)] = member(is_optional<Value> && !field.omitted, field.omitted, field.defaulted);
-    }
-  });
-  if constexpr (!DataOnly && store::FieldRecord<T>) {
-    if constexpr (store::versioned<T>()) {
-      OrderedJson meta = OrderedJson::object();
-      write_record_meta(RecordMeta{}, meta);
-      for (const auto& [key, value] : meta.items()) members[key] = member(value.is_null(), false, false);
-    }
-  }
-  return members;
-}
-
-void add(OrderedJson& out, std::string_view name, const char* type, OrderedJson members) {
-  if (out.contains(std::string(name))) {
-    std::fprintf(stderr, "two field lists are named %.*s\n", static_cast<int>(name.size()), name.data());
-    std::exit(1);
-  }
-  OrderedJson form = OrderedJson::object();
-  form["type"] = type;
-  form["members"] = std::move(members);
-  out[std::string(name)] = std::move(form);
-}
-
-template <class T>
-void add_forms(OrderedJson& out, const char* type) {
-  add(out, store::RecordFields<T>::name, type, members_of<T, false>());
-  if constexpr (requires { store::RecordFields<T>::data_name; }) {
-    add(out, store::RecordFields<T>::data_name, type, members_of<T, true>());
-  }
 }
 
 }  // namespace
 }  // namespace korvanta
 
-#define KORVANTA_FORMS(T) korvanta::add_forms<T>(out, #T)
+#define KORVANTA_FORMS(T) korvanta::add_forms<T>(catalogue)
 
 int main() {
   using namespace korvanta;
-  OrderedJson out = OrderedJson::object();
+  ShapeCatalogue catalogue;
+  // The commands first, so that the forms stand in the order the command table meets them.
+  OrderedJson contract = OrderedJson::object();
+  contract["commands"] = commands(catalogue);
+  OrderedJson events = OrderedJson::object();
+  events[std::string(desktop::kUpdateProgressEvent)] = store::shape_of<desktop::UpdateProgress>(catalogue);
+  contract["events"] = std::move(events);
   KORVANTA_FORMS(store::Attachment);
   KORVANTA_FORMS(store::BankAccount);
   KORVANTA_FORMS(store::CalculatedLine);
@@ -174,7 +180,13 @@ int main() {
   KORVANTA_FORMS(core::pdr::CatalogItem);
   KORVANTA_FORMS(core::pdr::PdrSettings);
   KORVANTA_FORMS(core::pdr::WorkCatalog);
-  std::string text = to_pretty_text(out);
+  if (!catalogue.clashes.empty()) {
+    for (const auto& clash : catalogue.clashes) std::fprintf(stderr, "two forms are named %s\n", clash.c_str());
+    return 1;
+  }
+  contract["forms"] = std::move(catalogue.forms);
+  contract["enums"] = std::move(catalogue.enums);
+  std::string text = to_pretty_text(contract);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

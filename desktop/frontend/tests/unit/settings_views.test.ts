@@ -510,7 +510,7 @@ describe('SettingsView: e-mail', () => {
     settings: null,
     version: null,
     password_set: false,
-    templates: null,
+    templates: { by_kind: {} },
     templates_version: null,
     effective: [['invoice', { subject: 'Rechnung {{rechnungsnummer}}', body: 'Guten Tag' }]],
     placeholders: [['{{rechnungsnummer}}', 'Nummer der Rechnung']],
