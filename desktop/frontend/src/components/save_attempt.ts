@@ -1,12 +1,12 @@
-import { ref } from 'vue';
+import { ref, type Ref } from 'vue';
 import { errorMessage, fieldErrors } from '@/i18n';
 
 // What a form shows of its saving: the banner of a failure, the field errors the back end named,
-// and whether an attempt is running.
-export function useSaveAttempt() {
+// and whether an attempt is running. A dialog that shares its page's flag for all actions passes
+// that flag as `busy`.
+export function useSaveAttempt(busy: Ref<boolean> = ref(false)) {
   const banner = ref<string | null>(null);
   const errors = ref<Record<string, string>>({});
-  const busy = ref(false);
 
   function reset() {
     banner.value = null;
