@@ -17,6 +17,7 @@
 #include "store/backup/restore_backup.hpp"
 #include "store/backup/write_backup.hpp"
 #include "store/migrate.hpp"
+#include "store/queries/issued_documents.hpp"
 #include "store/tests/store_fixture.hpp"
 
 namespace korvanta::store {
@@ -174,6 +175,7 @@ TEST(CompiledMigrations, AreTheScriptFilesByteForByte) {
       {12, "recipient_name_and_payment_sums", "0012_recipient_name_and_payment_sums.sql"},
       {13, "created_in_period", "0013_created_in_period.sql"},
       {14, "recipient_name_whole_text", "0014_recipient_name_whole_text.sql"},
+      {15, "job_invoices_index", "0015_job_invoices_index.sql"},
   };
   const auto compiled = compiled_migrations();
   ASSERT_EQ(compiled.size(), std::size(expected));
@@ -205,7 +207,7 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
 
   const auto compiled = compiled_migrations();
   const auto applied = rows();
-  ASSERT_EQ(applied.size(), 14u);
+  ASSERT_EQ(applied.size(), 15u);
   for (std::size_t i = 0; i < applied.size(); ++i) {
     EXPECT_EQ(applied[i].version, compiled[i].version);
     EXPECT_EQ(applied[i].name, compiled[i].name);
@@ -213,13 +215,13 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
     EXPECT_EQ(applied[i].applied_at.size(), 24u) << applied[i].applied_at;
     EXPECT_TRUE(parse_timestamp(applied[i].applied_at)) << applied[i].applied_at;
   }
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-  EXPECT_EQ(log.commits, 1 + 14) << "the record table, then each migration on its own";
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(log.commits, 1 + 15) << "the record table, then each migration on its own";
   EXPECT_TRUE(in_autocommit());
 
   auto version = current_schema_version(*db);
   ASSERT_TRUE(version);
-  EXPECT_EQ(*version, 14);
+  EXPECT_EQ(*version, 15);
 }
 
 TEST_F(MigrationsTest, SecondRunWritesNothing) {
@@ -362,8 +364,8 @@ TEST_F(MigrationsTest, RealScriptsFillAGapBelowAnAppliedVersion) {
   WriteLog log;
   log.attach(*db);
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
-  EXPECT_EQ(log.commits, 11);
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(log.commits, 12);
   EXPECT_TRUE(exists("accounting_export"));
   EXPECT_TRUE(exists("payment_reminder"));
 }
@@ -386,7 +388,7 @@ TEST_F(MigrationsTest, FailingScriptKeepsEarlierVersionsAndNothingOfItself) {
 
   // The next start resumes with the first missing version.
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
+  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
 }
 
 TEST_F(MigrationsTest, FailedCommitIsRolledBack) {
@@ -623,6 +625,18 @@ TEST_F(MigrationsTest, RecipientNamesAreCopiedFromEachSnapshotAndTheGuardReturns
   EXPECT_FALSE(*check->step());
 }
 
+// A job's invoices are read from their own range of the job's index, whatever the workshop's other
+// invoices are: the dashboard's index, ordered the same way, must not win by walking them all.
+TEST_F(MigrationsTest, AJobsInvoicesAreOneRangeOfTheJobIndex) {
+  ASSERT_TRUE(run_migrations(*db));
+  auto plan = db->prepare(
+      "EXPLAIN QUERY PLAN SELECT d.id AS id FROM issued_document AS d"
+      " WHERE d.organization_id = ?1 AND d.job_id = ?2 AND d.kind = 'invoice' AND NOT " +
+      std::string(kDocumentCancelledSql) + " ORDER BY d.issue_date, d.document_number");
+  ASSERT_TRUE(plan && *plan->step());
+  EXPECT_EQ(plan->column_text(3), "SEARCH d USING INDEX issued_document_by_job (organization_id=? AND job_id=? AND kind=?)");
+}
+
 // Leaves the database `older` as `prepare` makes it at `version`, takes a backup of it as that
 // version does and restores the backup beside it: the two files a newer program finds. Answers the
 // restored file, or nothing when a step failed (the failure is reported).
@@ -706,7 +720,7 @@ INSERT INTO issued_document (id, organization_id, kind, document_number, issue_d
   for (const fs::path& database : {older, restored}) {
     auto store = open_store(database);
     ASSERT_TRUE(store) << database << ": " << store.error().message();
-    EXPECT_EQ(current_schema_version(store->connection).value_or(0), 14) << database;
+    EXPECT_EQ(current_schema_version(store->connection).value_or(0), 15) << database;
     auto taken = store->connection.exec(kNulNamedDocument);
     EXPECT_TRUE(taken) << database << ": " << taken.error().message();
     EXPECT_EQ(recipient_names(store->connection), expected) << database;
