@@ -44,12 +44,6 @@ Result<Database> configure_connection(Database connection, const std::filesystem
     if (cannot_write(connection, database_path)) return CoreError::read_only_database(path, connection.error_message());
     return otherwise;
   };
-  // The check walks every page and row; on a connection that may write it would also evaluate
-  // every CHECK constraint of every row again, the JSON tests over each stored event, audit entry
-  // and answer among them, which doubles its cost on a workshop of some years. Those constraints
-  // were enforced when each row was written; the check runs as SQLite runs it on a read-only
-  // connection, and every later statement has them enforced again.
-  TRY(connection.exec("PRAGMA ignore_check_constraints = 1"));
   {
     // Only a check that ran and found damage, or SQLite's own corruption answers, call the file
     // damaged: a full disk or an I/O error while checking is a storage failure that may pass.
@@ -61,7 +55,6 @@ Result<Database> configure_connection(Database connection, const std::filesystem
     std::string_view verdict = check->column_text(0);
     if (verdict != "ok") return std::unexpected(CoreError::corrupt_database(std::string(verdict)));
   }
-  TRY(connection.exec("PRAGMA ignore_check_constraints = 0"));
   if (sqlite3_busy_timeout(connection.handle(), 5000) != SQLITE_OK) {
     return std::unexpected(CoreError::storage(connection.error_message()));
   }

@@ -30,8 +30,6 @@ TEST(OpenStore, CreatesAndConfiguresAMissingDatabase) {
     EXPECT_EQ(pragma_text(store->connection, "PRAGMA synchronous"), "2");  // FULL
     // A write blocked by another connection waits this long before it fails as busy.
     EXPECT_EQ(pragma_text(store->connection, "PRAGMA busy_timeout"), "5000");
-    // The check at the open passes over CHECK constraints; every write after it has them enforced.
-    EXPECT_EQ(pragma_text(store->connection, "PRAGMA ignore_check_constraints"), "0");
     EXPECT_EQ(pragma_text(store->connection, "SELECT max(version) FROM schema_migration"),
               std::to_string(compiled_migrations().back().version));
     EXPECT_EQ(store->files_root, folder);
