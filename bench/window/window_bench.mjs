@@ -72,7 +72,10 @@ async function startFigures(harness, dataDir, repeat) {
     return result.ms;
   });
   const quickCheck = await fastest(repeat, async () => {
-    const result = await run('sqlite3', ['-readonly', join(dataDir, 'korvanta.db'), 'PRAGMA quick_check;']);
+    // Opened for writing, as the program opens it: on such a connection the check also evaluates
+    // every row's CHECK constraints again (json_valid over each stored event among them), which a
+    // read-only check passes over, so the read-only figure would be a floor for a lesser check.
+    const result = await run('sqlite3', [join(dataDir, 'korvanta.db'), 'PRAGMA quick_check;']);
     if (result.out.trim() !== 'ok') throw new Error(`quick_check answered ${result.out.slice(0, 300)} ${result.err}`);
     return result.ms;
   });
