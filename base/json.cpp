@@ -464,15 +464,22 @@ std::optional<char> JsonReader::skip_whitespace_run() {
 JsonError JsonReader::error_at(std::size_t index, std::string message) const {
   JsonError error{std::move(message)};
   if (from_value_) return error;
-  error.line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < index && i < src_.size(); ++i) {
-    if (src_[i] == '\n') {
-      ++error.line;
-      line_start = i + 1;
-    }
+  if (index < placed_index_) {
+    placed_index_ = 0;
+    placed_line_ = 1;
+    placed_line_start_ = 0;
   }
-  error.column = index - line_start;
+  const std::size_t stop = std::min(index, src_.size());
+  for (std::size_t i = placed_index_; i < stop;) {
+    const void* found = std::memchr(src_.data() + i, '\n', stop - i);
+    if (!found) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(found) - src_.data()) + 1;
+    ++placed_line_;
+    placed_line_start_ = i;
+  }
+  placed_index_ = std::max(placed_index_, stop);
+  error.line = placed_line_;
+  error.column = index - placed_line_start_;
   return error;
 }
 

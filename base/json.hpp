@@ -460,6 +460,11 @@ class JsonReader {
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
   bool from_value_ = false;
+  // The last place an error was given: a refusal deep in a long text is placed again by every
+  // level it passes on its way out, so each placing counts lines only from the last one.
+  mutable std::size_t placed_index_ = 0;
+  mutable std::size_t placed_line_ = 1;
+  mutable std::size_t placed_line_start_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

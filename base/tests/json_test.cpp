@@ -65,6 +65,8 @@ TEST(ParseJson, SyntaxErrorsNameTheFaultAndItsPlace) {
       {"{\"a\":{\"b\":1,\"b\" :2}}", "duplicate field `b` at line 1 column 16"},
       {"{\n  \"a\": x\n}", "expected value at line 2 column 8"},
       {std::string(128, '['), "recursion limit exceeded at line 1 column 128"},
+      {"[\"a\",\n\"b\",\n" + std::string(127, '['), "recursion limit exceeded at line 3 column 127"},
+      {"[\n1,\n[\n2\n]\n,\n" + std::string(127, '[') + "\n", "recursion limit exceeded at line 7 column 127"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.error) << c.text;
 }
