@@ -27,7 +27,7 @@ void refuse(benchmark::State& state, const std::string& text) {
 }
 
 void BM_DeepAtTheEndOfALongText(benchmark::State& state) { refuse(state, long_text_then(std::string(129, '['))); }
-BENCHMARK(BM_DeepAtTheEndOfALongText)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(BM_DeepAtTheEndOfALongText)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_Floor_RefusedOnceAtTheEndOfALongText(benchmark::State& state) { refuse(state, long_text_then("x")); }
 BENCHMARK(BM_Floor_RefusedOnceAtTheEndOfALongText)->Unit(benchmark::kMillisecond)->Repetitions(5);

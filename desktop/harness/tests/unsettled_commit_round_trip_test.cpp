@@ -278,8 +278,12 @@ TEST(UnsettledCommit, WhatTheProcessShowsIsWhatARestartFindsAndTheRetryMakesOneR
         kill(harness.pid(), SIGKILL);
       }
 
-      const auto restarted = run_at(folder.path(), kMarch, {request("app_status", Json::object())});
+      // A backup reads every stored file: one row left without its file would fail it from now on.
+      const auto restarted = run_at(folder.path(), kMarch,
+                                    {request("app_status", Json::object()), dialog((folder.path() / "sicherung").string()),
+                                     request("create_backup", Json::object())});
       EXPECT_EQ(pending_events(restarted[0]["ok"]), shown);
+      EXPECT_TRUE(restarted.back().contains("ok")) << restarted.back();
       // A lasting fault keeps the frames to the kill, and the restart replays them.
       EXPECT_EQ(count_of(data, table_count), before + (fault_lasts ? 1 : 0));
       EXPECT_EQ(rows_without_their_file(data), std::vector<std::string>{});
