@@ -10,7 +10,7 @@
 #include "base/not_found.hpp"
 #include "base/enum_table.hpp"
 #include "base/timestamp.hpp"
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "core/email/email_send.hpp"
-#include "core/email/email_services.hpp"
 #include "core/email/prepared_email.hpp"
 #include "core/email/sent_email.hpp"
+#include "core/email/settings_service.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/mail/mail_message.hpp"

@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 
-#include "core/payments/payments.hpp"
+#include "core/payments/payment_service.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 
