@@ -20,6 +20,7 @@
 #include "store/files/document_files.hpp"
 #include "store/queries/case_document_list.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::desktop {
 

@@ -13,6 +13,7 @@
 #include "desktop/commands/command_row.hpp"
 #include "desktop/mail/mail_message.hpp"
 #include "store/queries/sent_email_list.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::desktop {

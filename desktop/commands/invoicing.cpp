@@ -12,6 +12,7 @@
 #include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 

@@ -5,6 +5,7 @@
 #include "core/payments/payment_service.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 
