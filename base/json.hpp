@@ -31,8 +31,6 @@
 // once into an `OrderedJson`; converting that to `Json` gives the sorted value form.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <charconv>
 #include <concepts>
@@ -54,24 +52,9 @@
 
 #include "base/error.hpp"
 #include "base/expected.hpp"
-
-// An absent optional value is written as null.
-template <class T>
-struct nlohmann::adl_serializer<std::optional<T>> {
-  template <class BasicJson>
-  static void to_json(BasicJson& j, const std::optional<T>& value) {
-    if (value) {
-      j = *value;
-    } else {
-      j = nullptr;
-    }
-  }
-};
+#include "base/json_value.hpp"
 
 namespace korvanta {
-
-using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 // A refusal of the JSON reader: its message and the place where reading stopped (line 0: no place,
 // as for a value read from memory).

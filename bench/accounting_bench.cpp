@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "core/accounting/export_build.hpp"
-#include "core/accounting/export_services.hpp"
+#include "core/accounting/export_service.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"

@@ -28,7 +28,7 @@
 #include "base/json.hpp"
 #include "core/customer_service.hpp"
 #include "core/job_service.hpp"
-#include "core/pdr/services_calculation.hpp"
+#include "core/pdr/calculation_service.hpp"
 #include "core/vehicle_service.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "desktop/app_handle.hpp"

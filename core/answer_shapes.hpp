@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/customer_view.hpp"
-#include "core/invoice/document_views.hpp"
+#include "core/invoice/document_view.hpp"
 #include "core/job_list.hpp"
 #include "core/vehicle_view.hpp"
 #include "store/records/field_table.hpp"

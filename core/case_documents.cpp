@@ -10,7 +10,7 @@
 #include "base/not_found.hpp"
 #include "base/enum_table.hpp"
 #include "base/timestamp.hpp"
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"
@@ -186,8 +186,9 @@ Result<store::CaseDocument> case_document_set_archived(store::Transaction& tx, c
 
 JsonResult<GenerateOptions> read_generate_options(JsonReader& in) { return read_json<GenerateOptions>(in); }
 
-ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> CaseDocumentGeneration::prepare(
-    store::Store& store, const store::OperationContext& context) const {
+ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> prepare_generated_document(
+    store::Store& store, const store::OperationContext& context, const Identifier& job_id, CaseDocumentKind kind,
+    const GenerateOptions& options) {
   const Identifier& org = context.organization_id;
   CaseDocumentPlan plan;
   plan.kind = kind;
@@ -247,15 +248,14 @@ ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> CaseDocumentGener
   return Prepared<store::CaseDocument, CaseDocumentPlan>(std::move(plan));
 }
 
-Result<store::CaseDocument> CaseDocumentGeneration::record(store::Transaction& tx,
-                                                           const store::OperationContext& context,
-                                                           const CaseDocumentPlan& plan,
-                                                           const store::DocumentFile& file) const {
+Result<store::CaseDocument> register_generated_document(store::Transaction& tx, const store::OperationContext& context,
+                                                        const Identifier& operation_id, const CaseDocumentPlan& plan,
+                                                        const store::DocumentFile& file) {
   return case_document_register(tx, context, operation_id, with_file(plan.document, file));
 }
 
-ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> IssuedDocumentPdf::prepare(
-    store::Store& store, const store::OperationContext& context) const {
+ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> prepare_issued_document_pdf(
+    store::Store& store, const store::OperationContext& context, const Identifier& issued_document_id) {
   const Identifier& org = context.organization_id;
   if (auto existing = TRY(store::store_find_issued_document_pdf(store.connection, org, issued_document_id))) {
     return Prepared<store::CaseDocument, IssuedDocumentPdfPlan>(std::move(*existing));
@@ -279,14 +279,14 @@ ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> IssuedDocume
   return Prepared<store::CaseDocument, IssuedDocumentPdfPlan>(std::move(plan));
 }
 
-Result<store::CaseDocument> IssuedDocumentPdf::record(store::Transaction& tx, const store::OperationContext& context,
-                                                      const IssuedDocumentPdfPlan& plan,
-                                                      const store::DocumentFile& file) const {
+Result<store::CaseDocument> register_issued_document_pdf(store::Transaction& tx, const store::OperationContext& context,
+                                                         const IssuedDocumentPdfPlan& plan,
+                                                         const store::DocumentFile& file) {
   return case_document_register(tx, context, new_id(), with_file(plan.document, file));
 }
 
-Result<Prepared<store::CaseDocument, NewCaseDocument>> CaseDocumentUpload::prepare(
-    store::Store&, const store::OperationContext&) const {
+Result<Prepared<store::CaseDocument, NewCaseDocument>> prepare_upload(const Identifier& job_id,
+                                                                      const std::string& name) {
   return Prepared<store::CaseDocument, NewCaseDocument>(NewCaseDocument{.job_id = job_id,
                                                                         .issued_document_id = std::nullopt,
                                                                         .kind = CaseDocumentKind::upload,
@@ -296,9 +296,8 @@ Result<Prepared<store::CaseDocument, NewCaseDocument>> CaseDocumentUpload::prepa
                                                                         .source = Json::object()});
 }
 
-Result<store::CaseDocument> CaseDocumentUpload::record(store::Transaction& tx, const store::OperationContext& context,
-                                                       const NewCaseDocument& plan,
-                                                       const store::DocumentFile& file) const {
+Result<store::CaseDocument> register_upload(store::Transaction& tx, const store::OperationContext& context,
+                                            const NewCaseDocument& plan, const store::DocumentFile& file) {
   return case_document_register(tx, context, new_id(), with_file(plan, file));
 }
 

@@ -98,9 +98,9 @@ Result<store::CaseDocument> case_document_set_archived(store::Transaction& tx, c
 
 // ---- Making the documents -------------------------------------------------------------------
 // The producers below run on the command layer's file-then-write frame (core/services/file_step.hpp):
-// each loads and decides in `prepare`, the command makes the file from the plan, and `record`
-// registers it with case_document.register. None takes its file back: a PDF or an upload whose
-// registration is refused stays in the file store, named by no case document.
+// each loads and decides in its `prepare_*`, the command makes the file from the plan, and its
+// `register_*` registers it with case_document.register. None takes its file back: a PDF or an
+// upload whose registration is refused stays in the file store, named by no case document.
 
 // The options of the cost estimate; the other kinds read none of them. Each may be missing or
 // null; the array of the two values in this order is taken too (its field list below).
@@ -140,27 +140,23 @@ struct CaseDocumentPlan {
 };
 
 // One of the five documents a job prints, from the job's current data.
-struct CaseDocumentGeneration {
-  Identifier operation_id;
-  Identifier job_id;
-  store::CaseDocumentKind kind = store::CaseDocumentKind::acceptance;
-  GenerateOptions options;
-
-  // Everything is loaded before the kind is looked at, in this order, the first failure deciding:
-  // the job ("job not found"), its customer ("customer not found"), its vehicle (one that is not
-  // found is left out), the invoicing configuration ("invoicing_not_configured"), the document
-  // settings, their logo, the job's calculation. Then the kind: an estimate needs a calculation
-  // ("calculation_missing") and then a tax code ("tax_code_required"; an empty one passes), and
-  // prints the options' note when it holds more than white space, the settings' estimate note
-  // otherwise; a photo report reads the thumbnails of its photos; the kinds made elsewhere are
-  // "document_source_mismatch" ("not generated here"). Titled "{label} {job number}", the
-  // estimate with " (Kalkulation V{version})"; named by document_file_name on the operation's date.
-  ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> prepare(store::Store& store,
-                                                                         const store::OperationContext& context) const;
-  // Registered under the command's operation id, so a repeat with the same PDF answers the record.
-  Result<store::CaseDocument> record(store::Transaction& tx, const store::OperationContext& context,
-                                     const CaseDocumentPlan& plan, const store::DocumentFile& file) const;
-};
+//
+// Everything is loaded before the kind is looked at, in this order, the first failure deciding:
+// the job ("job not found"), its customer ("customer not found"), its vehicle (one that is not
+// found is left out), the invoicing configuration ("invoicing_not_configured"), the document
+// settings, their logo, the job's calculation. Then the kind: an estimate needs a calculation
+// ("calculation_missing") and then a tax code ("tax_code_required"; an empty one passes), and
+// prints the options' note when it holds more than white space, the settings' estimate note
+// otherwise; a photo report reads the thumbnails of its photos; the kinds made elsewhere are
+// "document_source_mismatch" ("not generated here"). Titled "{label} {job number}", the
+// estimate with " (Kalkulation V{version})"; named by document_file_name on the operation's date.
+ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> prepare_generated_document(
+    store::Store& store, const store::OperationContext& context, const Identifier& job_id,
+    store::CaseDocumentKind kind, const GenerateOptions& options);
+// Registered under the command's operation id, so a repeat with the same PDF answers the record.
+Result<store::CaseDocument> register_generated_document(store::Transaction& tx, const store::OperationContext& context,
+                                                        const Identifier& operation_id, const CaseDocumentPlan& plan,
+                                                        const store::DocumentFile& file);
 
 // The PDF of an issued invoice or cancellation, made the first time it is asked for, from the
 // frozen snapshot and the logo of now.
@@ -170,33 +166,25 @@ struct IssuedDocumentPdfPlan {
   NewCaseDocument document;
 };
 
-struct IssuedDocumentPdf {
-  Identifier issued_document_id;
+// The PDF registered before answers at once, archived or not, before the issued document is even
+// read. Then the issued document ("issued_document not found"), the document settings and their
+// logo. Kind invoice or cancellation by the document's kind; titled "{label} {number}", named by
+// document_file_name on the snapshot's issue date; its source the snapshot's hash.
+ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> prepare_issued_document_pdf(
+    store::Store& store, const store::OperationContext& context, const Identifier& issued_document_id);
+// Registered under an operation id of its own: the command takes none.
+Result<store::CaseDocument> register_issued_document_pdf(store::Transaction& tx, const store::OperationContext& context,
+                                                         const IssuedDocumentPdfPlan& plan,
+                                                         const store::DocumentFile& file);
 
-  // The PDF registered before answers at once, archived or not, before the issued document is
-  // even read. Then the issued document ("issued_document not found"), the document settings and
-  // their logo. Kind invoice or cancellation by the document's kind; titled "{label} {number}",
-  // named by document_file_name on the snapshot's issue date; its source the snapshot's hash.
-  ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> prepare(
-      store::Store& store, const store::OperationContext& context) const;
-  // Registered under an operation id of its own: the command takes none.
-  Result<store::CaseDocument> record(store::Transaction& tx, const store::OperationContext& context,
-                                     const IssuedDocumentPdfPlan& plan, const store::DocumentFile& file) const;
-};
-
-// A file the user added to a job, titled by its name up to the last "." (the whole name without
-// one) and named by it.
-struct CaseDocumentUpload {
-  Identifier job_id;
-  std::string name;  // the chosen file's name
-
-  // Reads nothing: the job is checked by the registration.
-  Result<Prepared<store::CaseDocument, NewCaseDocument>> prepare(store::Store& store,
-                                                                 const store::OperationContext& context) const;
-  // Registered under an operation id of its own, the document named and titled by the name.
-  Result<store::CaseDocument> record(store::Transaction& tx, const store::OperationContext& context,
-                                     const NewCaseDocument& plan, const store::DocumentFile& file) const;
-};
+// A file the user added to a job (`name` the chosen file's name), titled by its name up to the
+// last "." (the whole name without one) and named by it. Reads nothing: the job is checked by the
+// registration.
+Result<Prepared<store::CaseDocument, NewCaseDocument>> prepare_upload(const Identifier& job_id,
+                                                                      const std::string& name);
+// Registered under an operation id of its own, the document named and titled by the name.
+Result<store::CaseDocument> register_upload(store::Transaction& tx, const store::OperationContext& context,
+                                            const NewCaseDocument& plan, const store::DocumentFile& file);
 
 }  // namespace korvanta::core
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/pdr/job_calculation.hpp"
-#include "core/pdr/services_settings.hpp"
+#include "core/pdr/settings_service.hpp"
 #include "core/pdr/totals_json.hpp"
 #include "store/queries/job_items.hpp"
 #include "store/queries/photo_count.hpp"

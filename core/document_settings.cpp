@@ -7,6 +7,7 @@
 #include "store/files/attachment_files.hpp"
 #include "store/files/document_files.hpp"
 #include "store/records/enum_keys.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::core {
 

@@ -8,7 +8,7 @@
 #include "base/timestamp.hpp"
 #include "core/customer_rules.hpp"
 #include "core/invoice/balance.hpp"
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/statistics.hpp"

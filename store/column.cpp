@@ -1,5 +1,7 @@
 #include "store/column.hpp"
 
+#include <sqlite3.h>
+
 #include <fmt/format.h>
 
 #include "base/utf8.hpp"

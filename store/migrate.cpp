@@ -1,5 +1,7 @@
 #include "store/migrate.hpp"
 
+#include <sqlite3.h>
+
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -1,11 +1,18 @@
 #include "store/sqlite.hpp"
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 namespace korvanta::store {
+
+static_assert(kOpenReadOnly == SQLITE_OPEN_READONLY && kOpenReadWrite == SQLITE_OPEN_READWRITE &&
+              kOpenCreate == SQLITE_OPEN_CREATE && kOpenNoMutex == SQLITE_OPEN_NOMUTEX);
+static_assert(kColumnInteger == SQLITE_INTEGER && kColumnFloat == SQLITE_FLOAT && kColumnText == SQLITE_TEXT &&
+              kColumnBlob == SQLITE_BLOB && kColumnNull == SQLITE_NULL);
 
 namespace {
 CoreError storage_error(sqlite3* db) { return CoreError::storage(db ? sqlite3_errmsg(db) : "out of memory"); }

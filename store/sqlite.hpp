@@ -10,9 +10,10 @@
 //   2. A lent statement comes back reset and with its bindings cleared, so it holds no read lock
 //      and no value of its last use.
 //   3. The cache finalizes every statement before its connection closes.
+//
+// No header of the store includes SQLite's: its two handle types are only named here, and the
+// open flags and column types callers pass and compare are the store's constants below.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,22 @@
 
 #include "base/error.hpp"
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace korvanta::store {
+
+// SQLite's values of the same names (held against sqlite3.h in sqlite.cpp).
+inline constexpr int kOpenReadOnly = 0x00000001;
+inline constexpr int kOpenReadWrite = 0x00000002;
+inline constexpr int kOpenCreate = 0x00000004;
+inline constexpr int kOpenNoMutex = 0x00008000;
+
+inline constexpr int kColumnInteger = 1;
+inline constexpr int kColumnFloat = 2;
+inline constexpr int kColumnText = 3;
+inline constexpr int kColumnBlob = 4;
+inline constexpr int kColumnNull = 5;
 
 class Database;
 
@@ -71,7 +87,7 @@ class Statement {
   Result<void> run();
 
   int column_count() const;
-  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL.
+  // kColumnInteger, kColumnFloat, kColumnText, kColumnBlob or kColumnNull.
   int column_type(int column) const;
   std::string_view column_name(int column) const;
   // The position of the first column whose name equals `name` without regard to ASCII case.
@@ -124,7 +140,7 @@ class Statement {
 // An open connection, closed when dropped.
 class Database {
  public:
-  // flags as for sqlite3_open_v2.
+  // flags as for sqlite3_open_v2 (kOpenReadWrite | kOpenCreate, ...).
   static Result<Database> open(const std::filesystem::path& path, int flags);
 
   Database(Database&& other) noexcept;

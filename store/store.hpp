@@ -38,12 +38,12 @@ struct Store {
   std::optional<std::filesystem::path> files_root;
 };
 
-inline constexpr int kStoreOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+inline constexpr int kStoreOpenFlags = kOpenReadWrite | kOpenCreate | kOpenNoMutex;
 
 // Refuses while a restore is unfinished, opens (creating) the file, checks, configures and
 // migrates it. A file or folder that may be read but not written is ReadOnlyDatabase with the
 // path, never CorruptDatabase; a failure of the check that is not SQLite's finding of damage (a
-// full disk, an I/O error, memory) is Storage, and a later open may succeed. Tests open with SQLITE_OPEN_READONLY to stand for a file the
+// full disk, an I/O error, memory) is Storage, and a later open may succeed. Tests open with kOpenReadOnly to stand for a file the
 // process may not write (a process running as root may write any file).
 Result<Store> open_store(const std::filesystem::path& database_path, int open_flags = kStoreOpenFlags);
 

@@ -2,9 +2,9 @@
 
 #include "core/case_documents.hpp"
 #include "core/customer_rules.hpp"
-#include "core/email/email_services.hpp"
+#include "core/email/settings_service.hpp"
 #include "core/invoice/issued_document.hpp"
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "store/queries/case_document_list.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/invoice/balance.hpp"
-#include "core/invoice/document_views.hpp"
+#include "core/invoice/document_view.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/services/helpers.hpp"
 #include "store/queries/issued_documents.hpp"

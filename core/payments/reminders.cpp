@@ -132,8 +132,10 @@ Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const sto
       });
 }
 
-Result<Prepared<PaymentReminder, ReminderLetter>> ReminderIssue::prepare(
-    store::Store& store, const store::OperationContext& context) const {
+Result<Prepared<PaymentReminder, ReminderLetter>> prepare_reminder_letter(store::Store& store,
+                                                                          const store::OperationContext& context,
+                                                                          const Identifier& operation_id,
+                                                                          const ReminderRequest& request) {
   const auto issued = TRY(store::read_transaction(
       store, [&](store::Transaction& tx) { return find_issued_reminder(tx, context, operation_id, request); }));
   if (issued) return Prepared<PaymentReminder, ReminderLetter>(std::move(*issued));
@@ -146,11 +148,6 @@ Result<Prepared<PaymentReminder, ReminderLetter>> ReminderIssue::prepare(
   ReminderLetter letter = TRY(std::move(read));
   letter.logo = TRY(load_configured_logo(store, context.organization_id));
   return Prepared<PaymentReminder, ReminderLetter>(std::move(letter));
-}
-
-Result<PaymentReminder> ReminderIssue::record(store::Transaction& tx, const store::OperationContext& context,
-                                              const ReminderLetter& letter, const store::DocumentFile& file) const {
-  return payment_reminder_issue(tx, context, operation_id, request, letter.printed, file);
 }
 
 FieldErrors validate_reminder_request(const ReminderRequest& request) {

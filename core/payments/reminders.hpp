@@ -88,25 +88,19 @@ struct ReminderLetter {
 };
 
 // Issuing a reminder on the command layer's file-then-write frame (core/services/file_step.hpp):
-// the command renders the letter between the two steps, and the whole run holds the store, so no
-// other command comes between the letter printed and the reminder recorded. A PDF this run added
-// to the file store is taken back when the issue is refused, so a refused issue leaves nothing;
-// after a COMMIT of unknown outcome it stays, since the reminder may be stored and name it.
-struct ReminderIssue {
-  static constexpr bool takes_back_file = true;
-
-  Identifier operation_id;
-  ReminderRequest request;
-
-  // The reminder issued under the operation id for this same request answers at once
-  // (find_issued_reminder); then the letter is computed and its invoice read in one read
-  // transaction, then the document settings and their logo.
-  Result<Prepared<PaymentReminder, ReminderLetter>> prepare(store::Store& store,
-                                                            const store::OperationContext& context) const;
-  // payment_reminder_issue with the printed letter and its kept file.
-  Result<PaymentReminder> record(store::Transaction& tx, const store::OperationContext& context,
-                                 const ReminderLetter& letter, const store::DocumentFile& file) const;
-};
+// prepare_reminder_letter, then the command renders the letter, then payment_reminder_issue records
+// it with its kept file; the whole run holds the store, so no other command comes between the
+// letter printed and the reminder recorded. A PDF this run added to the file store is taken back
+// when the issue is refused, so a refused issue leaves nothing; after a COMMIT of unknown outcome
+// it stays, since the reminder may be stored and name it.
+//
+// The reminder issued under the operation id for this same request answers at once
+// (find_issued_reminder); then the letter is computed and its invoice read in one read
+// transaction, then the document settings and their logo.
+Result<Prepared<PaymentReminder, ReminderLetter>> prepare_reminder_letter(store::Store& store,
+                                                                          const store::OperationContext& context,
+                                                                          const Identifier& operation_id,
+                                                                          const ReminderRequest& request);
 
 // An invoice's reminders, oldest first, and the level due next (none once the second letter was
 // sent). The id is not checked to name an invoice: an unknown one has no reminders.

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/pdr/estimate_lines.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/services/change_record.hpp"

@@ -1,8 +1,8 @@
 #include "core/pdr/preview.hpp"
 
+#include "core/pdr/calculation_rules.hpp"
 #include "core/pdr/totals.hpp"
 #include "core/pdr/totals_json.hpp"
-#include "core/pdr/validation.hpp"
 #include "store/records/record_json.hpp"
 
 namespace korvanta::core::pdr {

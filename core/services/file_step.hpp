@@ -1,16 +1,17 @@
 // A service whose command makes a file, keeps it in the file store and records it (a generated
 // document, an upload, a reminder letter). The command layer runs it on its file-then-write frame,
-// which holds the store throughout and makes the file between the service's two steps:
+// which holds the store throughout and makes the file between the service's two steps, each a
+// function of the service that the command's row names:
 //
-//   prepare(store::Store&, const store::OperationContext&) const
+//   prepare_*(store::Store&, const store::OperationContext&, ...)
 //       -> Result<Prepared<Answer, Plan>> or ServiceResult<...>: the reads and rules before the file,
 //          outside every write transaction; an Answer ends the run without a file
-//   record(store::Transaction&, const store::OperationContext&, const Plan&, const store::DocumentFile&) const
+//   a recording step (store::Transaction&, const store::OperationContext&, ..., plan, const store::DocumentFile&)
 //       -> Result<Answer>: the write, inside the frame's write transaction
-//   static constexpr bool takes_back_file = true;  (optional) a file the recording refused is
-//       removed again when this run added it to the file store; without it the file stays. A
-//       COMMIT of unknown outcome is no refusal: the row may be stored, and its file stays
-//       (store/store.hpp)
+//
+// A file the recording refused stays in the file store, unless the service says that its row asks
+// the frame to take it back: then it is removed again when this run added it. A COMMIT of unknown
+// outcome is no refusal: the row may be stored, and its file stays (store/store.hpp).
 //
 // The file is made by the command (a renderer lives above core) from the plan alone.
 #pragma once

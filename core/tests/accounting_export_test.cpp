@@ -7,7 +7,7 @@
 
 #include "base/sha256.hpp"
 #include "core/accounting/export_build.hpp"
-#include "core/accounting/export_services.hpp"
+#include "core/accounting/export_service.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "core/tests/accounting_support.hpp"
 #include "core/tests/frame_fixture.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/accounting/account_mapping.hpp"
-#include "core/accounting/export_services.hpp"
+#include "core/accounting/export_service.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"
 

@@ -14,6 +14,9 @@
 #include "core/tests/master_data_support.hpp"
 #include "core/tests/ok.hpp"
 #include "store/queries/case_document_list.hpp"
+#include "store/records/record_json.hpp"
+#include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::core {
 namespace {

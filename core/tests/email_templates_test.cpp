@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "store/records/record_json.hpp"
+
 namespace korvanta::core {
 namespace {
 

@@ -14,7 +14,7 @@ namespace korvanta::core::testing {
 namespace {
 
 store::Database open_migrated() {
-  auto db = ok(store::Database::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+  auto db = ok(store::Database::open(":memory:", store::kOpenReadWrite | store::kOpenCreate));
   ok(db.exec("PRAGMA foreign_keys = ON"));
   ok(store::run_migrations(db));
   return db;
@@ -79,9 +79,9 @@ Json FrameDatabase::rows(std::string_view sql) {
     for (int column = 0; column < stmt.column_count(); ++column) {
       const std::string name(stmt.column_name(column));
       switch (stmt.column_type(column)) {
-        case SQLITE_INTEGER: row[name] = stmt.column_int64(column); break;
-        case SQLITE_TEXT: row[name] = std::string(stmt.column_text(column)); break;
-        case SQLITE_NULL: row[name] = nullptr; break;
+        case store::kColumnInteger: row[name] = stmt.column_int64(column); break;
+        case store::kColumnText: row[name] = std::string(stmt.column_text(column)); break;
+        case store::kColumnNull: row[name] = nullptr; break;
         default: throw std::runtime_error("unexpected column type");
       }
     }

@@ -8,7 +8,7 @@
 
 #include "base/record_meta.hpp"
 #include "core/pdr/job_calculation.hpp"
-#include "core/pdr/services_settings.hpp"
+#include "core/pdr/settings_service.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
 #include "store/rows/record_row.hpp"

@@ -9,10 +9,10 @@
 
 #include "base/sha256.hpp"
 #include "core/customer_service.hpp"
-#include "core/invoice/document_views.hpp"
+#include "core/invoice/document_view.hpp"
 #include "core/invoice/draft_service.hpp"
-#include "core/invoice/issuing.hpp"
-#include "core/invoice/settings.hpp"
+#include "core/invoice/issue_service.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/payments/payment_reminder.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "store/records/record_json.hpp"

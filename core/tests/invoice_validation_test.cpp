@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/invoice/config_validation.hpp"
+#include "core/invoice/config_rules.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/tests/master_data_support.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/invoice/billing_status.hpp"
-#include "core/payments/payments.hpp"
+#include "core/payments/payment_service.hpp"
 #include "core/tests/invoice_seed.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/master_data_support.hpp"

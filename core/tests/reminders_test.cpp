@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/payments/payments.hpp"
+#include "core/payments/payment_service.hpp"
 #include "core/payments/reminders.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/invoice_seed.hpp"

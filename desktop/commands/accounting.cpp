@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/accounting/export_build.hpp"
-#include "core/accounting/export_services.hpp"
+#include "core/accounting/export_service.hpp"
 #include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"

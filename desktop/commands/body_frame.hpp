@@ -25,20 +25,20 @@
 //     write that sets the workspace up.
 // (b) `check(const Store&) -> Result<void>`, named before the write: it refuses before the
 //     transaction begins (a file that a setting is about to name).
-// (c) `service.prepare(Store&, context)`: the service's reads and rules (core/services/file_step.hpp).
-//     It answers the plan of the file, or the command's answer when there is no file to make (a
-//     replay, a file made before), which ends the run.
+// (c) `prepare(Store&, context)`, the row's call of the service's reads and rules
+//     (core/services/file_step.hpp). It answers the plan of the file, or the command's answer when
+//     there is no file to make (a replay, a file made before), which ends the run.
 // (d) `make(Store&, plan)`: the bytes of a rendered PDF, which the frame keeps in the file store,
-//     or a file the command has kept itself (an import). Then `service.record(Transaction&, context,
-//     plan, file)` is step 6.
+//     or a file the command has kept itself (an import). Then `record(Transaction&, context, plan,
+//     file)`, the row's call of the service's recording, is step 6.
 // (e) `read(Store&, ...)` runs on the connection, each statement on its own; `read(Transaction&,
 //     context)` in BEGIN DEFERRED ... ROLLBACK, for statements that must agree (a setting and its
 //     version, a preview over several tables). Neither writes.
 // (f) `fresh_read(Transaction&, context, T)` in BEGIN DEFERRED ... ROLLBACK on what the write
 //     answered, so the answer is the state the command left (also after a replay, which wrote
 //     nothing); no read when step 6 failed.
-// (g) Step 6 failed and the service takes its file back: a PDF that step 5 added to the file store
-//     is removed again, one that was there before stays. A COMMIT of unknown outcome takes nothing
+// (g) Step 6 failed and the row asks for RefusedFile::taken_back: a PDF that step 5 added to the
+//     file store is removed again, one that was there before stays. A COMMIT of unknown outcome takes nothing
 //     back (store/store.hpp): its row may be stored after all, and the file stays for it.
 //
 // The photo import runs the file write's steps 5 and 6 once per chosen file (run_file_writes_body),
@@ -147,17 +147,8 @@ concept ChecksFirst = std::invocable<Check&, const store::Store&>;
 void take_back_file(const store::Store& store, const store::GeneratedPdf& kept);
 
 // What a file write's step 4 answers: the variant of its answer and its plan.
-template <class Service>
-using PreparedOf = ValueOf<decltype(&Service::prepare), const Service&, store::Store&, const store::OperationContext&>;
-
-template <class Service>
-constexpr bool takes_back_file() {
-  if constexpr (requires { Service::takes_back_file; }) {
-    return Service::takes_back_file;
-  } else {
-    return false;
-  }
-}
+template <class Prepare>
+using PreparedOf = ValueOf<Prepare&, store::Store&, const store::OperationContext&>;
 
 }  // namespace body_frame_detail
 
@@ -211,28 +202,34 @@ auto run_write_body(AppState& state, First&& first, Second&& second) {
   }
 }
 
-// The file write. `make(Store&, const Plan&)` answers CommandResult<std::string>, the bytes of a
-// rendered PDF, or CommandResult<store::DocumentFile>, a file it kept itself.
-template <class Service, class Make, class Prepared = body_frame_detail::PreparedOf<Service>>
-auto run_file_write_body(AppState& state, const Service& service, Make&& make) {
+// What step 7 of a file write does with a PDF whose recording was refused.
+enum class RefusedFile { stays, taken_back };
+
+// The file write: `prepare(Store&, const OperationContext&)` answering the service's
+// Prepared<Answer, Plan>, `make(Store&, const Plan&)` answering CommandResult<std::string>, the
+// bytes of a rendered PDF, or CommandResult<store::DocumentFile>, a file it kept itself, and
+// `record(Transaction&, const OperationContext&, const Plan&, const DocumentFile&) -> Result<Answer>`.
+template <class Prepare, class Make, class Record, class Prepared = body_frame_detail::PreparedOf<Prepare>>
+auto run_file_write_body(AppState& state, Prepare&& prepare, Make&& make, Record&& record,
+                         RefusedFile refused = RefusedFile::stays) {
   using Reply = std::variant_alternative_t<0, Prepared>;
   using Plan = std::variant_alternative_t<1, Prepared>;
   return body_frame_detail::run_body(
       state, [&](store::Store& store, const store::OperationContext& context) -> CommandResult<Reply> {
-        auto prepared = TRY(mapped(service.prepare(store, context)));
+        auto prepared = TRY(mapped(prepare(store, context)));
         if (auto* reply = std::get_if<Reply>(&prepared)) return std::move(*reply);
         const Plan& plan = std::get<Plan>(prepared);
         auto made = TRY(make(store, plan));
-        const auto record = [&](const store::DocumentFile& file) {
-          return store::write_transaction(
-              store, [&](store::Transaction& tx) { return service.record(tx, context, plan, file); });
+        const auto write = [&](const store::DocumentFile& file) {
+          return store::write_transaction(store,
+                                          [&](store::Transaction& tx) { return record(tx, context, plan, file); });
         };
         if constexpr (std::is_same_v<decltype(made), store::DocumentFile>) {
-          return mapped(record(made));
+          return mapped(write(made));
         } else {
           const store::GeneratedPdf kept = TRY(mapped(store::store_keep_generated_pdf(store, made)));
-          auto recorded = record(kept.file);
-          if (!recorded && body_frame_detail::takes_back_file<Service>() && !store.connection.in_failed_state()) {
+          auto recorded = write(kept.file);
+          if (!recorded && refused == RefusedFile::taken_back && !store.connection.in_failed_state()) {
             body_frame_detail::take_back_file(store, kept);
           }
           return mapped(std::move(recorded));

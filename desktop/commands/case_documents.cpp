@@ -20,6 +20,7 @@
 #include "store/files/document_files.hpp"
 #include "store/queries/case_document_list.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::desktop {
 
@@ -40,10 +41,18 @@ Outcome generate_case_document(Call& c) {
   auto options = TRY(c.args.payload("options", core::read_generate_options));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier job = TRY(parse_id(job_id));
-  return answer(run_file_write_body(*state, core::CaseDocumentGeneration{op, job, kind, std::move(options)},
-                                    [](store::Store&, const core::CaseDocumentPlan& plan) {
-                                      return rendered_pdf(documents::build_generated_document(plan));
-                                    }),
+  return answer(run_file_write_body(
+                    *state,
+                    [&](store::Store& store, const store::OperationContext& context) {
+                      return core::prepare_generated_document(store, context, job, kind, options);
+                    },
+                    [](store::Store&, const core::CaseDocumentPlan& plan) {
+                      return rendered_pdf(documents::build_generated_document(plan));
+                    },
+                    [&](store::Transaction& tx, const store::OperationContext& context,
+                        const core::CaseDocumentPlan& plan, const store::DocumentFile& file) {
+                      return core::register_generated_document(tx, context, op, plan, file);
+                    }),
                 store::record_text<store::CaseDocument>);
 }
 
@@ -51,11 +60,16 @@ Outcome issued_document_pdf(Call& c) {
   AppState* state = TRY(c.state());
   auto id = TRY(c.args.text("id"));
   const Identifier issued = TRY(parse_id(id));
-  return answer(run_file_write_body(*state, core::IssuedDocumentPdf{issued},
-                                    [](store::Store&, const core::IssuedDocumentPdfPlan& plan) {
-                                      return rendered_pdf(documents::build_invoice_document(
-                                          plan.issued.snapshot, plan.logo ? &*plan.logo : nullptr));
-                                    }),
+  return answer(run_file_write_body(
+                    *state,
+                    [&](store::Store& store, const store::OperationContext& context) {
+                      return core::prepare_issued_document_pdf(store, context, issued);
+                    },
+                    [](store::Store&, const core::IssuedDocumentPdfPlan& plan) {
+                      return rendered_pdf(documents::build_invoice_document(plan.issued.snapshot,
+                                                                            plan.logo ? &*plan.logo : nullptr));
+                    },
+                    core::register_issued_document_pdf),
                 store::record_text<store::CaseDocument>);
 }
 
@@ -147,10 +161,15 @@ Outcome upload_case_document(Call& c) {
   const auto chosen = TRY(c.app().choose_file("Datei zum Auftrag hinzufügen",
                                               {{"PDF und Bilder", {"pdf", "jpg", "jpeg", "png", "webp"}}}));
   if (!chosen) return JsonAnswer{"null"};
-  return answer(run_file_write_body(*state, core::CaseDocumentUpload{job, chosen_file_name(*chosen)},
-                                    [&](store::Store& store, const core::NewCaseDocument&) {
-                                      return mapped(store::store_import_document(store, *chosen));
-                                    }),
+  return answer(run_file_write_body(
+                    *state,
+                    [&](store::Store&, const store::OperationContext&) {
+                      return core::prepare_upload(job, chosen_file_name(*chosen));
+                    },
+                    [&](store::Store& store, const core::NewCaseDocument&) {
+                      return mapped(store::store_import_document(store, *chosen));
+                    },
+                    core::register_upload),
                 store::record_text<store::CaseDocument>);
 }
 

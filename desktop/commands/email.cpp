@@ -6,13 +6,14 @@
 #include <utility>
 
 #include "core/email/email_send.hpp"
-#include "core/email/email_services.hpp"
 #include "core/email/prepared_email.hpp"
 #include "core/email/sent_email.hpp"
+#include "core/email/settings_service.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
 #include "desktop/mail/mail_message.hpp"
 #include "store/queries/sent_email_list.hpp"
+#include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::desktop {

@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "core/answer_shapes.hpp"
-#include "core/invoice/document_views.hpp"
+#include "core/invoice/document_view.hpp"
 #include "core/invoice/draft_service.hpp"
 #include "core/invoice/draft_view.hpp"
-#include "core/invoice/issuing.hpp"
-#include "core/invoice/settings.hpp"
+#include "core/invoice/issue_service.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 

@@ -2,9 +2,10 @@
 #include <string>
 #include <utility>
 
-#include "core/payments/payments.hpp"
+#include "core/payments/payment_service.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "desktop/commands/command_row.hpp"
+#include "store/records/record_json.hpp"
 
 namespace korvanta::desktop {
 

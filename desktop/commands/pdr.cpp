@@ -1,11 +1,11 @@
 // The commands of the damage calculation, the PDR settings and the work catalog.
 #include <utility>
 
+#include "core/pdr/calculation_service.hpp"
 #include "core/pdr/draft_from_calculation.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/preview.hpp"
-#include "core/pdr/services_calculation.hpp"
-#include "core/pdr/services_settings.hpp"
+#include "core/pdr/settings_service.hpp"
 #include "desktop/commands/body_frame.hpp"
 #include "core/services/versioned_value_json.hpp"
 #include "desktop/commands/command_row.hpp"

@@ -69,12 +69,20 @@ Outcome issue_payment_reminder(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto request = TRY(c.args.payload("request", read_json<payments::ReminderRequest>));
   const Identifier op = TRY(parse_id(op_id));
-  return answer(run_file_write_body(*state, payments::ReminderIssue{op, std::move(request)},
-                                    [](store::Store&, const payments::ReminderLetter& letter) {
-                                      return rendered_pdf(documents::build_reminder_document(
-                                          letter.invoice.snapshot, letter.printed,
-                                          letter.logo ? &*letter.logo : nullptr));
-                                    }),
+  return answer(run_file_write_body(
+                    *state,
+                    [&](store::Store& store, const store::OperationContext& context) {
+                      return payments::prepare_reminder_letter(store, context, op, request);
+                    },
+                    [](store::Store&, const payments::ReminderLetter& letter) {
+                      return rendered_pdf(documents::build_reminder_document(letter.invoice.snapshot, letter.printed,
+                                                                             letter.logo ? &*letter.logo : nullptr));
+                    },
+                    [&](store::Transaction& tx, const store::OperationContext& context,
+                        const payments::ReminderLetter& letter, const store::DocumentFile& file) {
+                      return payments::payment_reminder_issue(tx, context, op, request, letter.printed, file);
+                    },
+                    RefusedFile::taken_back),
                 store::record_text<payments::PaymentReminder>);
 }
 

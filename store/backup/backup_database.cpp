@@ -1,5 +1,7 @@
 #include "store/backup/backup_database.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <iterator>

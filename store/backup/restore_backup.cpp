@@ -1,5 +1,7 @@
 #include "store/backup/restore_backup.hpp"
 
+#include <sqlite3.h>
+
 #include <system_error>
 
 #include "base/file_copy.hpp"

@@ -1,5 +1,7 @@
 #include "store/backup/write_backup.hpp"
 
+#include <sqlite3.h>
+
 #include <optional>
 
 #include "base/app_version.hpp"

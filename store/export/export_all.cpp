@@ -1,5 +1,7 @@
 #include "store/export/export_all.hpp"
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <string>
 

@@ -8,6 +8,7 @@
 #include "store/files/photo_files.hpp"
 #include "store/files/thumbnails.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::store {
 

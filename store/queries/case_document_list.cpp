@@ -3,6 +3,7 @@
 #include "store/queries/job_records.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_json.hpp"
 
 namespace korvanta::store {
 

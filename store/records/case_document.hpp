@@ -19,15 +19,11 @@
 
 #include "base/enum_table.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "base/record_meta.hpp"
-#include "store/column.hpp"
-#include "store/column_json.hpp"
 #include "store/images/media_type.hpp"
 #include "store/records/case_document_kind.hpp"
 #include "store/records/field_table.hpp"
-#include "store/records/record_json.hpp"
-#include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
 
@@ -69,13 +65,6 @@ struct CaseDocument {
   Json source = Json::object();
   RecordMeta meta;
   friend bool operator==(const CaseDocument&, const CaseDocument&) = default;
-};
-
-// Any JSON value, kept as its compact text.
-template <>
-struct ColumnCodec<Json> {
-  static ColumnResult<Json> take(const Row& row, std::string_view column) { return read_json_column(row, column); }
-  static RowValues::Value value(const Json& json) { return to_compact_text(json); }
 };
 
 template <>

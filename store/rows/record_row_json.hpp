@@ -1,5 +1,5 @@
-// The column codecs of the JSON forms with a field list (field_table.hpp): a record that keeps one
-// in a column reads and writes its rows with this header in sight.
+// The column codecs of JSON values and of the JSON forms with a field list (field_table.hpp): a
+// record that keeps one in a column reads and writes its rows with this header in sight.
 #pragma once
 
 #include <string_view>
@@ -10,6 +10,13 @@
 #include "store/rows/record_row.hpp"
 
 namespace korvanta::store {
+
+// Any JSON value, kept as its compact text (a case document's source).
+template <>
+struct ColumnCodec<Json> {
+  static ColumnResult<Json> take(const Row& row, std::string_view column) { return read_json_column(row, column); }
+  static RowValues::Value value(const Json& json) { return to_compact_text(json); }
+};
 
 // A JSON form with its own field list, kept as its compact text; a text that does not read as the
 // form fails the row.

@@ -1,5 +1,7 @@
 #include "store/rows/versioned_row.hpp"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <limits>
 #include <utility>

@@ -1,4 +1,6 @@
 // Verifying a backup folder: every way a backup can be damaged or tampered with, and what passes.
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

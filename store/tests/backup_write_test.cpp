@@ -1,4 +1,6 @@
 // Writing a backup folder: its name, its contents, its manifest and its failures.
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>

@@ -1,5 +1,7 @@
 #include "store/column.hpp"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "base/json.hpp"

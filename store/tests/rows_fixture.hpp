@@ -2,6 +2,8 @@
 // tests of the row writers, readers and lists.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 

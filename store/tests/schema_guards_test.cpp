@@ -1,6 +1,8 @@
 // The database refuses by itself what no writer may do. Each family is a table of statements run
 // against one migrated, populated database, each statement inside a savepoint that is rolled back
 // afterwards, with the exact text the database answers ("" where it must be accepted).
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "store/sqlite.hpp"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <string>

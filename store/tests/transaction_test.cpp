@@ -1,5 +1,7 @@
 #include "store/transaction.hpp"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -59,7 +59,7 @@ constexpr std::string_view kForeignSchema =
 // wrong and every checksum holds.
 void change_backup_database(const fs::path& backup, std::string_view sql) {
   {
-    auto db = store::Database::open(backup / "korvanta.db", SQLITE_OPEN_READWRITE);
+    auto db = store::Database::open(backup / "korvanta.db", store::kOpenReadWrite);
     ASSERT_TRUE(db) << db.error().message();
     auto changed = db->exec(sql);
     ASSERT_TRUE(changed) << changed.error().message();
@@ -165,7 +165,7 @@ TEST_F(RestoreRefusals, ABackupSpoiledAfterItWasChosenIsRefusedAtConfirmation) {
 // up, and the backup restores.
 TEST_F(RestoreRefusals, AWorkspaceSqliteAnalysedBacksUpAndRestores) {
   {
-    auto db = store::Database::open(data() / "korvanta.db", SQLITE_OPEN_READWRITE);
+    auto db = store::Database::open(data() / "korvanta.db", store::kOpenReadWrite);
     ASSERT_TRUE(db) << db.error().message();
     auto analysed = db->exec("ANALYZE; PRAGMA optimize;");
     ASSERT_TRUE(analysed) << analysed.error().message();

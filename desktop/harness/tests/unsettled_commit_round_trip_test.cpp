@@ -201,7 +201,7 @@ class FaultInjection {
 
 // Counted straight from the file once no harness runs.
 std::int64_t count_of(const fs::path& data, const std::string& sql) {
-  auto db = store::Database::open(data / "korvanta.db", SQLITE_OPEN_READWRITE);
+  auto db = store::Database::open(data / "korvanta.db", store::kOpenReadWrite);
   EXPECT_TRUE(db);
   if (!db) return -1;
   auto statement = db->prepare(sql);
@@ -212,7 +212,7 @@ std::int64_t count_of(const fs::path& data, const std::string& sql) {
 // Every stored row that names a file: the file must be there.
 std::vector<std::string> rows_without_their_file(const fs::path& data) {
   std::vector<std::string> missing;
-  auto db = store::Database::open(data / "korvanta.db", SQLITE_OPEN_READWRITE);
+  auto db = store::Database::open(data / "korvanta.db", store::kOpenReadWrite);
   EXPECT_TRUE(db);
   if (!db) return missing;
   auto statement = db->prepare("SELECT sha256 FROM case_document UNION ALL SELECT sha256 FROM attachment");

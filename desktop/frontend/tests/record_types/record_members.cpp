@@ -30,7 +30,7 @@
 #include "core/invoice/line_templates.hpp"
 #include "core/invoice/tax_code.hpp"
 #include "core/payments/payment_reminder.hpp"
-#include "core/payments/payments.hpp"
+#include "core/payments/payment_service.hpp"
 #include "core/payments/reminder_settings.hpp"
 #include "core/pdr/settings.hpp"
 #include "core/pdr/work_catalog.hpp"

@@ -1,4 +1,4 @@
-#include "core/pdr/validation.hpp"
+#include "core/pdr/calculation_rules.hpp"
 
 #include <gtest/gtest.h>
 

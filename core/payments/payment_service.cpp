@@ -1,4 +1,4 @@
-#include "core/payments/payments.hpp"
+#include "core/payments/payment_service.hpp"
 
 #include <utility>
 

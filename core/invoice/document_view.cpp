@@ -1,4 +1,4 @@
-#include "core/invoice/document_views.hpp"
+#include "core/invoice/document_view.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "core/invoice/issuing.hpp"
+#include "core/invoice/issue_service.hpp"
 
 #include <utility>
 #include <vector>
@@ -9,7 +9,7 @@
 #include "core/invoice/calculation.hpp"
 #include "core/invoice/document_number.hpp"
 #include "core/invoice/draft_service.hpp"
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/text_rules.hpp"

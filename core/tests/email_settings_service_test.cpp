@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/email/email_services.hpp"
+#include "core/email/settings_service.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"
 

@@ -1,4 +1,4 @@
-#include "core/invoice/config_validation.hpp"
+#include "core/invoice/config_rules.hpp"
 
 #include <algorithm>
 #include <utility>

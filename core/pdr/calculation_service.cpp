@@ -1,10 +1,10 @@
-#include "core/pdr/services_calculation.hpp"
+#include "core/pdr/calculation_service.hpp"
 
 #include <utility>
 
 #include "core/job_status.hpp"
+#include "core/pdr/calculation_rules.hpp"
 #include "core/pdr/totals_json.hpp"
-#include "core/pdr/validation.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"

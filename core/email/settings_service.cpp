@@ -1,4 +1,4 @@
-#include "core/email/email_services.hpp"
+#include "core/email/settings_service.hpp"
 
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"

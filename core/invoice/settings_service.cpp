@@ -1,8 +1,8 @@
-#include "core/invoice/settings.hpp"
+#include "core/invoice/settings_service.hpp"
 
 #include <utility>
 
-#include "core/invoice/config_validation.hpp"
+#include "core/invoice/config_rules.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"
 #include "core/services/versioned_value_json.hpp"

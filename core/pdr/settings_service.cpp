@@ -1,9 +1,9 @@
-#include "core/pdr/services_settings.hpp"
+#include "core/pdr/settings_service.hpp"
 
 #include <utility>
 
+#include "core/pdr/calculation_rules.hpp"
 #include "core/pdr/starter_catalog.hpp"
-#include "core/pdr/validation.hpp"
 #include "core/services/versioned_value_json.hpp"
 #include "core/services/helpers.hpp"
 #include "core/services/operation_frame.hpp"

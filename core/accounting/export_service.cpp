@@ -1,4 +1,4 @@
-#include "core/accounting/export_services.hpp"
+#include "core/accounting/export_service.hpp"
 
 #include "base/sha256.hpp"
 #include "core/accounting/export_build.hpp"
