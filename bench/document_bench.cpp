@@ -67,7 +67,7 @@ const OwnCacheFolder own_cache_folder;
 // An issued invoice of `lines` lines, as its PDF is made: the snapshot through the invoice builder.
 // Each `variant` has descriptions and amounts of its own.
 BuiltDocument invoice_document(std::size_t lines, std::size_t variant = 0, const LogoImage* logo = nullptr) {
-  namespace invoice = korvanta::core::invoice;
+  namespace store = korvanta::store;
   store::DocumentSnapshot s;
   s.document_number = "RE-2025-0042";
   s.issue_date = {2025, 3, 5};
