@@ -28,7 +28,7 @@ namespace accounting = core::accounting;
 
 constexpr int kInvoices = 5000;
 
-const accounting::ExportRequest kMarch{{2026, 3, 1}, {2026, 3, 31}, false, true};
+const store::ExportRequest kMarch{{2026, 3, 1}, {2026, 3, 31}, false, true};
 
 struct Month {
   std::filesystem::path folder;

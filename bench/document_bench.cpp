@@ -67,8 +67,8 @@ const OwnCacheFolder own_cache_folder;
 // An issued invoice of `lines` lines, as its PDF is made: the snapshot through the invoice builder.
 // Each `variant` has descriptions and amounts of its own.
 BuiltDocument invoice_document(std::size_t lines, std::size_t variant = 0, const LogoImage* logo = nullptr) {
-  namespace invoice = korvanta::core::invoice;
-  invoice::DocumentSnapshot s;
+  namespace store = korvanta::store;
+  store::DocumentSnapshot s;
   s.document_number = "RE-2025-0042";
   s.issue_date = {2025, 3, 5};
   s.service_date = {2025, 3, 4};
@@ -76,15 +76,15 @@ BuiltDocument invoice_document(std::size_t lines, std::size_t variant = 0, const
   s.issuer = {.name = "Dellenwerk Berlin GmbH", .street = "Hauptstraße 1", .postal_code = "12345", .city = "Berlin",
               .country_code = "DE", .tax_number = "12/345/67890", .vat_id = "DE123456789",
               .email = "info@dellenwerk.de", .phone = "030 1234567", .website = "www.dellenwerk.de",
-              .bank = invoice::BankAccount{"Dellenwerk Berlin GmbH", "DE02 1203 0000 0000 2020 51", "BYLADEM1001",
-                                           std::nullopt}};
+              .bank = store::BankAccount{"Dellenwerk Berlin GmbH", "DE02 1203 0000 0000 2020 51", "BYLADEM1001",
+                                         std::nullopt}};
   s.recipient = {.name = "Anna Müller", .company_name = "Autohaus Müller & Söhne KG", .street = "Lindenallee 12",
                  .postal_code = "10115", .city = "Berlin", .country_code = "DE"};
   s.job_number = "A-2025-0107";
-  s.vehicle = invoice::VehicleSnapshot{"Volkswagen", "Golf", "B-DW 1234", std::nullopt};
+  s.vehicle = store::VehicleSnapshot{"Volkswagen", "Golf", "B-DW 1234", std::nullopt};
   for (std::size_t i = 1; i <= lines; ++i) {
     // Every line its own description and amounts; quantities, units and the tax rate repeat, as they do.
-    invoice::CalculatedLine line;
+    store::CalculatedLine line;
     line.position = static_cast<std::uint32_t>(i);
     line.description = variant == 0 ? fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen)", i)
                                     : fmt::format("Ausbeulen ohne Lackieren: Tür vorne links ({} Dellen, {})", i, variant);
@@ -97,7 +97,7 @@ BuiltDocument invoice_document(std::size_t lines, std::size_t variant = 0, const
     line.tax_rate_percent = *korvanta::Decimal::parse("19.00");
     s.lines.push_back(std::move(line));
   }
-  s.tax_groups = {{"S19", "USt 19 %", invoice::TaxTreatment::taxable, *korvanta::Decimal::parse("19.00"), 9999900, 1899981}};
+  s.tax_groups = {{"S19", "USt 19 %", store::TaxTreatment::taxable, *korvanta::Decimal::parse("19.00"), 9999900, 1899981}};
   s.totals = {9999900, 1899981, 11899881};
   return build_invoice_document(s, logo);
 }

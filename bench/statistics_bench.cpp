@@ -108,7 +108,7 @@ struct Workshop : bench::Workshop {
       context.at = Timestamp::from_millis(date_start(day).millis + (7 + n % 12) * 3600 * 1000);
       return context;
     };
-    const auto calculation = from_json_text<core::pdr::CalculationData>(kCalculation).value();
+    const auto calculation = from_json_text<store::CalculationData>(kCalculation).value();
     auto filled = store::write_transaction(store, [&](store::Transaction& tx) -> Result<void> {
       std::vector<store::Vehicle> vehicles;
       for (int v = 0; v < kVehicles; ++v) {

@@ -61,14 +61,14 @@ struct JsonShape<core::invoice::DocumentListItem> {
   static constexpr std::string_view name = "DocumentListItem";
   static void members(auto& shape) {
     shape.member("id", shape_type<Identifier>)
-        .member("kind", shape_type<DocumentKind>)
+        .member("kind", shape_type<store::DocumentKind>)
         .member("document_number", shape_type<std::string>)
         .member("issue_date", shape_type<Date>)
         .member("due_date", shape_type<std::optional<Date>>)
         .member("customer_name", shape_type<std::string>)
         .member("job_number", shape_type<std::optional<std::string>>)
         .member("balance", shape_type<core::invoice::DocumentBalance>)
-        .member("reminder_level", shape_type<std::optional<ReminderLevel>>);
+        .member("reminder_level", shape_type<std::optional<store::ReminderLevel>>);
   }
 };
 

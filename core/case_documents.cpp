@@ -71,10 +71,10 @@ Result<void> check_source(store::Transaction& tx, const store::OperationContext&
   if (input.job_id) TRY(load_or_not_found<store::Job>(tx, context, *input.job_id));
   const auto kind = input.kind;
   if (input.issued_document_id) {
-    auto issued = TRY(store::find_record<invoice::IssuedDocument>(tx, context.organization_id, *input.issued_document_id));
+    auto issued = TRY(store::find_record<store::IssuedDocument>(tx, context.organization_id, *input.issued_document_id));
     if (!issued) return std::unexpected(not_found_error("issued_document", *input.issued_document_id));
-    const bool same_kind = (issued->kind == invoice::DocumentKind::invoice && kind == CaseDocumentKind::invoice) ||
-                           (issued->kind == invoice::DocumentKind::cancellation &&
+    const bool same_kind = (issued->kind == store::DocumentKind::invoice && kind == CaseDocumentKind::invoice) ||
+                           (issued->kind == store::DocumentKind::cancellation &&
                             kind == CaseDocumentKind::cancellation);
     if (!same_kind || issued->job_id != input.job_id) {
       return std::unexpected(CoreError::rule("document_source_mismatch"));
@@ -200,8 +200,8 @@ ServiceResult<Prepared<store::CaseDocument, CaseDocumentPlan>> prepare_generated
   }
   plan.config = TRY(store::read_transaction(store, [&](store::Transaction& tx) {
                       return invoice::load_invoicing_config(tx, context);
-                    })).config;
-  const DocumentSettings settings = TRY(read_document_settings(store, org)).value;
+                    })).value;
+  const store::DocumentSettings settings = TRY(read_document_settings(store, org)).value;
   plan.logo = TRY(load_logo(store, settings));
   plan.date = timestamp_date(context.at);
   plan.calculation = TRY(store::find_job_calculation(store.connection, org, job_id));
@@ -262,11 +262,11 @@ ServiceResult<Prepared<store::CaseDocument, IssuedDocumentPdfPlan>> prepare_issu
   }
   IssuedDocumentPdfPlan plan;
   plan.issued = TRY(found_or_not_found(
-      store::find_record<invoice::IssuedDocument>(store.connection, org, issued_document_id), "issued_document"));
+      store::find_record<store::IssuedDocument>(store.connection, org, issued_document_id), "issued_document"));
   plan.logo = TRY(load_configured_logo(store, org));
-  const invoice::IssuedDocument& issued = plan.issued;
+  const store::IssuedDocument& issued = plan.issued;
   const CaseDocumentKind kind =
-      issued.kind == invoice::DocumentKind::invoice ? CaseDocumentKind::invoice : CaseDocumentKind::cancellation;
+      issued.kind == store::DocumentKind::invoice ? CaseDocumentKind::invoice : CaseDocumentKind::cancellation;
   const std::string label(case_document_kind_label(kind));
   plan.document =
       NewCaseDocument{.job_id = issued.job_id,

@@ -23,7 +23,6 @@
 #include "base/identifier.hpp"
 #include "base/json.hpp"
 #include "core/document_settings.hpp"
-#include "core/invoice/config.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/services/change_record.hpp"
@@ -33,6 +32,7 @@
 #include "store/records/case_document.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/field_table.hpp"
+#include "store/records/invoicing_config.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/store.hpp"
@@ -122,13 +122,13 @@ struct ReportPhotoFile {
 // file still empty.
 struct CaseDocumentPlan {
   store::CaseDocumentKind kind = store::CaseDocumentKind::acceptance;
-  invoice::InvoicingConfig config;
+  store::InvoicingConfig config;
   store::Customer customer;
   store::Job job;
   std::optional<store::Vehicle> vehicle;
   std::optional<LogoImage> logo;
   Date date{};  // the UTC date of the operation's instant
-  std::optional<pdr::JobCalculation> calculation;
+  std::optional<store::JobCalculation> calculation;
   // The cost estimate's: the tax code its lines are priced under, and the note it prints.
   std::string tax_code;
   std::optional<std::string> note;
@@ -161,7 +161,7 @@ Result<store::CaseDocument> register_generated_document(store::Transaction& tx, 
 // The PDF of an issued invoice or cancellation, made the first time it is asked for, from the
 // frozen snapshot and the logo of now.
 struct IssuedDocumentPdfPlan {
-  invoice::IssuedDocument issued;
+  store::IssuedDocument issued;
   std::optional<LogoImage> logo;
   NewCaseDocument document;
 };

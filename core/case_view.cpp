@@ -15,8 +15,8 @@
 
 namespace korvanta::core {
 
-pdr::CalculationData fresh_calculation_data(const pdr::PdrSettings& settings) {
-  pdr::CalculationData data;
+store::CalculationData fresh_calculation_data(const store::PdrSettings& settings) {
+  store::CalculationData data;
   data.labour_unit = settings.labour_unit;
   data.hourly_rate = settings.hourly_rate;
   data.aluminium_surcharge_percent = settings.aluminium_surcharge_percent;

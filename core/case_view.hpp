@@ -28,11 +28,11 @@ struct CaseView {
   JobListItem job;
   // None while the job has no saved calculation.
   std::optional<std::uint64_t> calculation_version;
-  pdr::CalculationData data;
+  store::CalculationData data;
   pdr::CalculationTotals totals;
   // Newest first; empty while nothing is saved.
   std::vector<store::CalculationRevisionRow> revisions;
-  pdr::WorkCatalog catalog;
+  store::WorkCatalog catalog;
   std::optional<std::uint64_t> catalog_version;
   bool settings_configured = false;
   std::uint64_t photo_count = 0;
@@ -40,7 +40,7 @@ struct CaseView {
 
 // What a job without a saved calculation starts from: the settings' labour unit, rates and
 // percentages, consumables not applied, no panels, no items, no incidentals.
-pdr::CalculationData fresh_calculation_data(const pdr::PdrSettings& settings);
+store::CalculationData fresh_calculation_data(const store::PdrSettings& settings);
 
 // The view of the organization's job, none when there is no such job. The caller holds the store
 // for the whole read; the two settings are read in a read transaction each, everything else on the

@@ -11,18 +11,18 @@
 
 namespace korvanta::core {
 
-std::string document_settings_answer_text(const VersionedValue<DocumentSettings>& settings) {
+std::string document_settings_answer_text(const VersionedValue<store::DocumentSettings>& settings) {
   return setting_answer_text<DocumentSettingsAnswer>(settings);
 }
 
-Result<VersionedValue<DocumentSettings>> load_document_settings(store::Transaction& tx,
-                                                                const Identifier& organization_id) {
-  auto stored = TRY(load_setting<DocumentSettings>(tx, organization_id, kDocumentSettingsKey));
-  if (!stored) return VersionedValue<DocumentSettings>{DocumentSettings{}, std::nullopt};
+Result<VersionedValue<store::DocumentSettings>> load_document_settings(store::Transaction& tx,
+                                                                       const Identifier& organization_id) {
+  auto stored = TRY(load_setting<store::DocumentSettings>(tx, organization_id, kDocumentSettingsKey));
+  if (!stored) return VersionedValue<store::DocumentSettings>{store::DocumentSettings{}, std::nullopt};
   return std::move(*stored);
 }
 
-Result<DocumentSettings> validate_document_settings(DocumentSettings settings) {
+Result<store::DocumentSettings> validate_document_settings(store::DocumentSettings settings) {
   settings.repair_order_terms = trim_optional(std::move(settings.repair_order_terms));
   settings.estimate_note = trim_optional(std::move(settings.estimate_note));
   FieldErrors errors;
@@ -35,14 +35,14 @@ Result<DocumentSettings> validate_document_settings(DocumentSettings settings) {
 Result<std::uint64_t> document_settings_update(store::Transaction& tx, const store::OperationContext& context,
                                                const Identifier& operation_id,
                                                std::optional<std::uint64_t> expected_version,
-                                               const DocumentSettings& settings) {
+                                               const store::DocumentSettings& settings) {
   return update_setting(tx, context, operation_id, kUpdateDocumentSettingsAction, expected_version, "settings",
                         Json(settings), kDocumentSettingsKey,
                         [&]() -> Result<Json> { return Json(TRY(validate_document_settings(settings))); });
 }
 
-Result<VersionedValue<DocumentSettings>> read_document_settings(store::Store& store,
-                                                                const Identifier& organization_id) {
+Result<VersionedValue<store::DocumentSettings>> read_document_settings(store::Store& store,
+                                                                       const Identifier& organization_id) {
   return store::read_transaction(store,
                                  [&](store::Transaction& tx) { return load_document_settings(tx, organization_id); });
 }
@@ -56,7 +56,7 @@ Result<std::string> read_logo_file(const store::Store& store, std::string_view s
 
 }  // namespace
 
-Result<std::optional<LogoImage>> load_logo(const store::Store& store, const DocumentSettings& settings) {
+Result<std::optional<LogoImage>> load_logo(const store::Store& store, const store::DocumentSettings& settings) {
   if (!settings.logo) return std::nullopt;
   std::string bytes = TRY(read_logo_file(store, settings.logo->sha256));
   return LogoImage{std::move(bytes), settings.logo->media_type};
@@ -75,7 +75,7 @@ Result<std::optional<std::string>> configured_logo_file(store::Store& store, con
   return TRY(read_logo_file(store, sha256));
 }
 
-Result<void> check_logo_file(const store::Store& store, const DocumentSettings& settings) {
+Result<void> check_logo_file(const store::Store& store, const store::DocumentSettings& settings) {
   TRY(load_logo(store, settings));
   return {};
 }
@@ -83,7 +83,7 @@ Result<void> check_logo_file(const store::Store& store, const DocumentSettings& 
 Result<ChosenLogo> store_logo_image(const store::Store& store, const std::filesystem::path& chosen) {
   const store::StoredFile file = TRY(store::store_import_photo(store, chosen));
   std::string bytes = TRY(read_logo_file(store, file.sha256));
-  return ChosenLogo{ImageRef{file.sha256, file.media_type}, std::move(bytes)};
+  return ChosenLogo{store::ImageRef{file.sha256, file.media_type}, std::move(bytes)};
 }
 
 }  // namespace korvanta::core

@@ -1,11 +1,6 @@
-// The workshop's choices that its documents print: the letterhead logo, the repair order's terms
-// and the cost estimate's note. One setting, "documents.settings", with its own version; the logo
-// is named by the file store's hash, never held as bytes.
-//
-// Forms: written (answer, stored value, request, change) every key is present, an absent value
-// null; the stored value is a sorted value, so its text keeps the logo's hash at $.logo.sha256
-// (the backup reads it there). Read (stored value and the command's argument) a key may be
-// missing or null, unknown keys are ignored, the array of the values in field order is taken too.
+// The rules of the workshop's document settings (setting "documents.settings",
+// store/records/document_settings.hpp): their check, their read and update, and the letterhead
+// logo they name by the file store's hash.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +14,7 @@
 #include "base/identifier.hpp"
 #include "core/services/versioned_value.hpp"
 #include "store/images/media_type.hpp"
-#include "store/records/field_table.hpp"
+#include "store/records/document_settings.hpp"
 #include "store/store.hpp"
 #include "store/transaction.hpp"
 #include "store/workspace.hpp"
@@ -32,36 +27,22 @@ inline constexpr std::string_view kUpdateDocumentSettingsAction = "document_sett
 inline constexpr std::size_t max_repair_order_terms_chars = 8000;
 inline constexpr std::size_t max_estimate_note_chars = 4000;
 
-// An image in the file store: its hash and what it is.
-struct ImageRef {
-  std::string sha256;
-  store::images::MediaType media_type = store::images::MediaType::png;
-  friend bool operator==(const ImageRef&, const ImageRef&) = default;
-};
-
-struct DocumentSettings {
-  std::optional<ImageRef> logo;
-  std::optional<std::string> repair_order_terms;
-  std::optional<std::string> estimate_note;
-  friend bool operator==(const DocumentSettings&, const DocumentSettings&) = default;
-};
-
 // {"settings": {"logo", "repair_order_terms", "estimate_note"}, "version": n or null}.
-using DocumentSettingsAnswer = SettingAnswer<"settings", DocumentSettings>;
-std::string document_settings_answer_text(const VersionedValue<DocumentSettings>& settings);
+using DocumentSettingsAnswer = SettingAnswer<"settings", store::DocumentSettings>;
+std::string document_settings_answer_text(const VersionedValue<store::DocumentSettings>& settings);
 
 // The organization's settings; none stored: all absent and no version. A stored value that does
 // not read is a Serialization error for every document.
-Result<VersionedValue<DocumentSettings>> load_document_settings(store::Transaction& tx,
-                                                                const Identifier& organization_id);
+Result<VersionedValue<store::DocumentSettings>> load_document_settings(store::Transaction& tx,
+                                                                       const Identifier& organization_id);
 
 // load_document_settings in a read transaction of its own, for a document that reads them beside
 // other things.
-Result<VersionedValue<DocumentSettings>> read_document_settings(store::Store& store,
-                                                                const Identifier& organization_id);
+Result<VersionedValue<store::DocumentSettings>> read_document_settings(store::Store& store,
+                                                                       const Identifier& organization_id);
 
 // Both texts trimmed (empty ones absent) and both limits checked, terms before note.
-Result<DocumentSettings> validate_document_settings(DocumentSettings settings);
+Result<store::DocumentSettings> validate_document_settings(store::DocumentSettings settings);
 
 // The letterhead logo as the settings name it, read for one document.
 struct LogoImage {
@@ -73,7 +54,7 @@ struct LogoImage {
 // None when the settings name no logo, without touching the file store. Otherwise the file's
 // hash-checked bytes: a configured logo that is missing or damaged fails the document
 // ("attachment_file_missing", "attachment_corrupt"), it is never silently left out.
-Result<std::optional<LogoImage>> load_logo(const store::Store& store, const DocumentSettings& settings);
+Result<std::optional<LogoImage>> load_logo(const store::Store& store, const store::DocumentSettings& settings);
 
 // The logo of the organization's settings: read_document_settings, then load_logo.
 Result<std::optional<LogoImage>> load_configured_logo(store::Store& store, const Identifier& organization_id);
@@ -86,12 +67,12 @@ Result<std::optional<std::string>> configured_logo_file(store::Store& store, con
 
 // The logo of settings about to be saved, proved readable before the transaction: a setting naming
 // a file that is not there would fail every document from then on.
-Result<void> check_logo_file(const store::Store& store, const DocumentSettings& settings);
+Result<void> check_logo_file(const store::Store& store, const store::DocumentSettings& settings);
 
 // A chosen image stored with a photo's checks, as the reference the settings name a logo by, with
 // the bytes now stored under it; the settings stay as they are until the page saves them with it.
 struct ChosenLogo {
-  ImageRef ref;
+  store::ImageRef ref;
   std::string bytes;
 };
 Result<ChosenLogo> store_logo_image(const store::Store& store, const std::filesystem::path& chosen);
@@ -101,25 +82,6 @@ Result<ChosenLogo> store_logo_image(const store::Store& store, const std::filesy
 Result<std::uint64_t> document_settings_update(store::Transaction& tx, const store::OperationContext& context,
                                                const Identifier& operation_id,
                                                std::optional<std::uint64_t> expected_version,
-                                               const DocumentSettings& settings);
+                                               const store::DocumentSettings& settings);
 
 }  // namespace korvanta::core
-
-// `Json(settings)` is the sorted value: the stored form, the request's and the change's.
-namespace korvanta::store {
-template <>
-struct RecordFields<core::ImageRef> {
-  static constexpr std::string_view name = "ImageRef";
-  static constexpr std::tuple fields{member_field<&core::ImageRef::sha256>("sha256"),
-                                     member_field<&core::ImageRef::media_type>("media_type")};
-};
-
-template <>
-struct RecordFields<core::DocumentSettings> {
-  using T = core::DocumentSettings;
-  static constexpr std::string_view name = "DocumentSettings";
-  static constexpr std::tuple fields{defaulted_member_field<&T::logo>("logo"),
-                                     defaulted_member_field<&T::repair_order_terms>("repair_order_terms"),
-                                     defaulted_member_field<&T::estimate_note>("estimate_note")};
-};
-}  // namespace korvanta::store

@@ -81,7 +81,7 @@ Result<StatisticsReportSources> statistics_report_sources(store::Store& store, c
   sources.report = TRY(compute_statistics(store, context.organization_id, period));
   sources.issuer = TRY(store::read_transaction(store, [&](store::Transaction& tx) {
                      return invoice::load_invoicing_config(tx, context);
-                   })).config.issuer;
+                   })).value.issuer;
   sources.logo = TRY(load_configured_logo(store, context.organization_id));
   sources.created = timestamp_date(context.at);
   return sources;

@@ -17,7 +17,7 @@ namespace korvanta::documents {
 // place and the calculated net cost ("{} (Kalkulation Version {})"), the order terms in small type,
 // two signature lines. A calculation whose totals leave the range of an amount fails the document.
 Result<BuiltDocument> build_repair_order(const CaseDocumentContext& context,
-                                         const core::pdr::JobCalculation* calculation,
+                                         const store::JobCalculation* calculation,
                                          const std::optional<std::string>& terms);
 
 // One photo of a photo report: what its record says of it, and the JPEG to print (the caller's
@@ -47,7 +47,7 @@ BuiltDocument build_handover_protocol(const CaseDocumentContext& context);
 // would. A calculation without lines is the rule "calculation_empty", checked before the prices;
 // the failures of pricing (an unknown tax code, an amount out of range) come back unchanged.
 Result<BuiltDocument> build_cost_estimate(const CaseDocumentContext& context,
-                                          const core::pdr::JobCalculation& calculation, std::string_view tax_code,
+                                          const store::JobCalculation& calculation, std::string_view tax_code,
                                           const std::optional<std::string>& note);
 
 }  // namespace korvanta::documents

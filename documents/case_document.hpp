@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/date.hpp"
-#include "core/invoice/config.hpp"
 #include "documents/document_data.hpp"
 #include "documents/letterhead.hpp"
 #include "documents/render_pdf.hpp"
 #include "store/records/customer.hpp"
+#include "store/records/invoicing_config.hpp"
 #include "store/records/job.hpp"
 #include "store/records/vehicle.hpp"
 
@@ -17,7 +17,7 @@ namespace korvanta::documents {
 
 // Borrowed for the one builder call; the caller owns the records.
 struct CaseDocumentContext {
-  const core::invoice::InvoicingConfig& config;
+  const store::InvoicingConfig& config;
   const store::Customer& customer;
   const store::Job& job;
   const store::Vehicle* vehicle = nullptr;  // none: the job has no vehicle

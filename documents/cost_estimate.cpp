@@ -10,7 +10,7 @@
 namespace korvanta::documents {
 
 Result<BuiltDocument> build_cost_estimate(const CaseDocumentContext& context,
-                                          const core::pdr::JobCalculation& calculation, std::string_view tax_code,
+                                          const store::JobCalculation& calculation, std::string_view tax_code,
                                           const std::optional<std::string>& note) {
   const auto& config = context.config;
   auto lines = TRY(core::pdr::build_estimate_lines(calculation.data, tax_code));

@@ -13,7 +13,7 @@ Result<BuiltDocument> build_generated_document(const core::CaseDocumentPlan& pla
                                     plan.vehicle ? &*plan.vehicle : nullptr,
                                     plan.logo ? &*plan.logo : nullptr,
                                     plan.date};
-  const core::pdr::JobCalculation* calculation = plan.calculation ? &*plan.calculation : nullptr;
+  const store::JobCalculation* calculation = plan.calculation ? &*plan.calculation : nullptr;
   switch (plan.kind) {
     case store::CaseDocumentKind::estimate:
       if (calculation == nullptr) break;

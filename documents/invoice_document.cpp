@@ -6,7 +6,7 @@
 
 namespace korvanta::documents {
 
-std::vector<std::string> snapshot_recipient_lines(const core::invoice::DocumentSnapshot& snapshot) {
+std::vector<std::string> snapshot_recipient_lines(const store::DocumentSnapshot& snapshot) {
   const auto& r = snapshot.recipient;
   std::vector<std::string> lines;
   if (r.company_name) lines.push_back(*r.company_name);
@@ -17,8 +17,8 @@ std::vector<std::string> snapshot_recipient_lines(const core::invoice::DocumentS
   return lines;
 }
 
-BuiltDocument build_invoice_document(const core::invoice::DocumentSnapshot& s, const LogoImage* logo) {
-  const bool cancellation = s.kind == core::invoice::DocumentKind::cancellation;
+BuiltDocument build_invoice_document(const store::DocumentSnapshot& s, const LogoImage* logo) {
+  const bool cancellation = s.kind == store::DocumentKind::cancellation;
   BuiltDocument document;
   auto& data = document.data;
   data.title = fmt::format("{} {}", cancellation ? "Stornorechnung" : "Rechnung", s.document_number);

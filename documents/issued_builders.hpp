@@ -14,16 +14,16 @@ namespace korvanta::documents {
 
 // The company, the name unless it is the company's byte for byte, the street, "{postal code}
 // {city}", and the country code unless it is exactly "DE".
-std::vector<std::string> snapshot_recipient_lines(const core::invoice::DocumentSnapshot& snapshot);
+std::vector<std::string> snapshot_recipient_lines(const store::DocumentSnapshot& snapshot);
 
 // "Rechnung {}" or "Stornorechnung {}": the vehicle, the item table with its tax column, the
 // totals, then the tax notes, "Fällig am {}.", the customer notes and the closing text, in this
 // order. A cancellation names the invoice it cancels, with the reason, in its intro.
-BuiltDocument build_invoice_document(const core::invoice::DocumentSnapshot& snapshot, const LogoImage* logo);
+BuiltDocument build_invoice_document(const store::DocumentSnapshot& snapshot, const LogoImage* logo);
 
 // "Zahlungserinnerung", "1. Mahnung" or "2. Mahnung": the amounts ending in the sum due by the
 // deadline, the letter text, and the bank details with the invoice number as payment reference.
-BuiltDocument build_reminder_document(const core::invoice::DocumentSnapshot& snapshot,
-                                      const core::payments::ReminderData& reminder, const LogoImage* logo);
+BuiltDocument build_reminder_document(const store::DocumentSnapshot& snapshot,
+                                      const store::ReminderData& reminder, const LogoImage* logo);
 
 }  // namespace korvanta::documents

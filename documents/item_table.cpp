@@ -14,7 +14,7 @@ using core::pdr::format_decimal_german;
 
 // "1,5 Std."; a line without unit shows the quantity alone, without a trailing blank. Quantities
 // keep the ASCII hyphen-minus of the decimal text, unlike amounts.
-std::string quantity_text(const core::invoice::CalculatedLine& line) {
+std::string quantity_text(const store::CalculatedLine& line) {
   return std::string(trim_unicode(fmt::format("{} {}", format_decimal_german(line.quantity), line.unit.value_or(""))));
 }
 
@@ -30,7 +30,7 @@ std::vector<Column> item_table_columns(bool with_tax) {
   return columns;
 }
 
-std::vector<std::vector<std::string>> calculation_rows(std::span<const core::invoice::CalculatedLine> lines) {
+std::vector<std::vector<std::string>> calculation_rows(std::span<const store::CalculatedLine> lines) {
   std::vector<std::vector<std::string>> rows;
   for (const auto& line : lines) {
     rows.push_back({std::to_string(line.position), line.description, quantity_text(line),
@@ -39,7 +39,7 @@ std::vector<std::vector<std::string>> calculation_rows(std::span<const core::inv
   return rows;
 }
 
-std::vector<std::vector<std::string>> invoice_rows(std::span<const core::invoice::CalculatedLine> lines) {
+std::vector<std::vector<std::string>> invoice_rows(std::span<const store::CalculatedLine> lines) {
   std::vector<std::vector<std::string>> rows;
   for (const auto& line : lines) {
     std::string description = line.description;
@@ -53,8 +53,8 @@ std::vector<std::vector<std::string>> invoice_rows(std::span<const core::invoice
   return rows;
 }
 
-std::vector<TotalsRow> totals_rows(std::span<const core::invoice::TaxGroup> groups,
-                                   const core::invoice::DocumentTotals& totals) {
+std::vector<TotalsRow> totals_rows(std::span<const store::TaxGroup> groups,
+                                   const store::DocumentTotals& totals) {
   std::vector<TotalsRow> rows{{"Summe netto", format_money_de(totals.net), false}};
   for (const auto& group : groups) {
     rows.push_back({fmt::format("{} auf {}", group.label, format_money_de(group.net)), format_money_de(group.tax), false});

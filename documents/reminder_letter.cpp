@@ -6,8 +6,8 @@
 
 namespace korvanta::documents {
 
-BuiltDocument build_reminder_document(const core::invoice::DocumentSnapshot& snapshot,
-                                      const core::payments::ReminderData& reminder, const LogoImage* logo) {
+BuiltDocument build_reminder_document(const store::DocumentSnapshot& snapshot,
+                                      const store::ReminderData& reminder, const LogoImage* logo) {
   using core::invoice::format_money_de;
   BuiltDocument document;
   auto& data = document.data;

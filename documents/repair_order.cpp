@@ -8,7 +8,7 @@
 namespace korvanta::documents {
 
 Result<BuiltDocument> build_repair_order(const CaseDocumentContext& context,
-                                         const core::pdr::JobCalculation* calculation,
+                                         const store::JobCalculation* calculation,
                                          const std::optional<std::string>& terms) {
   const auto& job = context.job.data;
   const auto& details = job.case_details;

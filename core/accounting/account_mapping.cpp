@@ -39,8 +39,8 @@ bool is_valid_account(std::string_view account) {
   });
 }
 
-Result<AccountMapping> validate_account_mapping(const AccountMapping& mapping) {
-  AccountMapping m;
+Result<store::AccountMapping> validate_account_mapping(const store::AccountMapping& mapping) {
+  store::AccountMapping m;
   m.revenue_account_by_tax_code = trimmed_map(mapping.revenue_account_by_tax_code);
   m.receivables_account = std::string(trim_unicode(mapping.receivables_account));
   m.payment_account_by_method = trimmed_map(mapping.payment_account_by_method);
@@ -61,7 +61,7 @@ Result<AccountMapping> validate_account_mapping(const AccountMapping& mapping) {
 }
 
 // A stored mapping always has the version of its row.
-std::string versioned_account_mapping_text(const std::optional<VersionedValue<AccountMapping>>& stored) {
+std::string versioned_account_mapping_text(const std::optional<VersionedValue<store::AccountMapping>>& stored) {
   return stored_setting_answer_text<AccountMappingAnswer>(stored ? &stored->value : nullptr,
                                                           stored ? stored->version.value_or(0) : 0);
 }

@@ -16,8 +16,6 @@
 
 namespace korvanta::core::accounting {
 
-using store::AccountMapping;
-
 inline constexpr std::string_view kAccountMappingKey = "accounting.account_mapping";
 inline constexpr std::string_view kUpdateAccountMappingAction = "account_mapping.update";
 
@@ -28,10 +26,10 @@ bool is_valid_account(std::string_view account);
 // untrimmed key sorts last wins. Then four checks, each at most one field error, all of them run:
 // receivables_account "invalid"; revenue_account_by_tax_code "invalid"; payment_account_by_method
 // "invalid"; payment_account_by_method "unknown_method".
-Result<AccountMapping> validate_account_mapping(const AccountMapping& mapping);
+Result<store::AccountMapping> validate_account_mapping(const store::AccountMapping& mapping);
 
 // {"mapping": …, "version": n}, or null without a stored mapping.
-using AccountMappingAnswer = StoredSettingAnswer<"mapping", AccountMapping>;
-std::string versioned_account_mapping_text(const std::optional<VersionedValue<AccountMapping>>& stored);
+using AccountMappingAnswer = StoredSettingAnswer<"mapping", store::AccountMapping>;
+std::string versioned_account_mapping_text(const std::optional<VersionedValue<store::AccountMapping>>& stored);
 
 }  // namespace korvanta::core::accounting

@@ -2,13 +2,13 @@
 
 namespace korvanta::core::accounting {
 
-CsvFormat default_csv_format() {
-  using C = CsvColumn;
-  return CsvFormat{
+store::CsvFormat default_csv_format() {
+  using C = store::CsvColumn;
+  return store::CsvFormat{
       .delimiter = ";",
       .decimal_separator = ",",
-      .date_format = DateFormat::german,
-      .encoding = CsvEncoding::utf8_bom,
+      .date_format = store::DateFormat::german,
+      .encoding = store::CsvEncoding::utf8_bom,
       .columns = {C::record_type, C::document_number, C::document_date, C::service_date, C::customer_name,
                   C::customer_vat_id, C::description, C::tax_code, C::tax_rate, C::net, C::tax, C::gross,
                   C::currency, C::revenue_account, C::receivables_account, C::payment_date, C::payment_method,

@@ -11,24 +11,19 @@
 
 namespace korvanta::core::accounting {
 
-using store::CsvColumn;
-using store::CsvEncoding;
-using store::CsvFormat;
-using store::DateFormat;
-
 inline constexpr std::string_view kCsvFormatKey = "accounting.csv_format";
 
 // The header line's labels: fixed German texts whatever the interface language.
-inline constexpr auto kCsvColumnLabels = text_table<CsvColumn>(
+inline constexpr auto kCsvColumnLabels = text_table<store::CsvColumn>(
     "Belegart",        "Belegnummer",      "Belegdatum",      "Leistungsdatum",   "Fälligkeit",
     "Kunden-ID",       "Kunde",            "USt-IdNr. Kunde", "Auftragsnummer",   "Beschreibung",
     "Steuerschlüssel", "Steuersatz %",     "Netto",           "Steuer",           "Brutto",
     "Währung",         "Erlöskonto",       "Forderungskonto", "Zahlungsdatum",    "Zahlungsart",
     "Zahlungsreferenz", "Zahlungskonto",   "Storniert Beleg", "Quell-ID");
 
-inline std::string_view csv_column_label(CsvColumn column) { return kCsvColumnLabels[static_cast<std::size_t>(column)]; }
+inline std::string_view csv_column_label(store::CsvColumn column) { return kCsvColumnLabels[static_cast<std::size_t>(column)]; }
 
 // ";" and ",", german dates, the byte order mark, and 21 columns with job_number last.
-CsvFormat default_csv_format();
+store::CsvFormat default_csv_format();
 
 }  // namespace korvanta::core::accounting

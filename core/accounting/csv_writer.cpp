@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 constexpr std::string_view line_end = "\r\n";
 
-std::string with_separator(std::string text, const CsvFormat& format) {
+std::string with_separator(std::string text, const store::CsvFormat& format) {
   if (format.decimal_separator == ".") return text;
   std::string out;
   out.reserve(text.size() + 4);
@@ -32,7 +32,7 @@ std::string with_separator(std::string text, const CsvFormat& format) {
 
 // Cents as a decimal with two places, written onto the end of `out`; the sign handled apart so the
 // most negative amount works.
-void append_amount(std::string& out, Money cents, const CsvFormat& format) {
+void append_amount(std::string& out, Money cents, const store::CsvFormat& format) {
   const bool negative = cents < 0;
   const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
   if (negative) out += '-';
@@ -51,9 +51,9 @@ void append_two_digits(std::string& out, unsigned value) {
 }
 
 // The date onto the end of `out`, nothing when there is none.
-void append_date_text(std::string& out, const std::optional<Date>& date, const CsvFormat& format) {
+void append_date_text(std::string& out, const std::optional<Date>& date, const store::CsvFormat& format) {
   if (!date) return;
-  if (format.date_format == DateFormat::iso) return append_date(out, *date);
+  if (format.date_format == store::DateFormat::iso) return append_date(out, *date);
   // make_date gives only the years 0000 to 9999; any other year keeps its sign and all its digits.
   if (date->year < 0 || date->year > 9999) {
     out += fmt_date_de(*date);
@@ -109,13 +109,13 @@ bool needs_quotes(std::string_view cell, std::string_view delimiter) {
 }
 
 // Whether csv_quote gives the text as it stands: no formula guard and no quotes.
-bool stands_as_is(std::string_view text, const CsvFormat& format, bool guard) {
+bool stands_as_is(std::string_view text, const store::CsvFormat& format, bool guard) {
   return !(guard && starts_formula(text)) && !needs_quotes(text, format.delimiter);
 }
 
 // The cell as csv_quote gives it, written straight onto the end of `out`: a period's file has
 // hundreds of thousands of cells, and a string for each of them cost more than all the rest.
-void append_unguarded(std::string& out, std::string_view cell, const CsvFormat& format) {
+void append_unguarded(std::string& out, std::string_view cell, const store::CsvFormat& format) {
   if (!needs_quotes(cell, format.delimiter)) {
     out += cell;
     return;
@@ -128,7 +128,7 @@ void append_unguarded(std::string& out, std::string_view cell, const CsvFormat& 
   out += '"';
 }
 
-void append_quoted(std::string& out, std::string_view text, const CsvFormat& format, bool guard) {
+void append_quoted(std::string& out, std::string_view text, const store::CsvFormat& format, bool guard) {
   if (!guard || !starts_formula(text)) return append_unguarded(out, text, format);
   std::string cell = "'";
   cell += text;
@@ -137,8 +137,8 @@ void append_quoted(std::string& out, std::string_view text, const CsvFormat& for
 
 }  // namespace
 
-bool csv_column_guarded(CsvColumn column) {
-  using C = CsvColumn;
+bool csv_column_guarded(store::CsvColumn column) {
+  using C = store::CsvColumn;
   switch (column) {
     case C::document_number: case C::customer_name: case C::customer_vat_id: case C::job_number:
     case C::description: case C::tax_code: case C::revenue_account: case C::receivables_account:
@@ -159,7 +159,7 @@ std::string_view text_or_empty_view(const std::optional<std::string>& text) {
 // on thousands of rows (a document's groups take turns), so each rate met is kept with its text.
 class RateText {
  public:
-  std::string_view of(const Decimal& value, const CsvFormat& format) {
+  std::string_view of(const Decimal& value, const store::CsvFormat& format) {
     for (const auto& [rate, text] : known_) {
       if (rate == value) return text;
     }
@@ -172,9 +172,9 @@ class RateText {
 };
 
 // The cell's text, unquoted, onto the end of `out`.
-void append_cell_text(std::string& out, const CsvRecord& row, CsvColumn column, const CsvFormat& format,
+void append_cell_text(std::string& out, const CsvRecord& row, store::CsvColumn column, const store::CsvFormat& format,
                       RateText& rates) {
-  using C = CsvColumn;
+  using C = store::CsvColumn;
   const auto text = [&](std::string_view value) { out += value; };
   const auto date = [&](const std::optional<Date>& value) { append_date_text(out, value, format); };
   const auto amount = [&](const std::optional<Money>& value) {
@@ -210,24 +210,24 @@ void append_cell_text(std::string& out, const CsvRecord& row, CsvColumn column, 
 
 }  // namespace
 
-std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& format) {
+std::string csv_cell(const CsvRecord& row, store::CsvColumn column, const store::CsvFormat& format) {
   std::string cell;
   RateText rates;
   append_cell_text(cell, row, column, format, rates);
   return cell;
 }
 
-std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard) {
+std::string csv_quote(std::string_view text, const store::CsvFormat& format, bool guard) {
   std::string cell;
   append_quoted(cell, text, format, guard);
   return cell;
 }
 
-std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRecord> rows) {
+std::string write_accounting_csv(const store::CsvFormat& format, std::span<const CsvRecord> rows) {
   constexpr std::size_t typical_line_bytes = 256;
   std::string out;
   out.reserve((rows.size() + 1) * typical_line_bytes);
-  if (format.encoding == CsvEncoding::utf8_bom) out += byte_order_mark;
+  if (format.encoding == store::CsvEncoding::utf8_bom) out += byte_order_mark;
   auto line = [&](auto&& cell_of) {
     for (std::size_t i = 0; i < format.columns.size(); ++i) {
       if (i != 0) out += format.delimiter;
@@ -235,12 +235,12 @@ std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRec
     }
     out += line_end;
   };
-  line([&](CsvColumn column) { append_quoted(out, csv_column_label(column), format, false); });
+  line([&](store::CsvColumn column) { append_quoted(out, csv_column_label(column), format, false); });
   RateText rates;
   for (const auto& row : rows) {
     // Each cell is written straight onto the end of the text, then looked at: the few that want
     // quotes or the formula guard are written again by csv_quote's rules.
-    line([&](CsvColumn column) {
+    line([&](store::CsvColumn column) {
       const std::size_t start = out.size();
       append_cell_text(out, row, column, format, rates);
       const std::string_view written(out.data() + start, out.size() - start);

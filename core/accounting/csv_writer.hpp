@@ -13,16 +13,16 @@
 
 namespace korvanta::core::accounting {
 
-std::string write_accounting_csv(const CsvFormat& format, std::span<const CsvRecord> rows);
+std::string write_accounting_csv(const store::CsvFormat& format, std::span<const CsvRecord> rows);
 
 // The cell's text before guarding and quoting.
-std::string csv_cell(const CsvRecord& row, CsvColumn column, const CsvFormat& format);
+std::string csv_cell(const CsvRecord& row, store::CsvColumn column, const store::CsvFormat& format);
 // With `guard`, a text beginning with = + - @ tab or CR gets an apostrophe in front; then it is
 // quoted when it holds the delimiter, a quote, CR or LF, or begins or ends with a blank. An empty
 // text stays empty.
-std::string csv_quote(std::string_view text, const CsvFormat& format, bool guard);
+std::string csv_quote(std::string_view text, const store::CsvFormat& format, bool guard);
 
 // Whether the column's cells are guarded: the texts that may come from a user.
-bool csv_column_guarded(CsvColumn column);
+bool csv_column_guarded(store::CsvColumn column);
 
 }  // namespace korvanta::core::accounting

@@ -17,9 +17,9 @@ namespace korvanta::core::accounting {
 
 namespace {
 
-Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Identifier& organization_id) {
-  ExportConfiguration configuration;
-  auto format = TRY(load_setting<CsvFormat>(tx, organization_id, kCsvFormatKey));
+Result<store::ExportConfiguration> read_configuration(store::Transaction& tx, const Identifier& organization_id) {
+  store::ExportConfiguration configuration;
+  auto format = TRY(load_setting<store::CsvFormat>(tx, organization_id, kCsvFormatKey));
   if (format) {
     configuration.csv_format = std::move(format->value);
     configuration.csv_format_version = format->version;
@@ -27,7 +27,7 @@ Result<ExportConfiguration> read_configuration(store::Transaction& tx, const Ide
     configuration.csv_format = default_csv_format();
   }
   // Used as stored: a mapping is validated when it is saved, never again here.
-  auto mapping = TRY(load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey));
+  auto mapping = TRY(load_setting<store::AccountMapping>(tx, organization_id, kAccountMappingKey));
   if (mapping) {
     configuration.account_mapping = std::move(mapping->value);
     configuration.account_mapping_version = mapping->version;
@@ -58,21 +58,21 @@ Result<std::vector<PaymentWithDocument>> payments_with_documents(
   return paired;
 }
 
-void add_earlier_period_warnings(ValidationReport& report, std::span<const store::BookedDocument> documents,
-                                 const ExportRequest& request) {
+void add_earlier_period_warnings(store::ValidationReport& report, std::span<const store::BookedDocument> documents,
+                                 const store::ExportRequest& request) {
   for (const auto& document : documents) {
     const auto& corrects = document.snapshot.corrects;
-    if (document.kind != invoice::DocumentKind::cancellation || !corrects) continue;
+    if (document.kind != store::DocumentKind::cancellation || !corrects) continue;
     if (corrects->issue_date < request.period_from) {
       push_missing_mapping_issue(report, "cancels_document_from_earlier_period",
-                                 SourceRef{SourceType::issued_document, uuid_string(document.id),
-                                           document.document_number},
+                                 store::SourceRef{store::SourceType::issued_document, uuid_string(document.id),
+                                                  document.document_number},
                                  corrects->document_number);
     }
   }
 }
 
-std::string export_file_name(const ExportRequest& request) {
+std::string export_file_name(const store::ExportRequest& request) {
   return fmt::format("korvanta-buchungen_{}_{}.csv", request.period_from, request.period_to);
 }
 
@@ -80,7 +80,7 @@ std::string export_file_name(const ExportRequest& request) {
 // whole snapshot, are the largest thing an export holds: they are let go here, before the file's
 // text is written from the rows.
 Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::OperationContext& context,
-                                     const ExportRequest& request, BuiltExport& built) {
+                                     const store::ExportRequest& request, BuiltExport& built) {
   const Identifier& organization = context.organization_id;
   const auto period_documents = std::make_shared<const std::vector<store::BookedDocument>>(
       TRY(store::list_booked_documents_in_period(tx, organization, request.period_from, request.period_to)));
@@ -103,7 +103,7 @@ Result<AccountingRowSet> period_rows(store::Transaction& tx, const store::Operat
 }  // namespace
 
 Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store::OperationContext& context,
-                                            const ExportRequest& request) {
+                                            const store::ExportRequest& request) {
   TRY(into_validation_result(validate_export_period(request)));
   const Identifier& organization = context.organization_id;
   BuiltExport built;
@@ -115,7 +115,7 @@ Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store:
   std::vector<std::string> source_ids;
   source_ids.reserve(set.sources.size());
   for (const auto& source : set.sources) source_ids.push_back(source.source_id);
-  built.previous_exports = TRY(store::find_previous_exports(tx, organization, kGenericCsvProvider, source_ids));
+  built.previous_exports = TRY(store::find_previous_exports(tx, organization, store::kGenericCsvProvider, source_ids));
   if (!built.previous_exports.empty()) {
     push_missing_mapping_issue(built.validation, "records_already_exported", std::nullopt,
                                fmt::format("{} earlier export(s)", built.previous_exports.size()));
@@ -129,7 +129,7 @@ Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store:
 }
 
 Result<ExportPreview> build_export_preview(store::Transaction& tx, const store::OperationContext& context,
-                                           const ExportRequest& request) {
+                                           const store::ExportRequest& request) {
   ExportPreview preview{request, TRY(build_accounting_export(tx, context, request)), {}};
   preview.content_sha256 = sha256_hex(preview.built.content);
   return preview;

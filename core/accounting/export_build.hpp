@@ -22,11 +22,11 @@
 namespace korvanta::core::accounting {
 
 struct BuiltExport {
-  ExportConfiguration configuration;
+  store::ExportConfiguration configuration;
   std::string configuration_sha256;
-  ValidationReport validation;
-  ReconciliationTotals totals;  // from the sources
-  std::vector<SourceRef> sources;
+  store::ValidationReport validation;
+  store::ReconciliationTotals totals;  // from the sources
+  std::vector<store::SourceRef> sources;
   std::string content;  // the file's bytes, byte order mark included
   std::vector<store::PreviousExport> previous_exports;  // oldest first
   std::string file_name;
@@ -38,16 +38,16 @@ struct BuiltExport {
 // rows, the reconciliation, the warnings of earlier-period cancellations and earlier exports,
 // the CSV text, the file name. Issues never fail the build.
 Result<BuiltExport> build_accounting_export(store::Transaction& tx, const store::OperationContext& context,
-                                            const ExportRequest& request);
+                                            const store::ExportRequest& request);
 
 struct ExportPreview {
-  ExportRequest request;
+  store::ExportRequest request;
   BuiltExport built;
   std::string content_sha256;
 };
 
 Result<ExportPreview> build_export_preview(store::Transaction& tx, const store::OperationContext& context,
-                                           const ExportRequest& request);
+                                           const store::ExportRequest& request);
 // {request, row_count, totals, validation, previous_exports, file_name, content_sha256}: neither
 // the configuration nor the sources nor the bytes (the field lists below).
 std::string export_preview_text(const ExportPreview& preview);

@@ -4,7 +4,7 @@
 
 namespace korvanta::core::accounting {
 
-std::string configuration_sha256(const ExportConfiguration& configuration) {
+std::string configuration_sha256(const store::ExportConfiguration& configuration) {
   return sha256_hex(to_compact_text(OrderedJson(configuration)));
 }
 

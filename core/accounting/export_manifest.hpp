@@ -14,12 +14,8 @@
 
 namespace korvanta::core::accounting {
 
-using store::ExportConfiguration;
-using store::ExportManifest;
-using store::kGenericCsvProvider;
-
 // SHA-256 of the compact text in declaration order: not of a sorted value, so a stored setting's
 // own key order never changes it.
-std::string configuration_sha256(const ExportConfiguration& configuration);
+std::string configuration_sha256(const store::ExportConfiguration& configuration);
 
 }  // namespace korvanta::core::accounting

@@ -15,7 +15,7 @@ constexpr std::size_t max_description_chars = 500;
 constexpr std::string_view description_separator = " | ";
 constexpr std::string_view ellipsis = "…";
 
-std::string joined_description(const invoice::DocumentSnapshot& snapshot, std::string_view tax_code) {
+std::string joined_description(const store::DocumentSnapshot& snapshot, std::string_view tax_code) {
   std::string text;
   bool first = true;
   for (const auto& line : snapshot.lines) {
@@ -30,12 +30,12 @@ std::string joined_description(const invoice::DocumentSnapshot& snapshot, std::s
   return cut;
 }
 
-SourceRef document_source(const store::BookedDocument& document) {
-  return {SourceType::issued_document, uuid_string(document.id), document.document_number};
+store::SourceRef document_source(const store::BookedDocument& document) {
+  return {store::SourceType::issued_document, uuid_string(document.id), document.document_number};
 }
 
-CsvRecordType record_type_of(invoice::DocumentKind kind) {
-  return kind == invoice::DocumentKind::invoice ? CsvRecordType::invoice : CsvRecordType::cancellation;
+CsvRecordType record_type_of(store::DocumentKind kind) {
+  return kind == store::DocumentKind::invoice ? CsvRecordType::invoice : CsvRecordType::cancellation;
 }
 
 // What a document row and a payment row both take from the document; `customer_id` is the text of
@@ -61,10 +61,10 @@ std::optional<std::string> account_of(const std::map<std::string, std::string>& 
 
 // The document's rows, then the document itself as a source.
 Result<void> add_document_rows(AccountingRowSet& set, const store::BookedDocument& document,
-                               const std::optional<AccountMapping>& mapping) {
-  SourceRef source = document_source(document);
+                               const std::optional<store::AccountMapping>& mapping) {
+  store::SourceRef source = document_source(document);
   const auto& snapshot = document.snapshot;
-  if (snapshot.schema_version != invoice::kSnapshotSchemaVersion) {
+  if (snapshot.schema_version != store::kSnapshotSchemaVersion) {
     push_export_issue(set.report, "unsupported_snapshot_version", source, std::nullopt);
     set.sources.push_back(std::move(source));
     return {};
@@ -95,11 +95,11 @@ Result<void> add_document_rows(AccountingRowSet& set, const store::BookedDocumen
 }
 
 void add_payment_row(AccountingRowSet& set, const PaymentWithDocument& entry,
-                     const std::optional<AccountMapping>& mapping) {
+                     const std::optional<store::AccountMapping>& mapping) {
   const store::Payment& payment = entry.payment;
   const std::string method(store::key_of(payment.method));
   const store::BookedDocument& document = *entry.document;
-  SourceRef source{SourceType::payment, uuid_string(payment.id), document.document_number};
+  store::SourceRef source{store::SourceType::payment, uuid_string(payment.id), document.document_number};
   CsvRecord row = document_fields(document, uuid_string(document.snapshot.recipient.customer_id));
   row.record_type = CsvRecordType::payment;
   if (mapping) {
@@ -128,24 +128,24 @@ std::vector<std::size_t> sorted_positions(std::span<const T> items, Less&& less)
 
 }  // namespace
 
-FieldErrors validate_export_period(const ExportRequest& request) {
+FieldErrors validate_export_period(const store::ExportRequest& request) {
   if (request.period_to < request.period_from) return {{"period_to", "before_period_from"}};
   return {};
 }
 
-void push_export_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
+void push_export_issue(store::ValidationReport& report, std::string_view code, std::optional<store::SourceRef> source,
                        std::optional<std::string> detail) {
   report.errors.push_back({std::string(code), std::move(source), std::move(detail)});
 }
 
-void push_missing_mapping_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
+void push_missing_mapping_issue(store::ValidationReport& report, std::string_view code, std::optional<store::SourceRef> source,
                                 std::optional<std::string> detail) {
   report.warnings.push_back({std::string(code), std::move(source), std::move(detail)});
 }
 
 Result<AccountingRowSet> accounting_rows(std::span<const store::BookedDocument> documents,
                                          std::span<const PaymentWithDocument> payments,
-                                         const std::optional<AccountMapping>& mapping) {
+                                         const std::optional<store::AccountMapping>& mapping) {
   AccountingRowSet set;
   std::size_t groups = 0;
   for (const auto& document : documents) groups += document.snapshot.tax_groups.size();

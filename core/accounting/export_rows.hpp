@@ -30,19 +30,12 @@
 
 namespace korvanta::core::accounting {
 
-using store::ExportIssue;
-using store::ExportRequest;
-using store::kSourceTypeKeys;
-using store::SourceRef;
-using store::SourceType;
-using store::ValidationReport;
-
 // Nothing when period_to is on or after period_from; else {period_to, before_period_from}.
-FieldErrors validate_export_period(const ExportRequest& request);
+FieldErrors validate_export_period(const store::ExportRequest& request);
 
-void push_export_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
+void push_export_issue(store::ValidationReport& report, std::string_view code, std::optional<store::SourceRef> source,
                        std::optional<std::string> detail);
-void push_missing_mapping_issue(ValidationReport& report, std::string_view code, std::optional<SourceRef> source,
+void push_missing_mapping_issue(store::ValidationReport& report, std::string_view code, std::optional<store::SourceRef> source,
                                 std::optional<std::string> detail);
 
 // Several payments of one document share it.
@@ -83,8 +76,8 @@ struct CsvRecord {
 
 struct AccountingRowSet {
   std::vector<CsvRecord> rows;  // the documents' rows, then the payments'
-  ValidationReport report;
-  std::vector<SourceRef> sources;  // documents first, each in the order processed
+  store::ValidationReport report;
+  std::vector<store::SourceRef> sources;  // documents first, each in the order processed
 };
 
 // Documents by issue date, then number bytes (RE-10 before RE-9); one row per tax group in
@@ -92,6 +85,6 @@ struct AccountingRowSet {
 // "no_account_mapping" warning and no account lookups. The inputs may come in any order.
 Result<AccountingRowSet> accounting_rows(std::span<const store::BookedDocument> documents,
                                          std::span<const PaymentWithDocument> payments,
-                                         const std::optional<AccountMapping>& mapping);
+                                         const std::optional<store::AccountMapping>& mapping);
 
 }  // namespace korvanta::core::accounting

@@ -10,11 +10,11 @@ namespace korvanta::core::accounting {
 namespace {
 
 // Takes over everything of the build but its bytes, which stay for the caller to store.
-ExportManifest manifest_of(const store::OperationContext& context, const ExportRequest& request, BuiltExport& built) {
-  ExportManifest m;
+store::ExportManifest manifest_of(const store::OperationContext& context, const store::ExportRequest& request, BuiltExport& built) {
+  store::ExportManifest m;
   m.id = new_id();
   m.organization_id = context.organization_id;
-  m.provider = std::string(kGenericCsvProvider);
+  m.provider = std::string(store::kGenericCsvProvider);
   m.request = request;
   m.configuration = std::move(built.configuration);
   m.configuration_sha256 = std::move(built.configuration_sha256);
@@ -31,7 +31,7 @@ ExportManifest manifest_of(const store::OperationContext& context, const ExportR
   return m;
 }
 
-ChangeRecord export_change(const ExportManifest& manifest, const OrderedJson& written) {
+ChangeRecord export_change(const store::ExportManifest& manifest, const OrderedJson& written) {
   Json reexport_of = Json::array();
   for (const auto& id : manifest.reexport_of) reexport_of.push_back(uuid_string(id));
   Json details = Json::object();
@@ -51,12 +51,12 @@ ChangeRecord export_change(const ExportManifest& manifest, const OrderedJson& wr
 
 // The row of the export with the manifest's text (made once by the caller) and the bytes, then
 // one item per source, in order.
-Result<void> store_export(store::Transaction& tx, const ExportManifest& manifest, std::string_view manifest_text,
+Result<void> store_export(store::Transaction& tx, const store::ExportManifest& manifest, std::string_view manifest_text,
                           std::string_view content) {
   std::vector<store::ExportItem> items;
   items.reserve(manifest.sources.size());
-  for (const SourceRef& source : manifest.sources) {
-    items.push_back({kSourceTypeKeys[static_cast<std::size_t>(source.source_type)], source.source_id,
+  for (const store::SourceRef& source : manifest.sources) {
+    items.push_back({store::kSourceTypeKeys[static_cast<std::size_t>(source.source_type)], source.source_id,
                      source.reference});
   }
   return store::insert_accounting_export(tx,
@@ -77,15 +77,15 @@ Result<void> store_export(store::Transaction& tx, const ExportManifest& manifest
 
 }  // namespace
 
-Result<std::optional<VersionedValue<AccountMapping>>> load_account_mapping(store::Transaction& tx,
-                                                                           const Identifier& organization_id) {
-  return load_setting<AccountMapping>(tx, organization_id, kAccountMappingKey);
+Result<std::optional<VersionedValue<store::AccountMapping>>> load_account_mapping(store::Transaction& tx,
+                                                                                  const Identifier& organization_id) {
+  return load_setting<store::AccountMapping>(tx, organization_id, kAccountMappingKey);
 }
 
 Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id,
                                              std::optional<std::uint64_t> expected_version,
-                                             const AccountMapping& mapping) {
+                                             const store::AccountMapping& mapping) {
   return update_setting(tx, context, operation_id, kUpdateAccountMappingAction, expected_version, "mapping",
                         Json(OrderedJson(mapping)), kAccountMappingKey, [&]() -> Result<Json> {
                           return Json(OrderedJson(TRY(validate_account_mapping(mapping))));
@@ -93,7 +93,7 @@ Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store
 }
 
 Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
-                                             const Identifier& operation_id, const ExportRequest& request) {
+                                             const Identifier& operation_id, const store::ExportRequest& request) {
   Json canonical = Json::object();
   canonical["request"] = request;
   return run_action(tx, context, operation_id, kExportCsvAction, canonical,
@@ -104,7 +104,7 @@ Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store
                       if (!built.previous_exports.empty() && !request.confirm_reexport) {
                         return std::unexpected(CoreError::rule("records_already_exported"));
                       }
-                      ExportManifest manifest = manifest_of(context, request, built);
+                      store::ExportManifest manifest = manifest_of(context, request, built);
                       const OrderedJson written(manifest);
                       std::string text = to_compact_text(written);
                       TRY(store_export(scope.tx(), manifest, text, built.content));

@@ -23,20 +23,20 @@ namespace korvanta::core::accounting {
 inline constexpr std::string_view kExportCsvAction = "accounting_export.csv";
 
 // None until the first save; the stored value read as it is.
-Result<std::optional<VersionedValue<AccountMapping>>> load_account_mapping(store::Transaction& tx,
-                                                                           const Identifier& organization_id);
+Result<std::optional<VersionedValue<store::AccountMapping>>> load_account_mapping(store::Transaction& tx,
+                                                                                  const Identifier& organization_id);
 
 // The request holds the mapping as received; the setting the normalised one. Answers the new
 // version; a replay the version it answered then, even after later saves.
 Result<std::uint64_t> account_mapping_update(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id,
                                              std::optional<std::uint64_t> expected_version,
-                                             const AccountMapping& mapping);
+                                             const store::AccountMapping& mapping);
 
 // An executed export as its action answers it: the manifest with the text stored for it, written
 // once and answered as it is (a replay answers the stored text, byte for byte).
 struct ExecutedExport {
-  ExportManifest manifest;
+  store::ExportManifest manifest;
   std::string manifest_text;
 };
 
@@ -44,7 +44,7 @@ struct ExecutedExport {
 // "records_already_exported" unless the request confirms the re-export. A replay answers the
 // stored manifest without building.
 Result<ExecutedExport> accounting_export_csv(store::Transaction& tx, const store::OperationContext& context,
-                                             const Identifier& operation_id, const ExportRequest& request);
+                                             const Identifier& operation_id, const store::ExportRequest& request);
 
 }  // namespace korvanta::core::accounting
 
@@ -54,7 +54,7 @@ template <>
 struct ActionResultText<accounting::ExecutedExport> {
   static Result<std::string> write(const accounting::ExecutedExport& executed) { return executed.manifest_text; }
   static Result<accounting::ExecutedExport> read(std::string_view text) {
-    auto manifest = from_json_text<accounting::ExportManifest>(text);
+    auto manifest = from_json_text<store::ExportManifest>(text);
     if (!manifest) return std::unexpected(serialization_error(manifest.error()));
     return accounting::ExecutedExport{std::move(*manifest), std::string(text)};
   }

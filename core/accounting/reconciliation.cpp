@@ -8,8 +8,8 @@ namespace korvanta::core::accounting {
 
 namespace {
 
-void sort_totals(std::vector<TaxCodeTotals>& totals) {
-  std::ranges::stable_sort(totals, [](const TaxCodeTotals& a, const TaxCodeTotals& b) {
+void sort_totals(std::vector<store::TaxCodeTotals>& totals) {
+  std::ranges::stable_sort(totals, [](const store::TaxCodeTotals& a, const store::TaxCodeTotals& b) {
     if (a.tax_code != b.tax_code) return a.tax_code < b.tax_code;
     return a.tax_rate_percent < b.tax_rate_percent;
   });
@@ -19,11 +19,11 @@ CoreError reconciliation_failed() { return CoreError::rule(kExportReconciliation
 
 }  // namespace
 
-Result<void> add_tax_code_total(std::vector<TaxCodeTotals>& totals, const std::string& tax_code,
+Result<void> add_tax_code_total(std::vector<store::TaxCodeTotals>& totals, const std::string& tax_code,
                                 const Decimal& rate, Money net, Money tax) {
   const Money gross = TRY(add_amounts(net, tax));
   auto entry = std::ranges::find_if(
-      totals, [&](const TaxCodeTotals& t) { return t.tax_code == tax_code && t.tax_rate_percent == rate; });
+      totals, [&](const store::TaxCodeTotals& t) { return t.tax_code == tax_code && t.tax_rate_percent == rate; });
   if (entry == totals.end()) {
     totals.push_back({tax_code, rate, net, tax, gross});
     return {};
@@ -34,14 +34,14 @@ Result<void> add_tax_code_total(std::vector<TaxCodeTotals>& totals, const std::s
   return {};
 }
 
-bool tax_code_totals_equal(std::span<const TaxCodeTotals> a, std::span<const TaxCodeTotals> b) {
+bool tax_code_totals_equal(std::span<const store::TaxCodeTotals> a, std::span<const store::TaxCodeTotals> b) {
   // Decimal's == compares by value, so 19 and 19.00 are equal here as everywhere.
   return std::ranges::equal(a, b);
 }
 
-Result<ReconciliationTotals> compute_source_totals(std::span<const store::BookedDocument> documents,
-                                                   std::span<const PaymentWithDocument> payments) {
-  ReconciliationTotals totals;
+Result<store::ReconciliationTotals> compute_source_totals(std::span<const store::BookedDocument> documents,
+                                                          std::span<const PaymentWithDocument> payments) {
+  store::ReconciliationTotals totals;
   for (const auto& document : documents) {
     for (const auto& group : document.snapshot.tax_groups) {
       TRY(add_tax_code_total(totals.by_tax_code, group.code, group.rate_percent, group.net, group.tax));
@@ -55,8 +55,8 @@ Result<ReconciliationTotals> compute_source_totals(std::span<const store::Booked
   return totals;
 }
 
-Result<void> reconcile_export(const ReconciliationTotals& expected, std::span<const CsvRecord> rows) {
-  std::vector<TaxCodeTotals> by_tax_code;
+Result<void> reconcile_export(const store::ReconciliationTotals& expected, std::span<const CsvRecord> rows) {
+  std::vector<store::TaxCodeTotals> by_tax_code;
   Money documents = 0;
   Money payments = 0;
   for (const auto& row : rows) {

@@ -20,19 +20,16 @@ namespace korvanta::core::accounting {
 
 inline constexpr std::string_view kExportReconciliationFailed = "export_reconciliation_failed";
 
-using store::ReconciliationTotals;
-using store::TaxCodeTotals;
-
 // Adds one amount pair into the entry of its code and rate, or a new one at the end; every sum is
 // checked ("amount_out_of_range"), gross first, before the list is touched.
-Result<void> add_tax_code_total(std::vector<TaxCodeTotals>& totals, const std::string& tax_code,
+Result<void> add_tax_code_total(std::vector<store::TaxCodeTotals>& totals, const std::string& tax_code,
                                 const Decimal& rate, Money net, Money tax);
-bool tax_code_totals_equal(std::span<const TaxCodeTotals> a, std::span<const TaxCodeTotals> b);
+bool tax_code_totals_equal(std::span<const store::TaxCodeTotals> a, std::span<const store::TaxCodeTotals> b);
 
 // From every tax group of every document, whatever rows were made of it, and every payment.
-Result<ReconciliationTotals> compute_source_totals(std::span<const store::BookedDocument> documents,
-                                                   std::span<const PaymentWithDocument> payments);
+Result<store::ReconciliationTotals> compute_source_totals(std::span<const store::BookedDocument> documents,
+                                                          std::span<const PaymentWithDocument> payments);
 // The rows' own totals against `expected`; the counts are reported, not compared.
-Result<void> reconcile_export(const ReconciliationTotals& expected, std::span<const CsvRecord> rows);
+Result<void> reconcile_export(const store::ReconciliationTotals& expected, std::span<const CsvRecord> rows);
 
 }  // namespace korvanta::core::accounting

@@ -55,7 +55,7 @@ using ShellResult = Expected<T, typename Shell::Error>;
 
 // What sending needs of the account; it lives only while one command runs.
 struct MailAccount {
-  EmailSettings settings;
+  store::EmailSettings settings;
   std::string password;
 };
 

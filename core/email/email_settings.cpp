@@ -24,7 +24,7 @@ bool is_valid_email_address(std::string_view text) {
   return text.find_first_of("\",;<>") == std::string_view::npos;
 }
 
-Result<EmailSettings> validate_email_settings(EmailSettings s) {
+Result<store::EmailSettings> validate_email_settings(store::EmailSettings s) {
   s.host = ascii_lowercase(trim_unicode(s.host));
   s.username = std::string(trim_unicode(s.username));
   s.from_address = std::string(trim_unicode(s.from_address));

@@ -34,18 +34,18 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 
 }  // namespace
 
-EmailTemplate default_email_template(store::CaseDocumentKind kind) {
-  EmailTemplate t{std::string(default_subject), std::string(default_body)};
+store::EmailTemplate default_email_template(store::CaseDocumentKind kind) {
+  store::EmailTemplate t{std::string(default_subject), std::string(default_body)};
   if (kind == store::CaseDocumentKind::upload) t.body = replace_all(t.body, "{dokument}", "das Dokument");
   return t;
 }
 
-EmailTemplate effective_email_template(const EmailTemplates& templates, store::CaseDocumentKind kind) {
+store::EmailTemplate effective_email_template(const store::EmailTemplates& templates, store::CaseDocumentKind kind) {
   if (auto it = templates.by_kind.find(kind); it != templates.by_kind.end()) return it->second;
   return default_email_template(kind);
 }
 
-Result<EmailTemplates> validate_email_templates(EmailTemplates templates) {
+Result<store::EmailTemplates> validate_email_templates(store::EmailTemplates templates) {
   FieldErrors errors;
   for (auto& [kind, t] : templates.by_kind) {
     t.subject = std::string(trim_unicode(t.subject));

@@ -35,7 +35,7 @@ std::string vehicle_words(const store::VehicleData& vehicle) {
 Result<std::string> company_name(store::Store& store, const store::OperationContext& context) {
   auto config = store::read_transaction(
       store, [&](store::Transaction& tx) { return invoice::find_invoicing_config(tx, context); });
-  if (config && *config) return (*config)->config.issuer.name;
+  if (config && *config) return (*config)->value.issuer.name;
   auto workspace = TRY(store::load_workspace(store));
   return workspace ? workspace->organization_name : std::string();
 }
@@ -57,9 +57,9 @@ Result<std::optional<PreparedEmail>> prepare_email(store::Store& store, const st
 
   std::optional<store::Job> job;
   if (document->job_id) job = TRY(store::find_record<store::Job>(store.connection, organization, *document->job_id));
-  std::optional<invoice::IssuedDocument> issued;
+  std::optional<store::IssuedDocument> issued;
   if (document->issued_document_id) {
-    issued = TRY(store::find_record<invoice::IssuedDocument>(store.connection, organization, *document->issued_document_id));
+    issued = TRY(store::find_record<store::IssuedDocument>(store.connection, organization, *document->issued_document_id));
   }
   std::optional<Identifier> customer_id;
   if (job) {
@@ -88,7 +88,7 @@ Result<std::optional<PreparedEmail>> prepare_email(store::Store& store, const st
 
   const auto templates = TRY(store::read_transaction(
       store, [&](store::Transaction& tx) { return load_email_templates(tx, organization); }));
-  const EmailTemplate chosen = effective_email_template(templates.value, document->kind);
+  const store::EmailTemplate chosen = effective_email_template(templates.value, document->kind);
 
   PreparedEmail prepared;
   if (document->job_id) {

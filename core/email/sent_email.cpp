@@ -76,7 +76,7 @@ ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store
                                                 const SendEmailInput& input,
                                                 const std::vector<Identifier>& document_ids,
                                                 const std::optional<Identifier>& job_id,
-                                                const EmailSettings& settings) {
+                                                const store::EmailSettings& settings) {
   MailToSend mail;
   for (const auto& id : document_ids) {
     const auto document = TRY(found_or_not_found(
@@ -100,7 +100,7 @@ ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store
 ServiceResult<std::variant<store::EmailMessage, MailToSend>> prepare_send(
     store::Store& store, const store::OperationContext& context, const Identifier& operation_id,
     const SendEmailInput& input, const std::vector<Identifier>& document_ids, const std::optional<Identifier>& job_id,
-    const EmailSettings& settings) {
+    const store::EmailSettings& settings) {
   MailToSend mail = TRY(load_mail_attachments(store, context, input, document_ids, job_id, settings));
   if (auto earlier = TRY(store::read_transaction(store, [&](store::Transaction& tx) {
         return find_recorded_send(tx, context, operation_id, job_id, mail.data);

@@ -67,7 +67,7 @@ ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store
                                                 const SendEmailInput& input,
                                                 const std::vector<Identifier>& document_ids,
                                                 const std::optional<Identifier>& job_id,
-                                                const EmailSettings& settings);
+                                                const store::EmailSettings& settings);
 
 // Under the caller's hold of the store: the message to send as load_mail_attachments makes it,
 // or what an earlier send under this operation id recorded for the same message (the data as it
@@ -77,7 +77,7 @@ ServiceResult<MailToSend> load_mail_attachments(store::Store& store, const store
 ServiceResult<std::variant<store::EmailMessage, MailToSend>> prepare_send(
     store::Store& store, const store::OperationContext& context, const Identifier& operation_id,
     const SendEmailInput& input, const std::vector<Identifier>& document_ids, const std::optional<Identifier>& job_id,
-    const EmailSettings& settings);
+    const store::EmailSettings& settings);
 
 }  // namespace korvanta::core
 

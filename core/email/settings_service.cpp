@@ -6,21 +6,21 @@
 
 namespace korvanta::core {
 
-Result<std::optional<VersionedValue<EmailSettings>>> load_email_settings(store::Transaction& tx,
-                                                                         const Identifier& organization_id) {
-  return load_setting<EmailSettings>(tx, organization_id, kEmailSettingsKey);
+Result<std::optional<VersionedValue<store::EmailSettings>>> load_email_settings(store::Transaction& tx,
+                                                                                const Identifier& organization_id) {
+  return load_setting<store::EmailSettings>(tx, organization_id, kEmailSettingsKey);
 }
 
-Result<VersionedValue<EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id) {
-  auto stored = TRY(load_setting<EmailTemplates>(tx, organization_id, kEmailTemplatesKey));
-  if (!stored) return VersionedValue<EmailTemplates>{EmailTemplates{}, std::nullopt};
+Result<VersionedValue<store::EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id) {
+  auto stored = TRY(load_setting<store::EmailTemplates>(tx, organization_id, kEmailTemplatesKey));
+  if (!stored) return VersionedValue<store::EmailTemplates>{store::EmailTemplates{}, std::nullopt};
   return std::move(*stored);
 }
 
 Result<std::uint64_t> email_settings_update(store::Transaction& tx, const store::OperationContext& context,
                                             const Identifier& operation_id,
                                             std::optional<std::uint64_t> expected_version,
-                                            const EmailSettings& settings) {
+                                            const store::EmailSettings& settings) {
   return update_setting(tx, context, operation_id, kUpdateEmailSettingsAction, expected_version, "settings",
                         Json(settings), kEmailSettingsKey,
                         [&]() -> Result<Json> { return Json(TRY(validate_email_settings(settings))); });
@@ -29,7 +29,7 @@ Result<std::uint64_t> email_settings_update(store::Transaction& tx, const store:
 Result<std::uint64_t> email_templates_update(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id,
                                              std::optional<std::uint64_t> expected_version,
-                                             const EmailTemplates& templates) {
+                                             const store::EmailTemplates& templates) {
   return update_setting(tx, context, operation_id, kUpdateEmailTemplatesAction, expected_version, "templates",
                         Json(templates), kEmailTemplatesKey,
                         [&]() -> Result<Json> { return Json(TRY(validate_email_templates(templates))); });

@@ -26,10 +26,10 @@ namespace korvanta::core {
 // Inside the caller's transaction. There are no default settings: none until the first save. The
 // stored value is read as it is, never validated again; one that no longer reads is a
 // Serialization error.
-Result<std::optional<VersionedValue<EmailSettings>>> load_email_settings(store::Transaction& tx,
-                                                                         const Identifier& organization_id);
+Result<std::optional<VersionedValue<store::EmailSettings>>> load_email_settings(store::Transaction& tx,
+                                                                                const Identifier& organization_id);
 // No row: no templates and no version.
-Result<VersionedValue<EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id);
+Result<VersionedValue<store::EmailTemplates>> load_email_templates(store::Transaction& tx, const Identifier& organization_id);
 
 // "email_settings.update": the settings as sent, validated and stored normalised under the
 // expected version (none for the first save). The request holds the settings as sent, never the
@@ -37,19 +37,19 @@ Result<VersionedValue<EmailTemplates>> load_email_templates(store::Transaction& 
 Result<std::uint64_t> email_settings_update(store::Transaction& tx, const store::OperationContext& context,
                                             const Identifier& operation_id,
                                             std::optional<std::uint64_t> expected_version,
-                                            const EmailSettings& settings);
+                                            const store::EmailSettings& settings);
 // "email_templates.update": likewise for the templates, stored trimmed.
 Result<std::uint64_t> email_templates_update(store::Transaction& tx, const store::OperationContext& context,
                                              const Identifier& operation_id,
                                              std::optional<std::uint64_t> expected_version,
-                                             const EmailTemplates& templates);
+                                             const store::EmailTemplates& templates);
 
 // What the settings screen shows at once.
 struct EmailSetup {
-  std::optional<VersionedValue<EmailSettings>> settings;
+  std::optional<VersionedValue<store::EmailSettings>> settings;
   // Whether the credential store holds a password; the password itself never comes here.
   bool password_set = false;
-  VersionedValue<EmailTemplates> templates;
+  VersionedValue<store::EmailTemplates> templates;
 };
 
 // Both settings, each in a read transaction of its own, on the store the caller holds.
@@ -59,12 +59,12 @@ Result<EmailSetup> read_email_setup(store::Store& store, const Identifier& organ
 // password is stored, the templates and their version, the template in effect for each of the nine
 // kinds in kind order and the six placeholders with their descriptions (its field list below).
 struct EmailSetupAnswer {
-  std::optional<EmailSettings> settings;
+  std::optional<store::EmailSettings> settings;
   std::optional<std::uint64_t> version;
   bool password_set = false;
-  EmailTemplates templates;
+  store::EmailTemplates templates;
   std::optional<std::uint64_t> templates_version;
-  std::vector<std::pair<store::CaseDocumentKind, EmailTemplate>> effective;
+  std::vector<std::pair<store::CaseDocumentKind, store::EmailTemplate>> effective;
   std::vector<std::pair<std::string, std::string>> placeholders;
 };
 std::string email_setup_text(const EmailSetup& setup);

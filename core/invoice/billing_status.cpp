@@ -27,7 +27,7 @@ Result<store::JobStatus> billing_target(ActionScope& scope, const Identifier& jo
   const auto invoices = TRY(store::list_open_invoices_of_job(scope.tx(), organization, job_id));
   if (invoices.empty()) return store::JobStatus::abgeschlossen;
   for (const Identifier& id : invoices) {
-    const IssuedDocument document = TRY(load_or_not_found<IssuedDocument>(scope.tx(), scope.context(), id));
+    const store::IssuedDocument document = TRY(load_or_not_found<store::IssuedDocument>(scope.tx(), scope.context(), id));
     const DocumentBalance balance = TRY(stored_document_balance(scope.tx(), organization, document));
     if (balance.outstanding > 0) return store::JobStatus::abgerechnet;
   }
@@ -50,7 +50,7 @@ Result<void> sync_job_billing_status(ActionScope& scope, const Identifier& job_i
   return scope.record(record_entity_change(EntityType::job, job, ChangeAction::status_changed, std::move(details)));
 }
 
-Result<void> sync_job_of(ActionScope& scope, const IssuedDocument& document) {
+Result<void> sync_job_of(ActionScope& scope, const store::IssuedDocument& document) {
   if (!document.job_id) return {};
   return sync_job_billing_status(scope, *document.job_id);
 }

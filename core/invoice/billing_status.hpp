@@ -24,6 +24,6 @@ Result<void> sync_job_billing_status(ActionScope& scope, const Identifier& job_i
 
 // The sync of the job of a document just issued, cancelled or paid on; a document without a job
 // moves nothing.
-Result<void> sync_job_of(ActionScope& scope, const IssuedDocument& document);
+Result<void> sync_job_of(ActionScope& scope, const store::IssuedDocument& document);
 
 }  // namespace korvanta::core::invoice

@@ -14,7 +14,7 @@ std::uint32_t position_of(std::size_t index) {
 
 }  // namespace
 
-Result<Money> line_net(const DraftLine& line) {
+Result<Money> line_net(const store::DraftLine& line) {
   // Each step is one Decimal operation and is held to 96 bits on its own: a quantity times a price
   // past that bound fails, even where the discount would bring the net back into range. A step
   // whose exact result needs more than 28 fraction digits, or more than 96 bits with them, gives up
@@ -32,7 +32,7 @@ Result<Money> line_net(const DraftLine& line) {
 
 Result<Money> tax_amount(Money net, const Decimal& rate_percent) { return percent_of_amount(net, rate_percent); }
 
-std::vector<std::size_t> lines_with_tax_code(std::span<const CalculatedLine> lines, const TaxCode& tax_code) {
+std::vector<std::size_t> lines_with_tax_code(std::span<const store::CalculatedLine> lines, const store::TaxCode& tax_code) {
   std::vector<std::size_t> indexes;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].tax_code == tax_code.code) indexes.push_back(i);
@@ -40,14 +40,14 @@ std::vector<std::size_t> lines_with_tax_code(std::span<const CalculatedLine> lin
   return indexes;
 }
 
-Result<DraftPreview> calculate_invoice(std::span<const DraftLine> lines, std::span<const TaxCode> tax_codes,
-                                       TaxRounding rounding) {
+Result<DraftPreview> calculate_invoice(std::span<const store::DraftLine> lines, std::span<const store::TaxCode> tax_codes,
+                                       store::TaxRounding rounding) {
   DraftPreview preview;
   FieldErrors unknown;
   std::vector<Money> line_taxes;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const DraftLine& line = lines[i];
-    const TaxCode* tax_code = find_tax_code(tax_codes, line.tax_code);
+    const store::DraftLine& line = lines[i];
+    const store::TaxCode* tax_code = find_tax_code(tax_codes, line.tax_code);
     if (tax_code == nullptr) {
       push_field_error(unknown, "lines.tax_code", "unknown");
       continue;
@@ -70,7 +70,7 @@ Result<DraftPreview> calculate_invoice(std::span<const DraftLine> lines, std::sp
   std::vector<Money> group_nets;
   std::vector<Money> group_taxes;
   for (std::size_t c = 0; c < tax_codes.size(); ++c) {
-    const TaxCode& tax_code = tax_codes[c];
+    const store::TaxCode& tax_code = tax_codes[c];
     // A configuration stored before the duplicate check may list a code twice; its lines belong
     // to the first entry only, or the groups would count them twice and stop adding up.
     if (find_tax_code(tax_codes.first(c), tax_code.code) != nullptr) continue;
@@ -80,9 +80,9 @@ Result<DraftPreview> calculate_invoice(std::span<const DraftLine> lines, std::sp
     Money tax = 0;
     for (std::size_t i : members) {
       net = TRY(add_amounts(net, preview.lines[i].net));
-      if (rounding == TaxRounding::per_line) tax = TRY(add_amounts(tax, line_taxes[i]));
+      if (rounding == store::TaxRounding::per_line) tax = TRY(add_amounts(tax, line_taxes[i]));
     }
-    if (rounding == TaxRounding::per_tax_code_total) tax = TRY(tax_amount(net, tax_code.rate_percent));
+    if (rounding == store::TaxRounding::per_tax_code_total) tax = TRY(tax_amount(net, tax_code.rate_percent));
     group_nets.push_back(net);
     group_taxes.push_back(tax);
     preview.tax_groups.push_back({.code = tax_code.code,
@@ -101,11 +101,11 @@ Result<DraftPreview> calculate_invoice(std::span<const DraftLine> lines, std::sp
 
 Result<DraftPreview> negate_calculation(const DraftPreview& preview) {
   DraftPreview negation = preview;
-  for (CalculatedLine& line : negation.lines) {
+  for (store::CalculatedLine& line : negation.lines) {
     line.quantity = line.quantity.negated();
     line.net = TRY(negate_amount(line.net));
   }
-  for (TaxGroup& group : negation.tax_groups) {
+  for (store::TaxGroup& group : negation.tax_groups) {
     group.net = TRY(negate_amount(group.net));
     group.tax = TRY(negate_amount(group.tax));
   }

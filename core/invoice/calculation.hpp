@@ -27,31 +27,26 @@
 
 namespace korvanta::core::invoice {
 
-using store::CalculatedLine;
-using store::DocumentTotals;
-using store::DraftLine;
-using store::TaxGroup;
-
 struct DraftPreview {
-  std::vector<CalculatedLine> lines{};
-  std::vector<TaxGroup> tax_groups{};
-  DocumentTotals totals{};
+  std::vector<store::CalculatedLine> lines{};
+  std::vector<store::TaxGroup> tax_groups{};
+  store::DocumentTotals totals{};
   friend bool operator==(const DraftPreview&, const DraftPreview&) = default;
 };
 
 // round(quantity × unit_price × (100 − discount_percent) ÷ 100), taken in that order as Decimal
 // steps, each held to 96 bits.
-Result<Money> line_net(const DraftLine& line);
+Result<Money> line_net(const store::DraftLine& line);
 // round(net × rate_percent ÷ 100).
 Result<Money> tax_amount(Money net, const Decimal& rate_percent);
 
 // Each line whose code matches no tax code adds one "lines.tax_code" "unknown"; a range failure
 // in any line wins over those. A code listed twice forms one group, at its first place.
-Result<DraftPreview> calculate_invoice(std::span<const DraftLine> lines, std::span<const TaxCode> tax_codes,
-                                       TaxRounding rounding);
+Result<DraftPreview> calculate_invoice(std::span<const store::DraftLine> lines, std::span<const store::TaxCode> tax_codes,
+                                       store::TaxRounding rounding);
 
 // The 0-based indexes of the lines taxed under `tax_code`, ascending.
-std::vector<std::size_t> lines_with_tax_code(std::span<const CalculatedLine> lines, const TaxCode& tax_code);
+std::vector<std::size_t> lines_with_tax_code(std::span<const store::CalculatedLine> lines, const store::TaxCode& tax_code);
 
 // The calculation of a cancellation: quantities, nets, group amounts and totals negated; unit
 // prices and everything else kept.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/invoice/tax_code.hpp"
 #include "core/text_rules.hpp"
 
 namespace korvanta::core::invoice {
@@ -20,8 +21,8 @@ std::string without_spaces(std::string text) {
   return text;
 }
 
-void normalise(InvoicingConfig& config) {
-  IssuerProfile& issuer = config.issuer;
+void normalise(store::InvoicingConfig& config) {
+  store::IssuerProfile& issuer = config.issuer;
   issuer.name = trimmed(issuer.name);
   issuer.street = trimmed(issuer.street);
   issuer.postal_code = trimmed(issuer.postal_code);
@@ -34,7 +35,7 @@ void normalise(InvoicingConfig& config) {
     *text = trim_optional(std::move(*text));
   }
   if (issuer.bank) {
-    BankAccount& bank = *issuer.bank;
+    store::BankAccount& bank = *issuer.bank;
     bank.account_holder = trimmed(bank.account_holder);
     bank.iban = ascii_uppercase(without_spaces(std::move(bank.iban)));
     bank.bic = trim_optional(std::move(bank.bic));
@@ -42,14 +43,14 @@ void normalise(InvoicingConfig& config) {
     bank.bank_name = trim_optional(std::move(bank.bank_name));
   }
   config.invoice_text = trim_optional(std::move(config.invoice_text));
-  for (TaxCode& tax_code : config.tax_codes) {
+  for (store::TaxCode& tax_code : config.tax_codes) {
     tax_code.code = trimmed(tax_code.code);
     tax_code.label = trimmed(tax_code.label);
     tax_code.invoice_note = trim_optional(std::move(tax_code.invoice_note));
   }
 }
 
-void check_issuer(const IssuerProfile& issuer, FieldErrors& errors) {
+void check_issuer(const store::IssuerProfile& issuer, FieldErrors& errors) {
   push_field_error_if(errors, issuer.name.empty(), "issuer.name", "required");
   push_field_error_if(errors, issuer.street.empty(), "issuer.street", "required");
   push_field_error_if(errors, issuer.postal_code.empty(), "issuer.postal_code", "required");
@@ -64,12 +65,12 @@ void check_issuer(const IssuerProfile& issuer, FieldErrors& errors) {
   }
 }
 
-void check_tax_codes(const std::vector<TaxCode>& tax_codes, FieldErrors& errors) {
+void check_tax_codes(const std::vector<store::TaxCode>& tax_codes, FieldErrors& errors) {
   static const Decimal hundred = Decimal::from_i64(100);
   push_field_error_if(errors, tax_codes.empty(), "tax_codes", "required");
   for (std::size_t i = 0; i < tax_codes.size(); ++i) {
-    const TaxCode& tax_code = tax_codes[i];
-    const bool untaxed = tax_code.treatment != TaxTreatment::taxable;
+    const store::TaxCode& tax_code = tax_codes[i];
+    const bool untaxed = tax_code.treatment != store::TaxTreatment::taxable;
     push_field_error_if(errors, tax_code.code.empty(), "tax_codes.code", "required");
     push_field_error_if(errors, find_tax_code(std::span(tax_codes).first(i), tax_code.code) != nullptr,
                         "tax_codes.code", "duplicate");
@@ -96,7 +97,7 @@ bool has_control_character(std::string_view text) {
 // and the prefix's length are judged on a trimmed copy. A control character is refused wherever it
 // stands, a trailing tab or line break as well: the stored prefix is what every document number
 // begins with.
-void check_series(const NumberSeries& series, std::string_view field, FieldErrors& errors) {
+void check_series(const store::NumberSeries& series, std::string_view field, FieldErrors& errors) {
   push_field_error_if(errors, trim_unicode(series.series).empty(), field, "series_required");
   push_field_error_if(errors, series.width < 1 || series.width > 10, field, "width_out_of_range");
   push_field_error_if(errors,
@@ -124,7 +125,7 @@ bool iban_is_valid(std::string_view iban) {
   return remainder == 1;
 }
 
-Result<InvoicingConfig> validate_invoicing_config(InvoicingConfig config) {
+Result<store::InvoicingConfig> validate_invoicing_config(store::InvoicingConfig config) {
   normalise(config);
   FieldErrors errors;
   check_issuer(config.issuer, errors);

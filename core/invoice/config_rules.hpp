@@ -7,14 +7,14 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "core/invoice/config.hpp"
+#include "store/records/invoicing_config.hpp"
 
 namespace korvanta::core::invoice {
 
 // The normalised configuration, or a Validation error listing every failing check in order:
 // the issuer, its bank account, the tax codes one after another, the invoice series, the
 // cancellation series, the payment terms.
-Result<InvoicingConfig> validate_invoicing_config(InvoicingConfig config);
+Result<store::InvoicingConfig> validate_invoicing_config(store::InvoicingConfig config);
 
 // The MOD 97-10 check: 15 to 34 ASCII letters and digits whose rearranged value leaves 1.
 bool iban_is_valid(std::string_view iban);

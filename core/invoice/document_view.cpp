@@ -16,7 +16,7 @@ namespace {
 // A cancellation settles itself: its (negative) gross counts as paid, nothing is open.
 Result<DocumentBalance> listed_balance(const store::DocumentLine& line) {
   const Money gross = line.head.gross;
-  if (line.kind == DocumentKind::cancellation) return document_balance(gross, gross, false);
+  if (line.kind == store::DocumentKind::cancellation) return document_balance(gross, gross, false);
   return document_balance(gross, line.balance);
 }
 
@@ -26,7 +26,7 @@ Result<bool> snapshot_intact(store::Connection connection, const Identifier& org
                              const Identifier& document_id) {
   auto stored = TRY(store::find_stored_snapshot(connection, organization_id, document_id));
   if (!stored) return std::unexpected(CoreError::storage("issued_document row vanished"));
-  auto snapshot = from_json_text<DocumentSnapshot>(stored->text);
+  auto snapshot = from_json_text<store::DocumentSnapshot>(stored->text);
   if (!snapshot) return std::unexpected(serialization_error(snapshot.error()));
   if (sha256_hex(stored->text) != stored->sha256) return false;
   return snapshot->totals.gross == stored->gross_total;
@@ -35,7 +35,7 @@ Result<bool> snapshot_intact(store::Connection connection, const Identifier& org
 }  // namespace
 
 Result<DocumentBalance> stored_document_balance(store::Connection connection, const Identifier& organization_id,
-                                                const IssuedDocument& document) {
+                                                const store::IssuedDocument& document) {
   return document_balance(document.snapshot.totals.gross,
                           TRY(store::find_balance_inputs(connection, organization_id, document.id)));
 }
@@ -64,11 +64,11 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
 
 Result<std::optional<DocumentDetail>> get_document(store::Connection connection, const Identifier& organization_id,
                                                    const Identifier& document_id) {
-  auto found = TRY(store::find_record<IssuedDocument>(connection, organization_id, document_id));
+  auto found = TRY(store::find_record<store::IssuedDocument>(connection, organization_id, document_id));
   if (!found) return std::nullopt;
   DocumentDetail detail;
   detail.document = std::move(*found);
-  if (detail.document.kind == DocumentKind::invoice) {
+  if (detail.document.kind == store::DocumentKind::invoice) {
     detail.balance = TRY(stored_document_balance(connection, organization_id, detail.document));
   }
   detail.payments = TRY(store::list_payments_of_document(connection, organization_id, document_id));
@@ -93,7 +93,7 @@ std::string document_list_text(const std::vector<DocumentListItem>& items) {
     if (out.size() > 1) out.push_back(',');
     out.push_back('{');
     append_json_member(out, "id", item.id);
-    append_json_member(out, "kind", std::string(document_kind_key(item.kind)));
+    append_json_member(out, "kind", std::string(store::document_kind_key(item.kind)));
     append_json_member(out, "document_number", item.document_number);
     append_json_member(out, "issue_date", item.issue_date);
     append_json_member(out, "due_date", item.due_date);

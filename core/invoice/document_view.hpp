@@ -24,7 +24,7 @@ namespace korvanta::core::invoice {
 // One line of the list. Name and job number are those frozen in the snapshot.
 struct DocumentListItem {
   Identifier id{};
-  DocumentKind kind = DocumentKind::invoice;
+  store::DocumentKind kind = store::DocumentKind::invoice;
   std::string document_number{};
   Date issue_date{};
   std::optional<Date> due_date{};
@@ -32,11 +32,11 @@ struct DocumentListItem {
   std::optional<std::string> job_number{};
   DocumentBalance balance{};
   // The highest dunning level reached; none until a reminder has been issued.
-  std::optional<payments::ReminderLevel> reminder_level{};
+  std::optional<store::ReminderLevel> reminder_level{};
 };
 
 struct DocumentDetail {
-  IssuedDocument document{};
+  store::IssuedDocument document{};
   // Null for a cancellation.
   std::optional<DocumentBalance> balance{};
   std::vector<store::Payment> payments{};
@@ -48,7 +48,7 @@ struct DocumentDetail {
 
 // The balance of a stored invoice: its gross total, its payments, whether it is cancelled.
 Result<DocumentBalance> stored_document_balance(store::Connection connection, const Identifier& organization_id,
-                                                const IssuedDocument& document);
+                                                const store::IssuedDocument& document);
 
 // Issued from `from` to `to`, both included; the latest issue date first, and within one day the
 // higher number (as text) first. `from` after `to` lists nothing.

@@ -14,7 +14,7 @@ constexpr std::uint32_t kMaxQuantityPlaces = 4;
 constexpr std::size_t kMaxNotesChars = 5000;
 constexpr std::uint16_t kMaxPaymentTermsDays = 365;
 
-void normalise(DraftLine& line) {
+void normalise(store::DraftLine& line) {
   line.description = std::string(trim_unicode(line.description));
   line.unit = trim_optional(std::move(line.unit));
   line.tax_code = std::string(trim_unicode(line.tax_code));
@@ -22,7 +22,7 @@ void normalise(DraftLine& line) {
   line.discount_percent = line.discount_percent.normalized();
 }
 
-void check(const DraftLine& line, FieldErrors& errors) {
+void check(const store::DraftLine& line, FieldErrors& errors) {
   static const Decimal hundred = Decimal::from_i64(100);
   if (line.description.empty()) push_field_error(errors, "lines.description", "required");
   check_text_length(errors, "lines.description", line.description, kMaxDescriptionChars);
@@ -36,9 +36,9 @@ void check(const DraftLine& line, FieldErrors& errors) {
 
 }  // namespace
 
-Result<InvoiceDraftData> validate_draft(InvoiceDraftData data) {
+Result<store::InvoiceDraftData> validate_draft(store::InvoiceDraftData data) {
   FieldErrors errors;
-  for (DraftLine& line : data.lines) {
+  for (store::DraftLine& line : data.lines) {
     normalise(line);
     check(line, errors);
   }
@@ -52,8 +52,8 @@ Result<InvoiceDraftData> validate_draft(InvoiceDraftData data) {
   return data;
 }
 
-Result<InvoiceDraft> new_invoice_draft(const store::OperationContext& context, InvoiceDraftData data) {
-  InvoiceDraft draft;
+Result<store::InvoiceDraft> new_invoice_draft(const store::OperationContext& context, store::InvoiceDraftData data) {
+  store::InvoiceDraft draft;
   draft.id = new_id();
   draft.data = TRY(validate_draft(std::move(data)));
   draft.organization_id = context.organization_id;

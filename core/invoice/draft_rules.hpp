@@ -11,21 +11,16 @@
 
 namespace korvanta::core::invoice {
 
-using store::DraftLine;
-using store::DraftStatus;
-using store::InvoiceDraft;
-using store::InvoiceDraftData;
-
 inline constexpr std::string_view kInvoiceDraftEntity = "invoice_draft";
 
 // Trims the texts (an empty unit or note becomes none) and normalises the decimals (2.50 -> 2.5,
 // -0 -> 0), then reports every failing check: per line, in line order, the description, the
 // quantity, the discount and the tax code; then more than 500 lines; then the notes and the terms.
 // Whether a tax code is configured is not looked at here.
-Result<InvoiceDraftData> validate_draft(InvoiceDraftData data);
+Result<store::InvoiceDraftData> validate_draft(store::InvoiceDraftData data);
 
 // A new open draft at version 1 with a new id, made at the context's instant by its actor, of the
 // content as validate_draft returned it.
-Result<InvoiceDraft> new_invoice_draft(const store::OperationContext& context, InvoiceDraftData data);
+Result<store::InvoiceDraft> new_invoice_draft(const store::OperationContext& context, store::InvoiceDraftData data);
 
 }  // namespace korvanta::core::invoice

@@ -13,22 +13,22 @@ namespace korvanta::core::invoice {
 
 namespace {
 
-Json data_value(const InvoiceDraftData& data) { return store::data_value<InvoiceDraft>(data); }
+Json data_value(const store::InvoiceDraftData& data) { return store::data_value<store::InvoiceDraft>(data); }
 
 }  // namespace
 
-Result<InvoiceDraft> check_draft_for_issue(store::Transaction& tx, const store::OperationContext& context,
-                                           const Identifier& draft_id, std::uint64_t expected_version) {
-  auto found = TRY(store::find_record<InvoiceDraft>(tx, context.organization_id, draft_id));
+Result<store::InvoiceDraft> check_draft_for_issue(store::Transaction& tx, const store::OperationContext& context,
+                                                  const Identifier& draft_id, std::uint64_t expected_version) {
+  auto found = TRY(store::find_record<store::InvoiceDraft>(tx, context.organization_id, draft_id));
   if (!found) return std::unexpected(not_found_error(kInvoiceDraftEntity, draft_id));
   // Before the version: an issued draft is refused as such, whatever version was expected.
-  if (found->status == DraftStatus::issued) return std::unexpected(CoreError::rule("draft_already_issued"));
+  if (found->status == store::DraftStatus::issued) return std::unexpected(CoreError::rule("draft_already_issued"));
   TRY(check_version(*found, expected_version));
   return std::move(*found);
 }
 
 Result<void> check_draft_references(store::Transaction& tx, const store::OperationContext& context,
-                                    const InvoiceDraftData& data) {
+                                    const store::InvoiceDraftData& data) {
   TRY(check_customer_not_archived(tx, context, data.customer_id));
   if (data.job_id) {
     const store::Job job = TRY(load_or_not_found<store::Job>(tx, context, *data.job_id));
@@ -37,25 +37,25 @@ Result<void> check_draft_references(store::Transaction& tx, const store::Operati
   return {};
 }
 
-Result<InvoiceDraft> invoice_draft_create(store::Transaction& tx, const store::OperationContext& context,
-                                          const Identifier& operation_id, InvoiceDraftData data) {
+Result<store::InvoiceDraft> invoice_draft_create(store::Transaction& tx, const store::OperationContext& context,
+                                                 const Identifier& operation_id, store::InvoiceDraftData data) {
   const Json request = {{"data", data_value(data)}};
-  return run_action(tx, context, operation_id, kCreateDraftAction, request, [&](ActionScope& scope) -> Result<InvoiceDraft> {
+  return run_action(tx, context, operation_id, kCreateDraftAction, request, [&](ActionScope& scope) -> Result<store::InvoiceDraft> {
     TRY(check_draft_references(scope.tx(), context, data));
-    InvoiceDraft draft = TRY(new_invoice_draft(context, std::move(data)));
+    store::InvoiceDraft draft = TRY(new_invoice_draft(context, std::move(data)));
     TRY(store::insert_row(scope.tx(), draft));
     TRY(scope.record(record_entity_change(EntityType::invoice_draft, draft, ChangeAction::created, nullptr)));
     return draft;
   });
 }
 
-Result<InvoiceDraft> invoice_draft_update(store::Transaction& tx, const store::OperationContext& context,
-                                          const Identifier& operation_id, const Identifier& draft_id,
-                                          std::uint64_t expected_version, InvoiceDraftData data) {
+Result<store::InvoiceDraft> invoice_draft_update(store::Transaction& tx, const store::OperationContext& context,
+                                                 const Identifier& operation_id, const Identifier& draft_id,
+                                                 std::uint64_t expected_version, store::InvoiceDraftData data) {
   const Json request = {
       {"id", uuid_string(draft_id)}, {"expected_version", expected_version}, {"data", data_value(data)}};
-  return run_action(tx, context, operation_id, kUpdateDraftAction, request, [&](ActionScope& scope) -> Result<InvoiceDraft> {
-    InvoiceDraft draft = TRY(check_draft_for_issue(scope.tx(), context, draft_id, expected_version));
+  return run_action(tx, context, operation_id, kUpdateDraftAction, request, [&](ActionScope& scope) -> Result<store::InvoiceDraft> {
+    store::InvoiceDraft draft = TRY(check_draft_for_issue(scope.tx(), context, draft_id, expected_version));
     // Unchanged references are not looked at again, so a draft whose customer was archived since
     // can still be edited; a change checks the request's customer and job both.
     if (draft.data.customer_id != data.customer_id || draft.data.job_id != data.job_id) {
@@ -74,7 +74,7 @@ Result<void> invoice_draft_discard(store::Transaction& tx, const store::Operatio
                                    std::uint64_t expected_version) {
   const Json request = {{"id", uuid_string(draft_id)}, {"expected_version", expected_version}};
   return run_action(tx, context, operation_id, kDiscardDraftAction, request, [&](ActionScope& scope) -> Result<void> {
-    const InvoiceDraft draft = TRY(check_draft_for_issue(scope.tx(), context, draft_id, expected_version));
+    const store::InvoiceDraft draft = TRY(check_draft_for_issue(scope.tx(), context, draft_id, expected_version));
     TRY(store::delete_open_draft_row(scope.tx(), draft));
     return scope.record(ChangeRecord{
         .entity_type = EntityType::invoice_draft,

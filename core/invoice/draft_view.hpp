@@ -19,7 +19,7 @@ namespace korvanta::core::invoice {
 
 // The customer's name is "" without a customer; the job number none without a job.
 struct DraftListItem {
-  InvoiceDraft draft;
+  store::InvoiceDraft draft;
   std::string customer_name;
   std::optional<std::string> job_number;
 };
@@ -40,7 +40,7 @@ template <>
 struct JsonShape<core::invoice::DraftListItem> {
   static constexpr std::string_view name = "DraftListItem";
   static void members(auto& shape) {
-    shape.members_of(shape_type<InvoiceDraft>)
+    shape.members_of(shape_type<store::InvoiceDraft>)
         .member("customer_name", shape_type<std::string>)
         .member("job_number", shape_type<std::optional<std::string>>);
   }

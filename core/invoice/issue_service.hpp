@@ -39,22 +39,22 @@ Result<void> check_issue_date(Timestamp at, Date issue_date);
 // The stored document of a snapshot: a new id, the snapshot's kind and number, the hash of its
 // canonical text, issued at the context's instant by its actor on its device. `draft_id` and
 // `corrects_document_id` are left to the caller.
-Result<IssuedDocument> build_document_snapshot(const store::OperationContext& context, DocumentSnapshot snapshot,
-                                               const Identifier& customer_id, std::optional<Identifier> job_id);
+Result<store::IssuedDocument> build_document_snapshot(const store::OperationContext& context, store::DocumentSnapshot snapshot,
+                                                      const Identifier& customer_id, std::optional<Identifier> job_id);
 
 // The "issued" change of a new document, details {corrects, document_number, gross, kind}.
-Result<ChangeRecord> issued_document_change(const IssuedDocument& document);
+Result<ChangeRecord> issued_document_change(const store::IssuedDocument& document);
 
-Result<IssuedDocument> invoice_issue(store::Transaction& tx, const store::OperationContext& context,
-                                     const Identifier& operation_id, const Identifier& draft_id,
-                                     std::uint64_t expected_version, Date issue_date);
+Result<store::IssuedDocument> invoice_issue(store::Transaction& tx, const store::OperationContext& context,
+                                            const Identifier& operation_id, const Identifier& draft_id,
+                                            std::uint64_t expected_version, Date issue_date);
 
 // `reason` as received: the request covers it untrimmed, the snapshot keeps it trimmed.
-Result<IssuedDocument> invoice_cancel(store::Transaction& tx, const store::OperationContext& context,
-                                      const Identifier& operation_id, const Identifier& document_id, Date issue_date,
-                                      std::string reason);
+Result<store::IssuedDocument> invoice_cancel(store::Transaction& tx, const store::OperationContext& context,
+                                             const Identifier& operation_id, const Identifier& document_id, Date issue_date,
+                                             std::string reason);
 
-Result<InvoiceDraft> invoice_copy_to_draft(store::Transaction& tx, const store::OperationContext& context,
-                                           const Identifier& operation_id, const Identifier& document_id);
+Result<store::InvoiceDraft> invoice_copy_to_draft(store::Transaction& tx, const store::OperationContext& context,
+                                                  const Identifier& operation_id, const Identifier& document_id);
 
 }  // namespace korvanta::core::invoice

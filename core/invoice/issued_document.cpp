@@ -6,8 +6,8 @@
 
 namespace korvanta::core::invoice {
 
-Result<void> insert_issued_document_row(store::Transaction& tx, const IssuedDocument& document) {
-  const DocumentSnapshot& snapshot = document.snapshot;
+Result<void> insert_issued_document_row(store::Transaction& tx, const store::IssuedDocument& document) {
+  const store::DocumentSnapshot& snapshot = document.snapshot;
   if (sha256_hex(serialize_document_snapshot(snapshot)) != document.snapshot_sha256) {
     return std::unexpected(CoreError::storage("snapshot hash mismatch"));
   }

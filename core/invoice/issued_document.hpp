@@ -10,12 +10,10 @@
 
 namespace korvanta::core::invoice {
 
-using store::IssuedDocument;
-
 // Writes the snapshot's canonical text afresh and refuses it, before any statement, with Storage
 // "snapshot hash mismatch" when it does not hash to `snapshot_sha256`, and with Storage "version
 // overflow" when the configuration version does not fit the column. The copied columns (dates,
 // currency, totals, configuration version, the recipient's name) come from the snapshot.
-Result<void> insert_issued_document_row(store::Transaction& tx, const IssuedDocument& document);
+Result<void> insert_issued_document_row(store::Transaction& tx, const store::IssuedDocument& document);
 
 }  // namespace korvanta::core::invoice

@@ -15,11 +15,11 @@ constexpr std::size_t kMaxUnitChars = 20;
 
 }  // namespace
 
-Result<LineTemplates> validate_line_templates(LineTemplates templates) {
+Result<store::LineTemplates> validate_line_templates(store::LineTemplates templates) {
   FieldErrors errors;
   if (templates.items.size() > kMaxItems) push_field_error(errors, "items", "too_many");
   std::set<std::string, std::less<>> keys;
-  for (LineTemplate& item : templates.items) {
+  for (store::LineTemplate& item : templates.items) {
     item.key = std::string(trim_unicode(item.key));
     item.description = std::string(trim_unicode(item.description));
     item.unit = trim_optional(std::move(item.unit));

@@ -1,60 +1,15 @@
-// The workshop's invoice line templates: texts, units and prices the draft editor offers. One list
-// per organization, stored as the setting "line_templates"; the back end only keeps it, it never
-// applies a template to a draft.
+// The check of the workshop's invoice line templates (store/records/line_templates.hpp) before
+// they are stored.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <tuple>
-#include <vector>
-
 #include "base/error.hpp"
-#include "base/money.hpp"
-#include "store/records/field_table.hpp"
+#include "store/records/line_templates.hpp"
 
 namespace korvanta::core::invoice {
-
-struct LineTemplate {
-  std::string key{};
-  std::string description{};
-  std::optional<std::string> unit{};
-  Money unit_price = 0;
-  // Not matched against the configured tax codes.
-  std::optional<std::string> tax_code{};
-  friend bool operator==(const LineTemplate&, const LineTemplate&) = default;
-};
-
-struct LineTemplates {
-  std::vector<LineTemplate> items{};  // in the user's order
-  friend bool operator==(const LineTemplates&, const LineTemplates&) = default;
-};
 
 // Trims every text (an empty unit or tax code becomes none), then reports in order: more than 500
 // items once, then per item a missing or repeated key (an empty key counts as repeated), a missing
 // or too long description, a too long unit, a negative price.
-Result<LineTemplates> validate_line_templates(LineTemplates templates);
+Result<store::LineTemplates> validate_line_templates(store::LineTemplates templates);
 
 }  // namespace korvanta::core::invoice
-
-// Keys in declaration order, a none as null; `Json(...)` of the list is the stored value form.
-namespace korvanta::store {
-template <>
-struct RecordFields<core::invoice::LineTemplate> {
-  using T = core::invoice::LineTemplate;
-  static constexpr std::string_view name = "LineTemplate";
-  static constexpr std::tuple fields{
-      member_field<&T::key>("key"),
-      member_field<&T::description>("description"),
-      member_field<&T::unit>("unit"),
-      member_field<&T::unit_price>("unit_price"),
-      member_field<&T::tax_code>("tax_code"),
-  };
-};
-
-template <>
-struct RecordFields<core::invoice::LineTemplates> {
-  using T = core::invoice::LineTemplates;
-  static constexpr std::string_view name = "LineTemplates";
-  static constexpr std::tuple fields{member_field<&T::items>("items")};
-};
-}  // namespace korvanta::store

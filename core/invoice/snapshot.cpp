@@ -4,6 +4,6 @@
 
 namespace korvanta::core::invoice {
 
-std::string serialize_document_snapshot(const DocumentSnapshot& snapshot) { return json_text(snapshot); }
+std::string serialize_document_snapshot(const store::DocumentSnapshot& snapshot) { return json_text(snapshot); }
 
 }  // namespace korvanta::core::invoice

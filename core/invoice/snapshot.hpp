@@ -12,20 +12,7 @@
 
 namespace korvanta::core::invoice {
 
-// The kind is a column of the document's row as well as a member of its snapshot.
-using store::DocumentKind;
-using store::document_kind_key;
-using store::kDocumentKindKeys;
-
-using store::BankAccount;
-using store::CorrectedDocument;
-using store::DocumentSnapshot;
-using store::IssuerProfile;
-using store::kSnapshotSchemaVersion;
-using store::Recipient;
-using store::VehicleSnapshot;
-
 // The canonical text; its hash is sha256_hex of exactly these bytes.
-std::string serialize_document_snapshot(const DocumentSnapshot& snapshot);
+std::string serialize_document_snapshot(const store::DocumentSnapshot& snapshot);
 
 }  // namespace korvanta::core::invoice

@@ -2,8 +2,8 @@
 
 namespace korvanta::core::invoice {
 
-const TaxCode* find_tax_code(std::span<const TaxCode> tax_codes, std::string_view code) {
-  for (const TaxCode& tax_code : tax_codes) {
+const store::TaxCode* find_tax_code(std::span<const store::TaxCode> tax_codes, std::string_view code) {
+  for (const store::TaxCode& tax_code : tax_codes) {
     if (tax_code.code == code) return &tax_code;
   }
   return nullptr;

@@ -18,12 +18,10 @@
 
 namespace korvanta::core::payments {
 
-using store::PaymentReminder;
-
 // What the caller asks to be dunned, with the letter's own text, fee and deadline.
 struct ReminderRequest {
   Identifier invoice_id{};
-  ReminderLevel level = ReminderLevel::reminder;
+  store::ReminderLevel level = store::ReminderLevel::reminder;
   Date reminder_date{};
   Date deadline{};
   Money fee = 0;

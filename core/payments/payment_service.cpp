@@ -66,9 +66,9 @@ Result<store::Payment> payment_record(store::Transaction& tx, const store::Opera
   const Json request = {{"input", Json(input)}};
   return run_action(tx, context, operation_id, kRecordPaymentAction, request,
                     [&](ActionScope& scope) -> Result<store::Payment> {
-                      const invoice::IssuedDocument document =
-                          TRY(load_or_not_found<invoice::IssuedDocument>(scope.tx(), scope.context(), input.document_id));
-                      if (document.kind != invoice::DocumentKind::invoice) {
+                      const store::IssuedDocument document =
+                          TRY(load_or_not_found<store::IssuedDocument>(scope.tx(), scope.context(), input.document_id));
+                      if (document.kind != store::DocumentKind::invoice) {
                         return std::unexpected(CoreError::rule("payments_only_on_invoices"));
                       }
                       if (TRY(store::find_balance_inputs(scope.tx(), scope.context().organization_id, document.id))
@@ -108,8 +108,8 @@ Result<store::Payment> payment_reverse(store::Transaction& tx, const store::Oper
         reversal.reverses_payment_id = reversed.id;
         TRY(store::insert_row(scope.tx(), reversal));
         TRY(scope.record(payment_change(reversal, ChangeAction::reversed)));
-        const invoice::IssuedDocument document =
-            TRY(load_or_not_found<invoice::IssuedDocument>(scope.tx(), scope.context(), reversed.document_id));
+        const store::IssuedDocument document =
+            TRY(load_or_not_found<store::IssuedDocument>(scope.tx(), scope.context(), reversed.document_id));
         TRY(invoice::sync_job_of(scope, document));
         return reversal;
       });

@@ -14,15 +14,11 @@
 
 namespace korvanta::core::payments {
 
-using store::kReminderLevelKeys;
-using store::ReminderData;
-using store::ReminderLevel;
-
 // The level's German name: the letter's title and its case document's.
-inline constexpr auto kReminderLevelTitles = text_table<ReminderLevel>("Zahlungserinnerung", "1. Mahnung", "2. Mahnung");
+inline constexpr auto kReminderLevelTitles = text_table<store::ReminderLevel>("Zahlungserinnerung", "1. Mahnung", "2. Mahnung");
 
-constexpr std::string_view reminder_level_key(ReminderLevel level) { return store::enum_key(kReminderLevelKeys, level); }
-constexpr std::string_view reminder_level_title(ReminderLevel level) {
+constexpr std::string_view reminder_level_key(store::ReminderLevel level) { return store::enum_key(store::kReminderLevelKeys, level); }
+constexpr std::string_view reminder_level_title(store::ReminderLevel level) {
   return store::enum_key(kReminderLevelTitles, level);
 }
 
@@ -30,10 +26,10 @@ constexpr std::string_view reminder_level_title(ReminderLevel level) {
 // one another, but the highest is taken rather than the latest, so that nothing ever shows or
 // dunns less than was sent.
 template <std::ranges::input_range Levels>
-  requires std::same_as<std::ranges::range_value_t<Levels>, ReminderLevel>
-std::optional<ReminderLevel> highest_reminder_level(Levels&& levels) {
-  std::optional<ReminderLevel> highest;
-  for (const ReminderLevel level : levels) {
+  requires std::same_as<std::ranges::range_value_t<Levels>, store::ReminderLevel>
+std::optional<store::ReminderLevel> highest_reminder_level(Levels&& levels) {
+  std::optional<store::ReminderLevel> highest;
+  for (const store::ReminderLevel level : levels) {
     if (!highest || level > *highest) highest = level;
   }
   return highest;

@@ -40,11 +40,11 @@ constexpr std::string_view kSecondBody =
     "Wir bitten Sie letztmalig, den Gesamtbetrag bis spätestens {{zahlungsziel}} auf unser Konto (IBAN {{iban}}) zu "
     "überweisen, Verwendungszweck {{rechnungsnummer}}.";
 
-LevelSettings default_level(std::string_view body) {
+store::LevelSettings default_level(std::string_view body) {
   std::string text(kSalutation);
   text += body;
   text += kClosing;
-  return LevelSettings{std::move(text), 0, 7};
+  return store::LevelSettings{std::move(text), 0, 7};
 }
 
 // The field paths name the level: "first.fee".
@@ -55,7 +55,7 @@ constexpr LevelPaths kReminderPaths{"reminder.text", "reminder.fee", "reminder.d
 constexpr LevelPaths kFirstPaths{"first.text", "first.fee", "first.deadline_days"};
 constexpr LevelPaths kSecondPaths{"second.text", "second.fee", "second.deadline_days"};
 
-void validate_level(FieldErrors& errors, LevelSettings& level, const LevelPaths& paths) {
+void validate_level(FieldErrors& errors, store::LevelSettings& level, const LevelPaths& paths) {
   level.text = std::string(trim_unicode(level.text));
   if (level.text.empty()) push_field_error(errors, paths.text, "required");
   if (level.fee < 0) push_field_error(errors, paths.fee, "must_not_be_negative");
@@ -65,13 +65,13 @@ void validate_level(FieldErrors& errors, LevelSettings& level, const LevelPaths&
 
 }  // namespace
 
-const ReminderSettings& default_reminder_settings() {
-  static const ReminderSettings defaults{default_level(kReminderBody), default_level(kFirstBody),
-                                         default_level(kSecondBody)};
+const store::ReminderSettings& default_reminder_settings() {
+  static const store::ReminderSettings defaults{default_level(kReminderBody), default_level(kFirstBody),
+                                                default_level(kSecondBody)};
   return defaults;
 }
 
-Result<ReminderSettings> validate_reminder_settings(ReminderSettings settings) {
+Result<store::ReminderSettings> validate_reminder_settings(store::ReminderSettings settings) {
   FieldErrors errors;
   validate_level(errors, settings.reminder, kReminderPaths);
   validate_level(errors, settings.first, kFirstPaths);
@@ -80,24 +80,24 @@ Result<ReminderSettings> validate_reminder_settings(ReminderSettings settings) {
   return settings;
 }
 
-Result<VersionedValue<ReminderSettings>> load_reminder_settings(store::Transaction& tx,
-                                                                const Identifier& organization_id) {
+Result<VersionedValue<store::ReminderSettings>> load_reminder_settings(store::Transaction& tx,
+                                                                       const Identifier& organization_id) {
   auto stored =
-      TRY(load_setting<ReminderSettings>(tx, organization_id, kReminderSettingsKey));
-  return stored.value_or(VersionedValue<ReminderSettings>{default_reminder_settings(), std::nullopt});
+      TRY(load_setting<store::ReminderSettings>(tx, organization_id, kReminderSettingsKey));
+  return stored.value_or(VersionedValue<store::ReminderSettings>{default_reminder_settings(), std::nullopt});
 }
 
 Result<std::uint64_t> reminder_settings_update(store::Transaction& tx, const store::OperationContext& context,
                                                const Identifier& operation_id,
                                                std::optional<std::uint64_t> expected_version,
-                                               ReminderSettings settings) {
+                                               store::ReminderSettings settings) {
   return update_setting(tx, context, operation_id, kUpdateReminderSettingsAction, expected_version, "settings",
                         Json(OrderedJson(settings)), kReminderSettingsKey, [&]() -> Result<Json> {
                           return Json(OrderedJson(TRY(validate_reminder_settings(std::move(settings)))));
                         });
 }
 
-std::string reminder_settings_answer(const VersionedValue<ReminderSettings>& loaded) {
+std::string reminder_settings_answer(const VersionedValue<store::ReminderSettings>& loaded) {
   ReminderSettingsAnswer answer{loaded.value, loaded.version, default_reminder_settings(), {}};
   for (const auto& [placeholder, description] : kReminderPlaceholders) {
     answer.placeholders.emplace_back(placeholder, description);

@@ -24,9 +24,9 @@ namespace {
 constexpr std::size_t kTextLimit = 8000;
 
 // The position of the level due next: one above the highest sent, the first before any.
-std::size_t next_level_after(const std::vector<PaymentReminder>& reminders) {
+std::size_t next_level_after(const std::vector<store::PaymentReminder>& reminders) {
   const auto highest = highest_reminder_level(
-      reminders | std::views::transform([](const PaymentReminder& reminder) { return reminder.data.level; }));
+      reminders | std::views::transform([](const store::PaymentReminder& reminder) { return reminder.data.level; }));
   return highest ? static_cast<std::size_t>(*highest) + 1 : 0;
 }
 
@@ -42,7 +42,7 @@ std::string replace_all(std::string text, std::string_view placeholder, std::str
   return out;
 }
 
-std::array<std::string, 13> replacements(const ReminderData& data, Money fees, const invoice::IssuerProfile& issuer) {
+std::array<std::string, 13> replacements(const store::ReminderData& data, Money fees, const store::IssuerProfile& issuer) {
   using invoice::format_money_de;
   const auto& bank = issuer.bank;
   return {data.recipient_name,
@@ -62,7 +62,7 @@ std::array<std::string, 13> replacements(const ReminderData& data, Money fees, c
 
 Json reminder_request_value(const ReminderRequest& request) { return Json(OrderedJson(request)); }
 
-Result<ChangeRecord> issued_reminder_change(const PaymentReminder& reminder) {
+Result<ChangeRecord> issued_reminder_change(const store::PaymentReminder& reminder) {
   Json details = {{"fee", reminder.data.fee},
                   {"invoice", reminder.data.invoice_number},
                   {"level", reminder_level_key(reminder.data.level)},
@@ -72,11 +72,11 @@ Result<ChangeRecord> issued_reminder_change(const PaymentReminder& reminder) {
 
 }  // namespace
 
-std::string reminder_document_title(const ReminderData& data) {
+std::string reminder_document_title(const store::ReminderData& data) {
   return fmt::format("{} {}", reminder_level_title(data.level), data.invoice_number);
 }
 
-std::string reminder_file_name(const ReminderData& data) {
+std::string reminder_file_name(const store::ReminderData& data) {
   std::string number = data.invoice_number;
   std::ranges::replace(number, '/', '-');
   std::ranges::replace(number, '\\', '-');
@@ -84,35 +84,35 @@ std::string reminder_file_name(const ReminderData& data) {
                      fmt_date(data.reminder_date));
 }
 
-Result<std::optional<PaymentReminder>> find_issued_reminder(store::Transaction& tx,
-                                                            const store::OperationContext& context,
-                                                            const Identifier& operation_id,
-                                                            const ReminderRequest& request) {
-  return find_replayed_result<PaymentReminder>(tx, context, operation_id, kIssueReminderAction,
-                                               reminder_request_value(request));
+Result<std::optional<store::PaymentReminder>> find_issued_reminder(store::Transaction& tx,
+                                                                   const store::OperationContext& context,
+                                                                   const Identifier& operation_id,
+                                                                   const ReminderRequest& request) {
+  return find_replayed_result<store::PaymentReminder>(tx, context, operation_id, kIssueReminderAction,
+                                                      reminder_request_value(request));
 }
 
-PaymentReminder new_payment_reminder_record(const store::OperationContext& context, const Identifier& invoice_id,
-                                            const std::optional<Identifier>& job_id,
-                                            const Identifier& case_document_id, ReminderData data) {
-  return PaymentReminder{.id = new_id(),
-                         .organization_id = context.organization_id,
-                         .invoice_id = invoice_id,
-                         .job_id = job_id,
-                         .case_document_id = case_document_id,
-                         .data = std::move(data),
-                         .meta = new_record_meta(context.at, context.actor_id)};
+store::PaymentReminder new_payment_reminder_record(const store::OperationContext& context, const Identifier& invoice_id,
+                                                   const std::optional<Identifier>& job_id,
+                                                   const Identifier& case_document_id, store::ReminderData data) {
+  return store::PaymentReminder{.id = new_id(),
+                                .organization_id = context.organization_id,
+                                .invoice_id = invoice_id,
+                                .job_id = job_id,
+                                .case_document_id = case_document_id,
+                                .data = std::move(data),
+                                .meta = new_record_meta(context.at, context.actor_id)};
 }
 
-Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const store::OperationContext& context,
-                                               const Identifier& operation_id, const ReminderRequest& request,
-                                               const ReminderData& printed, const store::DocumentFile& file) {
+Result<store::PaymentReminder> payment_reminder_issue(store::Transaction& tx, const store::OperationContext& context,
+                                                      const Identifier& operation_id, const ReminderRequest& request,
+                                                      const store::ReminderData& printed, const store::DocumentFile& file) {
   return run_action(
       tx, context, operation_id, kIssueReminderAction, reminder_request_value(request),
-      [&](ActionScope& scope) -> Result<PaymentReminder> {
-        ReminderData data = TRY(compute_reminder(scope.tx(), scope.context(), request));
+      [&](ActionScope& scope) -> Result<store::PaymentReminder> {
+        store::ReminderData data = TRY(compute_reminder(scope.tx(), scope.context(), request));
         if (data != printed) return std::unexpected(CoreError::rule("reminder_stale"));
-        const invoice::IssuedDocument invoice = TRY(check_reminder_invoice(scope.tx(), scope.context(), request.invoice_id));
+        const store::IssuedDocument invoice = TRY(check_reminder_invoice(scope.tx(), scope.context(), request.invoice_id));
         const NewCaseDocument letter{
             .job_id = invoice.job_id,
             .issued_document_id = invoice.id,
@@ -124,7 +124,7 @@ Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const sto
         const store::CaseDocument document = TRY(validate_case_document(scope.context(), letter));
         TRY(store::insert_row(scope.tx(), document));
         TRY(scope.record(case_document_change_details(document, ChangeAction::added)));
-        PaymentReminder reminder =
+        store::PaymentReminder reminder =
             new_payment_reminder_record(scope.context(), invoice.id, invoice.job_id, document.id, std::move(data));
         TRY(store::insert_payment_reminder_row(scope.tx(), reminder));
         TRY(scope.record(issued_reminder_change(reminder)));
@@ -132,22 +132,22 @@ Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const sto
       });
 }
 
-Result<Prepared<PaymentReminder, ReminderLetter>> prepare_reminder_letter(store::Store& store,
-                                                                          const store::OperationContext& context,
-                                                                          const Identifier& operation_id,
-                                                                          const ReminderRequest& request) {
+Result<Prepared<store::PaymentReminder, ReminderLetter>> prepare_reminder_letter(store::Store& store,
+                                                                                 const store::OperationContext& context,
+                                                                                 const Identifier& operation_id,
+                                                                                 const ReminderRequest& request) {
   const auto issued = TRY(store::read_transaction(
       store, [&](store::Transaction& tx) { return find_issued_reminder(tx, context, operation_id, request); }));
-  if (issued) return Prepared<PaymentReminder, ReminderLetter>(std::move(*issued));
+  if (issued) return Prepared<store::PaymentReminder, ReminderLetter>(std::move(*issued));
   auto read = store::read_transaction(store, [&](store::Transaction& tx) -> Result<ReminderLetter> {
     ReminderLetter letter;
     letter.printed = TRY(compute_reminder(tx, context, request));
-    letter.invoice = TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, request.invoice_id));
+    letter.invoice = TRY(load_or_not_found<store::IssuedDocument>(tx, context, request.invoice_id));
     return letter;
   });
   ReminderLetter letter = TRY(std::move(read));
   letter.logo = TRY(load_configured_logo(store, context.organization_id));
-  return Prepared<PaymentReminder, ReminderLetter>(std::move(letter));
+  return Prepared<store::PaymentReminder, ReminderLetter>(std::move(letter));
 }
 
 FieldErrors validate_reminder_request(const ReminderRequest& request) {
@@ -160,10 +160,10 @@ FieldErrors validate_reminder_request(const ReminderRequest& request) {
   return errors;
 }
 
-Result<invoice::IssuedDocument> check_reminder_invoice(store::Transaction& tx, const store::OperationContext& context,
+Result<store::IssuedDocument> check_reminder_invoice(store::Transaction& tx, const store::OperationContext& context,
                                                       const Identifier& invoice_id) {
-  invoice::IssuedDocument document = TRY(load_or_not_found<invoice::IssuedDocument>(tx, context, invoice_id));
-  if (document.kind != invoice::DocumentKind::invoice) return std::unexpected(CoreError::rule("reminder_needs_invoice"));
+  store::IssuedDocument document = TRY(load_or_not_found<store::IssuedDocument>(tx, context, invoice_id));
+  if (document.kind != store::DocumentKind::invoice) return std::unexpected(CoreError::rule("reminder_needs_invoice"));
   if (TRY(store::find_balance_inputs(tx, context.organization_id, invoice_id)).cancelled) {
     return std::unexpected(CoreError::rule("invoice_cancelled"));
   }
@@ -184,13 +184,13 @@ std::string fill_reminder_text(std::string_view text, const std::array<std::stri
   return filled;
 }
 
-Result<ReminderData> compute_reminder(store::Transaction& tx, const store::OperationContext& context,
-                                      const ReminderRequest& request) {
+Result<store::ReminderData> compute_reminder(store::Transaction& tx, const store::OperationContext& context,
+                                             const ReminderRequest& request) {
   TRY(into_validation_result(validate_reminder_request(request)));
-  const invoice::IssuedDocument document = TRY(check_reminder_invoice(tx, context, request.invoice_id));
-  const invoice::DocumentSnapshot& snapshot = document.snapshot;
+  const store::IssuedDocument document = TRY(check_reminder_invoice(tx, context, request.invoice_id));
+  const store::DocumentSnapshot& snapshot = document.snapshot;
 
-  ReminderData data;
+  store::ReminderData data;
   data.invoice_gross = snapshot.totals.gross;
   data.paid = TRY(store::find_balance_inputs(tx, context.organization_id, document.id)).paid;
   data.outstanding = TRY(subtract_amounts(data.invoice_gross, data.paid));
@@ -226,7 +226,7 @@ Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const
   ReminderOverview overview;
   overview.reminders = TRY(store::list_payment_reminders(tx, context.organization_id, invoice_id));
   const std::size_t next = next_level_after(overview.reminders);
-  if (next < kReminderLevelCount) overview.next_level = static_cast<ReminderLevel>(next);
+  if (next < kReminderLevelCount) overview.next_level = static_cast<store::ReminderLevel>(next);
   return overview;
 }
 

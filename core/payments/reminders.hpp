@@ -40,7 +40,7 @@ inline constexpr std::size_t kReminderLevelCount = 3;
 
 FieldErrors validate_reminder_request(const ReminderRequest& request);
 // The invoice, when it may be dunned at all.
-Result<invoice::IssuedDocument> check_reminder_invoice(store::Transaction& tx, const store::OperationContext& context,
+Result<store::IssuedDocument> check_reminder_invoice(store::Transaction& tx, const store::OperationContext& context,
                                                       const Identifier& invoice_id);
 // 0 to 2: the level due next; 3 once the second letter was sent.
 Result<std::size_t> next_reminder_level(store::Transaction& tx, const store::OperationContext& context,
@@ -49,41 +49,41 @@ Result<std::size_t> next_reminder_level(store::Transaction& tx, const store::Ope
 // placeholder is filled by that later step.
 std::string fill_reminder_text(std::string_view text, const std::array<std::string, 13>& replacements);
 
-Result<ReminderData> compute_reminder(store::Transaction& tx, const store::OperationContext& context,
-                                      const ReminderRequest& request);
+Result<store::ReminderData> compute_reminder(store::Transaction& tx, const store::OperationContext& context,
+                                             const ReminderRequest& request);
 
 inline constexpr std::string_view kIssueReminderAction = "payment_reminder.issue";
 
 // The letter's case document: "{level title} {invoice number}", and the file name
 // "{title, '. ' as '-'} {number} {YYYY-MM-DD}.pdf" in which a "/" or "\" of the number is a "-",
 // since a file name keeps only what follows the last of them.
-std::string reminder_document_title(const ReminderData& data);
-std::string reminder_file_name(const ReminderData& data);
+std::string reminder_document_title(const store::ReminderData& data);
+std::string reminder_file_name(const store::ReminderData& data);
 
 // The reminder issued under this operation id for this same request, none when the id is unused;
 // the id used for anything else is an IdempotencyMismatch. Looked up before the letter is
 // computed: once issued, the letter's own level is no longer the next one, and a retry after a
 // lost answer must still get it.
-Result<std::optional<PaymentReminder>> find_issued_reminder(store::Transaction& tx,
-                                                            const store::OperationContext& context,
-                                                            const Identifier& operation_id,
-                                                            const ReminderRequest& request);
+Result<std::optional<store::PaymentReminder>> find_issued_reminder(store::Transaction& tx,
+                                                                   const store::OperationContext& context,
+                                                                   const Identifier& operation_id,
+                                                                   const ReminderRequest& request);
 
-PaymentReminder new_payment_reminder_record(const store::OperationContext& context, const Identifier& invoice_id,
-                                            const std::optional<Identifier>& job_id,
-                                            const Identifier& case_document_id, ReminderData data);
+store::PaymentReminder new_payment_reminder_record(const store::OperationContext& context, const Identifier& invoice_id,
+                                                   const std::optional<Identifier>& job_id,
+                                                   const Identifier& case_document_id, store::ReminderData data);
 
 // Issues the letter rendered from `printed` and kept as `file`, under the frame keyed by the request
 // alone: the letter is computed again and must equal what was printed ("reminder_stale"); then its
 // case document is registered ("added") and the reminder stored ("issued"), in this order.
-Result<PaymentReminder> payment_reminder_issue(store::Transaction& tx, const store::OperationContext& context,
-                                               const Identifier& operation_id, const ReminderRequest& request,
-                                               const ReminderData& printed, const store::DocumentFile& file);
+Result<store::PaymentReminder> payment_reminder_issue(store::Transaction& tx, const store::OperationContext& context,
+                                                      const Identifier& operation_id, const ReminderRequest& request,
+                                                      const store::ReminderData& printed, const store::DocumentFile& file);
 
 // What the letter is printed from: its data and the invoice, read together, and the logo of now.
 struct ReminderLetter {
-  ReminderData printed;
-  invoice::IssuedDocument invoice;
+  store::ReminderData printed;
+  store::IssuedDocument invoice;
   std::optional<LogoImage> logo;
 };
 
@@ -97,16 +97,16 @@ struct ReminderLetter {
 // The reminder issued under the operation id for this same request answers at once
 // (find_issued_reminder); then the letter is computed and its invoice read in one read
 // transaction, then the document settings and their logo.
-Result<Prepared<PaymentReminder, ReminderLetter>> prepare_reminder_letter(store::Store& store,
-                                                                          const store::OperationContext& context,
-                                                                          const Identifier& operation_id,
-                                                                          const ReminderRequest& request);
+Result<Prepared<store::PaymentReminder, ReminderLetter>> prepare_reminder_letter(store::Store& store,
+                                                                                 const store::OperationContext& context,
+                                                                                 const Identifier& operation_id,
+                                                                                 const ReminderRequest& request);
 
 // An invoice's reminders, oldest first, and the level due next (none once the second letter was
 // sent). The id is not checked to name an invoice: an unknown one has no reminders.
 struct ReminderOverview {
-  std::vector<PaymentReminder> reminders;
-  std::optional<ReminderLevel> next_level;
+  std::vector<store::PaymentReminder> reminders;
+  std::optional<store::ReminderLevel> next_level;
 };
 Result<ReminderOverview> invoice_reminder_overview(store::Transaction& tx, const store::OperationContext& context,
                                                    const Identifier& invoice_id);

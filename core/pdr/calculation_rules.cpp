@@ -40,7 +40,7 @@ void validate_settings_fields(const SettingsFields& s, FieldErrors& errors) {
   push_field_error_if(errors, !is_percentage(s.consumables_percent), "consumables_percent", "out_of_range");
 }
 
-void normalise(CalculationData& data) {
+void normalise(store::CalculationData& data) {
   for (auto& entry : data.panels) entry.note = trim_optional(std::move(entry.note));
   for (auto& item : data.items) {
     item.description = std::string(trim_unicode(item.description));
@@ -50,22 +50,22 @@ void normalise(CalculationData& data) {
   }
 }
 
-void validate_panels(const std::vector<PanelEntry>& panels, FieldErrors& errors) {
-  std::array<bool, kPanelCount> seen{};
+void validate_panels(const std::vector<store::PanelEntry>& panels, FieldErrors& errors) {
+  std::array<bool, store::kPanelCount> seen{};
   for (const auto& entry : panels) {
     bool& earlier = seen[static_cast<std::size_t>(entry.panel)];
     push_field_error_if(errors, earlier, "panels", "duplicate");
     earlier = true;
-    if (const auto* labour = std::get_if<PanelPricing::Labour>(&entry.pricing.choice)) {
+    if (const auto* labour = std::get_if<store::PanelPricing::Labour>(&entry.pricing.choice)) {
       push_field_error_if(errors, !is_plain_quantity(labour->units, 2), "panels.units", "invalid");
-    } else if (std::get<PanelPricing::Price>(entry.pricing.choice).amount < 0) {
+    } else if (std::get<store::PanelPricing::Price>(entry.pricing.choice).amount < 0) {
       push_field_error(errors, "panels.price", "must_not_be_negative");
     }
     push_field_error_if(errors, entry.note && char_count(*entry.note) > kMaxTextChars, "panels.note", "too_long");
   }
 }
 
-void validate_items(const std::vector<EstimateItem>& items, FieldErrors& errors) {
+void validate_items(const std::vector<store::EstimateItem>& items, FieldErrors& errors) {
   for (const auto& item : items) {
     push_field_error_if(errors, item.description.empty(), "items.description", "required");
     push_field_error_if(errors, char_count(item.description) > kMaxTextChars, "items.description", "too_long");
@@ -74,14 +74,14 @@ void validate_items(const std::vector<EstimateItem>& items, FieldErrors& errors)
     push_field_error_if(errors, item.quantity <= Decimal() || item.quantity.scale() > 4, "items.quantity",
                         "must_be_positive");
     push_field_error_if(errors, item.unit_price < 0, "items.unit_price", "must_not_be_negative");
-    push_field_error_if(errors, item.paint_kind && item.section != ItemSection::paint, "items.paint_kind", "invalid");
+    push_field_error_if(errors, item.paint_kind && item.section != store::ItemSection::paint, "items.paint_kind", "invalid");
     push_field_error_if(errors, item.rate && !section_allows_rate(item.section, *item.rate), "items.rate", "invalid");
   }
 }
 
 }  // namespace
 
-void validate_rates(const Rates& rates, FieldErrors& errors) {
+void validate_rates(const store::Rates& rates, FieldErrors& errors) {
   const std::pair<std::string_view, Money> amounts[] = {
       {"rates.general_pdr", rates.general_pdr}, {"rates.labour", rates.labour},
       {"rates.paint", rates.paint},             {"rates.extra_work", rates.extra_work},
@@ -94,7 +94,7 @@ void validate_rates(const Rates& rates, FieldErrors& errors) {
                       "out_of_range");
 }
 
-FieldErrors validate_pdr_settings(const PdrSettings& settings) {
+FieldErrors validate_pdr_settings(const store::PdrSettings& settings) {
   FieldErrors errors;
   validate_settings_fields({settings.hourly_rate, settings.aluminium_surcharge_percent,
                             settings.adhesive_surcharge_percent, settings.consumables_percent},
@@ -103,7 +103,7 @@ FieldErrors validate_pdr_settings(const PdrSettings& settings) {
   return errors;
 }
 
-Result<CalculationData> validate_calculation_data(CalculationData data) {
+Result<store::CalculationData> validate_calculation_data(store::CalculationData data) {
   normalise(data);
   FieldErrors errors;
   validate_settings_fields(
@@ -113,7 +113,7 @@ Result<CalculationData> validate_calculation_data(CalculationData data) {
   validate_items(data.items, errors);
   if (data.rates) validate_rates(*data.rates, errors);
   push_field_error_if(errors, data.items.size() > kMaxItems, "items", "too_many");
-  const Incidentals& inc = data.incidentals;
+  const store::Incidentals& inc = data.incidentals;
   push_field_error_if(errors, !is_plain_quantity(inc.cavity_labour_hours, 2), "incidentals.cavity_labour_hours",
                       "invalid");
   push_field_error_if(errors, inc.cavity_material < 0 || inc.adhesive_material < 0, "incidentals",

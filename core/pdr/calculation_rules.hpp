@@ -9,11 +9,11 @@
 namespace korvanta::core::pdr {
 
 // Empty when the settings are valid.
-FieldErrors validate_pdr_settings(const PdrSettings& settings);
+FieldErrors validate_pdr_settings(const store::PdrSettings& settings);
 // Appends the findings on one set of rates.
-void validate_rates(const Rates& rates, FieldErrors& errors);
+void validate_rates(const store::Rates& rates, FieldErrors& errors);
 // Normalises first (trimmed texts, empty optional texts dropped, item quantities without trailing
 // zeros), then checks the normalised value; answers it, or Validation with every finding.
-Result<CalculationData> validate_calculation_data(CalculationData data);
+Result<store::CalculationData> validate_calculation_data(store::CalculationData data);
 
 }  // namespace korvanta::core::pdr

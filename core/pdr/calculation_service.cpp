@@ -20,34 +20,34 @@ namespace {
 
 // The record this save writes: a new one for the first save, else the stored one with the new
 // data, one version up and stamped by this save.
-Result<JobCalculation> next_record(std::optional<JobCalculation> stored, std::optional<std::uint64_t> expected,
-                                   const store::OperationContext& context, const Identifier& job_id,
-                                   CalculationData data) {
+Result<store::JobCalculation> next_record(std::optional<store::JobCalculation> stored, std::optional<std::uint64_t> expected,
+                                          const store::OperationContext& context, const Identifier& job_id,
+                                          store::CalculationData data) {
   if (!expected) {
     if (stored)
       return std::unexpected(CoreError::conflict("job_calculation", uuid_string(stored->id), 0, stored->meta.version));
-    return JobCalculation{new_id(), context.organization_id, job_id, std::move(data),
-                          new_record_meta(context.at, context.actor_id)};
+    return store::JobCalculation{new_id(), context.organization_id, job_id, std::move(data),
+                                 new_record_meta(context.at, context.actor_id)};
   }
   if (!stored) return std::unexpected(calculation_not_found(job_id));
   TRY(check_version(*stored, *expected));
-  JobCalculation next = next_version(std::move(*stored), context);
+  store::JobCalculation next = next_version(std::move(*stored), context);
   next.data = std::move(data);
   return next;
 }
 
-Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
-                                 std::optional<std::uint64_t> expected_version, const CalculationData& data) {
+Result<store::JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
+                                        std::optional<std::uint64_t> expected_version, const store::CalculationData& data) {
   store::Transaction& tx = scope.tx();
   const auto& context = scope.context();
   const store::Job job = TRY(load_or_not_found<store::Job>(tx, context, job_id));
   if (job_status_frozen(job.status)) return std::unexpected(CoreError::rule("job_frozen"));
-  CalculationData valid = TRY(validate_calculation_data(data));
+  store::CalculationData valid = TRY(validate_calculation_data(data));
   const CalculationTotals totals = TRY(calculate_totals(valid));
 
   auto stored = TRY(store::find_job_calculation(tx, context.organization_id, job_id));
   const bool first = !stored.has_value();
-  JobCalculation record = TRY(next_record(std::move(stored), expected_version, context, job_id, std::move(valid)));
+  store::JobCalculation record = TRY(next_record(std::move(stored), expected_version, context, job_id, std::move(valid)));
 
   if (first) {
     TRY(store::insert_row(tx, record));
@@ -65,10 +65,10 @@ Result<JobCalculation> save_body(ActionScope& scope, const Identifier& job_id,
 
 }  // namespace
 
-Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store::OperationContext& context,
-                                            const Identifier& operation_id, const Identifier& job_id,
-                                            std::optional<std::uint64_t> expected_version,
-                                            const CalculationData& data) {
+Result<store::JobCalculation> job_calculation_save(store::Transaction& tx, const store::OperationContext& context,
+                                                   const Identifier& operation_id, const Identifier& job_id,
+                                                   std::optional<std::uint64_t> expected_version,
+                                                   const store::CalculationData& data) {
   Json request = Json::object();
   request["job_id"] = uuid_string(job_id);
   request["expected_version"] = expected_version ? Json(*expected_version) : Json(nullptr);
@@ -77,7 +77,7 @@ Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store:
                     [&](ActionScope& scope) { return save_body(scope, job_id, expected_version, data); });
 }
 
-Result<SavedCalculation> with_totals(JobCalculation saved) {
+Result<SavedCalculation> with_totals(store::JobCalculation saved) {
   CalculationTotals totals = TRY(calculate_totals(saved.data));
   return SavedCalculation{std::move(saved), std::move(totals)};
 }

@@ -26,18 +26,18 @@ inline constexpr std::string_view kSaveCalculationAction = "job_calculation.save
 // totals stay in range, and the expected version matches the stored calculation (none for the
 // first save: Conflict when one exists; a version named for a job without a calculation: NotFound
 // "job_calculation" with the job's id). Stores the validated data.
-Result<JobCalculation> job_calculation_save(store::Transaction& tx, const store::OperationContext& context,
-                                            const Identifier& operation_id, const Identifier& job_id,
-                                            std::optional<std::uint64_t> expected_version, const CalculationData& data);
+Result<store::JobCalculation> job_calculation_save(store::Transaction& tx, const store::OperationContext& context,
+                                                   const Identifier& operation_id, const Identifier& job_id,
+                                                   std::optional<std::uint64_t> expected_version, const store::CalculationData& data);
 
 struct SavedCalculation {
-  JobCalculation calculation;
+  store::JobCalculation calculation;
   CalculationTotals totals;
 };
 
 // The answer of save_calculation after the commit: the saved record with the totals of its data
 // computed again, so a replay answers the record stored then with its totals.
-Result<SavedCalculation> with_totals(JobCalculation saved);
+Result<SavedCalculation> with_totals(store::JobCalculation saved);
 
 // {"calculation": the record, "totals": its totals}.
 std::string saved_calculation_text(const SavedCalculation& saved);

@@ -18,8 +18,8 @@ inline constexpr std::string_view kCalculationToDraftAction = "job_calculation.t
 // (exactly as sent; unknown: field "tax_code"), the saved calculation, its lines, that there is
 // something to bill. The service date is the job's repair end, else the local date of the
 // operation. The audit entry names the calculation and the version the draft came from.
-Result<invoice::InvoiceDraft> job_calculation_to_draft(store::Transaction& tx, const store::OperationContext& context,
-                                                       const Identifier& operation_id, const Identifier& job_id,
-                                                       std::string_view tax_code);
+Result<store::InvoiceDraft> job_calculation_to_draft(store::Transaction& tx, const store::OperationContext& context,
+                                                     const Identifier& operation_id, const Identifier& job_id,
+                                                     std::string_view tax_code);
 
 }  // namespace korvanta::core::pdr

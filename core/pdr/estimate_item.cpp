@@ -2,12 +2,12 @@
 
 namespace korvanta::core::pdr {
 
-bool section_allows_rate(ItemSection section, RateKind rate) {
+bool section_allows_rate(store::ItemSection section, store::RateKind rate) {
   switch (section) {
-    case ItemSection::labour: return rate == RateKind::general_pdr || rate == RateKind::labour;
-    case ItemSection::paint: return rate == RateKind::paint;
-    case ItemSection::parts: return false;
-    case ItemSection::extras: return rate == RateKind::extra_work;
+    case store::ItemSection::labour: return rate == store::RateKind::general_pdr || rate == store::RateKind::labour;
+    case store::ItemSection::paint: return rate == store::RateKind::paint;
+    case store::ItemSection::parts: return false;
+    case store::ItemSection::extras: return rate == store::RateKind::extra_work;
   }
   return false;
 }

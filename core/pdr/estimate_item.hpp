@@ -6,16 +6,8 @@
 
 namespace korvanta::core::pdr {
 
-using store::EstimateItem;
-using store::ItemSection;
-using store::kItemSectionKeys;
-using store::kPaintKindKeys;
-using store::kRateKindKeys;
-using store::PaintKind;
-using store::RateKind;
-
 // Whether a section admits a rate kind: labour takes general_pdr and labour, paint takes paint,
 // extras take extra_work, parts none.
-bool section_allows_rate(ItemSection section, RateKind rate);
+bool section_allows_rate(store::ItemSection section, store::RateKind rate);
 
 }  // namespace korvanta::core::pdr

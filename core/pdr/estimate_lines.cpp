@@ -33,17 +33,17 @@ class LineList {
                       .tax_code = std::string(tax_code_)});
   }
 
-  std::vector<invoice::DraftLine> take() && { return std::move(lines_); }
+  std::vector<store::DraftLine> take() && { return std::move(lines_); }
 
  private:
   std::string_view tax_code_;
-  std::vector<invoice::DraftLine> lines_;
+  std::vector<store::DraftLine> lines_;
 };
 
-std::string panel_description(const PanelEntry& entry, std::string_view unit_word) {
+std::string panel_description(const store::PanelEntry& entry, std::string_view unit_word) {
   std::vector<std::string> notes;
   if (entry.dent_count) notes.push_back(fmt::format("{} Dellen", *entry.dent_count));
-  if (const auto* labour = std::get_if<PanelPricing::Labour>(&entry.pricing.choice)) {
+  if (const auto* labour = std::get_if<store::PanelPricing::Labour>(&entry.pricing.choice)) {
     notes.push_back(fmt::format("{} {}", format_decimal_german(labour->units), unit_word));
   }
   if (entry.aluminium) notes.emplace_back("Aluminium");
@@ -61,9 +61,9 @@ std::string format_decimal_german(const Decimal& value) {
   return text;
 }
 
-Result<std::vector<invoice::DraftLine>> build_estimate_lines(const CalculationData& data, std::string_view tax_code) {
+Result<std::vector<store::DraftLine>> build_estimate_lines(const store::CalculationData& data, std::string_view tax_code) {
   const CalculationTotals totals = TRY(calculate_totals(data));
-  const std::string_view unit_word = data.labour_unit == LabourUnit::hours ? "Std." : "AW";
+  const std::string_view unit_word = data.labour_unit == store::LabourUnit::hours ? "Std." : "AW";
   LineList lines(tax_code);
 
   for (std::size_t i = 0; i < data.panels.size(); ++i) {
@@ -71,7 +71,7 @@ Result<std::vector<invoice::DraftLine>> build_estimate_lines(const CalculationDa
   }
 
   for (std::size_t i = 0; i < data.items.size(); ++i) {
-    const EstimateItem& item = data.items[i];
+    const store::EstimateItem& item = data.items[i];
     std::string text = item.code ? fmt::format("{} {}", *item.code, item.description) : item.description;
     if (item.rate) {
       lines.lump_sum(fmt::format("{} ({} {})", text, format_decimal_german(item.quantity), unit_word),
@@ -92,7 +92,7 @@ Result<std::vector<invoice::DraftLine>> build_estimate_lines(const CalculationDa
                    totals.consumables);
   }
 
-  const Incidentals& inc = data.incidentals;
+  const store::Incidentals& inc = data.incidentals;
   const std::pair<std::string, Money> incidentals[] = {
       {fmt::format("Hohlraumschutz Lohn ({} Std.)", format_decimal_german(inc.cavity_labour_hours)),
        totals.cavity_labour},

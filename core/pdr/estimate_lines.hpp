@@ -15,7 +15,7 @@ namespace korvanta::core::pdr {
 
 // Prices the calculation again and turns it into lines that all carry `tax_code`. Does not
 // validate; an empty list is no error here (the callers decide what it means).
-Result<std::vector<invoice::DraftLine>> build_estimate_lines(const CalculationData& data, std::string_view tax_code);
+Result<std::vector<store::DraftLine>> build_estimate_lines(const store::CalculationData& data, std::string_view tax_code);
 
 // Normalised, plain notation, with a decimal comma and no thousands separator: 1.50 -> "1,5",
 // 2.00 -> "2", -0.0 -> "0".

@@ -6,7 +6,7 @@ namespace korvanta::core::pdr {
 
 namespace {
 
-constexpr auto kPanelLabels = text_table<Panel>(
+constexpr auto kPanelLabels = text_table<store::Panel>(
     "Stoßfänger vorne",
     "Motorhaube",
     "Kotflügel vorne links",
@@ -29,6 +29,6 @@ constexpr auto kPanelLabels = text_table<Panel>(
 
 }  // namespace
 
-std::string_view panel_label(Panel panel) { return kPanelLabels[static_cast<std::size_t>(panel)]; }
+std::string_view panel_label(store::Panel panel) { return kPanelLabels[static_cast<std::size_t>(panel)]; }
 
 }  // namespace korvanta::core::pdr

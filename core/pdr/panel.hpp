@@ -9,18 +9,7 @@
 
 namespace korvanta::core::pdr {
 
-using store::kPanelCount;
-using store::kPanelKeys;
-using store::kPricingFields;
-using store::kPricingKinds;
-using store::Panel;
-using store::panel_key;
-using store::PanelEntry;
-using store::PanelLabour;
-using store::PanelPrice;
-using store::PanelPricing;
-
 // The German display name (UTF-8).
-std::string_view panel_label(Panel panel);
+std::string_view panel_label(store::Panel panel);
 
 }  // namespace korvanta::core::pdr

@@ -7,8 +7,8 @@
 
 namespace korvanta::core::pdr {
 
-Result<OrderedJson> preview_calculation(const CalculationData& data) {
-  const CalculationData valid = TRY(validate_calculation_data(data));
+Result<OrderedJson> preview_calculation(const store::CalculationData& data) {
+  const store::CalculationData valid = TRY(validate_calculation_data(data));
   const CalculationTotals totals = TRY(calculate_totals(valid));
   return write_calculation_totals(totals);
 }

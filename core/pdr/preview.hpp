@@ -11,6 +11,6 @@ namespace korvanta::core::pdr {
 
 // Validation's field errors, or "amount_out_of_range" from the totals; otherwise the totals of
 // the normalised data in their JSON form.
-Result<OrderedJson> preview_calculation(const CalculationData& data);
+Result<OrderedJson> preview_calculation(const store::CalculationData& data);
 
 }  // namespace korvanta::core::pdr

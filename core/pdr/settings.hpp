@@ -1,64 +1,21 @@
-// The workshop's price basis for dent repair (setting "pdr.settings"): hourly rate, labour unit,
-// surcharge and consumables percentages, and the further rates of estimate items and incidentals.
-// A calculation carries its own copy of these values; changing the settings never reprices a saved
-// calculation.
+// The workshop's price basis for dent repair (setting "pdr.settings", store/records/pdr_settings.hpp)
+// as the calculation uses it.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-#include "base/decimal.hpp"
-#include "base/money.hpp"
-#include "store/records/field_table.hpp"
-#include "store/records/rates.hpp"
+#include "store/records/pdr_settings.hpp"
 
 namespace korvanta::core::pdr {
 
-using store::kLabourUnitKeys;
-using store::LabourUnit;
-using store::Rates;
-
 // The divisor that turns units times an hourly price into money.
-inline std::int64_t units_per_hour(LabourUnit unit) {
+inline std::int64_t units_per_hour(store::LabourUnit unit) {
   switch (unit) {
-    case LabourUnit::hours: return 1;
-    case LabourUnit::aw10: return 10;
-    case LabourUnit::aw12: return 12;
+    case store::LabourUnit::hours: return 1;
+    case store::LabourUnit::aw10: return 10;
+    case store::LabourUnit::aw12: return 12;
   }
   return 1;
 }
 
-// Default-constructed, this is the value that stands in while no setting is stored: everything
-// zero, labour counted in hours.
-struct PdrSettings {
-  Money hourly_rate = 0;
-  LabourUnit labour_unit = LabourUnit::hours;
-  Decimal aluminium_surcharge_percent{};
-  Decimal adhesive_surcharge_percent{};
-  Decimal consumables_percent{};
-  Rates rates{};
-};
-
 }  // namespace korvanta::core::pdr
-
-// JSON (its field list, and that of the rates, store/records/rates.hpp): read from the object form
-// (exact keys, unknown keys skipped) or the positional array; written with every key in list order,
-// `rates` always with all seven. The settings need their first five keys, a missing `rates` is all
-// zero.
-namespace korvanta::store {
-
-template <>
-struct RecordFields<core::pdr::PdrSettings> {
-  using V = core::pdr::PdrSettings;
-  static constexpr std::string_view name = "PdrSettings";
-  static constexpr std::tuple fields{
-      member_field<&V::hourly_rate>("hourly_rate"),
-      member_field<&V::labour_unit>("labour_unit"),
-      member_field<&V::aluminium_surcharge_percent>("aluminium_surcharge_percent"),
-      member_field<&V::adhesive_surcharge_percent>("adhesive_surcharge_percent"),
-      member_field<&V::consumables_percent>("consumables_percent"),
-      defaulted_member_field<&V::rates>("rates"),
-  };
-};
-
-}  // namespace korvanta::store

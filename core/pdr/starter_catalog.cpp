@@ -14,17 +14,17 @@ namespace {
 
 struct Door {
   std::string_view name;
-  Panel panel;
+  store::Panel panel;
   std::string_view code;
   std::string_view side;
   bool front;
 };
 
 constexpr std::array<Door, 4> kDoors{{
-    {"Tür vorne links", Panel::tuer_vl, "TVL", "links", true},
-    {"Tür vorne rechts", Panel::tuer_vr, "TVR", "rechts", true},
-    {"Tür hinten links", Panel::tuer_hl, "THL", "links", false},
-    {"Tür hinten rechts", Panel::tuer_hr, "THR", "rechts", false},
+    {"Tür vorne links", store::Panel::tuer_vl, "TVL", "links", true},
+    {"Tür vorne rechts", store::Panel::tuer_vr, "TVR", "rechts", true},
+    {"Tür hinten links", store::Panel::tuer_hl, "THL", "links", false},
+    {"Tür hinten rechts", store::Panel::tuer_hr, "THR", "rechts", false},
 }};
 
 std::string_view position_word(bool front) { return front ? "vorne" : "hinten"; }
@@ -49,14 +49,14 @@ std::string ascii_lowercase(std::string_view text) {
 
 // Entry n of a labour group is "st-{code}-nn" / "{CODE}nn", of a parts group "st-t-{code}-nn" /
 // "T-{CODE}nn": labour and parts groups may share a group code without their entries clashing.
-void add_group(WorkCatalog& catalog, std::string_view name, ItemSection section, std::optional<Panel> panel,
+void add_group(store::WorkCatalog& catalog, std::string_view name, store::ItemSection section, std::optional<store::Panel> panel,
                std::string_view code, const std::vector<std::string>& texts) {
-  const bool parts = section == ItemSection::parts;
+  const bool parts = section == store::ItemSection::parts;
   const std::string key_stem = fmt::format("st-{}{}", parts ? "t-" : "", ascii_lowercase(code));
   const std::string code_stem = fmt::format("{}{}", parts ? "T-" : "", code);
-  CatalogGroup group{.name = std::string(name), .section = section, .panel = panel, .items = {}};
+  store::CatalogGroup group{.name = std::string(name), .section = section, .panel = panel, .items = {}};
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    group.items.push_back(CatalogItem{
+    group.items.push_back(store::CatalogItem{
         .key = fmt::format("{}-{:02}", key_stem, i + 1),
         .code = fmt::format("{}{:02}", code_stem, i + 1),
         .description = texts[i],
@@ -86,114 +86,114 @@ std::vector<std::string> door_catalog_items(std::string_view side, bool front) {
   return texts;
 }
 
-WorkCatalog default_work_catalog() {
-  WorkCatalog catalog;
-  add_group(catalog, "Motorhaube", ItemSection::labour, Panel::motorhaube, "MH",
+store::WorkCatalog default_work_catalog() {
+  store::WorkCatalog catalog;
+  add_group(catalog, "Motorhaube", store::ItemSection::labour, store::Panel::motorhaube, "MH",
             {"Motorhaube aus-/einbauen", "Dämmmatte Motorhaube aus-/einbauen", "Dichtung Motorhaube aus-/einbauen",
              "Emblem Motorhaube aus-/einbauen", "Scheibenwaschdüsen aus-/einbauen",
              "Wasserkastenabdeckung aus-/einbauen", "Scheibenwischerarme aus-/einbauen"});
-  add_group(catalog, "Dach", ItemSection::labour, Panel::dach, "DA",
+  add_group(catalog, "Dach", store::ItemSection::labour, store::Panel::dach, "DA",
             {"Dachhimmel aus-/einbauen", "Dachhimmel teilweise lösen", "Dachreling links aus-/einbauen",
              "Dachreling rechts aus-/einbauen", "Dachzierleisten aus-/einbauen", "Antenne aus-/einbauen",
              "Innenleuchten und Haltegriffe aus-/einbauen", "Schiebedach aus-/einbauen", "Panoramadach aus-/einbauen",
              "Dachträger aus-/einbauen"});
-  add_group(catalog, "Kotflügel vorne links", ItemSection::labour, Panel::kotfluegel_vl, "KVL",
+  add_group(catalog, "Kotflügel vorne links", store::ItemSection::labour, store::Panel::kotfluegel_vl, "KVL",
             {"Radhausschale vorne links aus-/einbauen", "Rad vorne links ab-/anbauen",
              "Seitenblinker links aus-/einbauen", "Scheinwerfer links aus-/einbauen",
              "Zierleiste Kotflügel vorne links aus-/einbauen", "Kotflügel vorne links aus-/einbauen"});
-  add_group(catalog, "Kotflügel vorne rechts", ItemSection::labour, Panel::kotfluegel_vr, "KVR",
+  add_group(catalog, "Kotflügel vorne rechts", store::ItemSection::labour, store::Panel::kotfluegel_vr, "KVR",
             {"Radhausschale vorne rechts aus-/einbauen", "Rad vorne rechts ab-/anbauen",
              "Seitenblinker rechts aus-/einbauen", "Scheinwerfer rechts aus-/einbauen",
              "Zierleiste Kotflügel vorne rechts aus-/einbauen", "Kotflügel vorne rechts aus-/einbauen"});
   for (const auto& door : kDoors) {
-    add_group(catalog, door.name, ItemSection::labour, door.panel, door.code,
+    add_group(catalog, door.name, store::ItemSection::labour, door.panel, door.code,
               door_catalog_items(door.side, door.front));
   }
-  add_group(catalog, "Seitenwand hinten links", ItemSection::labour, Panel::seitenwand_hl, "SHL",
+  add_group(catalog, "Seitenwand hinten links", store::ItemSection::labour, store::Panel::seitenwand_hl, "SHL",
             {"Radhausschale hinten links aus-/einbauen", "Rad hinten links ab-/anbauen",
              "Seitenverkleidung Kofferraum links aus-/einbauen", "Rückleuchte links aus-/einbauen",
              "Tankklappe aus-/einbauen", "Zierleiste C-Säule links aus-/einbauen"});
-  add_group(catalog, "Seitenwand hinten rechts", ItemSection::labour, Panel::seitenwand_hr, "SHR",
+  add_group(catalog, "Seitenwand hinten rechts", store::ItemSection::labour, store::Panel::seitenwand_hr, "SHR",
             {"Radhausschale hinten rechts aus-/einbauen", "Rad hinten rechts ab-/anbauen",
              "Seitenverkleidung Kofferraum rechts aus-/einbauen", "Rückleuchte rechts aus-/einbauen",
              "Zierleiste C-Säule rechts aus-/einbauen"});
-  add_group(catalog, "Heckklappe / Kofferraumdeckel", ItemSection::labour, Panel::heckklappe, "HK",
+  add_group(catalog, "Heckklappe / Kofferraumdeckel", store::ItemSection::labour, store::Panel::heckklappe, "HK",
             {"Verkleidung Heckklappe aus-/einbauen", "Heckspoiler aus-/einbauen", "Heckscheibenwischer aus-/einbauen",
              "Emblem und Schriftzug aus-/einbauen", "Griffleiste mit Kennzeichenleuchten aus-/einbauen",
              "Heckklappe aus-/einbauen"});
-  add_group(catalog, "Schweller links", ItemSection::labour, Panel::schweller_l, "SL",
+  add_group(catalog, "Schweller links", store::ItemSection::labour, store::Panel::schweller_l, "SL",
             {"Schwellerverkleidung links aus-/einbauen", "Einstiegsleisten links aus-/einbauen"});
-  add_group(catalog, "Schweller rechts", ItemSection::labour, Panel::schweller_r, "SR",
+  add_group(catalog, "Schweller rechts", store::ItemSection::labour, store::Panel::schweller_r, "SR",
             {"Schwellerverkleidung rechts aus-/einbauen", "Einstiegsleisten rechts aus-/einbauen"});
-  add_group(catalog, "A-Säule links", ItemSection::labour, Panel::a_saeule_l, "AL",
+  add_group(catalog, "A-Säule links", store::ItemSection::labour, store::Panel::a_saeule_l, "AL",
             {"Verkleidung A-Säule links aus-/einbauen"});
-  add_group(catalog, "A-Säule rechts", ItemSection::labour, Panel::a_saeule_r, "AR",
+  add_group(catalog, "A-Säule rechts", store::ItemSection::labour, store::Panel::a_saeule_r, "AR",
             {"Verkleidung A-Säule rechts aus-/einbauen"});
-  add_group(catalog, "Dachholm links", ItemSection::labour, Panel::dachholm_l, "HL",
+  add_group(catalog, "Dachholm links", store::ItemSection::labour, store::Panel::dachholm_l, "HL",
             {"Verkleidung Dachholm links aus-/einbauen", "Kopfairbag-Abdeckung links lösen"});
-  add_group(catalog, "Dachholm rechts", ItemSection::labour, Panel::dachholm_r, "HR",
+  add_group(catalog, "Dachholm rechts", store::ItemSection::labour, store::Panel::dachholm_r, "HR",
             {"Verkleidung Dachholm rechts aus-/einbauen", "Kopfairbag-Abdeckung rechts lösen"});
-  add_group(catalog, "Stoßfänger vorne", ItemSection::labour, Panel::stossfaenger_vorne, "SV",
+  add_group(catalog, "Stoßfänger vorne", store::ItemSection::labour, store::Panel::stossfaenger_vorne, "SV",
             {"Stoßfänger vorne aus-/einbauen", "Nebelscheinwerfer aus-/einbauen", "Parksensoren vorne aus-/einbauen"});
-  add_group(catalog, "Stoßfänger hinten", ItemSection::labour, Panel::stossfaenger_hinten, "SH",
+  add_group(catalog, "Stoßfänger hinten", store::ItemSection::labour, store::Panel::stossfaenger_hinten, "SH",
             {"Stoßfänger hinten aus-/einbauen", "Parksensoren hinten aus-/einbauen"});
-  add_group(catalog, "Diagnose und Elektronik", ItemSection::labour, std::nullopt, "EL",
+  add_group(catalog, "Diagnose und Elektronik", store::ItemSection::labour, std::nullopt, "EL",
             {"Fehlerspeicher auslesen und löschen", "Fahrerassistenzsysteme kalibrieren", "Batterie ab-/anklemmen"});
-  add_group(catalog, "Dellenentfernung: Allgemein", ItemSection::labour, std::nullopt, "DE",
+  add_group(catalog, "Dellenentfernung: Allgemein", store::ItemSection::labour, std::nullopt, "DE",
             {"Rüstzeit", "Rüstzeit Klebetechnik", "Finish / Politur", "Erschwerter Zugang"});
-  add_group(catalog, "Zusatzarbeiten", ItemSection::labour, std::nullopt, "ZA",
+  add_group(catalog, "Zusatzarbeiten", store::ItemSection::labour, std::nullopt, "ZA",
             {"Hol- und Bringservice", "Fahrzeugwäsche", "Innenreinigung", "Verbringungskosten", "Folie demontieren",
              "Folie montieren", "Ersatzfahrzeug / Leihwagen"});
-  add_group(catalog, "Aus-/Einbau pauschal", ItemSection::labour, std::nullopt, "PA",
+  add_group(catalog, "Aus-/Einbau pauschal", store::ItemSection::labour, std::nullopt, "PA",
             {"Diverse Aus-/Einbauarbeiten (pauschal)"});
-  add_group(catalog, "Motorhaube", ItemSection::parts, Panel::motorhaube, "MH",
+  add_group(catalog, "Motorhaube", store::ItemSection::parts, store::Panel::motorhaube, "MH",
             {"Clips Dämmmatte Motorhaube", "Dichtung Motorhaube", "Emblem Motorhaube", "Scheibenwaschdüse",
              "Gummipuffer Motorhaube"});
-  add_group(catalog, "Dach", ItemSection::parts, Panel::dach, "DA",
+  add_group(catalog, "Dach", store::ItemSection::parts, store::Panel::dach, "DA",
             {"Clips Dachhimmel", "Dachzierleiste links", "Dachzierleiste rechts", "Dichtung Antennenfuß",
              "Klebeband Dachreling"});
-  add_group(catalog, "Heckklappe / Kofferraumdeckel", ItemSection::parts, Panel::heckklappe, "HK",
+  add_group(catalog, "Heckklappe / Kofferraumdeckel", store::ItemSection::parts, store::Panel::heckklappe, "HK",
             {"Clips Verkleidung Heckklappe", "Emblem / Schriftzug", "Dichtung Heckklappe", "Klebeband Heckspoiler"});
-  add_group(catalog, "Dachholm links", ItemSection::parts, Panel::dachholm_l, "HL",
+  add_group(catalog, "Dachholm links", store::ItemSection::parts, store::Panel::dachholm_l, "HL",
             {"Clips Verkleidung Dachholm links"});
-  add_group(catalog, "Dachholm rechts", ItemSection::parts, Panel::dachholm_r, "HR",
+  add_group(catalog, "Dachholm rechts", store::ItemSection::parts, store::Panel::dachholm_r, "HR",
             {"Clips Verkleidung Dachholm rechts"});
   add_group(
-      catalog, "Kotflügel vorne links", ItemSection::parts, Panel::kotfluegel_vl, "KVL",
+      catalog, "Kotflügel vorne links", store::ItemSection::parts, store::Panel::kotfluegel_vl, "KVL",
       {"Clips Radhausschale vorne links", "Befestigungsschrauben Kotflügel links", "Dichtung Kotflügel vorne links"});
-  add_group(catalog, "Kotflügel vorne rechts", ItemSection::parts, Panel::kotfluegel_vr, "KVR",
+  add_group(catalog, "Kotflügel vorne rechts", store::ItemSection::parts, store::Panel::kotfluegel_vr, "KVR",
             {"Clips Radhausschale vorne rechts", "Befestigungsschrauben Kotflügel rechts",
              "Dichtung Kotflügel vorne rechts"});
   for (const auto& door : kDoors) {
-    add_group(catalog, door.name, ItemSection::parts, door.panel, door.code, door_part_texts(door.side, door.front));
+    add_group(catalog, door.name, store::ItemSection::parts, door.panel, door.code, door_part_texts(door.side, door.front));
   }
   add_group(
-      catalog, "Seitenwand hinten links", ItemSection::parts, Panel::seitenwand_hl, "SHL",
+      catalog, "Seitenwand hinten links", store::ItemSection::parts, store::Panel::seitenwand_hl, "SHL",
       {"Clips Seitenverkleidung Kofferraum links", "Clips Radhausschale hinten links", "Dichtung Rückleuchte links"});
-  add_group(catalog, "Seitenwand hinten rechts", ItemSection::parts, Panel::seitenwand_hr, "SHR",
+  add_group(catalog, "Seitenwand hinten rechts", store::ItemSection::parts, store::Panel::seitenwand_hr, "SHR",
             {"Clips Seitenverkleidung Kofferraum rechts", "Clips Radhausschale hinten rechts",
              "Dichtung Rückleuchte rechts"});
-  add_group(catalog, "Schweller links", ItemSection::parts, Panel::schweller_l, "SL",
+  add_group(catalog, "Schweller links", store::ItemSection::parts, store::Panel::schweller_l, "SL",
             {"Clips Schwellerverkleidung links"});
-  add_group(catalog, "Schweller rechts", ItemSection::parts, Panel::schweller_r, "SR",
+  add_group(catalog, "Schweller rechts", store::ItemSection::parts, store::Panel::schweller_r, "SR",
             {"Clips Schwellerverkleidung rechts"});
-  add_group(catalog, "A-Säule links", ItemSection::parts, Panel::a_saeule_l, "AL", {"Clips Verkleidung A-Säule links"});
-  add_group(catalog, "A-Säule rechts", ItemSection::parts, Panel::a_saeule_r, "AR",
+  add_group(catalog, "A-Säule links", store::ItemSection::parts, store::Panel::a_saeule_l, "AL", {"Clips Verkleidung A-Säule links"});
+  add_group(catalog, "A-Säule rechts", store::ItemSection::parts, store::Panel::a_saeule_r, "AR",
             {"Clips Verkleidung A-Säule rechts"});
-  add_group(catalog, "Stoßfänger vorne", ItemSection::parts, Panel::stossfaenger_vorne, "SV",
+  add_group(catalog, "Stoßfänger vorne", store::ItemSection::parts, store::Panel::stossfaenger_vorne, "SV",
             {"Clips Stoßfänger vorne", "Halter Stoßfänger vorne"});
-  add_group(catalog, "Stoßfänger hinten", ItemSection::parts, Panel::stossfaenger_hinten, "SH",
+  add_group(catalog, "Stoßfänger hinten", store::ItemSection::parts, store::Panel::stossfaenger_hinten, "SH",
             {"Clips Stoßfänger hinten", "Halter Stoßfänger hinten"});
-  add_group(catalog, "Verbrauchsmaterial", ItemSection::parts, std::nullopt, "VM",
+  add_group(catalog, "Verbrauchsmaterial", store::ItemSection::parts, std::nullopt, "VM",
             {"Doppelseitiges Klebeband", "Karosserieklebstoff", "Hohlraumkonservierung (Dose)"});
   return catalog;
 }
 
-std::vector<CatalogGroup> starter_groups_to_install(const std::vector<CatalogGroup>& starter,
-                                                    const std::vector<CatalogGroup>& stored) {
-  std::set<ItemSection> present;
+std::vector<store::CatalogGroup> starter_groups_to_install(const std::vector<store::CatalogGroup>& starter,
+                                                           const std::vector<store::CatalogGroup>& stored) {
+  std::set<store::ItemSection> present;
   for (const auto& group : stored) present.insert(group.section);
-  std::vector<CatalogGroup> kept;
+  std::vector<store::CatalogGroup> kept;
   for (const auto& group : starter) {
     if (!present.contains(group.section)) kept.push_back(group);
   }

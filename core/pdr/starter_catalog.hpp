@@ -12,14 +12,14 @@
 namespace korvanta::core::pdr {
 
 // The same catalog on every call.
-WorkCatalog default_work_catalog();
+store::WorkCatalog default_work_catalog();
 
 // The labour texts of one door: seven for a rear door, eight for a front door (the mirror is
 // third). The position word is "vorne" for a front door, "hinten" otherwise.
 std::vector<std::string> door_catalog_items(std::string_view side, bool front);
 
 // The starter groups, in their order, whose section no stored group has. Compared by section only.
-std::vector<CatalogGroup> starter_groups_to_install(const std::vector<CatalogGroup>& starter,
-                                                    const std::vector<CatalogGroup>& stored);
+std::vector<store::CatalogGroup> starter_groups_to_install(const std::vector<store::CatalogGroup>& starter,
+                                                           const std::vector<store::CatalogGroup>& stored);
 
 }  // namespace korvanta::core::pdr

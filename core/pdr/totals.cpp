@@ -4,22 +4,22 @@ namespace korvanta::core::pdr {
 
 namespace {
 
-Money rate_of(const Rates& rates, RateKind kind) {
+Money rate_of(const store::Rates& rates, store::RateKind kind) {
   switch (kind) {
-    case RateKind::general_pdr: return rates.general_pdr;
-    case RateKind::labour: return rates.labour;
-    case RateKind::paint: return rates.paint;
-    case RateKind::extra_work: return rates.extra_work;
+    case store::RateKind::general_pdr: return rates.general_pdr;
+    case store::RateKind::labour: return rates.labour;
+    case store::RateKind::paint: return rates.paint;
+    case store::RateKind::extra_work: return rates.extra_work;
   }
   return 0;
 }
 
-Result<PanelLine> price_panel(const PanelEntry& entry, const CalculationData& data) {
+Result<PanelLine> price_panel(const store::PanelEntry& entry, const store::CalculationData& data) {
   PanelLine line{.panel = entry.panel};
-  if (const auto* price = std::get_if<PanelPricing::Price>(&entry.pricing.choice)) {
+  if (const auto* price = std::get_if<store::PanelPricing::Price>(&entry.pricing.choice)) {
     line.base = price->amount;
   } else {
-    const auto& labour = std::get<PanelPricing::Labour>(entry.pricing.choice);
+    const auto& labour = std::get<store::PanelPricing::Labour>(entry.pricing.choice);
     line.base = TRY(round_to_amount(
         (ExactRatio(labour.units) * data.hourly_rate).divided_by(units_per_hour(data.labour_unit))));
   }
@@ -36,14 +36,14 @@ Result<PanelLine> price_panel(const PanelEntry& entry, const CalculationData& da
 
 Result<Money> decimal_to_amount(const Decimal& value) { return round_to_amount(ExactRatio(value)); }
 
-Result<Money> estimate_item_total(const EstimateItem& item, const Rates& rates, LabourUnit labour_unit) {
+Result<Money> estimate_item_total(const store::EstimateItem& item, const store::Rates& rates, store::LabourUnit labour_unit) {
   if (!item.rate) return round_to_amount(ExactRatio(item.quantity) * item.unit_price);
   return round_to_amount(
       (ExactRatio(item.quantity) * rate_of(rates, *item.rate)).divided_by(units_per_hour(labour_unit)));
 }
 
-Result<CalculationTotals> calculate_totals(const CalculationData& data) {
-  const Rates rates = data.rates.value_or(Rates{});
+Result<CalculationTotals> calculate_totals(const store::CalculationData& data) {
+  const store::Rates rates = data.rates.value_or(store::Rates{});
   CalculationTotals totals;
 
   totals.panel_lines.reserve(data.panels.size());
@@ -60,14 +60,14 @@ Result<CalculationTotals> calculate_totals(const CalculationData& data) {
   for (std::size_t i = 0; i < data.items.size(); ++i) {
     Money amount = totals.item_totals[i];
     switch (data.items[i].section) {
-      case ItemSection::labour: totals.labour = TRY(add_amounts(totals.labour, amount)); break;
-      case ItemSection::paint: totals.paint = TRY(add_amounts(totals.paint, amount)); break;
-      case ItemSection::parts: totals.parts = TRY(add_amounts(totals.parts, amount)); break;
-      case ItemSection::extras: extra_items = TRY(add_amounts(extra_items, amount)); break;
+      case store::ItemSection::labour: totals.labour = TRY(add_amounts(totals.labour, amount)); break;
+      case store::ItemSection::paint: totals.paint = TRY(add_amounts(totals.paint, amount)); break;
+      case store::ItemSection::parts: totals.parts = TRY(add_amounts(totals.parts, amount)); break;
+      case store::ItemSection::extras: extra_items = TRY(add_amounts(extra_items, amount)); break;
     }
   }
 
-  const Incidentals& inc = data.incidentals;
+  const store::Incidentals& inc = data.incidentals;
   if (inc.cavity_labour_enabled) {
     // The cavity rate is the calculation's own incidentals rate (also when that is 0); only a
     // calculation without rates falls back to the hourly rate. Hours are hours: no unit divisor.

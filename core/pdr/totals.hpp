@@ -17,7 +17,7 @@
 namespace korvanta::core::pdr {
 
 struct PanelLine {
-  Panel panel = Panel::stossfaenger_vorne;
+  store::Panel panel = store::Panel::stossfaenger_vorne;
   Money base = 0;
   Money surcharge = 0;
   Money total = 0;
@@ -38,13 +38,13 @@ struct CalculationTotals {
   Money net_total = 0;
 };
 
-Result<CalculationTotals> calculate_totals(const CalculationData& data);
+Result<CalculationTotals> calculate_totals(const store::CalculationData& data);
 
 // A decimal rounded to whole cents.
 Result<Money> decimal_to_amount(const Decimal& value);
 // One item's amount: quantity × unit price, or for a rated item quantity × the named rate ÷ units
 // per hour (the unit price is then not used).
-Result<Money> estimate_item_total(const EstimateItem& item, const Rates& rates, LabourUnit labour_unit);
+Result<Money> estimate_item_total(const store::EstimateItem& item, const store::Rates& rates, store::LabourUnit labour_unit);
 
 }  // namespace korvanta::core::pdr
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kMaxDescriptionChars = 500;
 
-void normalise(WorkCatalog& catalog) {
+void normalise(store::WorkCatalog& catalog) {
   for (auto& group : catalog.groups) {
     group.name = std::string(trim_unicode(group.name));
     for (auto& item : group.items) {
@@ -25,7 +25,7 @@ void normalise(WorkCatalog& catalog) {
 
 }  // namespace
 
-Result<WorkCatalog> validate_work_catalog(WorkCatalog catalog) {
+Result<store::WorkCatalog> validate_work_catalog(store::WorkCatalog catalog) {
   normalise(catalog);
   FieldErrors errors;
   // One set for the whole catalog: a key may not repeat in another group either.

@@ -16,9 +16,9 @@ namespace {
 
 using testing::day;
 
-CsvFormat format_of(std::vector<CsvColumn> columns, std::string delimiter = ";", std::string separator = ",",
-                    CsvEncoding encoding = CsvEncoding::utf8) {
-  return CsvFormat{std::move(delimiter), std::move(separator), DateFormat::german, encoding, std::move(columns)};
+store::CsvFormat format_of(std::vector<store::CsvColumn> columns, std::string delimiter = ";", std::string separator = ",",
+                           store::CsvEncoding encoding = store::CsvEncoding::utf8) {
+  return store::CsvFormat{std::move(delimiter), std::move(separator), store::DateFormat::german, encoding, std::move(columns)};
 }
 
 CsvRecord invoice_row() {
@@ -65,19 +65,19 @@ TEST(CsvFormat, ReaderTakesOneCharacterAndExactNames) {
        "missing field `columns` at line 1 column 82"},
   };
   for (const auto& c : cases) {
-    auto read = from_json_text<CsvFormat>(c.text);
+    auto read = from_json_text<store::CsvFormat>(c.text);
     EXPECT_EQ(read ? std::string() : read.error().text(), c.refusal) << c.text;
   }
 }
 
 TEST(CsvWriter, CellsOfAmountsRatesAndDates) {
-  using C = CsvColumn;
+  using C = store::CsvColumn;
   struct Case {
     const char* name;
-    CsvColumn column;
+    store::CsvColumn column;
     CsvRecord row;
     std::string separator;
-    DateFormat dates;
+    store::DateFormat dates;
     std::string cell;
   };
   auto with = [](auto change) {
@@ -86,32 +86,32 @@ TEST(CsvWriter, CellsOfAmountsRatesAndDates) {
     return r;
   };
   const std::vector<Case> cases = {
-      {"two decimals", C::gross, with([](CsvRecord& r) { r.gross = 123456; }), ",", DateFormat::german, "1234,56"},
-      {"small negative", C::gross, with([](CsvRecord& r) { r.gross = -5; }), ",", DateFormat::german, "-0,05"},
-      {"zero", C::gross, with([](CsvRecord& r) { r.gross = 0; }), ".", DateFormat::german, "0.00"},
+      {"two decimals", C::gross, with([](CsvRecord& r) { r.gross = 123456; }), ",", store::DateFormat::german, "1234,56"},
+      {"small negative", C::gross, with([](CsvRecord& r) { r.gross = -5; }), ",", store::DateFormat::german, "-0,05"},
+      {"zero", C::gross, with([](CsvRecord& r) { r.gross = 0; }), ".", store::DateFormat::german, "0.00"},
       {"largest", C::gross, with([](CsvRecord& r) { r.gross = std::numeric_limits<Money>::max(); }), ",",
-       DateFormat::german, "92233720368547758,07"},
+       store::DateFormat::german, "92233720368547758,07"},
       {"smallest", C::net, with([](CsvRecord& r) { r.net = std::numeric_limits<Money>::min(); }), ",",
-       DateFormat::german, "-92233720368547758,08"},
-      {"absent net", C::net, invoice_row(), ",", DateFormat::german, ""},
+       store::DateFormat::german, "-92233720368547758,08"},
+      {"absent net", C::net, invoice_row(), ",", store::DateFormat::german, ""},
       {"rate without trailing zeros", C::tax_rate, with([](CsvRecord& r) { r.tax_rate = Decimal::parse("19.00"); }), ",",
-       DateFormat::german, "19"},
+       store::DateFormat::german, "19"},
       {"rate with its separator", C::tax_rate, with([](CsvRecord& r) { r.tax_rate = Decimal::parse("10.70"); }), ",",
-       DateFormat::german, "10,7"},
+       store::DateFormat::german, "10,7"},
       {"zero rate", C::tax_rate, with([](CsvRecord& r) { r.tax_rate = Decimal::parse("0.00"); }), ",",
-       DateFormat::german, "0"},
+       store::DateFormat::german, "0"},
       {"german date", C::document_date, with([](CsvRecord& r) { r.document_date = day("2026-01-31"); }), ",",
-       DateFormat::german, "31.01.2026"},
+       store::DateFormat::german, "31.01.2026"},
       {"iso date", C::document_date, with([](CsvRecord& r) { r.document_date = day("2026-01-31"); }), ",",
-       DateFormat::iso, "2026-01-31"},
-      {"absent due date", C::due_date, invoice_row(), ",", DateFormat::german, ""},
+       store::DateFormat::iso, "2026-01-31"},
+      {"absent due date", C::due_date, invoice_row(), ",", store::DateFormat::german, ""},
       {"cancellation", C::record_type, with([](CsvRecord& r) { r.record_type = CsvRecordType::cancellation; }), ",",
-       DateFormat::german, "Stornorechnung"},
+       store::DateFormat::german, "Stornorechnung"},
       {"method label", C::payment_method, with([](CsvRecord& r) { r.payment_method = "bank_transfer"; }), ",",
-       DateFormat::german, "Überweisung"},
+       store::DateFormat::german, "Überweisung"},
   };
   for (const auto& c : cases) {
-    CsvFormat format = format_of({c.column}, ";", c.separator);
+    store::CsvFormat format = format_of({c.column}, ";", c.separator);
     format.date_format = c.dates;
     EXPECT_EQ(csv_cell(c.row, c.column, format), c.cell) << c.name;
   }
@@ -150,19 +150,19 @@ TEST(CsvWriter, QuotesOnlyWhereNeededAndGuardsFormulas) {
 }
 
 TEST(CsvWriter, WholeTexts) {
-  using C = CsvColumn;
+  using C = store::CsvColumn;
   CsvRecord guarded = invoice_row();
   guarded.description = "=1+1";
   guarded.gross = -1250;
   struct Case {
     const char* name;
-    CsvFormat format;
+    store::CsvFormat format;
     std::vector<CsvRecord> rows;
     std::string text;
   };
   const std::vector<Case> cases = {
       {"byte order mark, header, one row",
-       format_of({C::record_type, C::document_number, C::gross}, ";", ",", CsvEncoding::utf8_bom),
+       format_of({C::record_type, C::document_number, C::gross}, ";", ",", store::CsvEncoding::utf8_bom),
        {invoice_row()},
        "\xEF\xBB\xBF" "Belegart;Belegnummer;Brutto\r\nRechnung;RE-1;119,00\r\n"},
       {"no byte order mark", format_of({C::record_type}), {invoice_row()}, "Belegart\r\nRechnung\r\n"},

@@ -26,12 +26,12 @@ T ok(Result<T> result) {
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
 
-ExportRequest period(std::string_view from, std::string_view to, bool payments = true, bool confirm = false) {
+store::ExportRequest period(std::string_view from, std::string_view to, bool payments = true, bool confirm = false) {
   return {testing::day(from), testing::day(to), payments, confirm};
 }
 
 // Each issue as its code and detail, comma-separated.
-std::string issue_codes(const std::vector<ExportIssue>& issues) {
+std::string issue_codes(const std::vector<store::ExportIssue>& issues) {
   std::string text;
   for (const auto& i : issues) {
     if (!text.empty()) text += ",";
@@ -56,14 +56,14 @@ class AccountingExport : public ::testing::Test {
     ok(stmt.run());
   }
 
-  invoice::IssuedDocument issue(invoice::IssuedDocument d, std::optional<Identifier> corrects = std::nullopt) {
+  store::IssuedDocument issue(store::IssuedDocument d, std::optional<Identifier> corrects = std::nullopt) {
     return testing::insert_issued_document(db.store().connection, db.context(), customer, std::move(d), corrects);
   }
-  Identifier pay(const invoice::IssuedDocument& d, Money amount, std::string_view on, std::string_view method = "cash") {
+  Identifier pay(const store::IssuedDocument& d, Money amount, std::string_view on, std::string_view method = "cash") {
     return testing::insert_payment(db.store().connection, db.context(), d, amount, on, method);
   }
 
-  void save_mapping(AccountMapping m) {
+  void save_mapping(store::AccountMapping m) {
     ok(store::write_transaction(db.store(), [&](store::Transaction& tx) {
       auto stored = load_account_mapping(tx, db.context().organization_id);
       std::optional<std::uint64_t> version;
@@ -72,20 +72,20 @@ class AccountingExport : public ::testing::Test {
     }));
   }
 
-  Result<ExportPreview> preview(const ExportRequest& request) {
+  Result<ExportPreview> preview(const store::ExportRequest& request) {
     return store::read_transaction(db.store(),
                                    [&](store::Transaction& tx) { return build_export_preview(tx, db.context(), request); });
   }
-  Result<ExecutedExport> execute_with_text(const Identifier& op, const ExportRequest& request) {
+  Result<ExecutedExport> execute_with_text(const Identifier& op, const store::ExportRequest& request) {
     return store::write_transaction(
         db.store(), [&](store::Transaction& tx) { return accounting_export_csv(tx, db.context(), op, request); });
   }
-  Result<ExportManifest> execute(const Identifier& op, const ExportRequest& request) {
+  Result<store::ExportManifest> execute(const Identifier& op, const store::ExportRequest& request) {
     auto executed = execute_with_text(op, request);
     if (!executed) return std::unexpected(std::move(executed).error());
     return std::move(executed->manifest);
   }
-  std::vector<ExportManifest> history() {
+  std::vector<store::ExportManifest> history() {
     return ok(store::list_export_manifests(db.store().connection, db.context().organization_id));
   }
 
@@ -141,7 +141,7 @@ TEST_F(AccountingExport, PreviewStoresNothingAndExecutionStoresExactlyWhatItShow
 
 TEST_F(AccountingExport, RulesInTheirOrderThenAConfirmedReexport) {
   const auto jan = issue(document("RE-1", "2026-01-10", {{"19", "19", 10000, 1900}}));
-  auto failure = [&](const ExportRequest& request) { return execute(new_id(), request).error().message(); };
+  auto failure = [&](const store::ExportRequest& request) { return execute(new_id(), request).error().message(); };
 
   EXPECT_EQ(failure(period("2026-02-01", "2026-01-31")), "validation failed: period_to: before_period_from");
   // No mapping: only a warning, so an empty period is refused for having nothing.
@@ -188,7 +188,7 @@ TEST_F(AccountingExport, PaymentsOnlyWhenAskedAndTheirDocumentMustExist) {
 TEST_F(AccountingExport, OneUnreadableManifestFailsTheWholeHistory) {
   issue(document("RE-1", "2026-01-10", {{"19", "19", 10000, 1900}}));
   const auto manifest = ok(execute(new_id(), period("2026-01-01", "2026-01-31")));
-  ExportManifest other = manifest;
+  store::ExportManifest other = manifest;
   other.id = new_id();
   std::string text = to_compact_text(OrderedJson(other));
   text.replace(text.find("\"row_count\":1"), 13, "\"row_count\":-1");

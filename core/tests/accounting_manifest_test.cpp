@@ -31,7 +31,7 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 }
 
 std::string rewritten(const std::string& text) {
-  auto manifest = from_json_text<ExportManifest>(text);
+  auto manifest = from_json_text<store::ExportManifest>(text);
   return manifest ? to_compact_text(OrderedJson(*manifest)) : "refused: " + manifest.error().text();
 }
 
@@ -90,7 +90,7 @@ TEST(ExportManifest, RefusalsNameTheFault) {
       {"malformed", kManifest.substr(0, 40), "EOF while parsing"},
   };
   for (const auto& c : cases) {
-    auto read = from_json_text<ExportManifest>(c.text);
+    auto read = from_json_text<store::ExportManifest>(c.text);
     ASSERT_FALSE(read.has_value()) << c.name;
     const std::string text = read.error().text();
     EXPECT_EQ(text.substr(0, c.begins.size()), c.begins) << c.name << ": " << text;

@@ -15,15 +15,15 @@ namespace {
 
 using testing::field_errors_of;
 
-AccountMapping mapping(std::map<std::string, std::string> revenue, std::string receivables,
-                       std::map<std::string, std::string> payments) {
-  return AccountMapping{std::move(revenue), std::move(receivables), std::move(payments)};
+store::AccountMapping mapping(std::map<std::string, std::string> revenue, std::string receivables,
+                              std::map<std::string, std::string> payments) {
+  return store::AccountMapping{std::move(revenue), std::move(receivables), std::move(payments)};
 }
 
 TEST(AccountMappingValidation, ChecksRunInTheirOrderWithOneErrorEach) {
   struct Case {
     const char* name;
-    AccountMapping mapping;
+    store::AccountMapping mapping;
     FieldErrors errors;
   };
   const std::vector<Case> cases = {
@@ -62,16 +62,16 @@ TEST(AccountMappingValidation, TrimsAndKeepsTheLastOfEqualTrimmedKeys) {
 }
 
 TEST(AccountMappingJson, WritesMapsInKeyOrderAndReadsEitherForm) {
-  const AccountMapping m = mapping({{"7", "8300"}, {"19", "8400"}}, "1400", {{"cash", "1000"}, {"bank_transfer", "1200"}});
+  const store::AccountMapping m = mapping({{"7", "8300"}, {"19", "8400"}}, "1400", {{"cash", "1000"}, {"bank_transfer", "1200"}});
   EXPECT_EQ(to_compact_text(OrderedJson(m)),
             R"({"revenue_account_by_tax_code":{"19":"8400","7":"8300"},"receivables_account":"1400",)"
             R"("payment_account_by_method":{"bank_transfer":"1200","cash":"1000"}})");
-  EXPECT_EQ(from_json_text<AccountMapping>(R"([{"19":"8400","7":"8300"},"1400",{"cash":"1000","bank_transfer":"1200"}])"), m);
-  EXPECT_EQ(from_json_text<AccountMapping>(R"({"revenue_account_by_tax_code":{},"receivables_account":"1"})")
+  EXPECT_EQ(from_json_text<store::AccountMapping>(R"([{"19":"8400","7":"8300"},"1400",{"cash":"1000","bank_transfer":"1200"}])"), m);
+  EXPECT_EQ(from_json_text<store::AccountMapping>(R"({"revenue_account_by_tax_code":{},"receivables_account":"1"})")
                 .error()
                 .message,
             "missing field `payment_account_by_method`");
-  EXPECT_EQ(from_json_text<AccountMapping>(
+  EXPECT_EQ(from_json_text<store::AccountMapping>(
                 R"({"revenue_account_by_tax_code":{"19":8400},"receivables_account":"1","payment_account_by_method":{}})")
                 .error()
                 .message,
@@ -80,12 +80,12 @@ TEST(AccountMappingJson, WritesMapsInKeyOrderAndReadsEitherForm) {
 
 class AccountMappingSave : public ::testing::Test {
  protected:
-  Result<std::uint64_t> save(const Identifier& op, std::optional<std::uint64_t> expected, const AccountMapping& m) {
+  Result<std::uint64_t> save(const Identifier& op, std::optional<std::uint64_t> expected, const store::AccountMapping& m) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return account_mapping_update(tx, db.context(), op, expected, m);
     });
   }
-  std::optional<VersionedValue<AccountMapping>> stored() {
+  std::optional<VersionedValue<store::AccountMapping>> stored() {
     return store::read_transaction(db.store(), [&](store::Transaction& tx) {
              return load_account_mapping(tx, db.context().organization_id);
            })
@@ -97,7 +97,7 @@ class AccountMappingSave : public ::testing::Test {
 
 TEST_F(AccountMappingSave, FirstSaveThenVersionsAndConflicts) {
   EXPECT_EQ(versioned_account_mapping_text(stored()), "null");
-  const AccountMapping m = mapping({}, " 1400 ", {});
+  const store::AccountMapping m = mapping({}, " 1400 ", {});
   EXPECT_EQ(save(new_id(), std::nullopt, m), 1U);
   EXPECT_EQ(versioned_account_mapping_text(stored()),
             R"({"mapping":{"revenue_account_by_tax_code":{},"receivables_account":"1400",)"

@@ -18,10 +18,10 @@ namespace {
 using testing::cancellation_of;
 using testing::document;
 using testing::payment_of;
-using K = invoice::DocumentKind;
+using K = store::DocumentKind;
 
-AccountMapping full_mapping() {
-  return AccountMapping{{{"19", "8400"}, {"7", "8300"}}, "1400", {{"bank_transfer", "1200"}, {"cash", "1000"}}};
+store::AccountMapping full_mapping() {
+  return store::AccountMapping{{{"19", "8400"}, {"7", "8300"}}, "1400", {{"bank_transfer", "1200"}, {"cash", "1000"}}};
 }
 
 // One line per row: type, number, code, gross, revenue, receivables, payment account, description.
@@ -35,7 +35,7 @@ std::vector<std::string> row_lines(const AccountingRowSet& set) {
   return lines;
 }
 
-std::vector<std::string> issue_lines(const std::vector<ExportIssue>& issues) {
+std::vector<std::string> issue_lines(const std::vector<store::ExportIssue>& issues) {
   std::vector<std::string> lines;
   for (const auto& i : issues) {
     lines.push_back(i.code + " " + (i.source ? i.source->reference : "-") + " " + i.detail.value_or("-"));
@@ -60,7 +60,7 @@ TEST(AccountingRows, BuildsRowsIssuesAndSourcesInTheirOrder) {
     const char* name;
     std::vector<store::BookedDocument> documents;
     std::vector<PaymentWithDocument> payments;
-    std::optional<AccountMapping> mapping;
+    std::optional<store::AccountMapping> mapping;
     std::vector<std::string> rows;
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
@@ -85,7 +85,7 @@ TEST(AccountingRows, BuildsRowsIssuesAndSourcesInTheirOrder) {
       {"empty revenue map: one error per group, receivables still filled",
        {re10},
        {},
-       AccountMapping{{}, "1400", {}},
+       store::AccountMapping{{}, "1400", {}},
        {"0 RE-10 19 23800 - 1400 - Dach 19", "0 RE-10 7 1070 - 1400 - Dach 7"},
        {"unmapped_tax_code RE-10 19", "unmapped_tax_code RE-10 7"},
        {}},
@@ -141,7 +141,7 @@ TEST(AccountingRows, RowFieldsAndDescriptions) {
   EXPECT_EQ(row.customer_vat_id, "DE123");
   EXPECT_EQ(row.source_id, uuid_string(re.id));
   EXPECT_EQ(set.rows[2].corrects_document_number, "RE-5");
-  EXPECT_EQ(set.sources[1], (SourceRef{SourceType::issued_document, uuid_string(storno.id), "ST-5"}));
+  EXPECT_EQ(set.sources[1], (store::SourceRef{store::SourceType::issued_document, uuid_string(storno.id), "ST-5"}));
 
   // Characters, not bytes, are counted; 500 stay whole, 501 become 499 and the ellipsis.
   struct Cut {
@@ -171,7 +171,7 @@ TEST(AccountingRows, GrossBeyondTheRangeStopsTheBuilder) {
             "business rule violated: amount_out_of_range");
 }
 
-std::string totals_text(const ReconciliationTotals& totals) { return to_compact_text(OrderedJson(totals)); }
+std::string totals_text(const store::ReconciliationTotals& totals) { return to_compact_text(OrderedJson(totals)); }
 
 TEST(Reconciliation, SourceTotalsAgainstTheRows) {
   const auto a = document("RE-1", "2025-03-01", {{"19", "19", 10000, 1900}, {"7", "7", 1000, 70}});
@@ -231,7 +231,7 @@ TEST(Reconciliation, SourceTotalsAgainstTheRows) {
 
 TEST(Reconciliation, SumsBeyondTheRangeFail) {
   const Money max = std::numeric_limits<Money>::max();
-  std::vector<TaxCodeTotals> totals;
+  std::vector<store::TaxCodeTotals> totals;
   EXPECT_EQ(add_tax_code_total(totals, "19", Decimal::from_i64(19), max, 1).error().message(),
             "business rule violated: amount_out_of_range");
   EXPECT_TRUE(totals.empty());
@@ -248,8 +248,8 @@ TEST(Reconciliation, SumsBeyondTheRangeFail) {
 TEST(Reconciliation, TotalsJsonKeepsRatesAsStrings) {
   const std::string text =
       R"({"document_count":1,"payment_count":0,"by_tax_code":[{"tax_code":"19","tax_rate_percent":"19.00","net":1,"tax":0,"gross":1}],"documents_gross":1,"payments_total":0})";
-  EXPECT_EQ(totals_text(from_json_text<ReconciliationTotals>(text).value()), text);
-  EXPECT_EQ(from_json_text<ReconciliationTotals>(
+  EXPECT_EQ(totals_text(from_json_text<store::ReconciliationTotals>(text).value()), text);
+  EXPECT_EQ(from_json_text<store::ReconciliationTotals>(
                 R"({"document_count":1,"payment_count":0,"by_tax_code":[{"tax_code":"19","tax_rate_percent":19,"net":1,"tax":0,"gross":1}],"documents_gross":1,"payments_total":0})")
                 .error()
                 .message.substr(0, 28),

@@ -31,9 +31,9 @@ struct Group {
 
 inline Date day(std::string_view text) { return parse_date(text).value(); }
 
-inline invoice::IssuedDocument document(std::string number, std::string_view issue_date, std::initializer_list<Group> groups,
-                               invoice::DocumentKind kind = invoice::DocumentKind::invoice) {
-  invoice::IssuedDocument d;
+inline store::IssuedDocument document(std::string number, std::string_view issue_date, std::initializer_list<Group> groups,
+                               store::DocumentKind kind = store::DocumentKind::invoice) {
+  store::IssuedDocument d;
   d.id = new_id();
   d.kind = kind;
   d.document_number = number;
@@ -45,13 +45,13 @@ inline invoice::IssuedDocument document(std::string number, std::string_view iss
   s.recipient.customer_id = Identifier{{0x01, 0x90}};
   s.recipient.name = "Autohaus Berg";
   for (const auto& g : groups) {
-    invoice::TaxGroup group;
+    store::TaxGroup group;
     group.code = g.code;
     group.rate_percent = Decimal::parse(g.rate).value();
     group.net = g.net;
     group.tax = g.tax;
     s.tax_groups.push_back(group);
-    invoice::CalculatedLine line;
+    store::CalculatedLine line;
     line.description = "Dach " + g.code;
     line.tax_code = g.code;
     line.net = g.net;
@@ -63,14 +63,14 @@ inline invoice::IssuedDocument document(std::string number, std::string_view iss
   return d;
 }
 
-inline invoice::IssuedDocument cancellation_of(const invoice::IssuedDocument& invoice_document, std::string number,
+inline store::IssuedDocument cancellation_of(const store::IssuedDocument& invoice_document, std::string number,
                                       std::string_view issue_date) {
-  invoice::IssuedDocument d = invoice_document;
+  store::IssuedDocument d = invoice_document;
   d.id = new_id();
-  d.kind = invoice::DocumentKind::cancellation;
+  d.kind = store::DocumentKind::cancellation;
   d.document_number = number;
   auto& s = d.snapshot;
-  s.kind = invoice::DocumentKind::cancellation;
+  s.kind = store::DocumentKind::cancellation;
   s.document_number = std::move(number);
   s.issue_date = day(issue_date);
   for (auto& g : s.tax_groups) {
@@ -79,12 +79,12 @@ inline invoice::IssuedDocument cancellation_of(const invoice::IssuedDocument& in
   }
   for (auto& l : s.lines) l.net = -l.net;
   s.totals = {-s.totals.net, -s.totals.tax, -s.totals.gross};
-  s.corrects = invoice::CorrectedDocument{invoice_document.id, invoice_document.document_number,
-                                          invoice_document.snapshot.issue_date};
+  s.corrects = store::CorrectedDocument{invoice_document.id, invoice_document.document_number,
+                                        invoice_document.snapshot.issue_date};
   return d;
 }
 
-inline PaymentWithDocument payment_of(const invoice::IssuedDocument& paid, Money amount, std::string_view received_on,
+inline PaymentWithDocument payment_of(const store::IssuedDocument& paid, Money amount, std::string_view received_on,
                                       std::string method = "bank_transfer", std::int64_t recorded_millis = 0) {
   PaymentWithDocument p;
   p.payment.id = new_id();
@@ -119,8 +119,8 @@ inline Identifier insert_customer(store::Database& db, const store::OperationCon
 }
 
 // The document as the customer's, its snapshot stored as its canonical text.
-inline invoice::IssuedDocument insert_issued_document(store::Database& db, const store::OperationContext& context,
-                                             const Identifier& customer, invoice::IssuedDocument d,
+inline store::IssuedDocument insert_issued_document(store::Database& db, const store::OperationContext& context,
+                                             const Identifier& customer, store::IssuedDocument d,
                                              std::optional<Identifier> corrects = std::nullopt,
                                              std::optional<Identifier> job = std::nullopt) {
   d.snapshot.recipient.customer_id = customer;
@@ -133,7 +133,7 @@ inline invoice::IssuedDocument insert_issued_document(store::Database& db, const
       "?6, ?7, 'EUR', ?8, ?9, ?10, ?11, ?12, 1, ?13, ?14, ?15, ?16, ?17)"));
   seeded(stmt.bind(1, uuid_string(d.id)));
   seeded(stmt.bind(2, uuid_string(context.organization_id)));
-  seeded(stmt.bind(3, invoice::document_kind_key(d.kind)));
+  seeded(stmt.bind(3, store::document_kind_key(d.kind)));
   seeded(stmt.bind(4, d.document_number));
   seeded(stmt.bind(5, fmt_date(d.snapshot.issue_date)));
   seeded(stmt.bind(6, uuid_string(customer)));
@@ -152,7 +152,7 @@ inline invoice::IssuedDocument insert_issued_document(store::Database& db, const
   return d;
 }
 
-inline Identifier insert_payment(store::Database& db, const store::OperationContext& context, const invoice::IssuedDocument& d,
+inline Identifier insert_payment(store::Database& db, const store::OperationContext& context, const store::IssuedDocument& d,
                                  Money amount, std::string_view received_on, std::string_view method = "cash") {
   const Identifier id = new_id();
   auto stmt = seeded(db.prepare(

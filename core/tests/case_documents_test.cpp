@@ -64,8 +64,8 @@ class CaseDocuments : public ::testing::Test {
     auto text_or_null = [](const std::optional<Identifier>& v) {
       return v ? fmt::format("'{}'", uuid_string(*v)) : std::string("NULL");
     };
-    invoice::DocumentSnapshot snapshot;
-    snapshot.kind = kind == "invoice" ? invoice::DocumentKind::invoice : invoice::DocumentKind::cancellation;
+    store::DocumentSnapshot snapshot;
+    snapshot.kind = kind == "invoice" ? store::DocumentKind::invoice : store::DocumentKind::cancellation;
     snapshot.document_number = std::string(number);
     snapshot.issue_date = snapshot.service_date = {2026, 1, 31};
     snapshot.totals = {gross, 0, gross};

@@ -22,13 +22,13 @@ class DocumentSettingsTest : public ::testing::Test {
   testing::FrameDatabase db;
   store::OperationContext ctx = db.context();
 
-  Result<std::uint64_t> update(std::optional<std::uint64_t> expected, const DocumentSettings& settings,
+  Result<std::uint64_t> update(std::optional<std::uint64_t> expected, const store::DocumentSettings& settings,
                                const Identifier& op = new_id()) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return document_settings_update(tx, ctx, op, expected, settings);
     });
   }
-  Result<VersionedValue<DocumentSettings>> load() {
+  Result<VersionedValue<store::DocumentSettings>> load() {
     return store::read_transaction(db.store(),
                                    [&](store::Transaction& tx) { return load_document_settings(tx, ctx.organization_id); });
   }
@@ -47,7 +47,7 @@ TEST_F(DocumentSettingsTest, TheFirstSaveNeedsNoVersionAndEveryLaterOneTheStored
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), CoreError::conflict("setting", "documents.settings", 1, 0));
 
-  DocumentSettings sent{ImageRef{kHash, store::images::MediaType::webp}, "\n  Zahlbar bei Abholung.\n", " \n\t "};
+  store::DocumentSettings sent{store::ImageRef{kHash, store::images::MediaType::webp}, "\n  Zahlbar bei Abholung.\n", " \n\t "};
   const Identifier op = new_id();
   ASSERT_EQ(update(std::nullopt, sent, op).value(), 1u);
   EXPECT_EQ(stored_text(), fmt::format(R"({{"estimate_note":null,"logo":{{"media_type":"image/webp","sha256":"{}"}},)"
@@ -80,13 +80,13 @@ TEST_F(DocumentSettingsTest, TheFirstSaveNeedsNoVersionAndEveryLaterOneTheStored
   auto loaded = load();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->version, 2u);
-  EXPECT_EQ(loaded->value, DocumentSettings{});
+  EXPECT_EQ(loaded->value, store::DocumentSettings{});
 }
 
 TEST_F(DocumentSettingsTest, TextsAreLimitedByCharactersAfterTrimming) {
   struct Case {
     const char* name;
-    DocumentSettings settings;
+    store::DocumentSettings settings;
     std::string error;  // empty: accepted
   } cases[] = {
       {"8,000 umlauts and 4,000 characters", {std::nullopt, repeated("ä", 8000), " " + repeated("x", 4000) + " "}, ""},

@@ -15,8 +15,8 @@ namespace {
 using testing::error_of;
 using testing::ok;
 
-EmailSettings as_sent() {
-  EmailSettings s;
+store::EmailSettings as_sent() {
+  store::EmailSettings s;
   s.host = " SMTP.Dellen-Doktor.de ";
   s.port = 587;
   s.username = "werkstatt";
@@ -33,12 +33,12 @@ class EmailServices : public ::testing::Test {
   }
 
   Result<std::uint64_t> update_settings(const Identifier& op, std::optional<std::uint64_t> expected,
-                                        const EmailSettings& settings) {
+                                        const store::EmailSettings& settings) {
     return store::write_transaction(
         db.store(), [&](store::Transaction& tx) { return email_settings_update(tx, context, op, expected, settings); });
   }
   Result<std::uint64_t> update_templates(const Identifier& op, std::optional<std::uint64_t> expected,
-                                         const EmailTemplates& templates) {
+                                         const store::EmailTemplates& templates) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return email_templates_update(tx, context, op, expected, templates);
     });
@@ -96,7 +96,7 @@ TEST_F(EmailServices, SettingsAreStoredNormalisedAndHashedAsSent) {
   const auto before = db.frame_rows();
   EXPECT_EQ(ok(update_settings(op, std::nullopt, as_sent())), 1u);
   EXPECT_EQ(db.frame_rows(), before);
-  EmailSettings normalised = as_sent();
+  store::EmailSettings normalised = as_sent();
   normalised.host = "smtp.dellen-doktor.de";
   EXPECT_EQ(error_of(update_settings(op, std::nullopt, normalised)),
             fmt::format("operation {} was already applied with a different request", uuid_string(op)));
@@ -105,7 +105,7 @@ TEST_F(EmailServices, SettingsAreStoredNormalisedAndHashedAsSent) {
 }
 
 TEST_F(EmailServices, RefusedSettingsWriteNothingAndConflictsNameTheSetting) {
-  EmailSettings invalid = as_sent();
+  store::EmailSettings invalid = as_sent();
   invalid.port = 0;
   invalid.from_address = "nein";
   const Identifier op = new_id();
@@ -122,18 +122,18 @@ TEST_F(EmailServices, RefusedSettingsWriteNothingAndConflictsNameTheSetting) {
 }
 
 TEST_F(EmailServices, TemplatesReplaceTheDefaultsOfTheirKindsOnly) {
-  EmailTemplates templates;
+  store::EmailTemplates templates;
   templates.by_kind[store::CaseDocumentKind::invoice] = {" Rechnung {nummer}\n", "Anbei.\n"};
   EXPECT_EQ(ok(update_templates(new_id(), std::nullopt, templates)), 1u);
   auto stored = setup();
   EXPECT_EQ(stored.templates.version, 1u);
   EXPECT_EQ(effective_email_template(stored.templates.value, store::CaseDocumentKind::invoice),
-            (EmailTemplate{"Rechnung {nummer}", "Anbei."}));
+            (store::EmailTemplate{"Rechnung {nummer}", "Anbei."}));
   EXPECT_EQ(effective_email_template(stored.templates.value, store::CaseDocumentKind::estimate),
             default_email_template(store::CaseDocumentKind::estimate));
 
   // Saving without the kind returns it to its default.
-  EXPECT_EQ(ok(update_templates(new_id(), 1, EmailTemplates{})), 2u);
+  EXPECT_EQ(ok(update_templates(new_id(), 1, store::EmailTemplates{})), 2u);
   stored = setup();
   EXPECT_EQ(effective_email_template(stored.templates.value, store::CaseDocumentKind::invoice),
             default_email_template(store::CaseDocumentKind::invoice));

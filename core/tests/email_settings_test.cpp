@@ -11,8 +11,8 @@
 namespace korvanta::core {
 namespace {
 
-EmailSettings valid_settings() {
-  EmailSettings s;
+store::EmailSettings valid_settings() {
+  store::EmailSettings s;
   s.host = "smtp.dellen-doktor.de";
   s.port = 587;
   s.username = "werkstatt";
@@ -20,7 +20,7 @@ EmailSettings valid_settings() {
   return s;
 }
 
-std::string errors_of(const Result<EmailSettings>& result) {
+std::string errors_of(const Result<store::EmailSettings>& result) {
   return result ? std::string("valid") : result.error().message();
 }
 
@@ -53,7 +53,7 @@ TEST(EmailAddress, FollowsTheOneAddressRule) {
 }
 
 TEST(EmailSettingsValidation, NormalisesWhatItStores) {
-  EmailSettings s = valid_settings();
+  store::EmailSettings s = valid_settings();
   s.host = "  SMTP.Dellen-Doktor.DE \t";
   s.username = " werkstatt ";
   s.from_address = " werkstatt@dellen-doktor.de\n";
@@ -76,27 +76,27 @@ TEST(EmailSettingsValidation, NormalisesWhatItStores) {
 TEST(EmailSettingsValidation, ReportsEveryFieldErrorInItsOrder) {
   struct Case {
     const char* name;
-    void (*change)(EmailSettings&);
+    void (*change)(store::EmailSettings&);
     std::string errors;
   };
   const Case cases[] = {
-      {"host with a blank", [](EmailSettings& s) { s.host = "smtp mail.de"; }, "host: invalid"},
-      {"host with a slash", [](EmailSettings& s) { s.host = "smtp.de/x"; }, "host: invalid"},
-      {"blank host", [](EmailSettings& s) { s.host = "   "; }, "host: invalid"},
-      {"port 0", [](EmailSettings& s) { s.port = 0; }, "port: out_of_range"},
-      {"blank user", [](EmailSettings& s) { s.username = " "; }, "username: required"},
-      {"empty sender", [](EmailSettings& s) { s.from_address = ""; }, "from_address: invalid"},
-      {"Reply-To without @", [](EmailSettings& s) { s.reply_to = "buero"; }, "reply_to: invalid"},
-      {"name of 100", [](EmailSettings& s) { s.from_name = std::string(100, 'n'); }, "valid"},
-      {"name of 101 umlauts", [](EmailSettings& s) {
+      {"host with a blank", [](store::EmailSettings& s) { s.host = "smtp mail.de"; }, "host: invalid"},
+      {"host with a slash", [](store::EmailSettings& s) { s.host = "smtp.de/x"; }, "host: invalid"},
+      {"blank host", [](store::EmailSettings& s) { s.host = "   "; }, "host: invalid"},
+      {"port 0", [](store::EmailSettings& s) { s.port = 0; }, "port: out_of_range"},
+      {"blank user", [](store::EmailSettings& s) { s.username = " "; }, "username: required"},
+      {"empty sender", [](store::EmailSettings& s) { s.from_address = ""; }, "from_address: invalid"},
+      {"Reply-To without @", [](store::EmailSettings& s) { s.reply_to = "buero"; }, "reply_to: invalid"},
+      {"name of 100", [](store::EmailSettings& s) { s.from_name = std::string(100, 'n'); }, "valid"},
+      {"name of 101 umlauts", [](store::EmailSettings& s) {
          s.from_name = "";
          for (int i = 0; i < 101; ++i) *s.from_name += "ü";
        }, "from_name: too_long"},
-      {"name with a tab, 101 long", [](EmailSettings& s) { s.from_name = "a\tb" + std::string(98, 'n'); },
+      {"name with a tab, 101 long", [](store::EmailSettings& s) { s.from_name = "a\tb" + std::string(98, 'n'); },
        "from_name: invalid, from_name: too_long"},
-      {"name with a line feed", [](EmailSettings& s) { s.from_name = "a\nb"; }, "from_name: invalid"},
+      {"name with a line feed", [](store::EmailSettings& s) { s.from_name = "a\nb"; }, "from_name: invalid"},
       {"everything at once",
-       [](EmailSettings& s) {
+       [](store::EmailSettings& s) {
          s.host = "a b";
          s.port = 0;
          s.username = "";
@@ -108,7 +108,7 @@ TEST(EmailSettingsValidation, ReportsEveryFieldErrorInItsOrder) {
        "from_name: invalid, from_name: too_long"},
   };
   for (const auto& c : cases) {
-    EmailSettings s = valid_settings();
+    store::EmailSettings s = valid_settings();
     c.change(s);
     const std::string expected = c.errors == "valid" ? c.errors : "validation failed: " + c.errors;
     EXPECT_EQ(errors_of(validate_email_settings(s)), expected) << c.name;
@@ -136,7 +136,7 @@ TEST(EmailSettingsJson, ReadsTheFormsItAcceptsAndRefusesTheOthers) {
        "duplicate field `host`"},
   };
   for (const auto& [text, expected] : cases) {
-    auto read = from_json_text<EmailSettings>(text);
+    auto read = from_json_text<store::EmailSettings>(text);
     const std::string got = read ? to_compact_text(OrderedJson(*read)) : read.error().message;
     EXPECT_EQ(got, expected) << text;
   }

@@ -18,7 +18,7 @@ std::string repeated(std::string_view piece, int times) {
   return out;
 }
 
-std::string errors_of(const Result<EmailTemplates>& result) {
+std::string errors_of(const Result<store::EmailTemplates>& result) {
   return result ? std::string("valid") : result.error().message();
 }
 
@@ -30,7 +30,7 @@ TEST(EmailTemplates, TheBuiltInTemplateIsTheSameForEveryKindButUpload) {
       "Mit freundlichen Gr\xC3\xBC\xC3\x9F"
       "en\n{firma}";
   for (auto kind : all_enumerators<store::CaseDocumentKind>) {
-    const EmailTemplate t = default_email_template(kind);
+    const store::EmailTemplate t = default_email_template(kind);
     EXPECT_EQ(t.subject, subject);
     if (kind == CaseDocumentKind::upload) {
       EXPECT_EQ(t.body, "Guten Tag {kunde},\n\nanbei erhalten Sie das Dokument {nummer} zu Ihrem Fahrzeug "
@@ -43,9 +43,9 @@ TEST(EmailTemplates, TheBuiltInTemplateIsTheSameForEveryKindButUpload) {
 }
 
 TEST(EmailTemplates, AStoredTemplateIsUsedAsItIsAndOnlyForItsKind) {
-  EmailTemplates stored;
+  store::EmailTemplates stored;
   stored.by_kind[CaseDocumentKind::invoice] = {"", ""};
-  EXPECT_EQ(effective_email_template(stored, CaseDocumentKind::invoice), (EmailTemplate{"", ""}));
+  EXPECT_EQ(effective_email_template(stored, CaseDocumentKind::invoice), (store::EmailTemplate{"", ""}));
   EXPECT_EQ(effective_email_template(stored, CaseDocumentKind::estimate),
             default_email_template(CaseDocumentKind::estimate));
 }
@@ -53,7 +53,7 @@ TEST(EmailTemplates, AStoredTemplateIsUsedAsItIsAndOnlyForItsKind) {
 TEST(EmailTemplates, ValidationTrimsAndReportsEveryKindInKindOrder) {
   struct Case {
     const char* name;
-    std::map<CaseDocumentKind, EmailTemplate> by_kind;
+    std::map<CaseDocumentKind, store::EmailTemplate> by_kind;
     std::string errors;
   };
   const Case cases[] = {
@@ -70,21 +70,21 @@ TEST(EmailTemplates, ValidationTrimsAndReportsEveryKindInKindOrder) {
   };
   for (const auto& c : cases) EXPECT_EQ(errors_of(validate_email_templates({c.by_kind})), c.errors == "valid" ? c.errors : "validation failed: " + c.errors) << c.name;
 
-  EmailTemplates padded;
+  store::EmailTemplates padded;
   padded.by_kind[CaseDocumentKind::estimate] = {" \tKostenvoranschlag {nummer}\n", "\n Zeile 1\n\nZeile 2 \n"};
   const auto valid = validate_email_templates(padded);
   ASSERT_TRUE(valid.has_value());
   EXPECT_EQ(valid->by_kind.at(CaseDocumentKind::estimate),
-            (EmailTemplate{"Kostenvoranschlag {nummer}", "Zeile 1\n\nZeile 2"}));
+            (store::EmailTemplate{"Kostenvoranschlag {nummer}", "Zeile 1\n\nZeile 2"}));
 }
 
 TEST(EmailTemplates, JsonKeepsKindOrderAndRefusesAnUnknownKind) {
-  auto read = from_json_text<EmailTemplates>(
+  auto read = from_json_text<store::EmailTemplates>(
       R"({"by_kind":{"upload":{"subject":"U","body":"u","x":1},"estimate":{"subject":"E","body":"e"}}})");
   ASSERT_TRUE(read.has_value()) << read.error().text();
   EXPECT_EQ(to_compact_text(OrderedJson(*read)),
             R"({"by_kind":{"estimate":{"subject":"E","body":"e"},"upload":{"subject":"U","body":"u"}}})");
-  EXPECT_EQ(to_compact_text(OrderedJson(EmailTemplates{})), R"({"by_kind":{}})");
+  EXPECT_EQ(to_compact_text(OrderedJson(store::EmailTemplates{})), R"({"by_kind":{}})");
 
   const std::pair<std::string_view, std::string_view> refused[] = {
       {R"({"by_kind":{"rechnung":{"subject":"","body":""}}})",
@@ -95,7 +95,7 @@ TEST(EmailTemplates, JsonKeepsKindOrderAndRefusesAnUnknownKind) {
       {R"({})", "missing field `by_kind`"},
   };
   for (const auto& [text, message] : refused) {
-    auto result = from_json_text<EmailTemplates>(text);
+    auto result = from_json_text<store::EmailTemplates>(text);
     ASSERT_FALSE(result.has_value()) << text;
     EXPECT_EQ(result.error().message, message) << text;
   }

@@ -147,7 +147,7 @@ TEST_F(HelpersTest, LoadersAnswerArchivedRecordsAndNotFoundOutsideTheOrganizatio
 }
 
 TEST(CheckVersion, EqualPassesOtherwiseConflictNamesTheRecordsTableAndBothVersions) {
-  pdr::JobCalculation calculation;
+  store::JobCalculation calculation;
   calculation.id = new_id();
   calculation.meta.version = 3;
   store::Job job;
@@ -170,9 +170,9 @@ TEST(CheckVersion, EqualPassesOtherwiseConflictNamesTheRecordsTableAndBothVersio
             "job_calculation " + uuid_string(calculation.id) + " not found");
 }
 
-pdr::WorkCatalog catalog_of(std::vector<std::string> names) {
-  pdr::WorkCatalog catalog;
-  for (auto& name : names) catalog.groups.push_back(pdr::CatalogGroup{.name = std::move(name)});
+store::WorkCatalog catalog_of(std::vector<std::string> names) {
+  store::WorkCatalog catalog;
+  for (auto& name : names) catalog.groups.push_back(store::CatalogGroup{.name = std::move(name)});
   return catalog;
 }
 
@@ -180,7 +180,7 @@ struct WorkCatalogSaveTest : ::testing::Test {
   FrameDatabase db;
 
   Result<std::uint64_t> save(std::string_view action, std::optional<std::uint64_t> expected,
-                             const pdr::WorkCatalog& catalog) {
+                             const store::WorkCatalog& catalog) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return run_action(tx, db.context(), new_id(), action, Json{{"expected_version", expected}},
                         [&](ActionScope& scope) { return pdr::save_work_catalog_setting(scope, expected, catalog); });

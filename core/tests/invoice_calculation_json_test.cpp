@@ -17,9 +17,9 @@ std::string round_trip(std::string_view text, Read read, Write write) {
   return to_compact_text(write(*record));
 }
 
-std::string line_round_trip(std::string_view text) { return round_trip(text, read_json<CalculatedLine>, testing::checked_value<CalculatedLine>); }
-std::string group_round_trip(std::string_view text) { return round_trip(text, read_json<TaxGroup>, testing::checked_value<TaxGroup>); }
-std::string totals_round_trip(std::string_view text) { return round_trip(text, read_json<DocumentTotals>, testing::checked_value<DocumentTotals>); }
+std::string line_round_trip(std::string_view text) { return round_trip(text, read_json<store::CalculatedLine>, testing::checked_value<store::CalculatedLine>); }
+std::string group_round_trip(std::string_view text) { return round_trip(text, read_json<store::TaxGroup>, testing::checked_value<store::TaxGroup>); }
+std::string totals_round_trip(std::string_view text) { return round_trip(text, read_json<store::DocumentTotals>, testing::checked_value<store::DocumentTotals>); }
 
 TEST(InvoiceCalculationJson, EachRecordWritesReadsAndWritesTheSameBytes) {
   struct Case {
@@ -138,10 +138,10 @@ TEST(InvoiceCalculationJson, ThePreviewInDeclaredOrderAndTheValueFormSorted) {
             R"({"code":"S19","label":"USt 19 %","net":1000,"rate_percent":"19","tax":190,"treatment":"taxable"})");
   EXPECT_EQ(to_compact_text(Json(OrderedJson(preview.totals))), R"({"gross":1190,"net":1000,"tax":190})");
 
-  auto lines = from_json_text<std::vector<CalculatedLine>>(to_compact_text(OrderedJson(preview)["lines"]));
+  auto lines = from_json_text<std::vector<store::CalculatedLine>>(to_compact_text(OrderedJson(preview)["lines"]));
   ASSERT_TRUE(lines) << lines.error().text();
   EXPECT_EQ(*lines, preview.lines);
-  auto bad_list = from_json_text<std::vector<TaxGroup>>(R"([{"code":"S","label":"l","treatment":"taxable","rate_percent":"1","net":1,"tax":0},{}])");
+  auto bad_list = from_json_text<std::vector<store::TaxGroup>>(R"([{"code":"S","label":"l","treatment":"taxable","rate_percent":"1","net":1,"tax":0},{}])");
   ASSERT_FALSE(bad_list);
   EXPECT_EQ(bad_list.error().text(), "missing field `code` at line 1 column 85");
 }

@@ -14,8 +14,8 @@ constexpr const char* kOutOfRange = "business rule violated: amount_out_of_range
 
 Decimal dec(std::string_view text) { return Decimal::parse(text).value(); }
 
-DraftLine line(std::string_view quantity, Money unit_price, std::string_view discount = "0",
-               std::string_view tax_code = "S19") {
+store::DraftLine line(std::string_view quantity, Money unit_price, std::string_view discount = "0",
+                      std::string_view tax_code = "S19") {
   return {.description = "Ausbeulen",
           .quantity = dec(quantity),
           .unit = std::nullopt,
@@ -24,11 +24,11 @@ DraftLine line(std::string_view quantity, Money unit_price, std::string_view dis
           .tax_code = std::string(tax_code)};
 }
 
-TaxCode code(std::string_view name, std::string_view rate, std::string_view label = "USt") {
+store::TaxCode code(std::string_view name, std::string_view rate, std::string_view label = "USt") {
   return {.code = std::string(name), .label = std::string(label), .rate_percent = dec(rate)};
 }
 
-const std::vector<TaxCode> kS19 = {code("S19", "19")};
+const std::vector<store::TaxCode> kS19 = {code("S19", "19")};
 
 std::string outcome(const Result<Money>& result) {
   return result ? std::to_string(*result) : result.error().message();
@@ -39,7 +39,7 @@ std::string outcome(const Result<Money>& result) {
 TEST(InvoiceLineNet, ExactThenRoundedOnceHalvesAwayFromZero) {
   struct Case {
     const char* what;
-    DraftLine line;
+    store::DraftLine line;
     const char* net;
   };
   const Case cases[] = {
@@ -66,7 +66,7 @@ TEST(InvoiceLineNet, TheProductOfQuantityAndPriceIsHeldTo96Bits) {
   const std::string leaves_1e26 = "99." + std::string(26, '9');  // 100 minus it: 10^-26
   struct Case {
     const char* what;
-    DraftLine line;
+    store::DraftLine line;
     const char* net;
   };
   const Case cases[] = {
@@ -111,26 +111,26 @@ std::string errors_of(const Result<DraftPreview>& result) {
 TEST(InvoiceCalculation, PerLineAndPerTotalRoundingGiveTheirOwnCent) {
   // Three nets of 1150, 1150 and 1250 under 19 %: the group of 3550 gives 674.5 -> 675; each line
   // apart gives 218.5 + 218.5 + 237.5 -> 219 + 219 + 238 = 676. Half-even would give 674.
-  const std::vector<DraftLine> lines = {line("1", 1150), line("1", 1150), line("1", 1250)};
+  const std::vector<store::DraftLine> lines = {line("1", 1150), line("1", 1150), line("1", 1250)};
   struct Case {
-    TaxRounding rounding;
+    store::TaxRounding rounding;
     Money tax;
   };
-  for (const auto& c : {Case{TaxRounding::per_tax_code_total, 675}, Case{TaxRounding::per_line, 676}}) {
+  for (const auto& c : {Case{store::TaxRounding::per_tax_code_total, 675}, Case{store::TaxRounding::per_line, 676}}) {
     auto preview = calculate_invoice(lines, kS19, c.rounding);
     ASSERT_TRUE(preview) << preview.error().message();
     ASSERT_EQ(preview->tax_groups.size(), 1u);
     EXPECT_EQ(preview->tax_groups[0].net, 3550);
     EXPECT_EQ(preview->tax_groups[0].tax, c.tax) << store::key_of(c.rounding);
-    EXPECT_EQ(preview->totals, (DocumentTotals{3550, c.tax, 3550 + c.tax}));
+    EXPECT_EQ(preview->totals, (store::DocumentTotals{3550, c.tax, 3550 + c.tax}));
   }
 }
 
 TEST(InvoiceCalculation, LinesKeepTheirOrderAndGroupsFollowTheConfiguration) {
-  const std::vector<TaxCode> codes = {code("A", "7.0", "ermäßigt"), code("B", "19"), code("C", "0")};
-  const std::vector<DraftLine> lines = {line("2", 500, "0", "B"), line("1.50", 1000, "0", "A"),
-                                        line("1", 100, "0", "B")};
-  auto preview = calculate_invoice(lines, codes, TaxRounding::per_tax_code_total);
+  const std::vector<store::TaxCode> codes = {code("A", "7.0", "ermäßigt"), code("B", "19"), code("C", "0")};
+  const std::vector<store::DraftLine> lines = {line("2", 500, "0", "B"), line("1.50", 1000, "0", "A"),
+                                               line("1", 100, "0", "B")};
+  auto preview = calculate_invoice(lines, codes, store::TaxRounding::per_tax_code_total);
   ASSERT_TRUE(preview) << preview.error().message();
 
   ASSERT_EQ(preview->lines.size(), 3u);
@@ -142,17 +142,17 @@ TEST(InvoiceCalculation, LinesKeepTheirOrderAndGroupsFollowTheConfiguration) {
   EXPECT_EQ(preview->lines[1].net, 1500);
 
   ASSERT_EQ(preview->tax_groups.size(), 2u);  // C has no line and no group
-  EXPECT_EQ(preview->tax_groups[0], (TaxGroup{"A", "ermäßigt", TaxTreatment::taxable, dec("7.0"), 1500, 105}));
-  EXPECT_EQ(preview->tax_groups[1], (TaxGroup{"B", "USt", TaxTreatment::taxable, dec("19"), 1100, 209}));
+  EXPECT_EQ(preview->tax_groups[0], (store::TaxGroup{"A", "ermäßigt", store::TaxTreatment::taxable, dec("7.0"), 1500, 105}));
+  EXPECT_EQ(preview->tax_groups[1], (store::TaxGroup{"B", "USt", store::TaxTreatment::taxable, dec("19"), 1100, 209}));
   EXPECT_EQ(preview->tax_groups[0].rate_percent.to_string(), "7.0");
-  EXPECT_EQ(preview->totals, (DocumentTotals{2600, 314, 2914}));
+  EXPECT_EQ(preview->totals, (store::DocumentTotals{2600, 314, 2914}));
 
   EXPECT_EQ(lines_with_tax_code(preview->lines, codes[1]), (std::vector<std::size_t>{0, 2}));
   EXPECT_TRUE(lines_with_tax_code(preview->lines, codes[2]).empty());
 }
 
 TEST(InvoiceCalculation, AnEmptyDraftHasNoGroupsAndZeroTotals) {
-  auto preview = calculate_invoice({}, kS19, TaxRounding::per_line);
+  auto preview = calculate_invoice({}, kS19, store::TaxRounding::per_line);
   ASSERT_TRUE(preview);
   EXPECT_EQ(*preview, DraftPreview{});
 }
@@ -160,7 +160,7 @@ TEST(InvoiceCalculation, AnEmptyDraftHasNoGroupsAndZeroTotals) {
 TEST(InvoiceCalculation, UnknownCodesOnePerLineUnlessARangeFailureComesFirst) {
   struct Case {
     const char* what;
-    std::vector<DraftLine> lines;
+    std::vector<store::DraftLine> lines;
     const char* error;
   };
   const char* kTwoUnknown = "validation failed: lines.tax_code: unknown, lines.tax_code: unknown";
@@ -173,9 +173,9 @@ TEST(InvoiceCalculation, UnknownCodesOnePerLineUnlessARangeFailureComesFirst) {
       {"the group sum leaves the range", {line("1", kMax), line("1", 1)}, kOutOfRange},
       {"the gross leaves the range", {line("1", kMax - 100)}, kOutOfRange},
   };
-  const std::vector<TaxCode> codes = {code("S19", "19"), code("S200", "200")};
+  const std::vector<store::TaxCode> codes = {code("S19", "19"), code("S200", "200")};
   for (const auto& c : cases) {
-    for (auto rounding : {TaxRounding::per_tax_code_total, TaxRounding::per_line}) {
+    for (auto rounding : {store::TaxRounding::per_tax_code_total, store::TaxRounding::per_line}) {
       EXPECT_EQ(errors_of(calculate_invoice(c.lines, codes, rounding)), c.error) << c.what;
     }
   }
@@ -183,24 +183,24 @@ TEST(InvoiceCalculation, UnknownCodesOnePerLineUnlessARangeFailureComesFirst) {
 
 TEST(InvoiceCalculation, ACodeListedTwiceFormsOneGroup) {
   // A configuration stored before duplicates were refused: the lines go to the first entry.
-  const std::vector<TaxCode> codes = {code("S19", "19", "first"), code("S7", "7"), code("S19", "16", "second")};
-  const std::vector<DraftLine> lines = {line("1", 1000), line("1", 1000, "0", "S7")};
-  auto preview = calculate_invoice(lines, codes, TaxRounding::per_tax_code_total);
+  const std::vector<store::TaxCode> codes = {code("S19", "19", "first"), code("S7", "7"), code("S19", "16", "second")};
+  const std::vector<store::DraftLine> lines = {line("1", 1000), line("1", 1000, "0", "S7")};
+  auto preview = calculate_invoice(lines, codes, store::TaxRounding::per_tax_code_total);
   ASSERT_TRUE(preview) << preview.error().message();
   ASSERT_EQ(preview->tax_groups.size(), 2u);
   EXPECT_EQ(preview->tax_groups[0].label, "first");
   EXPECT_EQ(preview->lines[0].tax_rate_percent.to_string(), "19");
   EXPECT_EQ(preview->tax_groups[1].code, "S7");
-  EXPECT_EQ(preview->totals, (DocumentTotals{2000, 260, 2260}));
+  EXPECT_EQ(preview->totals, (store::DocumentTotals{2000, 260, 2260}));
 }
 
 TEST(InvoiceCalculation, NegationFlipsQuantitiesNetsAndTotals) {
-  const std::vector<TaxCode> codes = {code("S19", "19")};
-  auto preview = calculate_invoice(std::vector{line("2", 500, "0.0")}, codes, TaxRounding::per_line);
+  const std::vector<store::TaxCode> codes = {code("S19", "19")};
+  auto preview = calculate_invoice(std::vector{line("2", 500, "0.0")}, codes, store::TaxRounding::per_line);
   ASSERT_TRUE(preview);
   auto negation = negate_calculation(*preview);
   ASSERT_TRUE(negation) << negation.error().message();
-  const CalculatedLine& l = negation->lines[0];
+  const store::CalculatedLine& l = negation->lines[0];
   EXPECT_EQ(l.quantity.to_string(), "-2");
   EXPECT_EQ(l.unit_price, 500);
   EXPECT_EQ(l.discount_percent.to_string(), "0.0");
@@ -208,7 +208,7 @@ TEST(InvoiceCalculation, NegationFlipsQuantitiesNetsAndTotals) {
   EXPECT_EQ(l.position, 1u);
   EXPECT_EQ(negation->tax_groups[0].net, -1000);
   EXPECT_EQ(negation->tax_groups[0].tax, -190);
-  EXPECT_EQ(negation->totals, (DocumentTotals{-1000, -190, -1190}));
+  EXPECT_EQ(negation->totals, (store::DocumentTotals{-1000, -190, -1190}));
 
   DraftPreview zero_quantity = *preview;
   zero_quantity.lines[0].quantity = dec("0.00");

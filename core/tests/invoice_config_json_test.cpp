@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/invoice/config.hpp"
 #include "core/invoice/draft_rules.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/tests/json_text.hpp"
+#include "store/records/invoicing_config.hpp"
 #include "store/records/record_json.hpp"
 
 namespace korvanta::core::invoice {
@@ -25,7 +25,7 @@ std::string sorted(std::string_view text, JsonResult<T> (*read)(JsonReader&), Or
   return value ? to_compact_text(Json(write(*value))) : "<" + value.error().text() + ">";
 }
 
-std::string issuer(std::string_view text) { return round_trip<IssuerProfile>(text, read_json<IssuerProfile>, testing::checked_value<IssuerProfile>); }
+std::string issuer(std::string_view text) { return round_trip<store::IssuerProfile>(text, read_json<store::IssuerProfile>, testing::checked_value<store::IssuerProfile>); }
 
 constexpr std::string_view kRequired = R"("name":"N","street":"S","postal_code":"P","city":"C","country_code":"DE")";
 
@@ -57,8 +57,8 @@ TEST(InvoiceIssuerJson, OnlyPhone2AndWebsiteAreLeftOutWhenNone) {
   };
   for (const auto& c : cases) EXPECT_EQ(issuer(c.in), c.out) << c.what;
 
-  EXPECT_EQ(sorted<IssuerProfile>(head + R"(,"website":"w","bank":{"account_holder":"H","iban":"I"}})", read_json<IssuerProfile>,
-                                  testing::checked_value<IssuerProfile>),
+  EXPECT_EQ(sorted<store::IssuerProfile>(head + R"(,"website":"w","bank":{"account_holder":"H","iban":"I"}})", read_json<store::IssuerProfile>,
+                                         testing::checked_value<store::IssuerProfile>),
             R"({"bank":{"account_holder":"H","bank_name":null,"bic":null,"iban":"I"},"city":"C","country_code":"DE",)"
             R"("email":null,"legal_footer":null,"name":"N","phone":null,"postal_code":"P","street":"S","tax_number":null,)"
             R"("vat_id":null,"website":"w"})");
@@ -74,7 +74,7 @@ std::string config_text(std::string_view tax_codes, std::string_view rest) {
 }
 
 std::string config(std::string_view text) {
-  return round_trip<InvoicingConfig>(text, read_json<InvoicingConfig>, testing::checked_value<InvoicingConfig>);
+  return round_trip<store::InvoicingConfig>(text, read_json<store::InvoicingConfig>, testing::checked_value<store::InvoicingConfig>);
 }
 
 TEST(InvoiceConfigJson, ReadsWhatTheTypesAllowAndWritesEveryKeyButAnAbsentText) {
@@ -103,9 +103,9 @@ TEST(InvoiceConfigJson, ReadsWhatTheTypesAllowAndWritesEveryKeyButAnAbsentText) 
             true);
 
   // The stored value lists every object's keys in byte order.
-  const std::string stored = sorted<InvoicingConfig>(
+  const std::string stored = sorted<store::InvoicingConfig>(
       config_text("[" + kCode + "]", R"(,"tax_rounding":"per_line","payment_terms_days":14,"invoice_text":"T")"),
-      read_json<InvoicingConfig>, testing::checked_value<InvoicingConfig>);
+      read_json<store::InvoicingConfig>, testing::checked_value<store::InvoicingConfig>);
   EXPECT_TRUE(stored.starts_with(R"({"cancellation_series":{"prefix":"R-","series":"inv","width":5,"yearly_reset":true},)"
                                  R"("invoice_series":)"))
       << stored;
@@ -144,7 +144,7 @@ TEST(InvoiceConfigJson, RefusesWrongTypesAndRanges) {
   }
 }
 
-std::string line(std::string_view text) { return round_trip<DraftLine>(text, read_json<DraftLine>, testing::checked_value<DraftLine>); }
+std::string line(std::string_view text) { return round_trip<store::DraftLine>(text, read_json<store::DraftLine>, testing::checked_value<store::DraftLine>); }
 
 TEST(InvoiceDraftLineJson, ObjectOrSixValues) {
   EXPECT_EQ(line(R"({"tax_code":"S19","discount_percent":"0","unit_price":-1250,"quantity":"1.50","description":"D","x":1})"),
@@ -163,8 +163,8 @@ TEST(InvoiceDraftLineJson, ObjectOrSixValues) {
 
 TEST(InvoiceDraftDataJson, RequiredIdAndLinesTheRestMayBeMissing) {
   const auto read = [](std::string_view text) {
-    auto data = from_json_text<InvoiceDraftData>(text, store::read_record_data<InvoiceDraft>);
-    return data ? to_compact_text(store::data_value<InvoiceDraft>(*data)) : "<" + data.error().text() + ">";
+    auto data = from_json_text<store::InvoiceDraftData>(text, store::read_record_data<store::InvoiceDraft>);
+    return data ? to_compact_text(store::data_value<store::InvoiceDraft>(*data)) : "<" + data.error().text() + ">";
   };
   EXPECT_EQ(read(R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","lines":[]})"),
             R"({"customer_id":"0190a0b1-7c2d-7e3f-8a4b-5c6d7e8f9a0b","customer_notes":null,"job_id":null,"lines":[],)"
@@ -181,16 +181,16 @@ TEST(InvoiceDraftDataJson, RequiredIdAndLinesTheRestMayBeMissing) {
 
 TEST(InvoiceLineTemplatesJson, ItemsInDeclaredOrderStoredSorted) {
   const std::string text = R"({"items":[{"key":"k","description":"d","unit_price":5,"x":0},["k2","d2","Std.",0,"S19"]],"y":1})";
-  EXPECT_EQ(round_trip<LineTemplates>(text, read_json<LineTemplates>, testing::checked_value<LineTemplates>),
+  EXPECT_EQ(round_trip<store::LineTemplates>(text, read_json<store::LineTemplates>, testing::checked_value<store::LineTemplates>),
             R"({"items":[{"key":"k","description":"d","unit":null,"unit_price":5,"tax_code":null},)"
             R"({"key":"k2","description":"d2","unit":"Std.","unit_price":0,"tax_code":"S19"}]})");
-  EXPECT_EQ(sorted<LineTemplates>(text, read_json<LineTemplates>, testing::checked_value<LineTemplates>),
+  EXPECT_EQ(sorted<store::LineTemplates>(text, read_json<store::LineTemplates>, testing::checked_value<store::LineTemplates>),
             R"({"items":[{"description":"d","key":"k","tax_code":null,"unit":null,"unit_price":5},)"
             R"({"description":"d2","key":"k2","tax_code":"S19","unit":"Std.","unit_price":0}]})");
-  EXPECT_EQ(round_trip<LineTemplates>(R"({"items":[{"key":"k","description":"d","unit_price":12.5}]})", read_json<LineTemplates>,
-                                      testing::checked_value<LineTemplates>),
+  EXPECT_EQ(round_trip<store::LineTemplates>(R"({"items":[{"key":"k","description":"d","unit_price":12.5}]})", read_json<store::LineTemplates>,
+                                             testing::checked_value<store::LineTemplates>),
             "<invalid type: floating point `12.5`, expected i64 at line 1 column 56>");
-  EXPECT_EQ(round_trip<LineTemplates>(R"({})", read_json<LineTemplates>, testing::checked_value<LineTemplates>),
+  EXPECT_EQ(round_trip<store::LineTemplates>(R"({})", read_json<store::LineTemplates>, testing::checked_value<store::LineTemplates>),
             "<missing field `items` at line 1 column 2>");
 }
 

@@ -12,12 +12,12 @@ using testing::with;
 
 Decimal dec(std::string_view text) { return Decimal::parse(text).value(); }
 
-DraftLine good_line() {
+store::DraftLine good_line() {
   return {.description = "Dach", .quantity = dec("1"), .unit_price = 100, .discount_percent = dec("0"), .tax_code = "S19"};
 }
 
-InvoiceDraftData with_lines(std::vector<DraftLine> lines) {
-  InvoiceDraftData data;
+store::InvoiceDraftData with_lines(std::vector<store::DraftLine> lines) {
+  store::InvoiceDraftData data;
   data.customer_id = new_id();
   data.lines = std::move(lines);
   return data;
@@ -26,7 +26,7 @@ InvoiceDraftData with_lines(std::vector<DraftLine> lines) {
 TEST(InvoiceDraftValidation, ErrorsInTheirOrderAndTheBoundsPass) {
   struct Case {
     const char* what;
-    InvoiceDraftData data;
+    store::InvoiceDraftData data;
     FieldErrors errors;
   };
   const auto line_with = [](auto change) { return with(good_line(), change); };
@@ -83,7 +83,7 @@ TEST(InvoiceDraftValidation, ErrorsInTheirOrderAndTheBoundsPass) {
 }
 
 TEST(InvoiceDraftValidation, StoresWhatItNormalised) {
-  InvoiceDraftData data = with_lines({with(good_line(), [](auto& l) {
+  store::InvoiceDraftData data = with_lines({with(good_line(), [](auto& l) {
     l.description = "  Dach\nund Haube ";
     l.quantity = dec("2.50000");
     l.discount_percent = dec("-0");
@@ -93,7 +93,7 @@ TEST(InvoiceDraftValidation, StoresWhatItNormalised) {
   data.customer_notes = "\u2003";
   auto valid = validate_draft(data);
   ASSERT_TRUE(valid) << valid.error().message();
-  const DraftLine& l = valid->lines[0];
+  const store::DraftLine& l = valid->lines[0];
   EXPECT_EQ(l.description, "Dach\nund Haube");
   EXPECT_EQ(l.quantity.to_string(), "2.5");
   EXPECT_EQ(l.discount_percent.to_string(), "0");

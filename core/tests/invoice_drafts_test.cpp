@@ -25,7 +25,7 @@ namespace {
 
 Decimal dec(std::string_view text) { return Decimal::parse(text).value(); }
 
-DraftLine line(std::string_view description = "Dach ausbeulen") {
+store::DraftLine line(std::string_view description = "Dach ausbeulen") {
   return {.description = std::string(description), .quantity = dec("1"), .unit_price = 25000,
           .discount_percent = dec("0"), .tax_code = "S19"};
 }
@@ -80,18 +80,18 @@ class InvoiceDrafts : public ::testing::Test {
     return job.id;
   }
 
-  InvoiceDraftData data(std::vector<DraftLine> lines = {line()}) {
-    InvoiceDraftData d;
+  store::InvoiceDraftData data(std::vector<store::DraftLine> lines = {line()}) {
+    store::InvoiceDraftData d;
     d.customer_id = customer;
     d.lines = std::move(lines);
     return d;
   }
 
-  Result<InvoiceDraft> create(InvoiceDraftData d, const Identifier& op = new_id()) {
+  Result<store::InvoiceDraft> create(store::InvoiceDraftData d, const Identifier& op = new_id()) {
     return write([&](store::Transaction& tx) { return invoice_draft_create(tx, context(), op, std::move(d)); });
   }
-  Result<InvoiceDraft> update(const Identifier& id, std::uint64_t version, InvoiceDraftData d,
-                              const Identifier& op = new_id()) {
+  Result<store::InvoiceDraft> update(const Identifier& id, std::uint64_t version, store::InvoiceDraftData d,
+                                     const Identifier& op = new_id()) {
     return write([&](store::Transaction& tx) { return invoice_draft_update(tx, context(), op, id, version, std::move(d)); });
   }
   Result<void> discard(const Identifier& id, std::uint64_t version, const Identifier& op = new_id()) {
@@ -111,14 +111,14 @@ TEST_F(InvoiceDrafts, CreateChecksTheReferencesBeforeTheContentAndLeavesNothingO
   archive(archived);
   const Identifier other_customer = add_customer("Huber");
   const auto with = [&](auto change) {
-    InvoiceDraftData d = data({line(" ")});  // invalid: the references must be refused first
+    store::InvoiceDraftData d = data({line(" ")});  // invalid: the references must be refused first
     change(d);
     return d;
   };
   const Identifier missing = new_id();
   struct Case {
     const char* what;
-    InvoiceDraftData data;
+    store::InvoiceDraftData data;
     std::string error;
   };
   const Case cases[] = {
@@ -143,8 +143,8 @@ TEST_F(InvoiceDrafts, CreateChecksTheReferencesBeforeTheContentAndLeavesNothingO
 }
 
 TEST_F(InvoiceDrafts, WhatIsStoredIsWhatValidationReturned) {
-  InvoiceDraftData d = data({{.description = " Tür\n hinten ", .quantity = dec("2.50000"), .unit = "  ",
-                              .unit_price = -5, .discount_percent = dec("-0"), .tax_code = " S7 "}});
+  store::InvoiceDraftData d = data({{.description = " Tür\n hinten ", .quantity = dec("2.50000"), .unit = "  ",
+                                     .unit_price = -5, .discount_percent = dec("-0"), .tax_code = " S7 "}});
   d.customer_notes = " \t";
   d.service_date = Date{2026, 3, 5};
   d.payment_terms_days = 0;
@@ -164,7 +164,7 @@ TEST_F(InvoiceDrafts, WhatIsStoredIsWhatValidationReturned) {
             R"([{"description":"Tür\n hinten","quantity":"2.5","unit":null,"unit_price":-5,"discount_percent":"0","tax_code":"S7"}])");
   // The row reads back as the answer, and so does the change payload.
   auto stored = store::read_transaction(db.store(), [&](store::Transaction& tx) {
-    return store::find_record<InvoiceDraft>(tx, context().organization_id, draft->id);
+    return store::find_record<store::InvoiceDraft>(tx, context().organization_id, draft->id);
   });
   ASSERT_TRUE(stored && *stored);
   EXPECT_EQ(**stored, *draft);
@@ -206,23 +206,23 @@ TEST_F(InvoiceDrafts, UpdateAndDiscardCheckTheDraftThenItsVersion) {
 
 TEST_F(InvoiceDrafts, UpdateLooksAtTheReferencesOnlyWhenTheyChange) {
   const Identifier job = add_job(store::JobStatus::in_bearbeitung, customer);
-  InvoiceDraftData d = data();
+  store::InvoiceDraftData d = data();
   d.job_id = job;
-  const InvoiceDraft draft = create(d).value();
+  const store::InvoiceDraft draft = create(d).value();
   archive(customer);
   // Unchanged customer and job: the archived customer is not looked at, and the content is.
   EXPECT_EQ(error_of(update(draft.id, 1, d)), "ok");
-  InvoiceDraftData invalid = d;
+  store::InvoiceDraftData invalid = d;
   invalid.lines = {line(" ")};
   EXPECT_EQ(error_of(update(draft.id, 2, invalid)), "validation failed: lines.description: required");
   // Removing the job checks the unchanged customer again.
-  InvoiceDraftData without_job = d;
+  store::InvoiceDraftData without_job = d;
   without_job.job_id.reset();
   EXPECT_EQ(error_of(update(draft.id, 2, without_job)), "business rule violated: customer_archived");
   // Another customer checks the unchanged job again.
   const Identifier other = add_customer("Huber");
   db.exec("UPDATE job SET status = 'storniert', version = version + 1 WHERE id = '" + uuid_string(job) + "'");
-  InvoiceDraftData other_customer = d;
+  store::InvoiceDraftData other_customer = d;
   other_customer.customer_id = other;
   EXPECT_EQ(error_of(update(draft.id, 2, other_customer)), "business rule violated: job_cancelled");
 
@@ -253,10 +253,10 @@ TEST_F(InvoiceDrafts, ADiscardDeletesTheRowAndRecordsADeleteAtTheNextVersion) {
 
 TEST_F(InvoiceDrafts, AReplayAnswersTheFirstResultEvenAfterLaterChanges) {
   const Identifier op = new_id();
-  const InvoiceDraft first = create(data(), op).value();
+  const store::InvoiceDraft first = create(data(), op).value();
   ASSERT_EQ(error_of(update(first.id, 1, data({line("zwei")}))), "ok");
   const auto before = traces();
-  EXPECT_EQ(outcome(create(data(), op)), outcome(Result<InvoiceDraft>(first)));
+  EXPECT_EQ(outcome(create(data(), op)), outcome(Result<store::InvoiceDraft>(first)));
   EXPECT_EQ(traces(), before);
   EXPECT_EQ(error_of(create(data({line("anders")}), op)),
             fmt::format("operation {} was already applied with a different request", uuid_string(op)));
@@ -266,7 +266,7 @@ TEST_F(InvoiceDrafts, AReplayAnswersTheFirstResultEvenAfterLaterChanges) {
 
 TEST_F(InvoiceDrafts, TheListHoldsOpenDraftsMostRecentlyUpdatedFirstWithTheirNames) {
   const Identifier job = add_job(store::JobStatus::abgeschlossen, customer);
-  InvoiceDraftData with_job = data();
+  store::InvoiceDraftData with_job = data();
   with_job.job_id = job;
   const Identifier a = create(with_job).value().id;
   const Identifier b = create(data()).value().id;
@@ -319,16 +319,16 @@ class DraftFromCalculation : public InvoiceDrafts {
   void configure() {
     write([&](store::Transaction& tx) {
       return invoicing_config_update(tx, context(), new_id(), std::nullopt,
-                                     from_json_text<InvoicingConfig>(kConfig).value());
+                                     from_json_text<store::InvoicingConfig>(kConfig).value());
     }).value();
   }
   void save(const Identifier& job, std::optional<Money> amount, std::optional<std::uint64_t> expected = std::nullopt) {
-    const auto data = from_json_text<pdr::CalculationData>(calculation_text(amount)).value();
+    const auto data = from_json_text<store::CalculationData>(calculation_text(amount)).value();
     write([&](store::Transaction& tx) { return pdr::job_calculation_save(tx, context(), new_id(), job, expected, data); })
         .value();
   }
-  Result<InvoiceDraft> to_draft(const Identifier& job, std::string_view tax_code, const Identifier& op = new_id(),
-                                std::optional<Timestamp> at = std::nullopt) {
+  Result<store::InvoiceDraft> to_draft(const Identifier& job, std::string_view tax_code, const Identifier& op = new_id(),
+                                       std::optional<Timestamp> at = std::nullopt) {
     store::OperationContext when = context();
     if (at) when.at = *at;
     return write([&](store::Transaction& tx) { return pdr::job_calculation_to_draft(tx, when, op, job, tax_code); });

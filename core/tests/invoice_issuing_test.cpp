@@ -39,7 +39,7 @@ constexpr std::string_view kConfig =
     R"("cancellation_series":{"series":"cancellation","prefix":"ST-","width":4,"yearly_reset":true},)"
     R"("payment_terms_days":14,"invoice_text":"Vielen Dank"})";
 
-DraftLine line(std::string_view quantity, Money price, std::string_view tax_code = "S19") {
+store::DraftLine line(std::string_view quantity, Money price, std::string_view tax_code = "S19") {
   return {.description = "Dach ausbeulen", .quantity = Decimal::parse(quantity).value(), .unit = "Std.",
           .unit_price = price, .discount_percent = Decimal::parse("0").value(), .tax_code = std::string(tax_code)};
 }
@@ -63,7 +63,7 @@ class Issuing : public ::testing::Test {
   void configure() {
     const auto saved = write([&](store::Transaction& tx) {
       return invoicing_config_update(tx, context(), new_id(), config_version,
-                                     from_json_text<InvoicingConfig>(kConfig).value());
+                                     from_json_text<store::InvoicingConfig>(kConfig).value());
     });
     ASSERT_TRUE(saved) << saved.error().message();
     config_version = config_version.value_or(0) + 1;
@@ -108,29 +108,29 @@ class Issuing : public ::testing::Test {
     return job.id;
   }
 
-  InvoiceDraftData data(std::vector<DraftLine> lines = {line("1.5", 10000), line("2", 2500)}) {
-    InvoiceDraftData d;
+  store::InvoiceDraftData data(std::vector<store::DraftLine> lines = {line("1.5", 10000), line("2", 2500)}) {
+    store::InvoiceDraftData d;
     d.customer_id = customer;
     d.service_date = Date{2026, 1, 28};
     d.lines = std::move(lines);
     return d;
   }
 
-  InvoiceDraft draft(InvoiceDraftData d) {
+  store::InvoiceDraft draft(store::InvoiceDraftData d) {
     return write([&](store::Transaction& tx) { return invoice_draft_create(tx, context(), new_id(), std::move(d)); })
         .value();
   }
 
-  Result<IssuedDocument> issue(const InvoiceDraft& d, Date on = kToday, const Identifier& op = new_id()) {
+  Result<store::IssuedDocument> issue(const store::InvoiceDraft& d, Date on = kToday, const Identifier& op = new_id()) {
     return write([&](store::Transaction& tx) { return invoice_issue(tx, context(), op, d.id, d.meta.version, on); });
   }
 
-  Result<IssuedDocument> cancel(const Identifier& invoice, std::string reason = "Doppelt berechnet", Date on = kToday,
-                                const Identifier& op = new_id()) {
+  Result<store::IssuedDocument> cancel(const Identifier& invoice, std::string reason = "Doppelt berechnet", Date on = kToday,
+                                       const Identifier& op = new_id()) {
     return write([&](store::Transaction& tx) { return invoice_cancel(tx, context(), op, invoice, on, std::move(reason)); });
   }
 
-  Result<InvoiceDraft> copy(const Identifier& document, const Identifier& op = new_id()) {
+  Result<store::InvoiceDraft> copy(const Identifier& document, const Identifier& op = new_id()) {
     return write([&](store::Transaction& tx) { return invoice_copy_to_draft(tx, context(), op, document); });
   }
 
@@ -152,15 +152,15 @@ class Issuing : public ::testing::Test {
 
 TEST_F(Issuing, AnInvoiceFreezesTheDraftCustomerJobAndConfiguration) {
   const Identifier job = add_job(store::JobStatus::abgeschlossen);
-  InvoiceDraftData d = data();
+  store::InvoiceDraftData d = data();
   d.job_id = job;
   d.customer_notes = "Danke für den Auftrag";
   d.payment_terms_days = 0;  // set on the draft: wins over the configuration's 14, even as 0
-  const InvoiceDraft open = draft(d);
+  const store::InvoiceDraft open = draft(d);
   const Identifier op = new_id();
-  const IssuedDocument invoice = issue(open, Date{2026, 1, 30}, op).value();
+  const store::IssuedDocument invoice = issue(open, Date{2026, 1, 30}, op).value();
 
-  const DocumentSnapshot& s = invoice.snapshot;
+  const store::DocumentSnapshot& s = invoice.snapshot;
   EXPECT_EQ(invoice.document_number, "RE-2026-0001");
   EXPECT_EQ(s.document_number, invoice.document_number);
   EXPECT_EQ(s.due_date, (Date{2026, 1, 30}));
@@ -169,8 +169,8 @@ TEST_F(Issuing, AnInvoiceFreezesTheDraftCustomerJobAndConfiguration) {
   EXPECT_EQ(s.recipient.company_name, std::nullopt);
   EXPECT_EQ(s.recipient.customer_version, 1u);
   EXPECT_EQ(s.job_number, "A-00001");
-  EXPECT_EQ(s.vehicle, (VehicleSnapshot{"VW", "Golf", "M-AB 123", std::nullopt}));
-  EXPECT_EQ(s.totals, (DocumentTotals{20000, 3800, 23800}));
+  EXPECT_EQ(s.vehicle, (store::VehicleSnapshot{"VW", "Golf", "M-AB 123", std::nullopt}));
+  EXPECT_EQ(s.totals, (store::DocumentTotals{20000, 3800, 23800}));
   EXPECT_EQ(s.tax_groups.at(0).rate_percent.to_string(), "19.00");  // the configured scale stays
   EXPECT_EQ(s.closing_text, "Vielen Dank");
   EXPECT_EQ(s.customer_notes, "Danke für den Auftrag");
@@ -187,10 +187,10 @@ TEST_F(Issuing, AnInvoiceFreezesTheDraftCustomerJobAndConfiguration) {
   EXPECT_EQ(db.text(fmt::format("SELECT result FROM applied_operation WHERE operation_id = '{}'", uuid_string(op))), text);
   EXPECT_NE(text.find(R"(,"snapshot":)" + serialize_document_snapshot(s) + R"(,"snapshot_sha256":")"), std::string::npos);
 
-  const InvoiceDraft issued = write([&](store::Transaction& tx) {
-                                return store::find_record<InvoiceDraft>(tx, context().organization_id, open.id);
+  const store::InvoiceDraft issued = write([&](store::Transaction& tx) {
+                                return store::find_record<store::InvoiceDraft>(tx, context().organization_id, open.id);
                               }).value().value();
-  EXPECT_EQ(issued.status, DraftStatus::issued);
+  EXPECT_EQ(issued.status, store::DraftStatus::issued);
   EXPECT_EQ(issued.issued_document_id, invoice.id);
   EXPECT_EQ(issued.meta.version, 2u);
 
@@ -218,26 +218,26 @@ TEST_F(Issuing, IssuingChecksInItsOrderAndAFailureLeavesNothing) {
     c.city.reset();
   });
   const Identifier archived = add_customer([](store::CustomerData&) {});
-  const InvoiceDraft issued = draft(data());
+  const store::InvoiceDraft issued = draft(data());
   issue(issued).value();
-  const InvoiceDraft stale = draft(data());
+  const store::InvoiceDraft stale = draft(data());
   write([&](store::Transaction& tx) { return invoice_draft_update(tx, context(), new_id(), stale.id, 1, data()); })
       .value();
   const auto with = [&](auto change) {
-    InvoiceDraftData d = data();
+    store::InvoiceDraftData d = data();
     change(d);
     return draft(std::move(d));
   };
-  const InvoiceDraft empty = with([](InvoiceDraftData& d) {
+  const store::InvoiceDraft empty = with([](store::InvoiceDraftData& d) {
     d.lines.clear();
     d.service_date.reset();
   });
-  const InvoiceDraft unknown_code = with([](InvoiceDraftData& d) { d.lines.push_back(line("1", 100, "S7")); });
-  const InvoiceDraft nothing_due = with([](InvoiceDraftData& d) { d.lines = {line("1", 500), line("1", -500)}; });
-  const InvoiceDraft no_address = with([&](InvoiceDraftData& d) { d.customer_id = without_address; });
-  const InvoiceDraft reverse_charge = with([](InvoiceDraftData& d) { d.lines = {line("1", 500, "RC")}; });
-  const InvoiceDraft unfinished_job = with([&](InvoiceDraftData& d) { d.job_id = in_work; });
-  const InvoiceDraft of_archived = with([&](InvoiceDraftData& d) { d.customer_id = archived; });
+  const store::InvoiceDraft unknown_code = with([](store::InvoiceDraftData& d) { d.lines.push_back(line("1", 100, "S7")); });
+  const store::InvoiceDraft nothing_due = with([](store::InvoiceDraftData& d) { d.lines = {line("1", 500), line("1", -500)}; });
+  const store::InvoiceDraft no_address = with([&](store::InvoiceDraftData& d) { d.customer_id = without_address; });
+  const store::InvoiceDraft reverse_charge = with([](store::InvoiceDraftData& d) { d.lines = {line("1", 500, "RC")}; });
+  const store::InvoiceDraft unfinished_job = with([&](store::InvoiceDraftData& d) { d.job_id = in_work; });
+  const store::InvoiceDraft of_archived = with([&](store::InvoiceDraftData& d) { d.customer_id = archived; });
   db.exec("UPDATE customer SET archived_at = '2026-01-01T00:00:00.000Z', version = version + 1 WHERE id = '" +
           uuid_string(archived) + "'");
   const Identifier missing = new_id();
@@ -284,9 +284,9 @@ TEST_F(Issuing, ANumberThatAlreadyExistsIsARuleAndNothingIsDrawn) {
   std::string renamed(kConfig);
   renamed.replace(renamed.find(R"("series":"invoice")"), 18, R"("series":"renamed")");
   write([&](store::Transaction& tx) {
-    return invoicing_config_update(tx, context(), new_id(), config_version, from_json_text<InvoicingConfig>(renamed).value());
+    return invoicing_config_update(tx, context(), new_id(), config_version, from_json_text<store::InvoicingConfig>(renamed).value());
   }).value();
-  const InvoiceDraft second = draft(data());
+  const store::InvoiceDraft second = draft(data());
   const std::string before = traces();
   EXPECT_EQ(error_of(issue(second)), "business rule violated: document_number_taken");
   EXPECT_EQ(traces(), before);
@@ -294,28 +294,28 @@ TEST_F(Issuing, ANumberThatAlreadyExistsIsARuleAndNothingIsDrawn) {
 
 TEST_F(Issuing, ACancellationNegatesTheInvoiceUnderTheCurrentIssuer) {
   const Identifier job = add_job(store::JobStatus::abgeschlossen);
-  InvoiceDraftData d = data();
+  store::InvoiceDraftData d = data();
   d.job_id = job;
-  const IssuedDocument invoice = issue(draft(d)).value();
+  const store::IssuedDocument invoice = issue(draft(d)).value();
   ASSERT_EQ(job_status(job), "abgerechnet");
   std::string moved(kConfig);
   moved.replace(moved.find("Weg 1"), 5, "Neue Straße 7");
   write([&](store::Transaction& tx) {
-    return invoicing_config_update(tx, context(), new_id(), config_version, from_json_text<InvoicingConfig>(moved).value());
+    return invoicing_config_update(tx, context(), new_id(), config_version, from_json_text<store::InvoicingConfig>(moved).value());
   }).value();
 
   const Identifier op = new_id();
-  const IssuedDocument cancellation = cancel(invoice.id, "  Doppelt berechnet \n", kToday, op).value();
-  const DocumentSnapshot& s = cancellation.snapshot;
+  const store::IssuedDocument cancellation = cancel(invoice.id, "  Doppelt berechnet \n", kToday, op).value();
+  const store::DocumentSnapshot& s = cancellation.snapshot;
   EXPECT_EQ(cancellation.document_number, "ST-2026-0001");
   EXPECT_EQ(cancellation.corrects_document_id, invoice.id);
   EXPECT_EQ(cancellation.draft_id, std::nullopt);
   EXPECT_EQ(cancellation.job_id, job);
   EXPECT_EQ(s.cancellation_reason, "Doppelt berechnet");
-  EXPECT_EQ(s.corrects, (CorrectedDocument{invoice.id, "RE-2026-0001", kToday}));
+  EXPECT_EQ(s.corrects, (store::CorrectedDocument{invoice.id, "RE-2026-0001", kToday}));
   EXPECT_EQ(s.lines.at(0).quantity.to_string(), "-1.5");
   EXPECT_EQ(s.lines.at(0).unit_price, 10000);
-  EXPECT_EQ(s.totals, (DocumentTotals{-20000, -3800, -23800}));
+  EXPECT_EQ(s.totals, (store::DocumentTotals{-20000, -3800, -23800}));
   EXPECT_EQ(s.issuer.street, "Neue Straße 7");
   EXPECT_EQ(s.recipient, invoice.snapshot.recipient);
   EXPECT_EQ(s.vehicle, invoice.snapshot.vehicle);
@@ -357,11 +357,11 @@ void expect_fact_round_trip(store::Connection connection, const R& record) {
 }
 
 TEST_F(Issuing, TheDocumentsAndPaymentsReadBackFromTheirRowsAndTexts) {
-  InvoiceDraftData d = data();
+  store::InvoiceDraftData d = data();
   d.job_id = add_job(store::JobStatus::abgeschlossen);
-  const IssuedDocument with_all = issue(draft(d)).value();
-  const IssuedDocument cancellation = cancel(with_all.id).value();
-  const IssuedDocument bare = issue(draft(data())).value();
+  const store::IssuedDocument with_all = issue(draft(d)).value();
+  const store::IssuedDocument cancellation = cancel(with_all.id).value();
+  const store::IssuedDocument bare = issue(draft(data())).value();
   ASSERT_EQ(bare.job_id, std::nullopt);
   for (const auto& document : {with_all, cancellation, bare}) expect_fact_round_trip(db.store().connection, document);
 
@@ -386,10 +386,10 @@ TEST_F(Issuing, TheDocumentsAndPaymentsReadBackFromTheirRowsAndTexts) {
 }
 
 TEST_F(Issuing, CancellingChecksInItsOrderAndAFailureLeavesNothing) {
-  const IssuedDocument cancelled = issue(draft(data())).value();
-  const IssuedDocument cancellation = cancel(cancelled.id).value();
-  const IssuedDocument paid = issue(draft(data())).value();
-  const IssuedDocument open = issue(draft(data())).value();
+  const store::IssuedDocument cancelled = issue(draft(data())).value();
+  const store::IssuedDocument cancellation = cancel(cancelled.id).value();
+  const store::IssuedDocument paid = issue(draft(data())).value();
+  const store::IssuedDocument open = issue(draft(data())).value();
   const store::Payment payment{.id = new_id(), .organization_id = context().organization_id, .document_id = paid.id,
                                .amount = 5000, .method = store::PaymentMethod::cash, .received_on = kToday,
                                .recorded_at = context().at, .recorded_by = context().actor_id,
@@ -424,16 +424,16 @@ TEST_F(Issuing, CancellingChecksInItsOrderAndAFailureLeavesNothing) {
 }
 
 TEST_F(Issuing, ACopyTakesTheFrozenLinesIntoANewOpenDraft) {
-  InvoiceDraftData d = data();
+  store::InvoiceDraftData d = data();
   d.payment_terms_days = 30;
   d.customer_notes = "Bitte überweisen";
-  const IssuedDocument invoice = issue(draft(d)).value();
-  const IssuedDocument cancellation = cancel(invoice.id).value();
+  const store::IssuedDocument invoice = issue(draft(d)).value();
+  const store::IssuedDocument cancellation = cancel(invoice.id).value();
   EXPECT_EQ(error_of(copy(cancellation.id)), "business rule violated: only_invoices_can_be_copied");
 
   const Identifier op = new_id();
-  const InvoiceDraft copied = copy(invoice.id, op).value();  // a cancelled invoice may still be copied
-  EXPECT_EQ(copied.status, DraftStatus::open);
+  const store::InvoiceDraft copied = copy(invoice.id, op).value();  // a cancelled invoice may still be copied
+  EXPECT_EQ(copied.status, store::DraftStatus::open);
   EXPECT_EQ(copied.meta.version, 1u);
   EXPECT_EQ(copied.data.lines, d.lines);
   EXPECT_EQ(copied.data.service_date, d.service_date);
@@ -452,7 +452,7 @@ TEST_F(Issuing, ACopyTakesTheFrozenLinesIntoANewOpenDraft) {
 
 TEST_F(Issuing, TheListShowsTheFrozenNamesLatestFirstWithTheirBalances) {
   issue(draft(data()), Date{2026, 1, 30}).value();
-  const IssuedDocument second = issue(draft(data()), kToday).value();
+  const store::IssuedDocument second = issue(draft(data()), kToday).value();
   issue(draft(data()), kToday).value();
   cancel(second.id).value();
   db.exec("UPDATE customer SET first_name = 'Berta', version = version + 1");
@@ -474,13 +474,13 @@ TEST_F(Issuing, TheListShowsTheFrozenNamesLatestFirstWithTheirBalances) {
 }
 
 TEST_F(Issuing, TheListShowsTheHighestReminderLevelSent) {
-  const IssuedDocument dunned = issue(draft(data())).value();
-  const IssuedDocument quiet = issue(draft(data())).value();
-  const IssuedDocument cancelled = issue(draft(data())).value();
-  const IssuedDocument cancellation = cancel(cancelled.id).value();
+  const store::IssuedDocument dunned = issue(draft(data())).value();
+  const store::IssuedDocument quiet = issue(draft(data())).value();
+  const store::IssuedDocument cancelled = issue(draft(data())).value();
+  const store::IssuedDocument cancellation = cancel(cancelled.id).value();
   // Stored as issuing a reminder stores it: the letter's case document first. The first letter is
   // written before the reminder, so the latest row is not the highest level.
-  const auto send = [&](const IssuedDocument& invoice, payments::ReminderLevel level) {
+  const auto send = [&](const store::IssuedDocument& invoice, store::ReminderLevel level) {
     const Identifier letter = new_id();
     db.exec(fmt::format(
         "INSERT INTO case_document (id, organization_id, job_id, issued_document_id, kind, title, file_name, media_type, "
@@ -489,17 +489,17 @@ TEST_F(Issuing, TheListShowsTheHighestReminderLevelSent) {
         "'2026-03-11T00:00:00.000Z', '2026-03-11T00:00:00.000Z', '{4}', '{4}', NULL)",
         uuid_string(letter), uuid_string(context().organization_id), uuid_string(invoice.id), std::string(64, 'a'),
         uuid_string(context().actor_id)));
-    payments::ReminderData letter_data;
+    store::ReminderData letter_data;
     letter_data.level = level;
     letter_data.invoice_number = invoice.document_number;
-    const payments::PaymentReminder reminder{new_id(), context().organization_id, invoice.id, std::nullopt, letter,
-                                             letter_data, new_record_meta(context().at, context().actor_id)};
+    const store::PaymentReminder reminder{new_id(), context().organization_id, invoice.id, std::nullopt, letter,
+                                          letter_data, new_record_meta(context().at, context().actor_id)};
     write([&](store::Transaction& tx) {
       return store::insert_payment_reminder_row(tx, reminder);
     }).value();
   };
-  send(dunned, payments::ReminderLevel::first);
-  send(dunned, payments::ReminderLevel::reminder);
+  send(dunned, store::ReminderLevel::first);
+  send(dunned, store::ReminderLevel::reminder);
 
   std::map<std::string, Json> levels;
   const auto items = list_documents(db.store().connection, context().organization_id, kToday, kToday).value();
@@ -513,7 +513,7 @@ TEST_F(Issuing, TheListShowsTheHighestReminderLevelSent) {
 }
 
 TEST_F(Issuing, TheViewJudgesTheStoredTextItself) {
-  const IssuedDocument invoice = issue(draft(data())).value();
+  const store::IssuedDocument invoice = issue(draft(data())).value();
   const auto detail = [&](const Identifier& id) {
     return get_document(db.store().connection, context().organization_id, id).value();
   };

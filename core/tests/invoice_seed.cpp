@@ -16,7 +16,7 @@ namespace korvanta::core::testing {
 namespace {
 
 Identifier insert_document(store::Store& store, const store::OperationContext& context,
-                           const invoice::DocumentSnapshot& snapshot, const std::optional<Identifier>& job_id,
+                           const store::DocumentSnapshot& snapshot, const std::optional<Identifier>& job_id,
                            const std::optional<Identifier>& corrects) {
   const Identifier id = new_id();
   const std::string text = invoice::serialize_document_snapshot(snapshot);
@@ -32,7 +32,7 @@ Identifier insert_document(store::Store& store, const store::OperationContext& c
         "?6, ?7, ?8, ?9, NULL, ?10, 'EUR', ?11, ?12, ?13, ?14, ?15, 1, ?16, ?17, ?18, ?19)"));
     TRY(stmt.bind(1, uuid_string(id)));
     TRY(stmt.bind(2, uuid_string(context.organization_id)));
-    TRY(stmt.bind(3, invoice::document_kind_key(snapshot.kind)));
+    TRY(stmt.bind(3, store::document_kind_key(snapshot.kind)));
     TRY(stmt.bind(4, snapshot.document_number));
     TRY(stmt.bind(5, fmt_date(snapshot.issue_date)));
     TRY(stmt.bind(6, fmt_date(snapshot.service_date)));
@@ -83,8 +83,8 @@ Identifier seed_job(store::Store& store, const store::OperationContext& context,
   return job.id;
 }
 
-invoice::DocumentSnapshot seed_snapshot(const InvoiceSeed& seed) {
-  invoice::DocumentSnapshot s;
+store::DocumentSnapshot seed_snapshot(const InvoiceSeed& seed) {
+  store::DocumentSnapshot s;
   s.document_number = seed.number;
   s.issue_date = seed.issue_date;
   s.service_date = seed.issue_date;
@@ -100,19 +100,19 @@ invoice::DocumentSnapshot seed_snapshot(const InvoiceSeed& seed) {
 }
 
 Identifier seed_invoice(store::Store& store, const store::OperationContext& context, const InvoiceSeed& seed) {
-  invoice::DocumentSnapshot snapshot = seed_snapshot(seed);
+  store::DocumentSnapshot snapshot = seed_snapshot(seed);
   snapshot.recipient.customer_id = seed_customer(store, context);
   return insert_document(store, context, snapshot, seed.job_id, std::nullopt);
 }
 
 Identifier seed_cancellation(store::Store& store, const store::OperationContext& context, const Identifier& invoice_id,
                              const InvoiceSeed& seed) {
-  invoice::DocumentSnapshot snapshot = seed_snapshot(seed);
+  store::DocumentSnapshot snapshot = seed_snapshot(seed);
   snapshot.recipient.customer_id = seed_customer(store, context);
-  snapshot.kind = invoice::DocumentKind::cancellation;
+  snapshot.kind = store::DocumentKind::cancellation;
   snapshot.document_number = "ST-" + seed.number;
   snapshot.totals = {-snapshot.totals.net, -snapshot.totals.tax, -seed.gross};
-  snapshot.corrects = invoice::CorrectedDocument{invoice_id, seed.number, seed.issue_date};
+  snapshot.corrects = store::CorrectedDocument{invoice_id, seed.number, seed.issue_date};
   return insert_document(store, context, snapshot, seed.job_id, invoice_id);
 }
 

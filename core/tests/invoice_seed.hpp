@@ -24,14 +24,14 @@ struct InvoiceSeed {
   std::optional<Date> due_date = Date{2026, 3, 10};
   std::optional<Identifier> job_id{};
   std::string recipient = "Anna Blech";
-  std::optional<invoice::BankAccount> bank = invoice::BankAccount{"Dellen GmbH", "DE89370400440532013000", "COBADEFFXXX",
-                                                                  "Commerzbank"};
+  std::optional<store::BankAccount> bank = store::BankAccount{"Dellen GmbH", "DE89370400440532013000", "COBADEFFXXX",
+                                                              "Commerzbank"};
 };
 
 // The organization's first customer, made on first use.
 Identifier seed_customer(store::Store& store, const store::OperationContext& context);
 Identifier seed_job(store::Store& store, const store::OperationContext& context, store::JobStatus status);
-invoice::DocumentSnapshot seed_snapshot(const InvoiceSeed& seed);
+store::DocumentSnapshot seed_snapshot(const InvoiceSeed& seed);
 Identifier seed_invoice(store::Store& store, const store::OperationContext& context, const InvoiceSeed& seed);
 // The cancellation of an invoice seeded with `seed`.
 Identifier seed_cancellation(store::Store& store, const store::OperationContext& context, const Identifier& invoice_id,

@@ -20,17 +20,17 @@ constexpr std::string_view kConfig =
     R"("invoice_series":{"series":"inv","prefix":"RE ","width":4,"yearly_reset":true},)"
     R"("cancellation_series":{"series":"inv","prefix":"ST-","width":4,"yearly_reset":true},"payment_terms_days":14})";
 
-InvoicingConfig config_of(std::string_view text) { return from_json_text<InvoicingConfig>(text).value(); }
+store::InvoicingConfig config_of(std::string_view text) { return from_json_text<store::InvoicingConfig>(text).value(); }
 
 class InvoiceSettings : public ::testing::Test {
  protected:
-  Result<std::uint64_t> save(const Identifier& op, std::optional<std::uint64_t> expected, InvoicingConfig config) {
+  Result<std::uint64_t> save(const Identifier& op, std::optional<std::uint64_t> expected, store::InvoicingConfig config) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return invoicing_config_update(tx, db.context(), op, expected, std::move(config));
     });
   }
   Result<std::uint64_t> save_templates(const Identifier& op, std::optional<std::uint64_t> expected,
-                                       LineTemplates templates) {
+                                       store::LineTemplates templates) {
     return store::write_transaction(db.store(), [&](store::Transaction& tx) {
       return line_templates_update(tx, db.context(), op, expected, std::move(templates));
     });
@@ -51,7 +51,7 @@ std::string outcome(const Result<std::uint64_t>& result) {
 }
 
 TEST_F(InvoiceSettings, SavesFollowTheVersionsAndAReplayAnswersItsFirstVersion) {
-  const InvoicingConfig config = config_of(kConfig);
+  const store::InvoicingConfig config = config_of(kConfig);
   EXPECT_EQ(config_answer(), "null");
   EXPECT_EQ(store::read_transaction(db.store(), [&](store::Transaction& tx) {
               return load_invoicing_config(tx, db.context());
@@ -120,7 +120,7 @@ TEST_F(InvoiceSettings, ASaveRecordsOneChangeOfTheSettingWithItsStoredValue) {
 }
 
 TEST_F(InvoiceSettings, AnInvalidConfigurationWritesNothingAndFreesItsOperationId) {
-  InvoicingConfig config = config_of(kConfig);
+  store::InvoicingConfig config = config_of(kConfig);
   config.payment_terms_days = 366;
   config.issuer.bank->iban += "\t";
   const Identifier op = new_id();
@@ -147,11 +147,11 @@ TEST_F(InvoiceSettings, LineTemplatesBeforeAndAfterTheFirstSave) {
     return loaded ? line_templates_answer(*loaded) : loaded.error().message();
   };
   EXPECT_EQ(answer(), R"({"templates":{"items":[]},"version":null})");
-  LineTemplates templates{{{.key = " k ", .description = "Dach", .unit = " ", .unit_price = 0, .tax_code = "S19"}}};
+  store::LineTemplates templates{{{.key = " k ", .description = "Dach", .unit = " ", .unit_price = 0, .tax_code = "S19"}}};
   EXPECT_EQ(outcome(save_templates(new_id(), std::nullopt, templates)), "1");
   EXPECT_EQ(outcome(save_templates(new_id(), std::nullopt, templates)),
             "setting line_templates was modified concurrently (expected version 0, current version 1)");
-  EXPECT_EQ(outcome(save_templates(new_id(), 1, LineTemplates{})), "2");
+  EXPECT_EQ(outcome(save_templates(new_id(), 1, store::LineTemplates{})), "2");
   EXPECT_EQ(outcome(save_templates(new_id(), 2, templates)), "3");
   EXPECT_EQ(answer(),
             R"({"templates":{"items":[{"key":"k","description":"Dach","unit":null,"unit_price":0,"tax_code":"S19"}]},"version":3})");

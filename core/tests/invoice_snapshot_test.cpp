@@ -14,8 +14,8 @@ Decimal dec(std::string_view text) { return Decimal::parse(text).value(); }
 Identifier id(std::string_view text) { return parse_identifier(text).value(); }
 
 // An invoice without job, vehicle, bank account, notes and closing text, with one line.
-DocumentSnapshot example_invoice() {
-  DocumentSnapshot s;
+store::DocumentSnapshot example_invoice() {
+  store::DocumentSnapshot s;
   s.document_number = "RE-2025-0007";
   s.issue_date = {2025, 3, 14};
   s.service_date = {2025, 3, 12};
@@ -43,16 +43,16 @@ TEST(InvoiceSnapshot, TheExampleInvoiceToTheByteAndItsHash) {
   EXPECT_EQ(text.size(), 1094u);
   EXPECT_EQ(sha256_hex(text), "a7626d01ca0a20f6c04e32f2c96a018e4de87ef232885b9a84cabbc8df3daea6");
 
-  auto read = from_json_text<DocumentSnapshot>(text);
+  auto read = from_json_text<store::DocumentSnapshot>(text);
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(*read, example_invoice());
   EXPECT_EQ(serialize_document_snapshot(*read), text);
 }
 
 TEST(InvoiceSnapshot, TheExampleRecipientToTheByte) {
-  const Recipient recipient{.customer_id = id("01926c1e-8a4b-7c3d-9e2f-5a6b7c8d9e0f"), .customer_version = 4,
-                            .name = "Musterkunde", .street = "Lindenweg 12", .postal_code = "04109", .city = "Leipzig",
-                            .country_code = "DE"};
+  const store::Recipient recipient{.customer_id = id("01926c1e-8a4b-7c3d-9e2f-5a6b7c8d9e0f"), .customer_version = 4,
+                                   .name = "Musterkunde", .street = "Lindenweg 12", .postal_code = "04109", .city = "Leipzig",
+                                   .country_code = "DE"};
   EXPECT_EQ(to_compact_text(testing::checked_value(recipient)),
             R"({"customer_id":"01926c1e-8a4b-7c3d-9e2f-5a6b7c8d9e0f","customer_version":4,"name":"Musterkunde",)"
             R"("company_name":null,"street":"Lindenweg 12","postal_code":"04109","city":"Leipzig","country_code":"DE","vat_id":null})");
@@ -62,13 +62,13 @@ TEST(InvoiceSnapshot, TheExampleRecipientToTheByte) {
 }
 
 TEST(InvoiceSnapshot, ACancellationWithEveryPartAndTheOptionalMembers) {
-  DocumentSnapshot s = example_invoice();
-  s.kind = DocumentKind::cancellation;
+  store::DocumentSnapshot s = example_invoice();
+  s.kind = store::DocumentKind::cancellation;
   s.closing_text = "";
-  s.vehicle = VehicleSnapshot{.make = "VW", .registration_number = "HB-X 1"};
+  s.vehicle = store::VehicleSnapshot{.make = "VW", .registration_number = "HB-X 1"};
   s.job_number = "A-00001";
   s.tax_notes = {"\"a\"\n\x1f\x7f/ß"};
-  s.corrects = CorrectedDocument{id("0195A3C2-7D41-7B2E-9C10-3F5E6A7B8C9E"), "RE-2025-0007", {2025, 3, 14}};
+  s.corrects = store::CorrectedDocument{id("0195A3C2-7D41-7B2E-9C10-3F5E6A7B8C9E"), "RE-2025-0007", {2025, 3, 14}};
   s.cancellation_reason = "Irrtum";
   s.totals = {-25000, -4750, -29750};
   const std::string text = serialize_document_snapshot(s);
@@ -79,7 +79,7 @@ TEST(InvoiceSnapshot, ACancellationWithEveryPartAndTheOptionalMembers) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("totals":{"net":-25000,"tax":-4750,"gross":-29750})"), std::string::npos);
-  auto read = from_json_text<DocumentSnapshot>(text);
+  auto read = from_json_text<store::DocumentSnapshot>(text);
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(serialize_document_snapshot(*read), text);
 
@@ -96,7 +96,7 @@ TEST(InvoiceSnapshot, ReadingAcceptsOtherSpellingsAndRefusesFaults) {
     return t.erase(at, end - at + 1);
   };
   const auto outcome = [](std::string_view in) {
-    auto read = from_json_text<DocumentSnapshot>(in);
+    auto read = from_json_text<store::DocumentSnapshot>(in);
     return read ? std::string("ok") : read.error().text();
   };
   struct Case {
@@ -128,7 +128,7 @@ TEST(InvoiceSnapshot, ReadingAcceptsOtherSpellingsAndRefusesFaults) {
 // A snapshot as the writer wrote it is read on the compact path; any other text falls to the strict
 // reader. Either way the answer, value or refusal, is the strict reader's own.
 TEST(InvoiceSnapshot, TheCompactPathTakesWhatTheWriterWroteAndAnswersAsTheStrictReader) {
-  DocumentSnapshot compact;
+  store::DocumentSnapshot compact;
   ASSERT_TRUE(read_compact_text(kExampleText, compact));
   EXPECT_EQ(compact, example_invoice());
 
@@ -139,7 +139,7 @@ TEST(InvoiceSnapshot, TheCompactPathTakesWhatTheWriterWroteAndAnswersAsTheStrict
     EXPECT_NE(at, std::string::npos) << what;
     return t.replace(at, what.size(), with);
   };
-  const auto outcome = [](const Expected<DocumentSnapshot, JsonError>& read) {
+  const auto outcome = [](const Expected<store::DocumentSnapshot, JsonError>& read) {
     return read ? serialize_document_snapshot(*read) : read.error().text();
   };
   const std::vector<std::string> texts = {
@@ -176,14 +176,14 @@ TEST(InvoiceSnapshot, TheCompactPathTakesWhatTheWriterWroteAndAnswersAsTheStrict
       replaced(R"("tax_notes":[])", R"("tax_notes":[1])"),
   };
   for (const auto& t : texts) {
-    EXPECT_EQ(outcome(from_json_text<DocumentSnapshot>(t)),
-              outcome(from_json_text<DocumentSnapshot>(t, read_json<DocumentSnapshot>)))
+    EXPECT_EQ(outcome(from_json_text<store::DocumentSnapshot>(t)),
+              outcome(from_json_text<store::DocumentSnapshot>(t, read_json<store::DocumentSnapshot>)))
         << t;
   }
   for (std::size_t cut = 0; cut < text.size(); cut += 37) {
     const std::string_view part(text.data(), cut);
-    EXPECT_EQ(outcome(from_json_text<DocumentSnapshot>(part)),
-              outcome(from_json_text<DocumentSnapshot>(part, read_json<DocumentSnapshot>)))
+    EXPECT_EQ(outcome(from_json_text<store::DocumentSnapshot>(part)),
+              outcome(from_json_text<store::DocumentSnapshot>(part, read_json<store::DocumentSnapshot>)))
         << cut;
   }
 }
@@ -198,7 +198,7 @@ TEST(InvoiceSnapshot, TheArrayFormMayLackOnlyTheClosingText) {
   Json array = Json::array();
   for (const auto& member : order) array.push_back(value.contains(member) ? value[member] : Json(nullptr));
   const auto outcome = [](const Json& in) {
-    auto read = from_json_text<DocumentSnapshot>(to_compact_text(in));
+    auto read = from_json_text<store::DocumentSnapshot>(to_compact_text(in));
     return read ? serialize_document_snapshot(*read) : read.error().message;
   };
   EXPECT_EQ(outcome(array), kExampleText);

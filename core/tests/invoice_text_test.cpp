@@ -34,7 +34,7 @@ TEST(InvoiceMoneyText, GermanDigitsMinusSignAndEuro) {
 
 TEST(InvoiceDocumentNumber, KeyAndNumberOfASeries) {
   struct Case {
-    NumberSeries series;
+    store::NumberSeries series;
     Date issue_date;
     std::uint64_t counter;
     const char* key;

@@ -15,12 +15,12 @@ using testing::with;
 
 Decimal dec(std::string_view text) { return Decimal::parse(text).value(); }
 
-InvoicingConfig valid_config() {
-  InvoicingConfig config;
+store::InvoicingConfig valid_config() {
+  store::InvoicingConfig config;
   config.issuer = {.name = "Dellen GmbH", .street = "Weg 1", .postal_code = "80331", .city = "München",
                    .country_code = "DE", .tax_number = "143/123/12345"};
   config.tax_codes = {{.code = "S19", .label = "USt 19 %", .rate_percent = dec("19")},
-                      {.code = "RC", .label = "", .rate_percent = dec("0.00"), .treatment = TaxTreatment::reverse_charge,
+                      {.code = "RC", .label = "", .rate_percent = dec("0.00"), .treatment = store::TaxTreatment::reverse_charge,
                        .invoice_note = "Steuerschuldnerschaft des Leistungsempfängers"}};
   config.invoice_series = {.series = "invoice", .prefix = "RE-", .width = 5, .yearly_reset = true};
   config.cancellation_series = {.series = "cancellation", .prefix = "ST-", .width = 1, .yearly_reset = false};
@@ -29,12 +29,12 @@ InvoicingConfig valid_config() {
 }
 
 TEST(InvoiceConfigValidation, EveryCheckInItsOrder) {
-  InvoicingConfig config = valid_config();
+  store::InvoicingConfig config = valid_config();
   config.issuer = {.name = " \t", .country_code = "deu", .tax_number = "  ",
-                   .bank = BankAccount{.account_holder = " ", .iban = "DE89 3704 0044 0532 0130 01"}};
+                   .bank = store::BankAccount{.account_holder = " ", .iban = "DE89 3704 0044 0532 0130 01"}};
   config.tax_codes = {
       {.code = " ", .label = "a", .rate_percent = dec("19")},
-      {.code = "", .label = "b", .rate_percent = dec("-5"), .treatment = TaxTreatment::exempt, .invoice_note = " "},
+      {.code = "", .label = "b", .rate_percent = dec("-5"), .treatment = store::TaxTreatment::exempt, .invoice_note = " "},
       {.code = "A", .label = "c", .rate_percent = dec("100.01")},
   };
   config.invoice_series = {.series = " ", .prefix = repeated("ä", 21), .width = 0};
@@ -67,7 +67,7 @@ TEST(InvoiceConfigValidation, EveryCheckInItsOrder) {
 TEST(InvoiceConfigValidation, BoundsAndEdgesOfSingleChecks) {
   struct Case {
     const char* what;
-    InvoicingConfig config;
+    store::InvoicingConfig config;
     FieldErrors errors;
   };
   const Case cases[] = {
@@ -117,7 +117,7 @@ TEST(InvoiceConfigValidation, APrefixIsMeasuredTrimmedAndStoredAsSent) {
   };
   for (const auto& c : cases) {
     for (const bool cancellation : {false, true}) {
-      InvoicingConfig config = valid_config();
+      store::InvoicingConfig config = valid_config();
       (cancellation ? config.cancellation_series : config.invoice_series).prefix = c.prefix;
       auto valid = validate_invoicing_config(config);
       if (c.valid) {
@@ -133,14 +133,14 @@ TEST(InvoiceConfigValidation, APrefixIsMeasuredTrimmedAndStoredAsSent) {
 }
 
 TEST(InvoiceConfigValidation, NormalisesWhatIsStored) {
-  InvoicingConfig config = valid_config();
+  store::InvoicingConfig config = valid_config();
   config.issuer.name = "  Dellen GmbH\u00a0";
   config.issuer.country_code = " de ";
   config.issuer.vat_id = " de 123 456 789 ";
   config.issuer.email = "   ";
   config.issuer.phone2 = "";
-  config.issuer.bank = BankAccount{.account_holder = " Mia ", .iban = "de89 3704 0044 0532 0130 00", .bic = " deutdeff ",
-                                   .bank_name = " "};
+  config.issuer.bank = store::BankAccount{.account_holder = " Mia ", .iban = "de89 3704 0044 0532 0130 00", .bic = " deutdeff ",
+                                          .bank_name = " "};
   config.tax_codes[0].code = " S19\t";
   config.tax_codes[0].invoice_note = "";
   config.invoice_series.series = " invoice";
@@ -153,7 +153,7 @@ TEST(InvoiceConfigValidation, NormalisesWhatIsStored) {
   EXPECT_EQ(valid->issuer.vat_id, "DE123456789");
   EXPECT_EQ(valid->issuer.email, std::nullopt);
   EXPECT_EQ(valid->issuer.phone2, std::nullopt);
-  EXPECT_EQ(valid->issuer.bank, (BankAccount{"Mia", "DE89370400440532013000", "DEUTDEFF", std::nullopt}));
+  EXPECT_EQ(valid->issuer.bank, (store::BankAccount{"Mia", "DE89370400440532013000", "DEUTDEFF", std::nullopt}));
   EXPECT_EQ(valid->tax_codes[0].code, "S19");
   EXPECT_EQ(valid->tax_codes[0].invoice_note, std::nullopt);
   EXPECT_EQ(valid->invoice_series.series, " invoice");
@@ -181,27 +181,27 @@ TEST(InvoiceConfigValidation, Iban) {
       {"DE89-3704-0044-0532-0130-00", false},
   };
   for (const auto& c : cases) {
-    InvoicingConfig config = valid_config();
-    config.issuer.bank = BankAccount{.account_holder = "H", .iban = c.iban};
+    store::InvoicingConfig config = valid_config();
+    config.issuer.bank = store::BankAccount{.account_holder = "H", .iban = c.iban};
     const FieldErrors expected = c.valid ? FieldErrors{} : FieldErrors{{"issuer.bank.iban", "invalid"}};
     EXPECT_EQ(field_errors_of(validate_invoicing_config(config)), expected) << c.iban;
   }
   EXPECT_TRUE(iban_is_valid("de89370400440532013000"));
 }
 
-LineTemplate item(std::string key, std::string description = "Dach ausbeulen") {
+store::LineTemplate item(std::string key, std::string description = "Dach ausbeulen") {
   return {.key = std::move(key), .description = std::move(description), .unit_price = 100};
 }
 
 TEST(InvoiceLineTemplatesValidation, ChecksAndNormalisation) {
   struct Case {
     const char* what;
-    std::vector<LineTemplate> items;
+    std::vector<store::LineTemplate> items;
     FieldErrors errors;
   };
-  std::vector<LineTemplate> many(501, item("k"));
+  std::vector<store::LineTemplate> many(501, item("k"));
   for (std::size_t i = 0; i < many.size(); ++i) many[i].key = "k" + std::to_string(i);
-  std::vector<LineTemplate> many_bad = many;
+  std::vector<store::LineTemplate> many_bad = many;
   many_bad[3].unit_price = -1;
   const Case cases[] = {
       {"none", {}, {}},
@@ -224,7 +224,7 @@ TEST(InvoiceLineTemplatesValidation, ChecksAndNormalisation) {
     t.description = "\u3000Text ";
   })}});
   ASSERT_TRUE(valid);
-  EXPECT_EQ(valid->items[0], (LineTemplate{"k", "Text", std::nullopt, 100, std::nullopt}));
+  EXPECT_EQ(valid->items[0], (store::LineTemplate{"k", "Text", std::nullopt, 100, std::nullopt}));
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ namespace {
 using testing::field_errors_of;
 using testing::repeated;
 
-WorkCatalog catalog_of(std::string_view text) {
-  auto catalog = from_json_text<WorkCatalog>(text);
+store::WorkCatalog catalog_of(std::string_view text) {
+  auto catalog = from_json_text<store::WorkCatalog>(text);
   if (!catalog) throw std::runtime_error(catalog.error().text());
   return std::move(*catalog);
 }
 
-std::string catalog_text(const WorkCatalog& catalog) { return to_compact_text(OrderedJson(catalog)); }
+std::string catalog_text(const store::WorkCatalog& catalog) { return to_compact_text(OrderedJson(catalog)); }
 
 // One group of one labour item, the item's members given as JSON text.
 std::string one_item(std::string_view key, std::string_view code, std::string_view description,
@@ -119,7 +119,7 @@ TEST(WorkCatalogJson, ReadsBothFormsAndRefusesMalformedValues) {
        "invalid length 3, expected struct CatalogGroup with 4 elements at line 1 column 30"},
   };
   for (const auto& c : refused) {
-    auto read = from_json_text<WorkCatalog>(c.text);
+    auto read = from_json_text<store::WorkCatalog>(c.text);
     ASSERT_FALSE(read) << c.text;
     EXPECT_EQ(read.error().text(), c.error) << c.text;
   }
@@ -189,7 +189,7 @@ std::string lower(std::string_view text) {
 }
 
 TEST(StarterCatalog, GroupsAndEntryNumbering) {
-  const WorkCatalog catalog = default_work_catalog();
+  const store::WorkCatalog catalog = default_work_catalog();
   ASSERT_EQ(catalog.groups.size(), std::size(kStarterRows));
   std::size_t entries = 0;
   for (std::size_t g = 0; g < catalog.groups.size(); ++g) {
@@ -198,7 +198,7 @@ TEST(StarterCatalog, GroupsAndEntryNumbering) {
     SCOPED_TRACE(fmt::format("group {} {}", g + 1, row.name));
     EXPECT_EQ(group.name, row.name);
     EXPECT_EQ(store::key_of(group.section), row.section);
-    EXPECT_EQ(group.panel ? panel_key(*group.panel) : std::string_view(), row.panel);
+    EXPECT_EQ(group.panel ? store::panel_key(*group.panel) : std::string_view(), row.panel);
     ASSERT_EQ(group.items.size(), row.entries);
     const bool parts = row.section == "parts";
     for (std::size_t i = 0; i < group.items.size(); ++i) {
@@ -302,7 +302,7 @@ const std::vector<std::vector<std::string_view>> kStarterTexts = {
 };
 
 TEST(StarterCatalog, EveryEntryTextAsWritten) {
-  const WorkCatalog catalog = default_work_catalog();
+  const store::WorkCatalog catalog = default_work_catalog();
   ASSERT_EQ(catalog.groups.size(), kStarterTexts.size());
   for (std::size_t g = 0; g < catalog.groups.size(); ++g) {
     std::vector<std::string_view> texts;
@@ -312,7 +312,7 @@ TEST(StarterCatalog, EveryEntryTextAsWritten) {
 }
 
 TEST(StarterCatalog, EntryTexts) {
-  const WorkCatalog catalog = default_work_catalog();
+  const store::WorkCatalog catalog = default_work_catalog();
   std::map<std::string, std::string> by_key;
   for (const auto& group : catalog.groups) {
     for (const auto& item : group.items) by_key[item.key] = item.description;
@@ -355,25 +355,25 @@ TEST(StarterCatalog, EntryTexts) {
 }
 
 TEST(StarterCatalog, GroupsToInstallGoBySectionAlone) {
-  const WorkCatalog starter = default_work_catalog();
-  auto group = [](ItemSection section) { return CatalogGroup{.name = "Eigene", .section = section}; };
+  const store::WorkCatalog starter = default_work_catalog();
+  auto group = [](store::ItemSection section) { return store::CatalogGroup{.name = "Eigene", .section = section}; };
   struct Case {
     std::string name;
-    std::vector<CatalogGroup> stored;
+    std::vector<store::CatalogGroup> stored;
     std::size_t kept;
     std::string_view first;
   };
   const Case cases[] = {
       {"nothing stored", {}, 43, "labour"},
-      {"only paint", {group(ItemSection::paint)}, 43, "labour"},
-      {"labour stored", {group(ItemSection::labour), group(ItemSection::extras)}, 20, "parts"},
-      {"parts stored", {group(ItemSection::parts)}, 23, "labour"},
-      {"both stored", {group(ItemSection::parts), group(ItemSection::labour)}, 0, ""},
+      {"only paint", {group(store::ItemSection::paint)}, 43, "labour"},
+      {"labour stored", {group(store::ItemSection::labour), group(store::ItemSection::extras)}, 20, "parts"},
+      {"parts stored", {group(store::ItemSection::parts)}, 23, "labour"},
+      {"both stored", {group(store::ItemSection::parts), group(store::ItemSection::labour)}, 0, ""},
   };
   for (const auto& c : cases) {
     const auto kept = starter_groups_to_install(starter.groups, c.stored);
     ASSERT_EQ(kept.size(), c.kept) << c.name;
-    std::set<ItemSection> sections;
+    std::set<store::ItemSection> sections;
     for (const auto& g : kept) sections.insert(g.section);
     EXPECT_EQ(sections.size(), c.kept == 0 ? 0u : c.kept == 43 ? 2u : 1u) << c.name;
     if (!kept.empty()) {

@@ -23,11 +23,11 @@ struct Line {
 
 const std::optional<std::string> kLump = "Pauschal";
 
-std::vector<Line> lines_of(const CalculationData& data) {
+std::vector<Line> lines_of(const store::CalculationData& data) {
   auto lines = build_estimate_lines(data, "S19");
   EXPECT_TRUE(lines) << lines.error().message();
   std::vector<Line> out;
-  for (const auto& l : lines.value_or(std::vector<invoice::DraftLine>{})) {
+  for (const auto& l : lines.value_or(std::vector<store::DraftLine>{})) {
     EXPECT_EQ(l.tax_code, "S19");
     EXPECT_EQ(l.discount_percent.to_string(), "0");
     out.push_back({l.description, l.quantity.to_string(), l.unit, l.unit_price});
@@ -45,28 +45,28 @@ TEST(FormatDecimalGerman, NormalisesAndUsesAComma) {
 
 TEST(PdrEstimateLines, PanelTexts) {
   struct Case {
-    LabourUnit unit;
-    PanelEntry entry;
+    store::LabourUnit unit;
+    store::PanelEntry entry;
     const char* text;
   };
   const Case cases[] = {
-      {LabourUnit::hours, {.panel = Panel::dach, .pricing = PanelPricing::price(15000)},
+      {store::LabourUnit::hours, {.panel = store::Panel::dach, .pricing = store::PanelPricing::price(15000)},
        "Ausbeulen ohne Lackieren: Dach"},
-      {LabourUnit::hours,
-       {.panel = Panel::motorhaube, .aluminium = true, .dent_count = 3, .pricing = PanelPricing::labour(dec("1.50"))},
+      {store::LabourUnit::hours,
+       {.panel = store::Panel::motorhaube, .aluminium = true, .dent_count = 3, .pricing = store::PanelPricing::labour(dec("1.50"))},
        "Ausbeulen ohne Lackieren: Motorhaube (3 Dellen, 1,5 Std., Aluminium)"},
-      {LabourUnit::aw12,
-       {.panel = Panel::motorhaube, .aluminium = true, .dent_count = 3, .pricing = PanelPricing::labour(dec("1.50"))},
+      {store::LabourUnit::aw12,
+       {.panel = store::Panel::motorhaube, .aluminium = true, .dent_count = 3, .pricing = store::PanelPricing::labour(dec("1.50"))},
        "Ausbeulen ohne Lackieren: Motorhaube (3 Dellen, 1,5 AW, Aluminium)"},
-      {LabourUnit::aw10, {.panel = Panel::kotfluegel_vl, .adhesive = true, .pricing = PanelPricing::price(100)},
+      {store::LabourUnit::aw10, {.panel = store::Panel::kotfluegel_vl, .adhesive = true, .pricing = store::PanelPricing::price(100)},
        "Ausbeulen ohne Lackieren: Kotflügel vorne links (Klebetechnik)"},
-      {LabourUnit::hours,
-       {.panel = Panel::heckklappe, .aluminium = true, .adhesive = true, .dent_count = 0,
-        .pricing = PanelPricing::price(100), .note = "not printed"},
+      {store::LabourUnit::hours,
+       {.panel = store::Panel::heckklappe, .aluminium = true, .adhesive = true, .dent_count = 0,
+        .pricing = store::PanelPricing::price(100), .note = "not printed"},
        "Ausbeulen ohne Lackieren: Heckklappe / Kofferraumdeckel (0 Dellen, Aluminium, Klebetechnik)"},
   };
   for (const auto& c : cases) {
-    CalculationData data{.labour_unit = c.unit, .hourly_rate = 1000};
+    store::CalculationData data{.labour_unit = c.unit, .hourly_rate = 1000};
     data.panels = {c.entry};
     auto lines = lines_of(data);
     ASSERT_EQ(lines.size(), 1u);
@@ -77,26 +77,26 @@ TEST(PdrEstimateLines, PanelTexts) {
 }
 
 TEST(PdrEstimateLines, WholeCalculationInOrder) {
-  CalculationData data{.labour_unit = LabourUnit::hours,
-                       .hourly_rate = 9000,
-                       .aluminium_surcharge_percent = dec("20"),
-                       .consumables_percent = dec("10.00"),
-                       .apply_consumables = true};
+  store::CalculationData data{.labour_unit = store::LabourUnit::hours,
+                              .hourly_rate = 9000,
+                              .aluminium_surcharge_percent = dec("20"),
+                              .consumables_percent = dec("10.00"),
+                              .apply_consumables = true};
   data.panels = {
-      {.panel = Panel::tuer_vl, .aluminium = true, .pricing = PanelPricing::labour(dec("2"))},
-      {.panel = Panel::dach, .pricing = PanelPricing::labour(dec("0"))},
+      {.panel = store::Panel::tuer_vl, .aluminium = true, .pricing = store::PanelPricing::labour(dec("2"))},
+      {.panel = store::Panel::dach, .pricing = store::PanelPricing::labour(dec("0"))},
   };
   data.items = {
-      {.section = ItemSection::labour, .code = "MH01", .description = "Motorhaube aus-/einbauen",
-       .quantity = dec("0.5"), .unit_price = 777, .rate = RateKind::labour},
-      {.section = ItemSection::parts, .description = "Clip", .quantity = dec("2.5"), .unit_price = 120},
-      {.section = ItemSection::paint, .code = "L1", .description = "Stoßfänger lackieren", .quantity = dec("3"),
+      {.section = store::ItemSection::labour, .code = "MH01", .description = "Motorhaube aus-/einbauen",
+       .quantity = dec("0.5"), .unit_price = 777, .rate = store::RateKind::labour},
+      {.section = store::ItemSection::parts, .description = "Clip", .quantity = dec("2.5"), .unit_price = 120},
+      {.section = store::ItemSection::paint, .code = "L1", .description = "Stoßfänger lackieren", .quantity = dec("3"),
        .unit_price = 0},
   };
   data.incidentals = {.cavity_labour_enabled = true, .cavity_labour_hours = dec("1.50"), .cavity_material = 2500,
                       .adhesive_material = 0, .rental_days = dec("2.0")};
-  data.rates = Rates{.labour = 6000, .paint_material_percent = dec("30"), .incidentals = 5000,
-                     .rental_car_per_day = 4500};
+  data.rates = store::Rates{.labour = 6000, .paint_material_percent = dec("30"), .incidentals = 5000,
+                            .rental_car_per_day = 4500};
 
   auto nebenkosten = lines_of(data);
   const std::vector<Line> head = {
@@ -121,11 +121,11 @@ TEST(PdrEstimateLines, WholeCalculationInOrder) {
 }
 
 TEST(PdrEstimateLines, PaintMaterialAndItemisedIncidentals) {
-  CalculationData data{.labour_unit = LabourUnit::aw10};
-  data.items = {{.section = ItemSection::paint, .description = "Lackieren", .quantity = dec("10"),
-                 .unit_price = 0, .rate = RateKind::paint}};
+  store::CalculationData data{.labour_unit = store::LabourUnit::aw10};
+  data.items = {{.section = store::ItemSection::paint, .description = "Lackieren", .quantity = dec("10"),
+                 .unit_price = 0, .rate = store::RateKind::paint}};
   data.incidentals = {.cavity_material = 2500, .rental_days = dec("1.5"), .itemize_on_documents = true};
-  data.rates = Rates{.paint = 10000, .paint_material_percent = dec("12.50"), .rental_car_per_day = 6000};
+  data.rates = store::Rates{.paint = 10000, .paint_material_percent = dec("12.50"), .rental_car_per_day = 6000};
   const std::vector<Line> expected = {
       {"Lackieren (10 AW)", "1", kLump, 10000},
       {"Lackmaterial (12,5 % auf Lackierung)", "1", kLump, 1250},
@@ -139,7 +139,7 @@ TEST(PdrEstimateLines, PaintMaterialAndItemisedIncidentals) {
 }
 
 TEST(PdrEstimateLines, NothingToPrintGivesNoLines) {
-  CalculationData data{.consumables_percent = dec("10"), .apply_consumables = true};
+  store::CalculationData data{.consumables_percent = dec("10"), .apply_consumables = true};
   data.incidentals.itemize_on_documents = false;
   EXPECT_TRUE(lines_of(data).empty());
   data.incidentals.itemize_on_documents = true;
@@ -150,8 +150,8 @@ TEST(PdrEstimateLines, OverflowingIncidentalsFailWithoutLines) {
   const Money max = std::numeric_limits<Money>::max();
   // A negative extras item (never valid, but not checked here) keeps the totals in range, so only
   // the summed incidentals line overflows.
-  CalculationData data;
-  data.items = {{.section = ItemSection::extras, .description = "Gutschrift", .quantity = dec("1"), .unit_price = -1}};
+  store::CalculationData data;
+  data.items = {{.section = store::ItemSection::extras, .description = "Gutschrift", .quantity = dec("1"), .unit_price = -1}};
   data.incidentals = {.cavity_material = max, .adhesive_material = 1};
   auto lines = build_estimate_lines(data, "S19");
   ASSERT_FALSE(lines);

@@ -7,7 +7,7 @@
 namespace korvanta::core::pdr {
 namespace {
 
-std::string written(const JsonResult<PanelEntry>& e) {
+std::string written(const JsonResult<store::PanelEntry>& e) {
   return e ? to_compact_text(OrderedJson(*e)) : "<error: " + e.error().message + ">";
 }
 
@@ -33,15 +33,15 @@ TEST(Panels, KeysLabelsAndOrder) {
       {"heckklappe", "Heckklappe / Kofferraumdeckel"},
       {"stossfaenger_hinten", "Stoßfänger hinten"},
   };
-  static_assert(std::size(expected) == kPanelCount);
-  for (std::size_t i = 0; i < kPanelCount; ++i) {
-    auto panel = static_cast<Panel>(i);
-    EXPECT_EQ(panel_key(panel), expected[i].first);
+  static_assert(std::size(expected) == store::kPanelCount);
+  for (std::size_t i = 0; i < store::kPanelCount; ++i) {
+    auto panel = static_cast<store::Panel>(i);
+    EXPECT_EQ(store::panel_key(panel), expected[i].first);
     EXPECT_EQ(panel_label(panel), expected[i].second);
-    EXPECT_EQ(store::from_key<Panel>(expected[i].first), panel);
+    EXPECT_EQ(store::from_key<store::Panel>(expected[i].first), panel);
   }
-  EXPECT_EQ(panel_label(Panel::tuer_vl), "T\xc3\xbcr vorne links");
-  for (const char* key : {"Dach", " dach", "dach ", "", "tuer_vl\n"}) EXPECT_EQ(store::from_key<Panel>(key), std::nullopt) << key;
+  EXPECT_EQ(panel_label(store::Panel::tuer_vl), "T\xc3\xbcr vorne links");
+  for (const char* key : {"Dach", " dach", "dach ", "", "tuer_vl\n"}) EXPECT_EQ(store::from_key<store::Panel>(key), std::nullopt) << key;
 }
 
 TEST(PanelEntryJson, ReadsAndWritesBack) {
@@ -74,10 +74,10 @@ TEST(PanelEntryJson, ReadsAndWritesBack) {
        R"({"panel":"dach","aluminium":false,"adhesive":false,"dent_count":null,"pricing":{"kind":"price","amount":1},"note":null})"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written(from_json_text<PanelEntry>(c.in)), c.out) << c.what;
+    EXPECT_EQ(written(from_json_text<store::PanelEntry>(c.in)), c.out) << c.what;
     auto value = parse_json(c.in);
     ASSERT_TRUE(value) << c.what;
-    EXPECT_EQ(written(from_json_value<PanelEntry>(*value)), c.out) << c.what;
+    EXPECT_EQ(written(from_json_value<store::PanelEntry>(*value)), c.out) << c.what;
   }
 }
 
@@ -151,28 +151,28 @@ TEST(PanelEntryJson, Refusals) {
       {"not an object", "3", "invalid type: integer `3`, expected struct PanelEntry"},
   };
   for (const auto& c : cases) {
-    auto e = from_json_text<PanelEntry>(c.in);
+    auto e = from_json_text<store::PanelEntry>(c.in);
     ASSERT_FALSE(e) << c.what;
     EXPECT_EQ(e.error().message, c.error) << c.what;
   }
   // A null panel is refused too.
-  EXPECT_FALSE(from_json_text<PanelEntry>(
+  EXPECT_FALSE(from_json_text<store::PanelEntry>(
       R"({"panel":null,"aluminium":false,"adhesive":false,"pricing":{"kind":"price","amount":1}})"));
 }
 
 TEST(PanelEntryJson, SortedValueFormReadsBackTheSame) {
-  PanelEntry entry{.panel = Panel::a_saeule_r, .adhesive = true, .dent_count = 7,
-                   .pricing = PanelPricing::labour(Decimal::parse("2.50").value()), .note = "Ecke"};
+  store::PanelEntry entry{.panel = store::Panel::a_saeule_r, .adhesive = true, .dent_count = 7,
+                          .pricing = store::PanelPricing::labour(Decimal::parse("2.50").value()), .note = "Ecke"};
   const Json sorted(entry);
   EXPECT_EQ(to_compact_text(sorted),
             R"({"adhesive":true,"aluminium":false,"dent_count":7,"note":"Ecke","panel":"a_saeule_r",)"
             R"("pricing":{"kind":"labour","units":"2.50"}})");
-  auto back = from_json_text<PanelEntry>(to_compact_text(sorted));
+  auto back = from_json_text<store::PanelEntry>(to_compact_text(sorted));
   ASSERT_TRUE(back);
   EXPECT_EQ(to_compact_text(OrderedJson(*back)),
             R"({"panel":"a_saeule_r","aluminium":false,"adhesive":true,"dent_count":7,)"
             R"("pricing":{"kind":"labour","units":"2.50"},"note":"Ecke"})");
-  EXPECT_EQ(to_compact_text(Json(PanelPricing::price(5))), R"({"amount":5,"kind":"price"})");
+  EXPECT_EQ(to_compact_text(Json(store::PanelPricing::price(5))), R"({"amount":5,"kind":"price"})");
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ const std::string kWorkedExample = R"({
             "extra_work": 7000, "incidentals": 6000, "rental_car_per_day": 4500}
 })";
 
-CalculationData example() {
+store::CalculationData example() {
   auto value = parse_json(kWorkedExample);
   EXPECT_TRUE(value);
-  auto data = from_json_value<CalculationData>(value.value_or(Json()));
+  auto data = from_json_value<store::CalculationData>(value.value_or(Json()));
   EXPECT_TRUE(data) << data.error().message;
-  return data.value_or(CalculationData{});
+  return data.value_or(store::CalculationData{});
 }
 
 TEST(PreviewCalculation, AnswersTheTotalsInTheirKeyOrder) {
@@ -52,7 +52,7 @@ TEST(PreviewCalculation, AnswersTheTotalsInTheirKeyOrder) {
 }
 
 TEST(PreviewCalculation, ValidationFailureComputesNothing) {
-  CalculationData data = example();
+  store::CalculationData data = example();
   data.panels[0].note = std::string(501, 'n');
   data.items[1].quantity = Decimal();
   auto answer = preview_calculation(data);
@@ -62,7 +62,7 @@ TEST(PreviewCalculation, ValidationFailureComputesNothing) {
 }
 
 TEST(PreviewCalculation, AmountOutOfRangeIsARule) {
-  CalculationData data = example();
+  store::CalculationData data = example();
   data.hourly_rate = std::numeric_limits<Money>::max();
   auto answer = preview_calculation(data);
   ASSERT_FALSE(answer);

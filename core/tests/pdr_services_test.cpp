@@ -29,9 +29,9 @@ namespace {
 using testing::error_of;
 using testing::ok;
 
-PdrSettings settings_of(std::string_view text) { return ok(Result<PdrSettings>(from_json_text<PdrSettings>(text))); }
-WorkCatalog catalog_of(std::string_view text) { return ok(Result<WorkCatalog>(from_json_text<WorkCatalog>(text))); }
-CalculationData data_of(std::string_view text) { return ok(Result<CalculationData>(from_json_text<CalculationData>(text))); }
+store::PdrSettings settings_of(std::string_view text) { return ok(Result<store::PdrSettings>(from_json_text<store::PdrSettings>(text))); }
+store::WorkCatalog catalog_of(std::string_view text) { return ok(Result<store::WorkCatalog>(from_json_text<store::WorkCatalog>(text))); }
+store::CalculationData data_of(std::string_view text) { return ok(Result<store::CalculationData>(from_json_text<store::CalculationData>(text))); }
 
 constexpr std::string_view kSettings =
     R"({"hourly_rate":9000,"labour_unit":"aw10","aluminium_surcharge_percent":"25","adhesive_surcharge_percent":"10",)"
@@ -39,7 +39,7 @@ constexpr std::string_view kSettings =
     R"("extra_work":7000,"incidentals":6000,"rental_car_per_day":4500}})";
 
 // A calculation whose net total is the price of its one panel.
-CalculationData priced(Money amount, std::string_view note = "Hagel") {
+store::CalculationData priced(Money amount, std::string_view note = "Hagel") {
   return data_of(fmt::format(
       R"({{"labour_unit":"hours","hourly_rate":9000,"aluminium_surcharge_percent":"0","adhesive_surcharge_percent":"0",)"
       R"("consumables_percent":"0","apply_consumables":false,"panels":[{{"panel":"dach","aluminium":false,)"
@@ -77,27 +77,27 @@ class PdrServices : public ::testing::Test {
 
   // The bodies as the commands run them, with the workspace's context.
   Result<std::uint64_t> update_settings(const Identifier& op, std::optional<std::uint64_t> expected,
-                                        const PdrSettings& settings) {
+                                        const store::PdrSettings& settings) {
     return store::write_transaction(
         store(), [&](store::Transaction& tx) { return pdr_settings_update(tx, context, op, expected, settings); });
   }
   Result<std::uint64_t> update_catalog(const Identifier& op, std::optional<std::uint64_t> expected,
-                                       const WorkCatalog& catalog) {
+                                       const store::WorkCatalog& catalog) {
     return store::write_transaction(
         store(), [&](store::Transaction& tx) { return work_catalog_update(tx, context, op, expected, catalog); });
   }
-  Result<VersionedValue<PdrSettings>> read_settings() {
+  Result<VersionedValue<store::PdrSettings>> read_settings() {
     return read_txn_pdr_settings(store(), context.organization_id);
   }
-  Result<VersionedValue<WorkCatalog>> read_catalog() { return read_txn_work_catalog(store(), context.organization_id); }
+  Result<VersionedValue<store::WorkCatalog>> read_catalog() { return read_txn_work_catalog(store(), context.organization_id); }
   // The write, then the answer read afresh, as the command's frame runs them.
-  Result<VersionedValue<WorkCatalog>> install(const Identifier& op) {
+  Result<VersionedValue<store::WorkCatalog>> install(const Identifier& op) {
     TRY(store::write_transaction(store(),
                                  [&](store::Transaction& tx) { return work_catalog_install_starter(tx, context, op); }));
     return read_catalog();
   }
   Result<SavedCalculation> save(const Identifier& op, const Identifier& job, std::optional<std::uint64_t> expected,
-                                const CalculationData& data) {
+                                const store::CalculationData& data) {
     auto saved = TRY(store::write_transaction(
         store(), [&](store::Transaction& tx) { return job_calculation_save(tx, context, op, job, expected, data); }));
     return with_totals(std::move(saved));
@@ -123,7 +123,7 @@ TEST_F(PdrServices, ReadsBeforeTheFirstSaveAnswerDefaultsWithoutVersion) {
 }
 
 TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
-  const PdrSettings settings = settings_of(kSettings);
+  const store::PdrSettings settings = settings_of(kSettings);
   struct Step {
     std::optional<std::uint64_t> expected;
     std::string answer;
@@ -150,7 +150,7 @@ TEST_F(PdrServices, SettingUpdatesFollowTheVersionRule) {
 }
 
 TEST_F(PdrServices, SettingUpdateReplaysAndRefusesAnotherRequestUnderItsOperationId) {
-  const PdrSettings settings = settings_of(kSettings);
+  const store::PdrSettings settings = settings_of(kSettings);
   const Identifier first = new_id();
   ASSERT_EQ(ok(update_settings(first, std::nullopt, settings)), 1u);
   ASSERT_EQ(ok(update_settings(new_id(), 1, settings)), 2u);
@@ -159,17 +159,17 @@ TEST_F(PdrServices, SettingUpdateReplaysAndRefusesAnotherRequestUnderItsOperatio
   EXPECT_EQ(ok(update_settings(first, std::nullopt, settings)), 1u);
   EXPECT_EQ(db.frame_rows(), before);
 
-  PdrSettings other = settings;
+  store::PdrSettings other = settings;
   other.hourly_rate = 9100;
   const std::string mismatch =
       fmt::format("operation {} was already applied with a different request", uuid_string(first));
   EXPECT_EQ(error_of(update_settings(first, std::nullopt, other)), mismatch);
   EXPECT_EQ(error_of(update_settings(first, 2, settings)), mismatch);
-  EXPECT_EQ(error_of(update_catalog(first, std::nullopt, WorkCatalog{})), mismatch);
+  EXPECT_EQ(error_of(update_catalog(first, std::nullopt, store::WorkCatalog{})), mismatch);
 
   // A refused request leaves no trace, so its operation id can carry the corrected request.
   const Identifier retried = new_id();
-  PdrSettings invalid = settings;
+  store::PdrSettings invalid = settings;
   invalid.hourly_rate = -1;
   invalid.rates.paint_material_percent = Decimal::from_i64(101);
   EXPECT_EQ(error_of(update_settings(retried, 2, invalid)),
@@ -207,7 +207,7 @@ TEST_F(PdrServices, StoredSettingThatNoLongerReadsFailsInsteadOfFallingBack) {
 }
 
 TEST_F(PdrServices, CatalogUpdateStoresTheTrimmedCatalogAndHashesItAsSent) {
-  const WorkCatalog padded =
+  const store::WorkCatalog padded =
       catalog_of(R"({"groups":[{"name":" Dach ","section":"labour","panel":"dach","items":[{"key":" k1 ",)"
                  R"("code":"  ","description":" Antenne aus-/einbauen ","unit_price":1500}]}]})");
   const Identifier op = new_id();
@@ -216,19 +216,19 @@ TEST_F(PdrServices, CatalogUpdateStoresTheTrimmedCatalogAndHashesItAsSent) {
             R"({"value":{"groups":[{"name":"Dach","section":"labour","panel":"dach","items":[{"key":"k1","code":null,)"
             R"("description":"Antenne aus-/einbauen","unit_price":1500}]}]},"version":1})");
   // The trimmed catalog is another request than the padded one that was sent.
-  const WorkCatalog trimmed = ok(validate_work_catalog(padded));
+  const store::WorkCatalog trimmed = ok(validate_work_catalog(padded));
   EXPECT_EQ(error_of(update_catalog(op, std::nullopt, trimmed)),
             fmt::format("operation {} was already applied with a different request", uuid_string(op)));
   EXPECT_EQ(ok(update_catalog(op, std::nullopt, padded)), 1u);
 
-  const WorkCatalog invalid = catalog_of(R"({"groups":[{"name":"","section":"labour","items":[]}]})");
+  const store::WorkCatalog invalid = catalog_of(R"({"groups":[{"name":"","section":"labour","items":[]}]})");
   EXPECT_EQ(error_of(update_catalog(new_id(), 1, invalid)), "validation failed: groups.name: required");
   EXPECT_EQ(error_of(update_catalog(new_id(), std::nullopt, trimmed)),
             "setting pdr.work_catalog was modified concurrently (expected version 0, current version 1)");
 }
 
 TEST_F(PdrServices, StarterInstallationMergesBySection) {
-  const WorkCatalog starter = default_work_catalog();
+  const store::WorkCatalog starter = default_work_catalog();
   auto own = [](std::string_view section, std::string_view key = "own-1") {
     return catalog_of(fmt::format(R"({{"groups":[{{"name":"Eigene","section":"{}","items":[{{"key":"{}",)"
                                   R"("description":"Eigene Arbeit","unit_price":100}}]}}]}})",
@@ -236,7 +236,7 @@ TEST_F(PdrServices, StarterInstallationMergesBySection) {
   };
   struct Case {
     std::string name;
-    std::optional<WorkCatalog> stored;
+    std::optional<store::WorkCatalog> stored;
     std::string answer;  // the error, or the group count and the first group's section
   };
   const Case cases[] = {
@@ -272,7 +272,7 @@ TEST_F(PdrServices, StarterInstallationMergesBySection) {
     const std::size_t kept = before.value.groups.size();
     EXPECT_EQ(std::vector(groups.begin(), groups.begin() + static_cast<std::ptrdiff_t>(kept)), before.value.groups)
         << c.name;
-    const std::size_t starter_start = c.stored && c.stored->groups[0].section == ItemSection::labour ? 23 : 0;
+    const std::size_t starter_start = c.stored && c.stored->groups[0].section == store::ItemSection::labour ? 23 : 0;
     EXPECT_EQ(std::vector(groups.begin() + static_cast<std::ptrdiff_t>(kept), groups.end()),
               std::vector(starter.groups.begin() + static_cast<std::ptrdiff_t>(starter_start),
                           starter.groups.begin() + static_cast<std::ptrdiff_t>(starter_start + groups.size() - kept)))
@@ -290,7 +290,7 @@ TEST_F(PdrServices, StarterInstallationRefusesAFullCatalogAndReplaysWithTheCatal
   EXPECT_EQ(error_of(install(new_id())), "business rule violated: catalog_not_empty");
   EXPECT_EQ(db.frame_rows(), before);
 
-  WorkCatalog edited = installed.value;
+  store::WorkCatalog edited = installed.value;
   edited.groups.pop_back();
   ok(update_catalog(new_id(), 1, edited));
   const auto replayed = ok(install(op));
@@ -304,7 +304,7 @@ TEST_F(PdrServices, FirstSaveWritesRecordRevisionAndChange) {
   const Identifier job = add_job();
   const Identifier op = new_id();
   const auto saved = ok(save(op, job, std::nullopt, priced(12000, "  Hagel  ")));
-  const JobCalculation& record = saved.calculation;
+  const store::JobCalculation& record = saved.calculation;
   EXPECT_EQ(record.meta.version, 1u);
   EXPECT_EQ(record.job_id, job);
   EXPECT_EQ(record.organization_id, context.organization_id);
@@ -335,17 +335,17 @@ TEST_F(PdrServices, SaveChecksRunInOrderAndLeaveNothingBehind) {
   const Identifier job = add_job();
   const auto first = ok(save(new_id(), job, std::nullopt, priced(1000)));
   const std::string calc = uuid_string(first.calculation.id);
-  CalculationData invalid = priced(1000);
+  store::CalculationData invalid = priced(1000);
   invalid.hourly_rate = -1;
-  CalculationData out_of_range = priced(std::numeric_limits<Money>::max());
+  store::CalculationData out_of_range = priced(std::numeric_limits<Money>::max());
   out_of_range.panels.push_back(out_of_range.panels[0]);
-  out_of_range.panels[1].panel = Panel::motorhaube;
+  out_of_range.panels[1].panel = store::Panel::motorhaube;
 
   struct Case {
     std::string name;
     Identifier job;
     std::optional<std::uint64_t> expected;
-    CalculationData data;
+    store::CalculationData data;
     std::string error;
   };
   const Identifier fresh_job = add_job();
@@ -456,7 +456,7 @@ TEST_F(PdrServices, CaseViewOfAJobWithoutCalculation) {
   EXPECT_TRUE(view->settings_configured);
   EXPECT_EQ(view->catalog_version, 1u);
   EXPECT_EQ(view->catalog.groups.size(), 43u);
-  CalculationData expected = data_of(
+  store::CalculationData expected = data_of(
       R"({"labour_unit":"aw10","hourly_rate":9000,"aluminium_surcharge_percent":"25","adhesive_surcharge_percent":"10",)"
       R"("consumables_percent":"3.5","apply_consumables":false,"panels":[],"items":[]})");
   expected.rates = settings_of(kSettings).rates;

@@ -6,7 +6,7 @@
 namespace korvanta::core::pdr {
 namespace {
 
-std::string written(const JsonResult<PdrSettings>& s) {
+std::string written(const JsonResult<store::PdrSettings>& s) {
   return s ? to_compact_text(OrderedJson(*s)) : "<error: " + s.error().message + ">";
 }
 
@@ -43,11 +43,11 @@ TEST(PdrSettingsJson, ReadsAndWritesBack) {
       {"exponent percentage", R"([9050,"aw10","2e1","12.50","5"])", base_out + kZeroRates + "}"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(written(from_json_text<PdrSettings>(c.in)), c.out) << c.what;
+    EXPECT_EQ(written(from_json_text<store::PdrSettings>(c.in)), c.out) << c.what;
     // A parsed value reads as the text does.
     auto value = parse_json(c.in);
     ASSERT_TRUE(value) << c.what;
-    EXPECT_EQ(written(from_json_value<PdrSettings>(*value)), c.out) << c.what;
+    EXPECT_EQ(written(from_json_value<store::PdrSettings>(*value)), c.out) << c.what;
   }
 }
 
@@ -84,7 +84,7 @@ TEST(PdrSettingsJson, Refusals) {
       {"duplicate key in rates text", R"([1,"hours","0","0","0",{"paint":1,"paint":2}])", "duplicate field `paint`"},
   };
   for (const auto& c : cases) {
-    auto s = from_json_text<PdrSettings>(c.in);
+    auto s = from_json_text<store::PdrSettings>(c.in);
     ASSERT_FALSE(s) << c.what;
     EXPECT_EQ(s.error().message, c.error) << c.what;
   }
@@ -96,19 +96,19 @@ TEST(PdrSettingsJson, ParsedValueTakesTheLastOccurrence) {
   ASSERT_TRUE(value);
   // A parsed value holds each key once; the command layer's parser keeps the last occurrence.
   (*value)["hourly_rate"] = 2;
-  auto s = from_json_value<PdrSettings>(*value);
+  auto s = from_json_value<store::PdrSettings>(*value);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->hourly_rate, 2);
 }
 
 TEST(PdrSettingsJson, DefaultIsAllZeroInHours) {
-  EXPECT_EQ(to_compact_text(OrderedJson(PdrSettings{})),
+  EXPECT_EQ(to_compact_text(OrderedJson(store::PdrSettings{})),
             std::string(R"({"hourly_rate":0,"labour_unit":"hours","aluminium_surcharge_percent":"0",)"
                         R"("adhesive_surcharge_percent":"0","consumables_percent":"0","rates":)") +
                 kZeroRates + "}");
-  EXPECT_EQ(units_per_hour(LabourUnit::hours), 1);
-  EXPECT_EQ(units_per_hour(LabourUnit::aw10), 10);
-  EXPECT_EQ(units_per_hour(LabourUnit::aw12), 12);
+  EXPECT_EQ(units_per_hour(store::LabourUnit::hours), 1);
+  EXPECT_EQ(units_per_hour(store::LabourUnit::aw10), 10);
+  EXPECT_EQ(units_per_hour(store::LabourUnit::aw12), 12);
 }
 
 }  // namespace

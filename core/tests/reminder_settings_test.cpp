@@ -20,7 +20,7 @@ constexpr std::string_view kClosing =
     "gegenstandslos.\n\nMit freundlichen Grüßen\n{{firmenname}}";
 
 TEST(ReminderSettingsDefaults, TheLettersAreTheseBytesAndPassTheirOwnChecks) {
-  const ReminderSettings& d = default_reminder_settings();
+  const store::ReminderSettings& d = default_reminder_settings();
   EXPECT_EQ(d.reminder.text,
             fmt::format("Sehr geehrte Damen und Herren,\n\n"
                         "sicher ist es Ihrer Aufmerksamkeit entgangen: Für unsere Rechnung Nr. {{{{rechnungsnummer}}}} "
@@ -47,7 +47,7 @@ TEST(ReminderSettingsDefaults, TheLettersAreTheseBytesAndPassTheirOwnChecks) {
                         "Wir bitten Sie letztmalig, den Gesamtbetrag bis spätestens {{{{zahlungsziel}}}} auf unser "
                         "Konto (IBAN {{{{iban}}}}) zu überweisen, Verwendungszweck {{{{rechnungsnummer}}}}.\n\n{}",
                         kClosing));
-  for (const LevelSettings* level : {&d.reminder, &d.first, &d.second}) {
+  for (const store::LevelSettings* level : {&d.reminder, &d.first, &d.second}) {
     EXPECT_EQ(level->fee, 0);
     EXPECT_EQ(level->deadline_days, 7);
   }
@@ -56,48 +56,48 @@ TEST(ReminderSettingsDefaults, TheLettersAreTheseBytesAndPassTheirOwnChecks) {
 
 TEST(ReminderSettingsChecks, EveryLevelIsCheckedInOrderAndTextsAreTrimmed) {
   const auto with = [](auto change) {
-    ReminderSettings s = default_reminder_settings();
+    store::ReminderSettings s = default_reminder_settings();
     change(s);
     return s;
   };
   struct Case {
     const char* name;
-    ReminderSettings settings;
+    store::ReminderSettings settings;
     FieldErrors errors;
   };
   const Case cases[] = {
-      {"blanks and line feeds only", with([](ReminderSettings& s) { s.first.text = " \n\t\n "; }),
+      {"blanks and line feeds only", with([](store::ReminderSettings& s) { s.first.text = " \n\t\n "; }),
        {{"first.text", "required"}}},
-      {"8000 umlauts", with([](ReminderSettings& s) { s.second.text = repeated("ä", 8000); }), {}},
-      {"8001 characters", with([](ReminderSettings& s) { s.second.text = repeated("a", 8001); }),
+      {"8000 umlauts", with([](store::ReminderSettings& s) { s.second.text = repeated("ä", 8000); }), {}},
+      {"8001 characters", with([](store::ReminderSettings& s) { s.second.text = repeated("a", 8001); }),
        {{"second.text", "too_long"}}},
-      {"8000 and blanks around", with([](ReminderSettings& s) { s.reminder.text = "\n " + repeated("a", 8000) + " "; }),
+      {"8000 and blanks around", with([](store::ReminderSettings& s) { s.reminder.text = "\n " + repeated("a", 8000) + " "; }),
        {}},
-      {"days 0", with([](ReminderSettings& s) { s.reminder.deadline_days = 0; }), {{"reminder.deadline_days", "out_of_range"}}},
-      {"days 1 and 90", with([](ReminderSettings& s) { s.first.deadline_days = 1; s.second.deadline_days = 90; }), {}},
-      {"days 91", with([](ReminderSettings& s) { s.first.deadline_days = 91; }), {{"first.deadline_days", "out_of_range"}}},
-      {"fee -1", with([](ReminderSettings& s) { s.second.fee = -1; }), {{"second.fee", "must_not_be_negative"}}},
+      {"days 0", with([](store::ReminderSettings& s) { s.reminder.deadline_days = 0; }), {{"reminder.deadline_days", "out_of_range"}}},
+      {"days 1 and 90", with([](store::ReminderSettings& s) { s.first.deadline_days = 1; s.second.deadline_days = 90; }), {}},
+      {"days 91", with([](store::ReminderSettings& s) { s.first.deadline_days = 91; }), {{"first.deadline_days", "out_of_range"}}},
+      {"fee -1", with([](store::ReminderSettings& s) { s.second.fee = -1; }), {{"second.fee", "must_not_be_negative"}}},
       {"two levels",
-       with([](ReminderSettings& s) {
+       with([](store::ReminderSettings& s) {
          s.reminder.text = "";
          s.second.deadline_days = 0;
        }),
        {{"reminder.text", "required"}, {"second.deadline_days", "out_of_range"}}},
       {"one level, all four",
-       with([](ReminderSettings& s) {
+       with([](store::ReminderSettings& s) {
          s.first = {repeated(" ", 8001), -5, 0};
        }),
        {{"first.text", "required"}, {"first.fee", "must_not_be_negative"}, {"first.deadline_days", "out_of_range"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(field_errors_of(validate_reminder_settings(c.settings)), c.errors) << c.name;
-  EXPECT_EQ(validate_reminder_settings(with([](ReminderSettings& s) { s.first.text = "\n Zeile  mit  Abstand \n"; }))
+  EXPECT_EQ(validate_reminder_settings(with([](store::ReminderSettings& s) { s.first.text = "\n Zeile  mit  Abstand \n"; }))
                 ->first.text,
             "Zeile  mit  Abstand");
 }
 
 class ReminderSettingsSaves : public ::testing::Test {
  protected:
-  Result<std::uint64_t> save(const Identifier& op, std::optional<std::uint64_t> expected, ReminderSettings settings) {
+  Result<std::uint64_t> save(const Identifier& op, std::optional<std::uint64_t> expected, store::ReminderSettings settings) {
     return testing::in_write_transaction(db, [&](store::Transaction& tx) {
       return reminder_settings_update(tx, db.context(), op, expected, std::move(settings));
     });
@@ -120,7 +120,7 @@ TEST_F(ReminderSettingsSaves, VersionsFollowTheSettingsRuleAndTheValueIsStoredTr
   EXPECT_TRUE(loaded().starts_with(fmt::format(R"({{"settings":{},"version":null,"defaults":{},"placeholders":)",
                                                defaults_text, defaults_text)));
 
-  ReminderSettings mine = default_reminder_settings();
+  store::ReminderSettings mine = default_reminder_settings();
   mine.first = {"  Mahnung {{kunde}}\n", 500, 10};
   const Identifier first = new_id();
   const std::string conflict = "setting reminders.settings was modified concurrently ";
@@ -131,11 +131,11 @@ TEST_F(ReminderSettingsSaves, VersionsFollowTheSettingsRuleAndTheValueIsStoredTr
 
   const auto before = db.frame_rows();
   EXPECT_EQ(outcome(save(first, std::nullopt, mine)), "1");
-  ReminderSettings changed = mine;
+  store::ReminderSettings changed = mine;
   changed.first.fee = 600;
   EXPECT_EQ(outcome(save(first, std::nullopt, changed)),
             fmt::format("operation {} was already applied with a different request", uuid_string(first)));
-  ReminderSettings invalid = mine;
+  store::ReminderSettings invalid = mine;
   invalid.reminder.text = " ";
   invalid.second.deadline_days = 0;
   EXPECT_EQ(outcome(save(new_id(), 2, invalid)),

@@ -25,11 +25,11 @@ using testing::repeated;
 
 class Reminders : public ::testing::Test {
  protected:
-  ReminderRequest request(const Identifier& invoice, ReminderLevel level = ReminderLevel::reminder,
+  ReminderRequest request(const Identifier& invoice, store::ReminderLevel level = store::ReminderLevel::reminder,
                           Date on = Date{2026, 3, 11}) {
     return ReminderRequest{invoice, level, on, add_days(on, 7), 0, "Hallo {{kunde}}"};
   }
-  Result<ReminderData> compute(const ReminderRequest& r) {
+  Result<store::ReminderData> compute(const ReminderRequest& r) {
     return store::read_transaction(db.store(), [&](store::Transaction& tx) { return compute_reminder(tx, db.context(), r); });
   }
   std::string outcome(const ReminderRequest& r) {
@@ -37,7 +37,7 @@ class Reminders : public ::testing::Test {
     return data ? to_compact_text(OrderedJson(*data)) : data.error().message();
   }
   // A reminder as issuing stores it, with its case document row.
-  void store_reminder(const Identifier& invoice, ReminderLevel level, Money fee) {
+  void store_reminder(const Identifier& invoice, store::ReminderLevel level, Money fee) {
     const Identifier document = new_id();
     const auto& ctx = db.context();
     db.exec(fmt::format(
@@ -47,9 +47,9 @@ class Reminders : public ::testing::Test {
         "'2026-03-11T00:00:00.000Z', '2026-03-11T00:00:00.000Z', '{4}', '{4}', NULL)",
         uuid_string(document), uuid_string(ctx.organization_id), uuid_string(invoice), std::string(64, 'a'),
         uuid_string(ctx.actor_id)));
-    ReminderData data = compute(with_fee(request(invoice, level), fee)).value();
-    const PaymentReminder reminder{new_id(), ctx.organization_id, invoice, std::nullopt, document, data,
-                                   new_record_meta(ctx.at, ctx.actor_id)};
+    store::ReminderData data = compute(with_fee(request(invoice, level), fee)).value();
+    const store::PaymentReminder reminder{new_id(), ctx.organization_id, invoice, std::nullopt, document, data,
+                                          new_record_meta(ctx.at, ctx.actor_id)};
     testing::in_write_transaction(db, [&](store::Transaction& tx) {
       return store::insert_payment_reminder_row(tx, reminder);
     }).value();
@@ -69,7 +69,7 @@ class Reminders : public ::testing::Test {
 };
 
 TEST(ReminderRequestChecks, TheFourChecksCollectInOrder) {
-  const ReminderRequest base{new_id(), ReminderLevel::reminder, Date{2026, 3, 11}, Date{2026, 3, 12}, 0, "Text"};
+  const ReminderRequest base{new_id(), store::ReminderLevel::reminder, Date{2026, 3, 11}, Date{2026, 3, 12}, 0, "Text"};
   const auto with = [&](auto change) {
     ReminderRequest r = base;
     change(r);
@@ -121,17 +121,17 @@ TEST_F(Reminders, TheChecksRunInTheirOrder) {
       {"cancelled though paid", request(cancelled), "business rule violated: invoice_cancelled"},
       {"paid", request(paid), "business rule violated: invoice_settled"},
       {"overpaid", request(overpaid), "business rule violated: invoice_settled"},
-      {"first letter before the reminder", request(open, ReminderLevel::first), "business rule violated: reminder_level_order"},
-      {"on the due date", request(open, ReminderLevel::reminder, Date{2026, 3, 10}),
+      {"first letter before the reminder", request(open, store::ReminderLevel::first), "business rule violated: reminder_level_order"},
+      {"on the due date", request(open, store::ReminderLevel::reminder, Date{2026, 3, 10}),
        "business rule violated: invoice_not_overdue"},
   };
   for (const auto& c : cases) EXPECT_EQ(outcome(c.request), c.error) << c.name;
 
   // Without a due date the invoice is overdue from the day after its issue.
   const Identifier undated = testing::seed_invoice(db.store(), db.context(), {.number = "RE-5", .due_date = std::nullopt});
-  EXPECT_EQ(outcome(request(undated, ReminderLevel::reminder, Date{2026, 1, 20})),
+  EXPECT_EQ(outcome(request(undated, store::ReminderLevel::reminder, Date{2026, 1, 20})),
             "business rule violated: invoice_not_overdue");
-  EXPECT_TRUE(compute(request(undated, ReminderLevel::reminder, Date{2026, 1, 21})));
+  EXPECT_TRUE(compute(request(undated, store::ReminderLevel::reminder, Date{2026, 1, 21})));
 }
 
 TEST_F(Reminders, TheLetterDataIsTheFrozenInvoiceWithItsPlaceholdersFilled) {
@@ -162,7 +162,7 @@ TEST_F(Reminders, BankPlaceholdersAreEmptyWhereTheIssuerHasNone) {
   const std::string text = "[{{kontoinhaber}}|{{iban}}|{{bic}}|{{bankname}}]";
   const Identifier none = testing::seed_invoice(db.store(), db.context(), {.bank = std::nullopt});
   const Identifier no_bic = testing::seed_invoice(
-      db.store(), db.context(), {.number = "RE-2", .bank = invoice::BankAccount{"Mia", "DE02", std::nullopt, "Sparkasse"}});
+      db.store(), db.context(), {.number = "RE-2", .bank = store::BankAccount{"Mia", "DE02", std::nullopt, "Sparkasse"}});
   ReminderRequest r = request(none);
   r.text = text;
   EXPECT_EQ(compute(r)->text, "[|||]");
@@ -178,18 +178,18 @@ TEST_F(Reminders, FeesChainOverTheThreeLettersAndPaymentsCountWithTheirReversals
                                              std::nullopt}));
     EXPECT_EQ(TRY(compute_reminder(tx, db.context(), request(invoice))).outstanding, 30000);
     TRY(payment_reverse(tx, db.context(), new_id(), payment.id, Date{2026, 1, 31}, "Rückbuchung"));
-    const ReminderData data = TRY(compute_reminder(tx, db.context(), request(invoice)));
+    const store::ReminderData data = TRY(compute_reminder(tx, db.context(), request(invoice)));
     EXPECT_EQ(data.paid, 0);
     EXPECT_EQ(data.outstanding, 50000);
     return {};
   }).value();
 
-  store_reminder(invoice, ReminderLevel::reminder, 500);
+  store_reminder(invoice, store::ReminderLevel::reminder, 500);
   EXPECT_EQ(outcome(request(invoice)), "business rule violated: reminder_level_order");
-  store_reminder(invoice, ReminderLevel::first, 1000);
-  ReminderRequest second = with_fee(request(invoice, ReminderLevel::second), 1500);
+  store_reminder(invoice, store::ReminderLevel::first, 1000);
+  ReminderRequest second = with_fee(request(invoice, store::ReminderLevel::second), 1500);
   second.text = "{{gebuehren}} / {{gesamtbetrag}}";
-  const ReminderData data = compute(second).value();
+  const store::ReminderData data = compute(second).value();
   EXPECT_EQ(data.previous_fees, 1500);
   EXPECT_EQ(data.total, 50000 + 3000);
   EXPECT_EQ(data.text, "30,00 € / 530,00 €");
@@ -197,8 +197,8 @@ TEST_F(Reminders, FeesChainOverTheThreeLettersAndPaymentsCountWithTheirReversals
               return next_reminder_level(tx, db.context(), invoice);
             }).value(),
             2u);
-  store_reminder(invoice, ReminderLevel::second, 1500);
-  for (auto level : {ReminderLevel::reminder, ReminderLevel::first, ReminderLevel::second}) {
+  store_reminder(invoice, store::ReminderLevel::second, 1500);
+  for (auto level : {store::ReminderLevel::reminder, store::ReminderLevel::first, store::ReminderLevel::second}) {
     EXPECT_EQ(outcome(request(invoice, level)), "business rule violated: reminder_levels_exhausted");
   }
   const std::string overview = reminder_overview_answer(store::read_transaction(db.store(), [&](store::Transaction& tx) {
@@ -215,7 +215,7 @@ TEST_F(Reminders, FeesChainOverTheThreeLettersAndPaymentsCountWithTheirReversals
 }
 
 TEST(ReminderLevels, TheHighestSentCountsWhateverOrderTheyComeIn) {
-  using L = ReminderLevel;
+  using L = store::ReminderLevel;
   const std::pair<std::vector<L>, std::optional<L>> cases[] = {
       {{}, std::nullopt},
       {{L::reminder}, L::reminder},
@@ -227,19 +227,19 @@ TEST(ReminderLevels, TheHighestSentCountsWhateverOrderTheyComeIn) {
 
 TEST(ReminderLetterNames, TheTitleKeepsTheNumberAndTheFileNameKeepsItWhole) {
   struct Case {
-    ReminderLevel level;
+    store::ReminderLevel level;
     const char* number;
     const char* title;
     const char* file_name;
   };
   const Case cases[] = {
-      {ReminderLevel::reminder, "RE-2025-0001", "Zahlungserinnerung RE-2025-0001",
+      {store::ReminderLevel::reminder, "RE-2025-0001", "Zahlungserinnerung RE-2025-0001",
        "Zahlungserinnerung RE-2025-0001 2025-04-02.pdf"},
-      {ReminderLevel::first, "RE/2025\\7", "1. Mahnung RE/2025\\7", "1-Mahnung RE-2025-7 2025-04-02.pdf"},
-      {ReminderLevel::second, "A. B", "2. Mahnung A. B", "2-Mahnung A. B 2025-04-02.pdf"},
+      {store::ReminderLevel::first, "RE/2025\\7", "1. Mahnung RE/2025\\7", "1-Mahnung RE-2025-7 2025-04-02.pdf"},
+      {store::ReminderLevel::second, "A. B", "2. Mahnung A. B", "2-Mahnung A. B 2025-04-02.pdf"},
   };
   for (const auto& c : cases) {
-    ReminderData data;
+    store::ReminderData data;
     data.level = c.level;
     data.invoice_number = c.number;
     data.reminder_date = Date{2025, 4, 2};
@@ -249,32 +249,32 @@ TEST(ReminderLetterNames, TheTitleKeepsTheNumberAndTheFileNameKeepsItWhole) {
 }
 
 TEST(ReminderForms, TheLetterDataAndTheRecordReadBackAsTheyWereWritten) {
-  ReminderData data{ReminderLevel::first, Date{2026, 3, 11}, Date{2026, 3, 18}, "RE-1", Date{2026, 1, 20},
-                    std::nullopt, "Anna", 500, 0, 500, 0, 100, 600, "Text"};
+  store::ReminderData data{store::ReminderLevel::first, Date{2026, 3, 11}, Date{2026, 3, 18}, "RE-1", Date{2026, 1, 20},
+                           std::nullopt, "Anna", 500, 0, 500, 0, 100, 600, "Text"};
   const std::string text = to_compact_text(OrderedJson(data));
   EXPECT_EQ(text,
             R"({"level":"first","reminder_date":"2026-03-11","deadline":"2026-03-18","invoice_number":"RE-1",)"
             R"("invoice_date":"2026-01-20","invoice_due_date":null,"recipient_name":"Anna","invoice_gross":500,)"
             R"("paid":0,"outstanding":500,"previous_fees":0,"fee":100,"total":600,"text":"Text"})");
-  EXPECT_EQ(from_json_text<ReminderData>(text).value(), data);
+  EXPECT_EQ(from_json_text<store::ReminderData>(text).value(), data);
   std::string without_due = text;
   without_due.replace(without_due.find(R"("invoice_due_date":null,)"), 24, R"("extra":[1,2],)");
-  EXPECT_EQ(from_json_text<ReminderData>(without_due).value(), data);
+  EXPECT_EQ(from_json_text<store::ReminderData>(without_due).value(), data);
 
   std::string no_fees = text;
   no_fees.replace(no_fees.find(R"("previous_fees":0,)"), 18, "");
-  EXPECT_TRUE(from_json_text<ReminderData>(no_fees).error().text().starts_with("missing field `previous_fees` at line 1"));
+  EXPECT_TRUE(from_json_text<store::ReminderData>(no_fees).error().text().starts_with("missing field `previous_fees` at line 1"));
   std::string capital = text;
   capital.replace(capital.find(R"("first")"), 7, R"("First")");
-  EXPECT_TRUE(from_json_text<ReminderData>(capital).error().text().starts_with(
+  EXPECT_TRUE(from_json_text<store::ReminderData>(capital).error().text().starts_with(
       "unknown variant `First`, expected one of `reminder`, `first`, `second` at line 1"));
 
-  const PaymentReminder reminder{new_id(), new_id(), new_id(), std::nullopt, new_id(), data,
-                                 new_record_meta(Timestamp::from_millis(1769847300123), new_id())};
+  const store::PaymentReminder reminder{new_id(), new_id(), new_id(), std::nullopt, new_id(), data,
+                                        new_record_meta(Timestamp::from_millis(1769847300123), new_id())};
   const std::string record = to_compact_text(OrderedJson(reminder));
   EXPECT_NE(record.find(R"(,"job_id":null,"case_document_id":")"), std::string::npos) << record;
   EXPECT_NE(record.find(R"(,"data":)" + text + R"(,"version":1,)"), std::string::npos) << record;
-  EXPECT_EQ(from_json_text<PaymentReminder>(record).value(), reminder);
+  EXPECT_EQ(from_json_text<store::PaymentReminder>(record).value(), reminder);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "base/decimal.hpp"
 #include "core/document_settings.hpp"
-#include "core/invoice/config.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/invoice/snapshot.hpp"
 #include "core/payments/payment_service.hpp"
@@ -18,6 +17,8 @@
 #include "core/payments/reminder_settings.hpp"
 #include "core/pdr/job_calculation.hpp"
 #include "core/pdr/work_catalog.hpp"
+#include "store/records/invoice_draft.hpp"
+#include "store/records/invoicing_config.hpp"
 #include "store/records/panel_pricing_json.hpp"
 #include "store/records/record_json.hpp"
 
@@ -26,67 +27,67 @@ namespace {
 
 Decimal decimal(std::string_view text) { return Decimal::parse(text).value(); }
 
-pdr::Rates full_rates() { return {9500, 8000, 7500, decimal("12.5"), 7000, 6000, 4500}; }
+store::Rates full_rates() { return {9500, 8000, 7500, decimal("12.5"), 7000, 6000, 4500}; }
 
-pdr::PanelEntry full_panel() {
-  return {store::Panel::tuer_vl, true, true, 4294967295u, pdr::PanelPricing::labour(decimal("2.50")),
+store::PanelEntry full_panel() {
+  return {store::Panel::tuer_vl, true, true, 4294967295u, store::PanelPricing::labour(decimal("2.50")),
           "Delle \"innen\" über der Leiste"};
 }
 
-pdr::EstimateItem full_item() {
-  return {pdr::ItemSection::paint, "L1",  "Lackierung Tür", store::Panel::tuer_hr, decimal("1.50"), -5,
-          "k1",                    pdr::PaintKind::spot_repair, pdr::RateKind::paint};
+store::EstimateItem full_item() {
+  return {store::ItemSection::paint, "L1",  "Lackierung Tür", store::Panel::tuer_hr, decimal("1.50"), -5,
+          "k1",                    store::PaintKind::spot_repair, store::RateKind::paint};
 }
 
-pdr::CalculationData full_calculation() {
-  pdr::CalculationData data{pdr::LabourUnit::aw12, 9000, decimal("2.50"), decimal("10"), decimal("5"), true};
-  data.panels = {full_panel(), {store::Panel::dach, false, false, std::nullopt, pdr::PanelPricing::price(100), {}}};
-  data.items = {full_item(), {.section = pdr::ItemSection::parts, .description = "Clip"}};
+store::CalculationData full_calculation() {
+  store::CalculationData data{store::LabourUnit::aw12, 9000, decimal("2.50"), decimal("10"), decimal("5"), true};
+  data.panels = {full_panel(), {store::Panel::dach, false, false, std::nullopt, store::PanelPricing::price(100), {}}};
+  data.items = {full_item(), {.section = store::ItemSection::parts, .description = "Clip"}};
   data.incidentals = {true, decimal("0.75"), 1200, 300, decimal("1.5"), true};
   data.rates = full_rates();
   return data;
 }
 
 struct RatesForm {
-  using Value = pdr::Rates;
+  using Value = store::Rates;
   static Value full() { return full_rates(); }
   static Value minimal() { return {}; }
 };
 
 struct SettingsForm {
-  using Value = pdr::PdrSettings;
-  static Value full() { return {9000, pdr::LabourUnit::aw10, decimal("25"), decimal("10"), decimal("3.5"), full_rates()}; }
+  using Value = store::PdrSettings;
+  static Value full() { return {9000, store::LabourUnit::aw10, decimal("25"), decimal("10"), decimal("3.5"), full_rates()}; }
   static Value minimal() { return {}; }
 };
 
 struct IncidentalsForm {
-  using Value = pdr::Incidentals;
+  using Value = store::Incidentals;
   static Value full() { return full_calculation().incidentals; }
   static Value minimal() { return {}; }
 };
 
 struct PanelEntryForm {
-  using Value = pdr::PanelEntry;
+  using Value = store::PanelEntry;
   static Value full() { return full_panel(); }
   static Value minimal() { return {}; }
 };
 
 // `paint_kind` and `rate` are left out of the minimal item's text.
 struct EstimateItemForm {
-  using Value = pdr::EstimateItem;
+  using Value = store::EstimateItem;
   static Value full() { return full_item(); }
   static Value minimal() { return {}; }
 };
 
 // `rates` is left out of the minimal calculation's text.
 struct CalculationDataForm {
-  using Value = pdr::CalculationData;
+  using Value = store::CalculationData;
   static Value full() { return full_calculation(); }
   static Value minimal() { return {}; }
 };
 
 struct JobCalculationForm {
-  using Value = pdr::JobCalculation;
+  using Value = store::JobCalculation;
   static Value full() {
     RecordMeta meta{7, Timestamp::from_millis(1767225600123), Timestamp::from_millis(1772366400999), new_id(),
                     new_id(), Timestamp::from_millis(1772366401000)};
@@ -96,19 +97,19 @@ struct JobCalculationForm {
 };
 
 struct WorkCatalogForm {
-  using Value = pdr::WorkCatalog;
+  using Value = store::WorkCatalog;
   static Value full() {
-    return {{{"Dach", pdr::ItemSection::parts, store::Panel::dach,
+    return {{{"Dach", store::ItemSection::parts, store::Panel::dach,
               {{"st-t-da-01", "T-DA01", "Clips Dachhimmel", 0}, {"st-t-da-02", std::nullopt, "Dachhimmel \"hinten\"", 4500}}},
-             {"Allgemein", pdr::ItemSection::extras, std::nullopt, {}}}};
+             {"Allgemein", store::ItemSection::extras, std::nullopt, {}}}};
   }
   static Value minimal() { return {}; }
 };
 
 struct ReminderDataForm {
-  using Value = payments::ReminderData;
+  using Value = store::ReminderData;
   static Value full() {
-    return {payments::ReminderLevel::second, Date{2026, 3, 11}, Date{2026, 3, 25}, "RE-2026-0007", Date{2026, 1, 5},
+    return {store::ReminderLevel::second, Date{2026, 3, 11}, Date{2026, 3, 25}, "RE-2026-0007", Date{2026, 1, 5},
             Date{2026, 1, 19}, "Blech & Söhne GmbH", 119000, 19000, 100000, 500, 1500, 102000,
             "Sehr geehrte Damen und Herren,\n\tbitte zahlen Sie."};
   }
@@ -122,26 +123,26 @@ struct ReminderDataForm {
 struct ReminderRequestForm {
   using Value = payments::ReminderRequest;
   static Value full() {
-    return {new_id(), payments::ReminderLevel::first, Date{2026, 3, 11}, Date{2026, 3, 18}, 500, "Hallo {{kunde}}"};
+    return {new_id(), store::ReminderLevel::first, Date{2026, 3, 11}, Date{2026, 3, 18}, 500, "Hallo {{kunde}}"};
   }
   // Every member is required.
   static Value minimal() { return full(); }
 };
 
-invoice::IssuerProfile full_issuer() {
+store::IssuerProfile full_issuer() {
   return {"Blech & Söhne GmbH", "Hafenstraße 3", "28195", "Bremen", "DE", "60/145/12345", "DE123456789",
           "info@blech.de", "+49 421 1", "+49 421 2", "https://blech.de",
-          invoice::BankAccount{"Blech & Söhne", "DE89370400440532013000", "COBADEFFXXX", "Commerzbank"},
+          store::BankAccount{"Blech & Söhne", "DE89370400440532013000", "COBADEFFXXX", "Commerzbank"},
           "Geschäftsführer: A. Blech\nAmtsgericht Bremen"};
 }
 
 // The issuer's `phone2` and `website` and the snapshot's `closing_text` are left out of the
 // minimal value's text, in the middle of their objects.
 struct DocumentSnapshotForm {
-  using Value = invoice::DocumentSnapshot;
+  using Value = store::DocumentSnapshot;
   static Value full() {
     Value s;
-    s.kind = invoice::DocumentKind::cancellation;
+    s.kind = store::DocumentKind::cancellation;
     s.document_number = "ST-2026-0001";
     s.issue_date = {2026, 3, 2};
     s.service_date = {2026, 2, 27};
@@ -149,15 +150,15 @@ struct DocumentSnapshotForm {
     s.issuer = full_issuer();
     s.recipient = {new_id(), 4, "Anna Blech", "Blech Transporte", "Am Markt 7", "28195", "Bremen", "DE", "DE999"};
     s.job_number = "A-00007";
-    s.vehicle = invoice::VehicleSnapshot{"VW", "Golf", "HB-X 1", "WVWZZZ1KZAW000001"};
+    s.vehicle = store::VehicleSnapshot{"VW", "Golf", "HB-X 1", "WVWZZZ1KZAW000001"};
     s.lines = {{1, "Ausbeulen \"Tür\"", decimal("-1.5"), "Std.", 10000, decimal("10.00"), -13500, "S19",
                 decimal("19.00")}};
-    s.tax_groups = {{"S19", "19 %", invoice::TaxTreatment::reverse_charge, decimal("19.00"), -13500, -2565}};
+    s.tax_groups = {{"S19", "19 %", store::TaxTreatment::reverse_charge, decimal("19.00"), -13500, -2565}};
     s.totals = {-13500, -2565, -16065};
     s.tax_notes = {"Steuerschuldnerschaft des Leistungsempfängers"};
     s.customer_notes = "bar";
     s.closing_text = "";
-    s.corrects = invoice::CorrectedDocument{new_id(), "RE-2026-0001", {2026, 2, 28}};
+    s.corrects = store::CorrectedDocument{new_id(), "RE-2026-0001", {2026, 2, 28}};
     s.cancellation_reason = "Irrtum";
     s.config_version = 18446744073709551615u;
     return s;
@@ -166,19 +167,19 @@ struct DocumentSnapshotForm {
     Value s;
     s.document_number = "RE-2026-0001";
     s.issuer.name = "Blech";
-    s.issuer.bank = invoice::BankAccount{"Blech", "DE89370400440532013000", std::nullopt, std::nullopt};
+    s.issuer.bank = store::BankAccount{"Blech", "DE89370400440532013000", std::nullopt, std::nullopt};
     s.config_version = 1;
     return s;
   }
 };
 
 struct InvoicingConfigForm {
-  using Value = invoice::InvoicingConfig;
+  using Value = store::InvoicingConfig;
   static Value full() {
     return {full_issuer(),
-            {{"S19", "19 %", decimal("19.00"), invoice::TaxTreatment::taxable, std::nullopt},
-             {"RC", "§ 13b", decimal("0"), invoice::TaxTreatment::reverse_charge, "Steuerschuldnerschaft"}},
-            invoice::TaxRounding::per_line,
+            {{"S19", "19 %", decimal("19.00"), store::TaxTreatment::taxable, std::nullopt},
+             {"RC", "§ 13b", decimal("0"), store::TaxTreatment::reverse_charge, "Steuerschuldnerschaft"}},
+            store::TaxRounding::per_line,
             {"invoice", "RE-", 4, true},
             {"cancellation", "ST-", 255, false},
             65535,
@@ -194,21 +195,21 @@ struct DraftLineForm {
 };
 
 struct LineTemplatesForm {
-  using Value = invoice::LineTemplates;
+  using Value = store::LineTemplates;
   static Value full() { return {{{"k1", "Anfahrt", "km", 80, "S19"}, {"k2", "Pauschale", std::nullopt, 0, std::nullopt}}}; }
   static Value minimal() { return {}; }
 };
 
 struct ReminderSettingsForm {
-  using Value = payments::ReminderSettings;
+  using Value = store::ReminderSettings;
   static Value full() { return {{"Zahlungserinnerung {{kunde}}", 0, 7}, {"1. Mahnung", 500, 10}, {"2. Mahnung", 1500, 90}}; }
   static Value minimal() { return {}; }
 };
 
 struct DocumentSettingsForm {
-  using Value = DocumentSettings;
+  using Value = store::DocumentSettings;
   static Value full() {
-    return {ImageRef{std::string(64, 'a'), store::images::MediaType::webp}, "AGB\n§ 1", "Unverbindlich"};
+    return {store::ImageRef{std::string(64, 'a'), store::images::MediaType::webp}, "AGB\n§ 1", "Unverbindlich"};
   }
   static Value minimal() { return {}; }
 };

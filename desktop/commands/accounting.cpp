@@ -20,7 +20,7 @@ namespace accounting = core::accounting;
 // Built in a read transaction that is always rolled back: the preview leaves nothing behind.
 Outcome preview_export(Call& c) {
   AppState* state = TRY(c.state());
-  auto request = TRY(c.args.payload("request", read_json<accounting::ExportRequest>));
+  auto request = TRY(c.args.payload("request", read_json<store::ExportRequest>));
   return answer(run_read_body(*state,
                               [&](store::Transaction& tx, const store::OperationContext& context) {
                                 return accounting::build_export_preview(tx, context, request);
@@ -31,7 +31,7 @@ Outcome preview_export(Call& c) {
 Outcome execute_export(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto request = TRY(c.args.payload("request", read_json<accounting::ExportRequest>));
+  auto request = TRY(c.args.payload("request", read_json<store::ExportRequest>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -46,7 +46,7 @@ Outcome export_history(Call& c) {
                               [](store::Store& store, const store::OperationContext& context) {
                                 return store::list_export_manifests(store.connection, context.organization_id);
                               }),
-                [](const std::vector<accounting::ExportManifest>& manifests) {
+                [](const std::vector<store::ExportManifest>& manifests) {
                   std::string text = "[";
                   for (const auto& manifest : manifests) {
                     if (text.size() > 1) text += ',';
@@ -69,7 +69,7 @@ Outcome update_account_mapping(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto mapping = TRY(c.args.payload("mapping", read_json<accounting::AccountMapping>));
+  auto mapping = TRY(c.args.payload("mapping", read_json<store::AccountMapping>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -93,7 +93,7 @@ Outcome save_export(Call& c) {
   auto found = run_read_body(
       *state, [&](store::Store& store, const store::OperationContext& context) -> Result<StoredExportFile> {
         const auto manifests = TRY(store::list_export_manifests(store.connection, context.organization_id));
-        auto manifest = std::ranges::find(manifests, export_id, &accounting::ExportManifest::id);
+        auto manifest = std::ranges::find(manifests, export_id, &store::ExportManifest::id);
         if (manifest == manifests.end()) return std::unexpected(record_not_found("accounting_export"));
         auto content = TRY(store::load_export_content(store.connection, context.organization_id, export_id));
         return StoredExportFile{manifest->file_name, std::move(content)};
@@ -103,18 +103,15 @@ Outcome save_export(Call& c) {
                 saved_path_text);
 }
 
-using accounting::ExportManifest;
-using accounting::ExportRequest;
-
 constexpr CommandRow kRows[] = {
-    {"preview_export", Runs::here, preview_export, {payload<ExportRequest>("request")},
+    {"preview_export", Runs::here, preview_export, {payload<store::ExportRequest>("request")},
      answers<accounting::ExportPreview>},
-    {"execute_export", Runs::here, execute_export, {text("opId"), payload<ExportRequest>("request")},
-     answers<ExportManifest>},
-    {"export_history", Runs::here, export_history, {}, answers<std::vector<ExportManifest>>},
+    {"execute_export", Runs::here, execute_export, {text("opId"), payload<store::ExportRequest>("request")},
+     answers<store::ExportManifest>},
+    {"export_history", Runs::here, export_history, {}, answers<std::vector<store::ExportManifest>>},
     {"get_account_mapping", Runs::here, get_account_mapping, {}, answers<accounting::AccountMappingAnswer>},
     {"update_account_mapping", Runs::here, update_account_mapping,
-     {text("opId"), optional_version("expectedVersion"), payload<accounting::AccountMapping>("mapping")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::AccountMapping>("mapping")},
      answers<std::uint64_t>},
     {"save_export", Runs::pool, save_export, {text("id")}, answers<std::optional<std::string>>},
 };

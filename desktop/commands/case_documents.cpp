@@ -135,7 +135,7 @@ Outcome update_document_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", read_json<core::DocumentSettings>));
+  auto settings = TRY(c.args.payload("settings", read_json<store::DocumentSettings>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(
                     *state, [&](const store::Store& store) { return core::check_logo_file(store, settings); },
@@ -207,12 +207,12 @@ constexpr CommandRow kRows[] = {
      {text("opId"), text("id"), version("version"), flag("archived")}, answers<CaseDocument>},
     {"get_document_settings", Runs::here, get_document_settings, {}, answers<core::DocumentSettingsAnswer>},
     {"update_document_settings", Runs::here, update_document_settings,
-     {text("opId"), optional_version("expectedVersion"), payload<core::DocumentSettings>("settings")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::DocumentSettings>("settings")},
      answers<std::uint64_t>},
     {"stored_image", Runs::here, stored_image, {text("sha256")}, answers_bytes},
     {"upload_case_document", Runs::pool, upload_case_document, {text("jobId")}, answers<std::optional<CaseDocument>>},
     {"save_case_document", Runs::pool, save_case_document, {text("id")}, answers<std::optional<std::string>>},
-    {"choose_logo", Runs::pool, choose_logo, {}, answers<std::optional<core::ImageRef>>},
+    {"choose_logo", Runs::pool, choose_logo, {}, answers<std::optional<store::ImageRef>>},
 };
 
 }  // namespace

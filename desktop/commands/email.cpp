@@ -55,7 +55,7 @@ class MailShell {
   }
 
   // Builds the message and hands it to the transport, with no lock of the state held.
-  CommandResult<std::string> submit(const core::EmailSettings& settings, std::string_view password,
+  CommandResult<std::string> submit(const store::EmailSettings& settings, std::string_view password,
                                     const core::MailToSend& mail) const {
     mail::OutgoingMail outgoing;
     outgoing.to = mail.data.to;
@@ -98,7 +98,7 @@ Outcome update_email_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", read_json<core::EmailSettings>));
+  auto settings = TRY(c.args.payload("settings", read_json<store::EmailSettings>));
   auto password = TRY(c.args.optional_text("password"));
   const Identifier op = TRY(parse_id(op_id));
   const std::uint64_t version =
@@ -117,7 +117,7 @@ Outcome update_email_templates(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto templates = TRY(c.args.payload("templates", read_json<core::EmailTemplates>));
+  auto templates = TRY(c.args.payload("templates", read_json<store::EmailTemplates>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -179,11 +179,11 @@ using store::EmailMessage;
 constexpr CommandRow kRows[] = {
     {"get_email_setup", Runs::here, get_email_setup, {}, answers<core::EmailSetupAnswer>},
     {"update_email_settings", Runs::here, update_email_settings,
-     {text("opId"), optional_version("expectedVersion"), payload<core::EmailSettings>("settings"),
+     {text("opId"), optional_version("expectedVersion"), payload<store::EmailSettings>("settings"),
       optional_text("password")},
      answers<std::uint64_t>},
     {"update_email_templates", Runs::here, update_email_templates,
-     {text("opId"), optional_version("expectedVersion"), payload<core::EmailTemplates>("templates")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::EmailTemplates>("templates")},
      answers<std::uint64_t>},
     {"prepare_email", Runs::here, prepare_email, {text("documentId")}, answers<core::PreparedEmail>},
     {"list_sent_emails", Runs::here, list_sent_emails, {text("jobId")}, answers<std::vector<EmailMessage>>},

@@ -48,7 +48,7 @@ Outcome update_invoicing_config(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto config = TRY(c.args.payload("config", read_json<invoice::InvoicingConfig>));
+  auto config = TRY(c.args.payload("config", read_json<store::InvoicingConfig>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -85,13 +85,13 @@ Outcome get_draft(Call& c) {
 Outcome create_draft(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<invoice::InvoiceDraft>));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::InvoiceDraft>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_draft_create(tx, context, op, std::move(data));
                                }),
-                store::record_text<invoice::InvoiceDraft>);
+                store::record_text<store::InvoiceDraft>);
 }
 
 Outcome update_draft(Call& c) {
@@ -99,14 +99,14 @@ Outcome update_draft(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto id = TRY(c.args.text("id"));
   auto version = TRY(c.args.version("version"));
-  auto data = TRY(c.args.payload("data", store::read_record_data<invoice::InvoiceDraft>));
+  auto data = TRY(c.args.payload("data", store::read_record_data<store::InvoiceDraft>));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier draft = TRY(parse_id(id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_draft_update(tx, context, op, draft, version, std::move(data));
                                }),
-                store::record_text<invoice::InvoiceDraft>);
+                store::record_text<store::InvoiceDraft>);
 }
 
 Outcome discard_draft(Call& c) {
@@ -124,7 +124,7 @@ Outcome discard_draft(Call& c) {
 // The lines are priced as they were read: nothing is validated, normalised or written.
 Outcome preview_draft(Call& c) {
   AppState* state = TRY(c.state());
-  auto lines = TRY(c.args.payload("lines", read_json<std::vector<invoice::DraftLine>>));
+  auto lines = TRY(c.args.payload("lines", read_json<std::vector<store::DraftLine>>));
   return answer(run_read_body(*state,
                               [&](store::Transaction& tx, const store::OperationContext& context) {
                                 return invoice::preview_draft(tx, context, lines);
@@ -144,7 +144,7 @@ Outcome issue_invoice(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_issue(tx, context, op, draft, version, issue_date);
                                }),
-                store::record_text<invoice::IssuedDocument>);
+                store::record_text<store::IssuedDocument>);
 }
 
 // Issued from `from` to `to`, both included, the latest first.
@@ -184,7 +184,7 @@ Outcome cancel_invoice(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_cancel(tx, context, op, document, issue_date, std::move(reason));
                                }),
-                store::record_text<invoice::IssuedDocument>);
+                store::record_text<store::IssuedDocument>);
 }
 
 Outcome copy_document_to_draft(Call& c) {
@@ -197,7 +197,7 @@ Outcome copy_document_to_draft(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return invoice::invoice_copy_to_draft(tx, context, op, document);
                                }),
-                store::record_text<invoice::InvoiceDraft>);
+                store::record_text<store::InvoiceDraft>);
 }
 
 Outcome get_line_templates(Call& c) {
@@ -213,7 +213,7 @@ Outcome update_line_templates(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto templates = TRY(c.args.payload("templates", read_json<invoice::LineTemplates>));
+  auto templates = TRY(c.args.payload("templates", read_json<store::LineTemplates>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -223,35 +223,32 @@ Outcome update_line_templates(Call& c) {
                 setting_version_text);
 }
 
-using invoice::InvoiceDraft;
-using invoice::IssuedDocument;
-
 constexpr CommandRow kRows[] = {
     {"get_invoicing_config", Runs::here, get_invoicing_config, {}, answers<invoice::InvoicingConfigAnswer>},
     {"update_invoicing_config", Runs::here, update_invoicing_config,
-     {text("opId"), optional_version("expectedVersion"), payload<invoice::InvoicingConfig>("config")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::InvoicingConfig>("config")},
      answers<std::uint64_t>},
     {"list_drafts", Runs::here, list_drafts, {}, answers<std::vector<invoice::DraftListItem>>},
     {"get_draft", Runs::here, get_draft, {text("id")}, answers<invoice::DraftListItem>},
-    {"create_draft", Runs::here, create_draft, {text("opId"), record_data<InvoiceDraft>("data")},
-     answers<InvoiceDraft>},
+    {"create_draft", Runs::here, create_draft, {text("opId"), record_data<store::InvoiceDraft>("data")},
+     answers<store::InvoiceDraft>},
     {"update_draft", Runs::here, update_draft,
-     {text("opId"), text("id"), version("version"), record_data<InvoiceDraft>("data")}, answers<InvoiceDraft>},
+     {text("opId"), text("id"), version("version"), record_data<store::InvoiceDraft>("data")}, answers<store::InvoiceDraft>},
     {"discard_draft", Runs::here, discard_draft, {text("opId"), text("id"), version("version")}, answers_null},
-    {"preview_draft", Runs::here, preview_draft, {payload<std::vector<invoice::DraftLine>>("lines")},
+    {"preview_draft", Runs::here, preview_draft, {payload<std::vector<store::DraftLine>>("lines")},
      answers<invoice::DraftPreview>},
     {"issue_invoice", Runs::here, issue_invoice,
-     {text("opId"), text("draftId"), version("version"), date("issueDate")}, answers<IssuedDocument>},
+     {text("opId"), text("draftId"), version("version"), date("issueDate")}, answers<store::IssuedDocument>},
     {"list_documents", Runs::here, list_documents, {date("from"), date("to")},
      answers<std::vector<invoice::DocumentListItem>>},
     {"get_document", Runs::here, get_document, {text("id")}, answers<invoice::DocumentDetail>},
     {"cancel_invoice", Runs::here, cancel_invoice, {text("opId"), text("id"), date("issueDate"), text("reason")},
-     answers<IssuedDocument>},
+     answers<store::IssuedDocument>},
     {"copy_document_to_draft", Runs::here, copy_document_to_draft, {text("opId"), text("id")},
-     answers<InvoiceDraft>},
+     answers<store::InvoiceDraft>},
     {"get_line_templates", Runs::here, get_line_templates, {}, answers<invoice::LineTemplatesAnswer>},
     {"update_line_templates", Runs::here, update_line_templates,
-     {text("opId"), optional_version("expectedVersion"), payload<invoice::LineTemplates>("templates")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::LineTemplates>("templates")},
      answers<std::uint64_t>},
 };
 

@@ -21,7 +21,7 @@ namespace pdr = core::pdr;
 // Needs neither the state nor the store: totals show for a calculation not yet saved, also while
 // no database is open.
 Outcome preview_calculation(Call& c) {
-  auto data = TRY(c.args.payload("data", read_json<pdr::CalculationData>));
+  auto data = TRY(c.args.payload("data", read_json<store::CalculationData>));
   auto totals = pdr::preview_calculation(data);
   if (!totals) return std::unexpected(Rejection(command_error_from_core(std::move(totals).error())));
   return JsonAnswer{to_compact_text(*totals)};
@@ -32,7 +32,7 @@ Outcome save_calculation(Call& c) {
   auto op_id = TRY(c.args.text("opId"));
   auto job_id = TRY(c.args.text("jobId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto data = TRY(c.args.payload("data", read_json<pdr::CalculationData>));
+  auto data = TRY(c.args.payload("data", read_json<store::CalculationData>));
   const Identifier op = TRY(parse_id(op_id));
   const Identifier job = TRY(parse_id(job_id));
   return answer(run_write_body(
@@ -40,7 +40,7 @@ Outcome save_calculation(Call& c) {
                     [&](store::Transaction& tx, const store::OperationContext& context) {
                       return pdr::job_calculation_save(tx, context, op, job, expected_version, data);
                     },
-                    [](store::Transaction&, const store::OperationContext&, pdr::JobCalculation saved) {
+                    [](store::Transaction&, const store::OperationContext&, store::JobCalculation saved) {
                       return pdr::with_totals(std::move(saved));
                     }),
                 pdr::saved_calculation_text);
@@ -58,7 +58,7 @@ Outcome create_draft_from_calculation(Call& c) {
                                [&](store::Transaction& tx, const store::OperationContext& context) {
                                  return pdr::job_calculation_to_draft(tx, context, op, job, tax_code);
                                }),
-                store::record_text<core::invoice::InvoiceDraft>);
+                store::record_text<store::InvoiceDraft>);
 }
 
 Outcome get_pdr_settings(Call& c) {
@@ -74,7 +74,7 @@ Outcome update_pdr_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", read_json<pdr::PdrSettings>));
+  auto settings = TRY(c.args.payload("settings", read_json<store::PdrSettings>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -96,7 +96,7 @@ Outcome update_work_catalog(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto catalog = TRY(c.args.payload("catalog", read_json<pdr::WorkCatalog>));
+  auto catalog = TRY(c.args.payload("catalog", read_json<store::WorkCatalog>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -122,20 +122,20 @@ Outcome install_starter_catalog(Call& c) {
 }
 
 constexpr CommandRow kRows[] = {
-    {"preview_calculation", Runs::here, preview_calculation, {payload<pdr::CalculationData>("data")},
+    {"preview_calculation", Runs::here, preview_calculation, {payload<store::CalculationData>("data")},
      answers<pdr::CalculationTotals>},
     {"save_calculation", Runs::here, save_calculation,
-     {text("opId"), text("jobId"), optional_version("expectedVersion"), payload<pdr::CalculationData>("data")},
+     {text("opId"), text("jobId"), optional_version("expectedVersion"), payload<store::CalculationData>("data")},
      answers<pdr::SavedCalculation>},
     {"create_draft_from_calculation", Runs::here, create_draft_from_calculation,
-     {text("opId"), text("jobId"), text("taxCode")}, answers<core::invoice::InvoiceDraft>},
+     {text("opId"), text("jobId"), text("taxCode")}, answers<store::InvoiceDraft>},
     {"get_pdr_settings", Runs::here, get_pdr_settings, {}, answers<pdr::PdrSettingsAnswer>},
     {"update_pdr_settings", Runs::here, update_pdr_settings,
-     {text("opId"), optional_version("expectedVersion"), payload<pdr::PdrSettings>("settings")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::PdrSettings>("settings")},
      answers<std::uint64_t>},
     {"get_work_catalog", Runs::here, get_work_catalog, {}, answers<pdr::WorkCatalogAnswer>},
     {"update_work_catalog", Runs::here, update_work_catalog,
-     {text("opId"), optional_version("expectedVersion"), payload<pdr::WorkCatalog>("catalog")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::WorkCatalog>("catalog")},
      answers<std::uint64_t>},
     {"install_starter_catalog", Runs::here, install_starter_catalog, {text("opId")}, answers<pdr::WorkCatalogAnswer>},
 };

@@ -17,7 +17,7 @@ namespace {
 
 namespace payments = core::payments;
 
-std::string reminder_data_text(const payments::ReminderData& data) { return to_compact_text(OrderedJson(data)); }
+std::string reminder_data_text(const store::ReminderData& data) { return to_compact_text(OrderedJson(data)); }
 
 Outcome get_reminder_settings(Call& c) {
   AppState* state = TRY(c.state());
@@ -32,7 +32,7 @@ Outcome update_reminder_settings(Call& c) {
   AppState* state = TRY(c.state());
   auto op_id = TRY(c.args.text("opId"));
   auto expected_version = TRY(c.args.optional_version("expectedVersion"));
-  auto settings = TRY(c.args.payload("settings", read_json<payments::ReminderSettings>));
+  auto settings = TRY(c.args.payload("settings", read_json<store::ReminderSettings>));
   const Identifier op = TRY(parse_id(op_id));
   return answer(run_write_body(*state,
                                [&](store::Transaction& tx, const store::OperationContext& context) {
@@ -83,19 +83,19 @@ Outcome issue_payment_reminder(Call& c) {
                       return payments::payment_reminder_issue(tx, context, op, request, letter.printed, file);
                     },
                     RefusedFile::taken_back),
-                store::record_text<payments::PaymentReminder>);
+                store::record_text<store::PaymentReminder>);
 }
 
 constexpr CommandRow kRows[] = {
     {"get_reminder_settings", Runs::here, get_reminder_settings, {}, answers<payments::ReminderSettingsAnswer>},
     {"update_reminder_settings", Runs::here, update_reminder_settings,
-     {text("opId"), optional_version("expectedVersion"), payload<payments::ReminderSettings>("settings")},
+     {text("opId"), optional_version("expectedVersion"), payload<store::ReminderSettings>("settings")},
      answers<std::uint64_t>},
     {"invoice_reminders", Runs::here, invoice_reminders, {text("id")}, answers<payments::ReminderOverview>},
     {"preview_payment_reminder", Runs::here, preview_payment_reminder,
-     {payload<payments::ReminderRequest>("request")}, answers<payments::ReminderData>},
+     {payload<payments::ReminderRequest>("request")}, answers<store::ReminderData>},
     {"issue_payment_reminder", Runs::here, issue_payment_reminder,
-     {text("opId"), payload<payments::ReminderRequest>("request")}, answers<payments::PaymentReminder>},
+     {text("opId"), payload<payments::ReminderRequest>("request")}, answers<store::PaymentReminder>},
 };
 
 }  // namespace

@@ -167,7 +167,7 @@ std::optional<std::string> address_fault(std::string_view address) {
   return std::nullopt;
 }
 
-Expected<BuiltMail, MailError> build_mail_message(const core::EmailSettings& settings, const OutgoingMail& mail,
+Expected<BuiltMail, MailError> build_mail_message(const store::EmailSettings& settings, const OutgoingMail& mail,
                                                   Timestamp at) {
   BuiltMail built;
   built.message_id = fmt::format("<{}@{}>", uuid_string(new_id()), message_id_domain(settings.from_address));

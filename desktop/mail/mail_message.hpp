@@ -61,7 +61,7 @@ std::optional<std::string> address_fault(std::string_view address);
 // byte for byte that address. `at` is the Date of the message. Fails only with InvalidMessage:
 // "{address}: {reason}" for the first address that is refused (sender, Reply-To, To, Cc, Bcc in
 // that order), or the fault of a media type or of the envelope.
-Expected<BuiltMail, MailError> build_mail_message(const core::EmailSettings& settings, const OutgoingMail& mail,
+Expected<BuiltMail, MailError> build_mail_message(const store::EmailSettings& settings, const OutgoingMail& mail,
                                                   Timestamp at);
 
 }  // namespace korvanta::desktop::mail

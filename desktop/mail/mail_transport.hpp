@@ -20,7 +20,7 @@ class MailTransport {
   // `password`, submits `mail` and closes; blocks the calling thread until the server has
   // accepted the message or the exchange failed. Nothing is kept from one message to the next
   // and nothing is retried. Callable from any thread.
-  virtual Expected<void, MailError> send(const core::EmailSettings& settings, std::string_view password,
+  virtual Expected<void, MailError> send(const store::EmailSettings& settings, std::string_view password,
                                          const BuiltMail& mail) const = 0;
 };
 

@@ -68,13 +68,13 @@ SmtpMailTransport::SmtpMailTransport(SmtpOptions options) : options_(std::move(o
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-Expected<void, MailError> SmtpMailTransport::send(const core::EmailSettings& settings, std::string_view password,
+Expected<void, MailError> SmtpMailTransport::send(const store::EmailSettings& settings, std::string_view password,
                                                   const BuiltMail& mail) const {
   std::unique_ptr<CURL, EasyCleanup> curl(curl_easy_init());
   std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
   if (!curl || !url) return std::unexpected(connection_failed("the mail client cannot be set up"));
 
-  const bool implicit_tls = settings.security == core::SmtpSecurity::tls;
+  const bool implicit_tls = settings.security == store::SmtpSecurity::tls;
   const std::string port = std::to_string(settings.port);
   for (auto [part, value] : {std::pair{CURLUPART_SCHEME, implicit_tls ? "smtps" : "smtp"},
                              std::pair{CURLUPART_HOST, settings.host.c_str()}, std::pair{CURLUPART_PORT, port.c_str()}}) {

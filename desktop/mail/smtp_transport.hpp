@@ -34,7 +34,7 @@ class SmtpMailTransport final : public MailTransport {
  public:
   explicit SmtpMailTransport(SmtpOptions options = {});
 
-  Expected<void, MailError> send(const core::EmailSettings& settings, std::string_view password,
+  Expected<void, MailError> send(const store::EmailSettings& settings, std::string_view password,
                                  const BuiltMail& mail) const override;
 
  private:

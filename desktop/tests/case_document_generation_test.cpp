@@ -191,8 +191,8 @@ TEST_F(CaseDocumentGeneration, TheSameOperationOnTheSameDayAnswersTheStoredRecor
 
 class IssuedDocumentPdf : public CaseDocumentGeneration {
  protected:
-  std::string issue(core::invoice::DocumentKind kind, std::string_view number, bool with_job) {
-    core::invoice::DocumentSnapshot s;
+  std::string issue(store::DocumentKind kind, std::string_view number, bool with_job) {
+    store::DocumentSnapshot s;
     s.kind = kind;
     s.document_number = std::string(number);
     s.issue_date = {2025, 2, 3};
@@ -206,7 +206,7 @@ class IssuedDocumentPdf : public CaseDocumentGeneration {
     s.recipient.postal_code = "80331";
     s.recipient.city = "München";
     s.recipient.country_code = "DE";
-    const Money gross = kind == core::invoice::DocumentKind::invoice ? 100 : -100;
+    const Money gross = kind == store::DocumentKind::invoice ? 100 : -100;
     s.totals = {gross, 0, gross};
     const std::string text = core::invoice::serialize_document_snapshot(s);
     const std::string id = op();
@@ -216,10 +216,10 @@ class IssuedDocumentPdf : public CaseDocumentGeneration {
         "snapshot_sha256, config_version, issued_at, issued_by, device_id, recipient_name) SELECT '{}', "
         "organization_id, '{}', '{}', '2025-02-03', '2025-02-01', '{}', {}, {}, 'EUR', {}, 0, {}, '{}', '{}', 1, "
         "'2025-02-03T10:00:00.000Z', local_actor_id, device_id, '{}' FROM workspace",
-        id, core::invoice::document_kind_key(kind), number, customer, with_job ? "'" + job + "'" : "NULL",
-        kind == core::invoice::DocumentKind::invoice ? "NULL" : "'" + last_invoice + "'", gross, gross, text,
+        id, store::document_kind_key(kind), number, customer, with_job ? "'" + job + "'" : "NULL",
+        kind == store::DocumentKind::invoice ? "NULL" : "'" + last_invoice + "'", gross, gross, text,
         sha256_hex(text), s.recipient.name));
-    if (kind == core::invoice::DocumentKind::invoice) last_invoice = id;
+    if (kind == store::DocumentKind::invoice) last_invoice = id;
     return id;
   }
   std::string pdf(const std::string& id) { return call_text("issued_document_pdf", fmt::format(R"({{"id":"{}"}})", id)); }
@@ -228,7 +228,7 @@ class IssuedDocumentPdf : public CaseDocumentGeneration {
 };
 
 TEST_F(IssuedDocumentPdf, IsRenderedOnceFromTheSnapshotAndAnsweredFromThenOn) {
-  const std::string invoice = issue(core::invoice::DocumentKind::invoice, "RE-2025-0007", true);
+  const std::string invoice = issue(store::DocumentKind::invoice, "RE-2025-0007", true);
   // A reminder letter names the invoice too, and is never its PDF.
   exec(fmt::format(
       "INSERT INTO case_document (id, organization_id, job_id, issued_document_id, kind, title, file_name, media_type, "
@@ -258,7 +258,7 @@ TEST_F(IssuedDocumentPdf, IsRenderedOnceFromTheSnapshotAndAnsweredFromThenOn) {
   EXPECT_EQ(pdf(invoice), first);
   EXPECT_EQ(count("audit_log"), audit) << "the second call writes nothing";
 
-  const std::string cancellation = issue(core::invoice::DocumentKind::cancellation, "ST-2025-0001", false);
+  const std::string cancellation = issue(store::DocumentKind::cancellation, "ST-2025-0001", false);
   const std::string cancelled = pdf(cancellation);
   ASSERT_TRUE(cancelled.starts_with("ok ")) << cancelled;
   const Json storno = parsed(std::string_view(cancelled).substr(3));

@@ -45,14 +45,14 @@ class ScriptedSecrets final : public SecretStore {
 };
 
 struct Handed {
-  core::EmailSettings settings;
+  store::EmailSettings settings;
   std::string password;
   mail::BuiltMail mail;
 };
 
 class RecordingTransport final : public mail::MailTransport {
  public:
-  Expected<void, mail::MailError> send(const core::EmailSettings& settings, std::string_view password,
+  Expected<void, mail::MailError> send(const store::EmailSettings& settings, std::string_view password,
                                        const mail::BuiltMail& mail) const override {
     std::lock_guard lock(mutex);
     handed.push_back({settings, std::string(password), mail});

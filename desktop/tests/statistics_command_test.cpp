@@ -276,8 +276,8 @@ TEST_F(FiguresCommand, TheReportRefusesBeforeItsDialogOpens) {
   {
     // A logo named in the settings whose file has gone from the file store since.
     auto guard = state_->lock_store();
-    const core::DocumentSettings settings{core::ImageRef{std::string(64, 'a'), store::images::MediaType::png},
-                                          std::nullopt, std::nullopt};
+    const store::DocumentSettings settings{store::ImageRef{std::string(64, 'a'), store::images::MediaType::png},
+                                           std::nullopt, std::nullopt};
     ASSERT_TRUE(store::write_transaction(guard.store(), [&](store::Transaction& tx) {
       return core::document_settings_update(tx, context_, new_id(), std::nullopt, settings);
     }));

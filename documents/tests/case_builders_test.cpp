@@ -15,7 +15,7 @@ using testing::expect_members;
 
 // One workshop, one business customer and her Golf; each case changes what it needs.
 struct Records {
-  core::invoice::InvoicingConfig config;
+  store::InvoicingConfig config;
   store::Customer customer;
   store::Job job;
   store::Vehicle vehicle;
@@ -27,8 +27,8 @@ struct Records {
     config.issuer.street = "Hauptstraße 1";
     config.issuer.postal_code = "12345";
     config.issuer.city = "Berlin";
-    config.tax_codes = {{"S19", "USt 19 %", *Decimal::parse("19.00"), core::invoice::TaxTreatment::taxable, std::nullopt},
-                        {"R0", "USt 0 %", *Decimal::parse("0"), core::invoice::TaxTreatment::reverse_charge,
+    config.tax_codes = {{"S19", "USt 19 %", *Decimal::parse("19.00"), store::TaxTreatment::taxable, std::nullopt},
+                        {"R0", "USt 0 %", *Decimal::parse("0"), store::TaxTreatment::reverse_charge,
                          "Steuerschuldnerschaft des Leistungsempfängers."}};
     customer.data.kind = store::CustomerKind::individual;
     customer.data.first_name = "Anna";
@@ -46,9 +46,9 @@ struct Records {
 
 using Change = std::function<void(Records&)>;
 
-core::pdr::JobCalculation calculation(Money unit_price, std::uint64_t version) {
-  core::pdr::JobCalculation c;
-  core::pdr::EstimateItem item;
+store::JobCalculation calculation(Money unit_price, std::uint64_t version) {
+  store::JobCalculation c;
+  store::EstimateItem item;
   item.description = "Ausbeulen Dach";
   item.quantity = *Decimal::parse("2");
   item.unit_price = unit_price;
@@ -71,7 +71,7 @@ TEST(RepairOrder, SectionsFollowWhatTheJobHolds) {
   struct Case {
     const char* name;
     Change change;
-    std::optional<core::pdr::JobCalculation> calculation;
+    std::optional<store::JobCalculation> calculation;
     std::optional<std::string> terms;
     const char* json;
   } cases[] = {
@@ -299,10 +299,10 @@ TEST(CostEstimate, PricesTheCalculationLikeAnInvoiceAndClosesWithItsNotes) {
 
 TEST(CostEstimate, RefusesAnEmptyCalculationBeforeAnyPriceIsLookedUp) {
   Records records;
-  core::pdr::JobCalculation empty;
+  store::JobCalculation empty;
   struct Case {
     const char* name;
-    const core::pdr::JobCalculation calculation;
+    const store::JobCalculation calculation;
     std::string tax_code;
     CoreError error;
   } cases[] = {
@@ -337,7 +337,7 @@ TEST(Letterhead, LogoAssetFirstAndFooterColumnsByWhatTheIssuerHas) {
          i.website = "dellenwerk.de";
          i.tax_number = "12/345";
          i.vat_id = "DE123";
-         i.bank = core::invoice::BankAccount{"Dellenwerk GmbH", "DE02 1203", "BYLADEM1001", "DKB"};
+         i.bank = store::BankAccount{"Dellenwerk GmbH", "DE02 1203", "BYLADEM1001", "DKB"};
          i.legal_footer = "Geschäftsführer: A. Muster\r\n\r\nAmtsgericht Berlin\n";
          r.logo = LogoImage{"webp bytes", store::images::MediaType::webp};
        },
@@ -351,7 +351,7 @@ TEST(Letterhead, LogoAssetFirstAndFooterColumnsByWhatTheIssuerHas) {
       {"only a second phone, a bank without BIC and name, a JPEG logo",
        [](Records& r) {
          r.config.issuer.phone2 = "0170 2";
-         r.config.issuer.bank = core::invoice::BankAccount{"Dellenwerk GmbH", "DE02 1203", std::nullopt, std::nullopt};
+         r.config.issuer.bank = store::BankAccount{"Dellenwerk GmbH", "DE02 1203", std::nullopt, std::nullopt};
          r.logo = LogoImage{"jpeg bytes", store::images::MediaType::jpeg};
        },
        R"j({"letterhead":{"name":"Dellenwerk","address_lines":["Hauptstraße 1","12345 Berlin"],"logo":"/img/logo.jpg",

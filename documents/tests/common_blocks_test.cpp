@@ -113,9 +113,9 @@ TEST(DateText, DayMonthYearWithPoints) {
   EXPECT_EQ(date_text(Date{987, 12, 31}), "31.12.0987");
 }
 
-core::invoice::CalculatedLine line(const char* quantity, std::optional<std::string> unit, const char* discount,
-                                   const char* rate, Money net) {
-  core::invoice::CalculatedLine l;
+store::CalculatedLine line(const char* quantity, std::optional<std::string> unit, const char* discount,
+                           const char* rate, Money net) {
+  store::CalculatedLine l;
   l.position = 3;
   l.description = "Ausbeulen";
   l.quantity = *Decimal::parse(quantity);
@@ -143,7 +143,7 @@ TEST(ItemTable, ColumnsWithAndWithoutTheTaxColumn) {
 
 TEST(ItemTable, RowsOfTheEstimateAndTheInvoice) {
   struct Case {
-    core::invoice::CalculatedLine line;
+    store::CalculatedLine line;
     Lines estimate;
     Lines invoice;
   } cases[] = {

@@ -12,8 +12,8 @@ namespace {
 using testing::expect_members;
 namespace invoice = core::invoice;
 
-invoice::CalculatedLine priced_line(const char* quantity, const char* discount, Money net) {
-  invoice::CalculatedLine line;
+store::CalculatedLine priced_line(const char* quantity, const char* discount, Money net) {
+  store::CalculatedLine line;
   line.position = 1;
   line.description = "Ausbeulen Dach";
   line.quantity = *Decimal::parse(quantity);
@@ -26,8 +26,8 @@ invoice::CalculatedLine priced_line(const char* quantity, const char* discount, 
   return line;
 }
 
-invoice::DocumentSnapshot snapshot() {
-  invoice::DocumentSnapshot s;
+store::DocumentSnapshot snapshot() {
+  store::DocumentSnapshot s;
   s.document_number = "RE-2025-0042";
   s.issue_date = {2025, 3, 5};
   s.service_date = {2025, 3, 4};
@@ -41,12 +41,12 @@ invoice::DocumentSnapshot snapshot() {
   s.recipient.city = "Berlin";
   s.recipient.country_code = "DE";
   s.lines = {priced_line("1.50", "0", 15000)};
-  s.tax_groups = {{"S19", "USt 19 %", invoice::TaxTreatment::taxable, *Decimal::parse("19.00"), 15000, 2850}};
+  s.tax_groups = {{"S19", "USt 19 %", store::TaxTreatment::taxable, *Decimal::parse("19.00"), 15000, 2850}};
   s.totals = {15000, 2850, 17850};
   return s;
 }
 
-using Change = std::function<void(invoice::DocumentSnapshot&)>;
+using Change = std::function<void(store::DocumentSnapshot&)>;
 
 // The start of the item table with its six columns, and the totals of the plain snapshot.
 const std::string kInvoiceTable = R"j({"type":"table","title":null,"columns":[
@@ -78,7 +78,7 @@ TEST(InvoiceDocument, ReadsEverythingFromTheSnapshot) {
          s.recipient.vat_id = "ATU123";
          s.recipient.company_name = "Autohaus Nord";
          s.recipient.country_code = "AT";
-         s.vehicle = invoice::VehicleSnapshot{"Volkswagen", "Golf", "B-DW 1", "WVW1"};
+         s.vehicle = store::VehicleSnapshot{"Volkswagen", "Golf", "B-DW 1", "WVW1"};
          s.lines = {priced_line("1.50", "12.50", 13125)};
          s.tax_notes = {"Hinweis eins.", "Hinweis zwei."};
          s.due_date = Date{2025, 3, 19};
@@ -103,7 +103,7 @@ TEST(InvoiceDocument, ReadsEverythingFromTheSnapshot) {
        [](auto& s) {
          s.recipient.company_name = "Anna Muster";
          s.recipient.country_code = "de";
-         s.vehicle = invoice::VehicleSnapshot{"Škoda", std::nullopt, std::nullopt, std::nullopt};
+         s.vehicle = store::VehicleSnapshot{"Škoda", std::nullopt, std::nullopt, std::nullopt};
        },
        R"j({"recipient":["Anna Muster","Weg 2","10115 Berlin","de"],
            "sections":[{"type":"facts","title":null,"rows":[{"label":"Fahrzeug","value":"Škoda"}]},
@@ -112,12 +112,12 @@ TEST(InvoiceDocument, ReadsEverythingFromTheSnapshot) {
                        )j" + kPlainTotals + R"j(]})j"},
       {"a cancellation with its reason",
        [](auto& s) {
-         s.kind = invoice::DocumentKind::cancellation;
+         s.kind = store::DocumentKind::cancellation;
          s.document_number = "ST-2025-0003";
-         s.corrects = invoice::CorrectedDocument{{}, "RE-2025-0042", {2025, 3, 5}};
+         s.corrects = store::CorrectedDocument{{}, "RE-2025-0042", {2025, 3, 5}};
          s.cancellation_reason = "Doppelt erfasst";
          s.lines = {priced_line("-2", "0", -20000)};
-         s.tax_groups = {{"S19", "USt 19 %", invoice::TaxTreatment::taxable, *Decimal::parse("19.00"), -20000, -3800}};
+         s.tax_groups = {{"S19", "USt 19 %", store::TaxTreatment::taxable, *Decimal::parse("19.00"), -20000, -3800}};
          s.totals = {-20000, -3800, -23800};
        },
        R"j({"title":"Stornorechnung ST-2025-0003",
@@ -131,8 +131,8 @@ TEST(InvoiceDocument, ReadsEverythingFromTheSnapshot) {
                           {"label":"Gesamtbetrag","value":"−238,00 €","strong":true}]}]})j"},
       {"a cancellation without reason",
        [](auto& s) {
-         s.kind = invoice::DocumentKind::cancellation;
-         s.corrects = invoice::CorrectedDocument{{}, "RE-2025-0042", {2025, 3, 5}};
+         s.kind = store::DocumentKind::cancellation;
+         s.corrects = store::CorrectedDocument{{}, "RE-2025-0042", {2025, 3, 5}};
        },
        R"j({"intro":"Stornierung der Rechnung RE-2025-0042 vom 05.03.2025."})j"},
   };
@@ -145,9 +145,9 @@ TEST(InvoiceDocument, ReadsEverythingFromTheSnapshot) {
   }
 }
 
-core::payments::ReminderData reminder() {
-  core::payments::ReminderData r;
-  r.level = core::payments::ReminderLevel::reminder;
+store::ReminderData reminder() {
+  store::ReminderData r;
+  r.level = store::ReminderLevel::reminder;
   r.reminder_date = {2025, 4, 2};
   r.deadline = {2025, 4, 16};
   r.invoice_number = "RE-2025-0042";
@@ -161,10 +161,10 @@ core::payments::ReminderData reminder() {
 }
 
 TEST(ReminderLetter, AmountsTextAndBankDetails) {
-  using Level = core::payments::ReminderLevel;
+  using Level = store::ReminderLevel;
   struct Case {
     const char* name;
-    std::function<void(invoice::DocumentSnapshot&, core::payments::ReminderData&)> change;
+    std::function<void(store::DocumentSnapshot&, store::ReminderData&)> change;
     const char* json;
   } cases[] = {
       {"a first reminder, nothing paid, no fees, no bank", [](auto&, auto&) {},
@@ -179,7 +179,7 @@ TEST(ReminderLetter, AmountsTextAndBankDetails) {
       {"a second dunning letter, partly paid, an earlier fee, bank without BIC and name",
        [](auto& s, auto& r) {
          s.job_number = "A-7";
-         s.issuer.bank = invoice::BankAccount{"Dellenwerk GmbH", "DE02 1203", std::nullopt, std::nullopt};
+         s.issuer.bank = store::BankAccount{"Dellenwerk GmbH", "DE02 1203", std::nullopt, std::nullopt};
          r.level = Level::second;
          r.paid = 50000;
          r.previous_fees = 500;
@@ -200,7 +200,7 @@ TEST(ReminderLetter, AmountsTextAndBankDetails) {
                           {"label":"Verwendungszweck","value":"RE-2025-0042"}]}]})j"},
       {"a first dunning letter with a full bank account",
        [](auto& s, auto& r) {
-         s.issuer.bank = invoice::BankAccount{"Dellenwerk GmbH", "DE02 1203", "BYLADEM1001", "DKB"};
+         s.issuer.bank = store::BankAccount{"Dellenwerk GmbH", "DE02 1203", "BYLADEM1001", "DKB"};
          r.level = Level::first;
          r.fee = 250;
          r.total = 178750;

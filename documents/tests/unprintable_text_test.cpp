@@ -105,13 +105,13 @@ class Marking {
 
 // One issued invoice and its reminder, as frozen, and one repair case, with what each prints.
 struct Records {
-  core::invoice::DocumentSnapshot snapshot;
-  core::payments::ReminderData reminder;
-  core::invoice::InvoicingConfig config;
+  store::DocumentSnapshot snapshot;
+  store::ReminderData reminder;
+  store::InvoicingConfig config;
   store::Customer customer;
   store::Vehicle vehicle;
   store::Job job;
-  core::pdr::JobCalculation calculation;
+  store::JobCalculation calculation;
   std::vector<ReportPhoto> photos{1};
   std::string terms;
   std::string note;
@@ -137,7 +137,7 @@ struct Records {
     marking.mark_text(*photos.front().caption, "photo.caption");
     marking.mark_text(terms, "terms");
     marking.mark_text(note, "note");
-    config.tax_codes = {{"S19", "USt 19 %", *Decimal::parse("19.00"), core::invoice::TaxTreatment::taxable, std::nullopt}};
+    config.tax_codes = {{"S19", "USt 19 %", *Decimal::parse("19.00"), store::TaxTreatment::taxable, std::nullopt}};
     report.from = {2025, 1, 1};
     report.to = {2025, 3, 31};
     report.total_net = 5000;
@@ -154,7 +154,7 @@ struct Records {
     std::vector<std::pair<std::string, BuiltDocument>> built;
     built.emplace_back("invoice", build_invoice_document(snapshot, nullptr));
     auto cancellation = snapshot;
-    cancellation.kind = core::invoice::DocumentKind::cancellation;
+    cancellation.kind = store::DocumentKind::cancellation;
     built.emplace_back("cancellation", build_invoice_document(cancellation, nullptr));
     built.emplace_back("reminder", build_reminder_document(snapshot, reminder, nullptr));
     built.emplace_back("repair order", build_repair_order(context(), &calculation, terms).value());

@@ -19,18 +19,24 @@
 
 namespace korvanta::store {
 
-struct JobCalculation {
+// The data's type is a parameter only so that a test can hold the column's bare text under this
+// same field list (store/tests/stored_calculation.hpp); the program knows JobCalculation alone.
+template <class Data>
+struct BasicJobCalculation {
   Identifier id;
   Identifier organization_id;
   Identifier job_id;
-  CalculationData data;
+  Data data;
   RecordMeta meta;
+  friend bool operator==(const BasicJobCalculation&, const BasicJobCalculation&) = default;
 };
 
+using JobCalculation = BasicJobCalculation<CalculationData>;
+
 // A calculation changes only its data and who saved it last; it is never archived by a save.
-template <>
-struct RecordFields<JobCalculation> {
-  using R = JobCalculation;
+template <class Data>
+struct RecordFields<BasicJobCalculation<Data>> {
+  using R = BasicJobCalculation<Data>;
   static constexpr std::string_view table = "job_calculation";
   static constexpr std::string_view name = "JobCalculation";
   static constexpr bool update_archives = false;

@@ -1,17 +1,14 @@
 // A job's calculation row with its data as the bare text its column holds: the rows neither read
 // nor check the data, so a test can write any text, or a calculation byte for byte as its fixture
-// spells it. Same table and columns as JobCalculation (store/records/job_calculation.hpp).
+// spells it. JobCalculation's own field list (store/records/job_calculation.hpp), over text.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <string_view>
-#include <tuple>
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/record_meta.hpp"
-#include "store/records/field_table.hpp"
+#include "store/records/job_calculation.hpp"
 #include "store/rows/calculation_rows.hpp"
 #include "store/rows/connection.hpp"
 #include "store/rows/record_query.hpp"
@@ -19,28 +16,7 @@
 
 namespace korvanta::store {
 
-struct StoredCalculation {
-  Identifier id;
-  Identifier organization_id;
-  Identifier job_id;
-  std::string data;
-  RecordMeta meta;
-  friend bool operator==(const StoredCalculation&, const StoredCalculation&) = default;
-};
-
-template <>
-struct RecordFields<StoredCalculation> {
-  using R = StoredCalculation;
-  static constexpr std::string_view table = "job_calculation";
-  static constexpr std::string_view name = "JobCalculation";
-  static constexpr bool update_archives = false;
-  static constexpr std::tuple fields{
-      key_field<&R::id>("id"),
-      key_field<&R::organization_id>("organization_id"),
-      fixed_field<&R::job_id>("job_id"),
-      record_field<&R::data>("data"),
-  };
-};
+using StoredCalculation = BasicJobCalculation<std::string>;
 
 // As find_job_calculation, by its statement, the data left as text.
 inline Result<std::optional<StoredCalculation>> find_stored_calculation(Connection connection,

@@ -16,8 +16,8 @@ using testing::read_with_python;
 
 const Timestamp built_at = *parse_timestamp("2026-12-31T22:59:00Z");
 
-core::EmailSettings account() {
-  core::EmailSettings settings;
+store::EmailSettings account() {
+  store::EmailSettings settings;
   settings.host = "smtp.dellen-doktor.de";
   settings.port = 587;
   settings.username = "werkstatt";
@@ -33,7 +33,7 @@ OutgoingMail message_to(std::vector<std::string> to) {
   return mail;
 }
 
-BuiltMail built(const core::EmailSettings& settings, const OutgoingMail& mail) {
+BuiltMail built(const store::EmailSettings& settings, const OutgoingMail& mail) {
   auto result = build_mail_message(settings, mail, built_at);
   if (!result) {
     ADD_FAILURE() << "build failed: " << result.error().text;
@@ -78,7 +78,7 @@ void expect_wire_form(const std::string& text) {
 }
 
 TEST(MailMessage, ReadsBackAsWrittenThroughAMailParser) {
-  core::EmailSettings settings = account();
+  store::EmailSettings settings = account();
   settings.from_name = "Dellen-Doktor Müller – Ausbeulen ohne Lackieren";
   settings.reply_to = "buero@dellen-doktor.de";
 
@@ -165,7 +165,7 @@ TEST(MailMessage, SenderCopyIsAddedOnceAfterTheGivenBlindCopies) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bcc) + (c.bcc_self ? " with bcc_self" : ""));
-    core::EmailSettings settings = account();
+    store::EmailSettings settings = account();
     settings.bcc_self = c.bcc_self;
     OutgoingMail mail = message_to({"kundin@example.de"});
     mail.bcc = c.bcc;
@@ -224,7 +224,7 @@ TEST(MailMessage, SubjectsAndSenderNamesReadBackWithoutOpeningFields) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    core::EmailSettings settings = account();
+    store::EmailSettings settings = account();
     if (c.as_name) settings.from_name = c.text;
     OutgoingMail mail = message_to({"kundin@example.de"});
     mail.subject = c.text;
@@ -301,7 +301,7 @@ TEST(MailMessage, RefusesAddressesThatCouldEndTheirFieldOrCommand) {
   for (const auto& [address, reason] : bad) {
     for (Slot slot : {Sender, ReplyTo, To, Cc, Bcc}) {
       SCOPED_TRACE(::testing::Message() << "slot " << slot << ": " << address);
-      core::EmailSettings settings = account();
+      store::EmailSettings settings = account();
       OutgoingMail mail = message_to({"kundin@example.de"});
       if (slot == Sender) settings.from_address = address;
       if (slot == ReplyTo) settings.reply_to = address;
@@ -315,7 +315,7 @@ TEST(MailMessage, RefusesAddressesThatCouldEndTheirFieldOrCommand) {
   }
 
   // The first refused address in header order: the Reply-To before a To.
-  core::EmailSettings settings = account();
+  store::EmailSettings settings = account();
   settings.reply_to = "buero";
   auto result = build_mail_message(settings, message_to({"a b@example.de"}), built_at);
   ASSERT_FALSE(result.has_value());

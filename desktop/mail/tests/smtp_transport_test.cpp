@@ -41,8 +41,8 @@ class SmtpTransport : public ::testing::Test {
   static void SetUpTestSuite() { peers_ = std::make_unique<Peers>(); }
   static void TearDownTestSuite() { peers_.reset(); }
 
-  static core::EmailSettings account(const SmtpPeer& peer, core::SmtpSecurity security, std::string user = "werkstatt") {
-    core::EmailSettings settings;
+  static store::EmailSettings account(const SmtpPeer& peer, store::SmtpSecurity security, std::string user = "werkstatt") {
+    store::EmailSettings settings;
     settings.host = "localhost";
     settings.port = peer.port();
     settings.security = security;
@@ -52,7 +52,7 @@ class SmtpTransport : public ::testing::Test {
     return settings;
   }
 
-  static BuiltMail message(const core::EmailSettings& settings) {
+  static BuiltMail message(const store::EmailSettings& settings) {
     OutgoingMail mail;
     mail.to = {"kundin@example.de"};
     mail.cc = {"gutachter@example.org"};
@@ -76,13 +76,13 @@ TEST_F(SmtpTransport, DeliversTheMessageWholeOverEitherTlsModeLoggingInWithPlain
   struct Case {
     const char* name;
     const SmtpPeer& peer;
-    core::SmtpSecurity security;
+    store::SmtpSecurity security;
     const char* mechanism;
   };
   const Case cases[] = {
-      {"STARTTLS, PLAIN chosen over NTLM and CRAM-MD5", peers_->start_tls, core::SmtpSecurity::start_tls, "PLAIN"},
-      {"implicit TLS", peers_->implicit_tls, core::SmtpSecurity::tls, "PLAIN"},
-      {"LOGIN when it is the only one offered", peers_->login_only, core::SmtpSecurity::start_tls, "LOGIN"},
+      {"STARTTLS, PLAIN chosen over NTLM and CRAM-MD5", peers_->start_tls, store::SmtpSecurity::start_tls, "PLAIN"},
+      {"implicit TLS", peers_->implicit_tls, store::SmtpSecurity::tls, "PLAIN"},
+      {"LOGIN when it is the only one offered", peers_->login_only, store::SmtpSecurity::start_tls, "LOGIN"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +108,7 @@ TEST_F(SmtpTransport, DeliversTheMessageWholeOverEitherTlsModeLoggingInWithPlain
 // Each wait for the server is bounded, the whole exchange is not: two answers that take 3 s each
 // pass a 5 s limit.
 TEST_F(SmtpTransport, BoundsEachWaitButNotTheWholeExchange) {
-  const auto settings = account(peers_->start_tls, core::SmtpSecurity::start_tls, "slow");
+  const auto settings = account(peers_->start_tls, store::SmtpSecurity::start_tls, "slow");
   const auto start = std::chrono::steady_clock::now();
   auto sent = trusting_.send(settings, peer_password, message(settings));
   ASSERT_TRUE(sent.has_value()) << sent.error().text;
@@ -117,12 +117,11 @@ TEST_F(SmtpTransport, BoundsEachWaitButNotTheWholeExchange) {
 
 TEST_F(SmtpTransport, ClassifiesEachFailureByTheReplyThatEndedTheExchange) {
   using Kind = MailError::Kind;
-  using core::SmtpSecurity;
   const std::uint16_t nobody_listens = testing::unused_port();
   struct Case {
     const char* name;
     const SmtpPeer& peer;
-    SmtpSecurity security;
+    store::SmtpSecurity security;
     std::string user;
     std::string password;
     const SmtpMailTransport& transport;
@@ -139,46 +138,46 @@ TEST_F(SmtpTransport, ClassifiesEachFailureByTheReplyThatEndedTheExchange) {
   const std::string good(peer_password);
   const auto& p = *peers_;
   const Case cases[] = {
-      {"a wrong password (535)", p.start_tls, SmtpSecurity::start_tls, "werkstatt", "falsch", trusting_,
+      {"a wrong password (535)", p.start_tls, store::SmtpSecurity::start_tls, "werkstatt", "falsch", trusting_,
        Kind::AuthFailed, "535 5.7.8 Authentication credentials invalid"},
-      {"a wrong password over implicit TLS", p.implicit_tls, SmtpSecurity::tls, "werkstatt", "falsch", trusting_,
+      {"a wrong password over implicit TLS", p.implicit_tls, store::SmtpSecurity::tls, "werkstatt", "falsch", trusting_,
        Kind::AuthFailed, "535 5.7.8 Authentication credentials invalid"},
-      {"a 5xx naming authentication in mixed case", p.start_tls, SmtpSecurity::start_tls, "auth_word", good,
+      {"a 5xx naming authentication in mixed case", p.start_tls, store::SmtpSecurity::start_tls, "auth_word", good,
        trusting_, Kind::AuthFailed, "554 5.7.1 Access denied: AuthenticAtion policy"},
-      {"a 4xx naming authentication", p.start_tls, SmtpSecurity::start_tls, "auth_transient", good, trusting_,
+      {"a 4xx naming authentication", p.start_tls, store::SmtpSecurity::start_tls, "auth_transient", good, trusting_,
        Kind::Rejected, "454 4.7.0 Temporary authentication failure"},
-      {"a refused recipient", p.start_tls, SmtpSecurity::start_tls, "rcpt_refused", good, trusting_, Kind::Rejected,
+      {"a refused recipient", p.start_tls, store::SmtpSecurity::start_tls, "rcpt_refused", good, trusting_, Kind::Rejected,
        "550 5.1.1 Mailbox unavailable"},
-      {"a 5xx holding 535 in its text", p.implicit_tls, SmtpSecurity::tls, "rcpt_rule_535", good, trusting_,
+      {"a 5xx holding 535 in its text", p.implicit_tls, store::SmtpSecurity::tls, "rcpt_rule_535", good, trusting_,
        Kind::AuthFailed, "553 5.7.1 Relaying denied by rule 535"},
-      {"a refusal of two lines", p.start_tls, SmtpSecurity::start_tls, "rcpt_two_lines", good, trusting_,
+      {"a refusal of two lines", p.start_tls, store::SmtpSecurity::start_tls, "rcpt_two_lines", good, trusting_,
        Kind::Rejected, "552 5.2.2 Mailbox full 5.2.2 Try another address"},
-      {"a refused message", p.start_tls, SmtpSecurity::start_tls, "data_refused", good, trusting_, Kind::Rejected,
+      {"a refused message", p.start_tls, store::SmtpSecurity::start_tls, "data_refused", good, trusting_, Kind::Rejected,
        "554 5.6.0 Message content rejected"},
-      {"a message put off", p.implicit_tls, SmtpSecurity::tls, "data_transient", good, trusting_, Kind::Rejected,
+      {"a message put off", p.implicit_tls, store::SmtpSecurity::tls, "data_transient", good, trusting_, Kind::Rejected,
        "451 4.3.0 Mailbox busy, try again later"},
-      {"no answer to the message", p.start_tls, SmtpSecurity::start_tls, "data_stall", good, trusting_,
+      {"no answer to the message", p.start_tls, store::SmtpSecurity::start_tls, "data_stall", good, trusting_,
        Kind::ConnectionFailed, "server response timeout"},
-      {"STARTTLS not offered", p.plain, SmtpSecurity::start_tls, "werkstatt", good, trusting_, Kind::ConnectionFailed,
+      {"STARTTLS not offered", p.plain, store::SmtpSecurity::start_tls, "werkstatt", good, trusting_, Kind::ConnectionFailed,
        "STARTTLS not supported.", false},
-      {"implicit TLS to a plain server", p.plain, SmtpSecurity::tls, "werkstatt", good, trusting_,
+      {"implicit TLS to a plain server", p.plain, store::SmtpSecurity::tls, "werkstatt", good, trusting_,
        Kind::ConnectionFailed, HasSubstr("wrong version number"), false},
-      {"STARTTLS to an implicit-TLS server, which waits for a handshake", p.implicit_tls, SmtpSecurity::start_tls,
+      {"STARTTLS to an implicit-TLS server, which waits for a handshake", p.implicit_tls, store::SmtpSecurity::start_tls,
        "werkstatt", good, trusting_, Kind::ConnectionFailed,
        // The wait for the greeting and the connection's own limit end at the same moment.
        AnyOf(Eq("server response timeout"), HasSubstr("timed out")), false},
-      {"a certificate of an unknown CA", p.start_tls, SmtpSecurity::start_tls, "werkstatt", good, system_roots_,
+      {"a certificate of an unknown CA", p.start_tls, store::SmtpSecurity::start_tls, "werkstatt", good, system_roots_,
        Kind::ConnectionFailed, "SSL certificate problem: unable to get local issuer certificate", false},
-      {"a certificate of an unknown CA, implicit TLS", p.implicit_tls, SmtpSecurity::tls, "werkstatt", good,
+      {"a certificate of an unknown CA, implicit TLS", p.implicit_tls, store::SmtpSecurity::tls, "werkstatt", good,
        system_roots_, Kind::ConnectionFailed, "SSL certificate problem: unable to get local issuer certificate", false},
-      {"a certificate for another name", p.implicit_tls, SmtpSecurity::tls, "werkstatt", good, trusting_,
+      {"a certificate for another name", p.implicit_tls, store::SmtpSecurity::tls, "werkstatt", good, trusting_,
        Kind::ConnectionFailed,
        "SSL: no alternative certificate subject name matches target host name '127.0.0.1'", false, "127.0.0.1"},
-      {"neither PLAIN nor LOGIN offered", p.foreign_only, SmtpSecurity::start_tls, "werkstatt", good, trusting_,
+      {"neither PLAIN nor LOGIN offered", p.foreign_only, store::SmtpSecurity::start_tls, "werkstatt", good, trusting_,
        Kind::ConnectionFailed, "the server offers no login by PLAIN or LOGIN", false},
-      {"nothing listening", p.plain, SmtpSecurity::start_tls, "werkstatt", good, trusting_, Kind::ConnectionFailed,
+      {"nothing listening", p.plain, store::SmtpSecurity::start_tls, "werkstatt", good, trusting_, Kind::ConnectionFailed,
        HasSubstr("Couldn't connect to server"), false, "localhost", nobody_listens},
-      {"a host that carries a user", p.start_tls, SmtpSecurity::start_tls, "werkstatt", good, trusting_,
+      {"a host that carries a user", p.start_tls, store::SmtpSecurity::start_tls, "werkstatt", good, trusting_,
        Kind::ConnectionFailed, "x@example.de:" + std::to_string(p.start_tls.port()) + ": Bad hostname", false,
        "x@example.de"},
   };

@@ -25,7 +25,6 @@
 #include "core/email/email_templates.hpp"
 #include "core/email/sent_email.hpp"
 #include "core/invoice/calculation.hpp"
-#include "core/invoice/config.hpp"
 #include "core/invoice/document_number.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/invoice/tax_code.hpp"
@@ -46,6 +45,7 @@
 #include "store/records/estimate_item.hpp"
 #include "store/records/export_manifest.hpp"
 #include "store/records/invoice_draft.hpp"
+#include "store/records/invoicing_config.hpp"
 #include "store/records/issued_document.hpp"
 #include "store/records/issuer_profile.hpp"
 #include "store/records/job.hpp"
@@ -160,26 +160,26 @@ int main() {
   KORVANTA_FORMS(store::ValidationReport);
   KORVANTA_FORMS(store::Vehicle);
   KORVANTA_FORMS(store::VehicleSnapshot);
-  KORVANTA_FORMS(core::DocumentSettings);
-  KORVANTA_FORMS(core::EmailSettings);
-  KORVANTA_FORMS(core::EmailTemplate);
-  KORVANTA_FORMS(core::EmailTemplates);
-  KORVANTA_FORMS(core::ImageRef);
+  KORVANTA_FORMS(store::DocumentSettings);
+  KORVANTA_FORMS(store::EmailSettings);
+  KORVANTA_FORMS(store::EmailTemplate);
+  KORVANTA_FORMS(store::EmailTemplates);
+  KORVANTA_FORMS(store::ImageRef);
   KORVANTA_FORMS(core::SendEmailInput);
   KORVANTA_FORMS(core::invoice::DraftPreview);
-  KORVANTA_FORMS(core::invoice::InvoicingConfig);
-  KORVANTA_FORMS(core::invoice::LineTemplate);
-  KORVANTA_FORMS(core::invoice::LineTemplates);
-  KORVANTA_FORMS(core::invoice::NumberSeries);
-  KORVANTA_FORMS(core::invoice::TaxCode);
-  KORVANTA_FORMS(core::payments::LevelSettings);
+  KORVANTA_FORMS(store::InvoicingConfig);
+  KORVANTA_FORMS(store::LineTemplate);
+  KORVANTA_FORMS(store::LineTemplates);
+  KORVANTA_FORMS(store::NumberSeries);
+  KORVANTA_FORMS(store::TaxCode);
+  KORVANTA_FORMS(store::LevelSettings);
   KORVANTA_FORMS(core::payments::PaymentInput);
   KORVANTA_FORMS(core::payments::ReminderRequest);
-  KORVANTA_FORMS(core::payments::ReminderSettings);
-  KORVANTA_FORMS(core::pdr::CatalogGroup);
-  KORVANTA_FORMS(core::pdr::CatalogItem);
-  KORVANTA_FORMS(core::pdr::PdrSettings);
-  KORVANTA_FORMS(core::pdr::WorkCatalog);
+  KORVANTA_FORMS(store::ReminderSettings);
+  KORVANTA_FORMS(store::CatalogGroup);
+  KORVANTA_FORMS(store::CatalogItem);
+  KORVANTA_FORMS(store::PdrSettings);
+  KORVANTA_FORMS(store::WorkCatalog);
   if (!catalogue.clashes.empty()) {
     for (const auto& clash : catalogue.clashes) std::fprintf(stderr, "two forms are named %s\n", clash.c_str());
     return 1;
