@@ -124,16 +124,17 @@ std::string outcome(const Expected<T, E>& read) {
   return "refusal " + read.error().text();
 }
 
-// The texts a value's text is mutated into: each a byte removed, doubled, replaced or preceded by
-// a blank or a quotation mark at a spread of places, and whole forms the writer never writes (laid
-// out, sorted, an escaped letter, cut short).
+// The texts a value's text is mutated into: each a byte removed, doubled, replaced by a digit or a
+// backslash, or preceded by a blank or a quotation mark at a spread of places, and whole forms the
+// writer never writes (laid out, sorted, an escaped letter, cut short).
 std::vector<std::string> mutations(const std::string& text, const Json& sorted, const OrderedJson& ordered) {
   std::vector<std::string> out;
-  const std::size_t step = std::max<std::size_t>(1, text.size() / 24);
+  const std::size_t step = std::max<std::size_t>(1, text.size() / 64);
   for (std::size_t at = 0; at < text.size(); at += step) {
     out.push_back(std::string(text).erase(at, 1));
     out.push_back(std::string(text).insert(at, 1, text[at]));
     out.push_back(std::string(text).replace(at, 1, "0"));
+    out.push_back(std::string(text).replace(at, 1, "\\"));
     out.push_back(std::string(text).insert(at, " "));
     out.push_back(std::string(text).insert(at, "\""));
   }
