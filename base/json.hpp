@@ -1,5 +1,5 @@
 // The one strict JSON layer of the program. nlohmann's types hold JSON values in memory; reading and
-// writing text goes only through this file, never through nlohmann's own parser or dump (both throw).
+// writing text goes only through this layer (json_*.cpp), never through nlohmann's parser or dump (both throw).
 //
 // Reading follows one model everywhere: a pull reader (`JsonReader`) over either a text or a value
 // held in memory, and typed readers on top of it that take one value each. Its refusals read:

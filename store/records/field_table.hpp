@@ -154,12 +154,6 @@ concept HasFields = FieldRecord<T> || FieldValue<T>;
 inline constexpr std::array<std::string_view, 6> kMetaColumns{"version",    "created_at", "updated_at",
                                                               "created_by", "updated_by", "archived_at"};
 
-// Calls `f(field)` for each field, in list order.
-template <HasFields R, class F>
-constexpr void for_each_field(F&& f) {
-  std::apply([&](const auto&... field) { (f(field), ...); }, RecordFields<R>::fields);
-}
-
 // Whether a field's value stands in the text: every value but an omitted member that is none.
 template <class F, class T>
 constexpr bool written(const F& field, const T& value) {
@@ -209,6 +203,47 @@ constexpr bool update_archives() {
   } else {
     return true;
   }
+}
+
+namespace field_table_detail {
+
+// Whether no two fields share a name, nor any field a metadata column's name where the record
+// carries them: a name is a JSON key of the record's text and, for a record, a column of its row.
+template <HasFields R>
+constexpr bool names_distinct() {
+  constexpr auto& fields = RecordFields<R>::fields;
+  constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+  std::array<std::string_view, count + kMetaColumns.size()> names{};
+  std::size_t used = 0;
+  std::apply([&](const auto&... field) { ((names[used++] = field.name), ...); }, fields);
+  if constexpr (FieldRecord<R>) {
+    if (versioned<R>()) {
+      for (auto meta : kMetaColumns) names[used++] = meta;
+    }
+  }
+  for (std::size_t i = 0; i < used; ++i) {
+    for (std::size_t j = i + 1; j < used; ++j) {
+      if (names[i] == names[j]) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace field_table_detail
+
+// The field list of R. Every use of a list passes here, so a list that names a field twice (or a
+// metadata column as a field) does not compile.
+template <HasFields R>
+constexpr const auto& field_list() {
+  static_assert(field_table_detail::names_distinct<R>(),
+                "a field list names each field once, and no field as a metadata column");
+  return RecordFields<R>::fields;
+}
+
+// Calls `f(field)` for each field, in list order.
+template <HasFields R, class F>
+constexpr void for_each_field(F&& f) {
+  std::apply([&](const auto&... field) { (f(field), ...); }, field_list<R>());
 }
 
 namespace field_table_detail {

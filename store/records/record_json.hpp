@@ -63,7 +63,7 @@ const std::vector<std::string>& member_keys() {
 // The fields as members of an object's text, without its braces.
 template <HasFields R>
 void append_field_members(std::string& out, const R& record) {
-  static_assert(!std::get<0>(RecordFields<R>::fields).omitted, "the first member carries the object's first key");
+  static_assert(!std::get<0>(field_list<R>()).omitted, "the first member carries the object's first key");
   const auto& keys = member_keys<R>();
   std::size_t next = 0;
   for_each_field<R>([&](const auto& field) {
@@ -210,12 +210,12 @@ JsonField member_json_field(std::string_view name, T& target, bool defaulted) {
 // Held in place, not on the heap: a long list reads thousands of records.
 template <HasFields T>
 auto json_fields_of(T& value) {
-  constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(RecordFields<T>::fields)>>;
+  constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(field_list<T>())>>;
   return std::apply(
       [&](const auto&... field) {
         return std::array<JsonField, count>{member_json_field(field.name, field_of(value, field), field.defaulted)...};
       },
-      RecordFields<T>::fields);
+      field_list<T>());
 }
 }  // namespace store
 
@@ -244,7 +244,7 @@ constexpr bool compact_fields() {
       [](const auto&... field) {
         return (CompactReadable<std::remove_cvref_t<decltype(field_of(std::declval<V&>(), field))>> && ...);
       },
-      RecordFields<V>::fields);
+      field_list<V>());
 }
 }  // namespace store
 

@@ -1,9 +1,9 @@
+// The strict reader over a text, and the compact path that reads the program's own texts.
+//
 // The reader's messages and their places are part of what the front end and the stored operation
 // results see: which character is looked at, which is consumed, and at what point an error takes
 // its place decide the " at line L column C" of every message. Changing the order of a peek and an
 // eat changes those texts.
-#include "base/json.hpp"
-
 #include <fmt/format.h>
 
 #include <bit>
@@ -12,6 +12,8 @@
 #include <cstring>
 #include <set>
 
+#include "base/json.hpp"
+#include "base/json_parts.hpp"
 #include "base/utf8.hpp"
 
 namespace korvanta {
@@ -74,333 +76,7 @@ std::size_t string_run_end(const char* data, std::size_t i, std::size_t size, bo
   return i;
 }
 
-// Whether the compact text of a value in memory is null: a non-finite number is written so.
-bool null_in_text(const Json& value) {
-  return value.is_null() || value.is_discarded() ||
-         (value.is_number_float() && !std::isfinite(value.get<double>()));
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// The next code point of repaired (valid) UTF-8 text.
-char32_t decode_next(std::string_view s, std::size_t& i) {
-  const auto cp = decode_utf8_at(s, i).value_or(CodePoint{0xFFFD, 1});
-  i += cp.length;
-  return cp.value;
-}
-
-// Characters a debug text shows as an escape: controls, format characters and combining marks
-// (which would attach to the quotation mark).
-bool debug_escaped(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x300 && c <= 0x36F) ||
-         (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-         c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
-}
-
-std::string one_of(std::span<const std::string_view> names) {
-  std::string out;
-  if (names.size() == 1) return fmt::format("`{}`", names[0]);
-  if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
-  out = "one of ";
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += fmt::format("`{}`", names[i]);
-  }
-  return out;
-}
-
-// `indent` 0 writes compact text; otherwise each member and element stands on a line of its own,
-// `indent` blanks deeper than its container, and an empty container stays "{}" or "[]".
-template <class BasicJson>
-void write_value(std::string& out, const BasicJson& value, int indent = 0, int depth = 0) {
-  using nlohmann::detail::value_t;
-  auto new_line = [&](int level) {
-    if (indent == 0) return;
-    out.push_back('\n');
-    out.append(static_cast<std::size_t>(indent * level), ' ');
-  };
-  switch (value.type()) {
-    case value_t::null:
-    case value_t::discarded:
-      out += "null";
-      return;
-    case value_t::boolean:
-      out += value.template get<bool>() ? "true" : "false";
-      return;
-    case value_t::number_integer:
-      out += std::to_string(value.template get<std::int64_t>());
-      return;
-    case value_t::number_unsigned:
-      out += std::to_string(value.template get<std::uint64_t>());
-      return;
-    case value_t::number_float:
-      out += json_number_text(value.template get<double>());
-      return;
-    case value_t::string:
-      append_json_string(out, value.template get_ref<const typename BasicJson::string_t&>());
-      return;
-    case value_t::binary: {
-      // Never produced by the reader; written as the array of its bytes so the text stays JSON.
-      out.push_back('[');
-      bool first = true;
-      for (auto byte : value.get_binary()) {
-        if (!first) out.push_back(',');
-        first = false;
-        out += std::to_string(static_cast<unsigned>(byte));
-      }
-      out.push_back(']');
-      return;
-    }
-    case value_t::array: {
-      out.push_back('[');
-      bool first = true;
-      for (const auto& element : value) {
-        if (!first) out.push_back(',');
-        first = false;
-        new_line(depth + 1);
-        write_value(out, element, indent, depth + 1);
-      }
-      if (!first) new_line(depth);
-      out.push_back(']');
-      return;
-    }
-    case value_t::object: {
-      out.push_back('{');
-      bool first = true;
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        if (!first) out.push_back(',');
-        first = false;
-        new_line(depth + 1);
-        append_json_string(out, it.key());
-        out += indent == 0 ? ":" : ": ";
-        write_value(out, it.value(), indent, depth + 1);
-      }
-      if (!first) new_line(depth);
-      out.push_back('}');
-      return;
-    }
-  }
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-std::string JsonError::text() const {
-  if (line == 0) return message;
-  return fmt::format("{} at line {} column {}", message, line, column);
-}
-
-namespace json_found {
-std::string null() { return "null"; }
-std::string boolean(bool value) { return fmt::format("boolean `{}`", value); }
-std::string integer(std::uint64_t value) { return fmt::format("integer `{}`", value); }
-std::string integer(std::int64_t value) { return fmt::format("integer `{}`", value); }
-std::string floating(double value) {
-  if (std::isnan(value)) return "floating point `NaN`";
-  if (std::isinf(value)) return value > 0 ? "floating point `inf`" : "floating point `-inf`";
-  return fmt::format("floating point `{}`", json_number_text(value));
-}
-std::string string(std::string_view value) {
-  std::string text = quoted_input(value);
-  std::string out = "string \"";
-  std::size_t i = 0;
-  while (i < text.size()) {
-    char32_t c = decode_next(text, i);
-    switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case 0: out += "\\0"; break;
-      default:
-        if (debug_escaped(c)) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-        } else {
-          append_utf8(out, c);
-        }
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-std::string sequence() { return "sequence"; }
-std::string map() { return "map"; }
-std::string of(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::boolean: return boolean(value.get<bool>());
-    case Json::value_t::number_unsigned: return integer(value.get<std::uint64_t>());
-    case Json::value_t::number_integer: {
-      auto v = value.get<std::int64_t>();
-      return v < 0 ? integer(v) : integer(static_cast<std::uint64_t>(v));
-    }
-    case Json::value_t::number_float: return floating(value.get<double>());
-    case Json::value_t::string: return string(value.get_ref<const std::string&>());
-    case Json::value_t::array:
-    case Json::value_t::binary: return sequence();
-    case Json::value_t::object: return map();
-    default: return null();
-  }
-}
-}  // namespace json_found
-
-namespace json_error {
-JsonError custom(std::string message) { return JsonError{std::move(message)}; }
-JsonError invalid_type(std::string_view found, std::string_view expected) {
-  return custom(fmt::format("invalid type: {}, expected {}", found, expected));
-}
-JsonError invalid_value(std::string_view found, std::string_view expected) {
-  return custom(fmt::format("invalid value: {}, expected {}", found, expected));
-}
-JsonError invalid_length(std::size_t length, std::string_view expected) {
-  return custom(fmt::format("invalid length {}, expected {}", length, expected));
-}
-JsonError missing_field(std::string_view name) { return custom(fmt::format("missing field `{}`", name)); }
-JsonError duplicate_field(std::string_view name) { return custom(fmt::format("duplicate field `{}`", name)); }
-JsonError unknown_field(std::string_view name, std::span<const std::string_view> expected) {
-  if (expected.empty()) return custom(fmt::format("unknown field `{}`, there are no fields", quoted_input(name)));
-  return custom(fmt::format("unknown field `{}`, expected {}", quoted_input(name), one_of(expected)));
-}
-JsonError unknown_variant(std::string_view name, std::span<const std::string_view> expected) {
-  if (expected.empty()) return custom(fmt::format("unknown variant `{}`, there are no variants", quoted_input(name)));
-  return custom(fmt::format("unknown variant `{}`, expected {}", quoted_input(name), one_of(expected)));
-}
-}  // namespace json_error
-
-// The shortest digits that read back as the same double, laid out in plain decimal notation for
-// magnitudes from 1e-5 to 1e16 and in exponent notation beyond.
-std::string json_number_text(double value) {
-  if (!std::isfinite(value)) return "null";
-  std::string out;
-  if (std::signbit(value)) {
-    out.push_back('-');
-    value = -value;
-  }
-  if (value == 0) return out + "0.0";
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-  std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
-  auto e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exponent = 0;
-  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
-  auto length = static_cast<int>(digits.size());
-  int k = exponent - (length - 1);  // value = digits * 10^k
-  int kk = length + k;              // position of the decimal point
-  if (k >= 0 && kk <= 16) {
-    out += digits;
-    out.append(static_cast<std::size_t>(k), '0');
-    out += ".0";
-  } else if (kk > 0 && kk <= 16) {
-    out += digits.substr(0, static_cast<std::size_t>(kk));
-    out.push_back('.');
-    out += digits.substr(static_cast<std::size_t>(kk));
-  } else if (kk > -5 && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
-  } else if (length == 1) {
-    out += digits;
-    out += fmt::format("e{}", kk - 1);
-  } else {
-    out.push_back(digits[0]);
-    out.push_back('.');
-    out += digits.substr(1);
-    out += fmt::format("e{}", kk - 1);
-  }
-  return out;
-}
-
-void append_json_string(std::string& out, std::string_view raw) {
-  // Nearly every text is printable ASCII without a quotation mark or a backslash; one scan finds
-  // that, and only the others are checked as UTF-8 and escaped.
-  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
-  std::size_t plain_prefix = 0;
-  while (plain_prefix < raw.size() && plain(static_cast<unsigned char>(raw[plain_prefix]))) ++plain_prefix;
-  if (plain_prefix == raw.size()) {
-    append_json_plain_string(out, raw);
-    return;
-  }
-  out.push_back('"');
-  std::string repaired;
-  std::string_view text = raw;
-  if (check_utf8(raw)) {
-    repaired = repair_utf8(raw);
-    text = repaired;
-  }
-  // Runs of characters that need no escape are copied whole. The plain beginning is the same in
-  // the repaired text: repairing changes invalid sequences only.
-  std::size_t run = 0;
-  for (std::size_t i = plain_prefix; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run, i - run));
-    run = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += fmt::format("\\u{:04x}", c);
-    }
-  }
-  out.append(text.substr(run));
-  out.push_back('"');
-}
-
-std::string json_string_text(std::string_view raw) {
-  std::string out;
-  out.reserve(raw.size() + 2);
-  append_json_string(out, raw);
-  return out;
-}
-
-std::string to_compact_text(const Json& value) {
-  std::string out;
-  write_value(out, value);
-  return out;
-}
-
-std::string to_compact_text(const OrderedJson& value) {
-  std::string out;
-  write_value(out, value);
-  return out;
-}
-
-std::string to_pretty_text(const OrderedJson& value) {
-  std::string out;
-  write_value(out, value, 2);
-  return out;
-}
-
-std::string to_pretty_text(const Json& value) {
-  std::string out;
-  write_value(out, value, 2);
-  return out;
-}
 
 Result<Json> parse_json(std::string_view text) {
   auto value = from_json_text<Json>(text);
@@ -444,8 +120,6 @@ bool JsonCompact::digits(std::uint64_t& magnitude) {
 // JsonReader: scanning
 
 JsonReader::JsonReader(std::string_view text) : src_(text) {}
-
-JsonReader::JsonReader(const Json& value) : node_(&value), from_value_(true) {}
 
 std::optional<char> JsonReader::peek() const {
   if (index_ >= src_.size()) return std::nullopt;
@@ -640,7 +314,7 @@ JsonResult<void> JsonReader::parse_escape(std::string& out) {
   if (!lead) return std::unexpected(lead.error());
   if (*lead >= 0xDC00 && *lead <= 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
   if (*lead < 0xD800 || *lead > 0xDBFF) {
-    append_utf8(out, *lead);
+    json_parts::append_utf8(out, *lead);
     return {};
   }
   for (char expected : {'\\', 'u'}) {
@@ -650,7 +324,7 @@ JsonResult<void> JsonReader::parse_escape(std::string& out) {
   auto trail = parse_hex4();
   if (!trail) return std::unexpected(trail.error());
   if (*trail < 0xDC00 || *trail > 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
-  append_utf8(out, ((static_cast<char32_t>(*lead - 0xD800) << 10) | static_cast<char32_t>(*trail - 0xDC00)) + 0x10000);
+  json_parts::append_utf8(out, ((static_cast<char32_t>(*lead - 0xD800) << 10) | static_cast<char32_t>(*trail - 0xDC00)) + 0x10000);
   return {};
 }
 
@@ -928,7 +602,7 @@ JsonResult<std::string_view> JsonReader::read_string_view(std::string_view expec
 }
 
 JsonResult<bool> JsonReader::read_null() {
-  if (from_value_) return null_in_text(node());
+  if (from_value_) return json_parts::null_in_text(node());
   if (skip_whitespace() != 'n') return false;
   eat();
   if (auto ok = parse_ident("ull"); !ok) return std::unexpected(ok.error());
@@ -937,7 +611,7 @@ JsonResult<bool> JsonReader::read_null() {
 
 JsonResult<void> JsonReader::read_unit() {
   if (from_value_) {
-    if (null_in_text(node())) return {};
+    if (json_parts::null_in_text(node())) return {};
     return std::unexpected(value_invalid_type("unit"));
   }
   auto c = skip_whitespace();
@@ -1106,29 +780,6 @@ JsonResult<void> JsonReader::visit_record_map(const JsonRecord& shape, std::span
   return {};
 }
 
-JsonResult<void> read_flat_fields(JsonEntries& entries, std::span<const JsonField> fields) {
-  std::vector<bool> seen(fields.size(), false);
-  for (auto it = entries.begin(); it != entries.end();) {
-    std::size_t index = 0;
-    while (index < fields.size() && fields[index].name != it->first) ++index;
-    if (index == fields.size()) {
-      ++it;
-      continue;
-    }
-    if (seen[index]) return std::unexpected(json_error::duplicate_field(fields[index].name));
-    seen[index] = true;
-    JsonReader value(it->second);
-    if (auto ok = fields[index].read(value); !ok) return ok;
-    it = entries.erase(it);
-  }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (!seen[i] && fields[i].presence == JsonPresence::required) {
-      return std::unexpected(json_error::missing_field(fields[i].name));
-    }
-  }
-  return {};
-}
-
 JsonResult<void> JsonReader::read_record(const JsonRecord& shape, std::span<const JsonField> fields) {
   if (from_value_) return value_record(shape, fields);
   auto c = skip_whitespace();
@@ -1192,247 +843,6 @@ JsonResult<std::size_t> JsonReader::read_unit_variant(std::span<const std::strin
   }
   if (end) return std::unexpected(error(std::string(kExpectedValue)));
   return std::unexpected(error(std::string(kEofObject)));
-}
-
-// ---------------------------------------------------------------------------------------------
-// JsonReader: a value in memory. Each read answers what the same read of the value's compact
-// text answers (to_compact_text), without a place; nothing here is reached for a text.
-
-const Json& JsonReader::elements_of(const Json& value) {
-  if (!value.is_binary()) return value;
-  auto array = std::make_unique<Json>(Json::array());
-  for (auto byte : value.get_binary()) array->push_back(static_cast<std::uint64_t>(byte));
-  converted_.push_back(std::move(array));
-  return *converted_.back();
-}
-
-JsonError JsonReader::value_invalid_type(std::string_view expected) const {
-  const Json& value = node();
-  std::string found;
-  if (null_in_text(value)) {
-    found = json_found::null();
-  } else if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
-    found = json_found::string(check_utf8(text) ? repair_utf8(text) : text);
-  } else {
-    found = json_found::of(value);
-  }
-  return json_error::invalid_type(found, expected);
-}
-
-JsonResult<JsonReader::Number> JsonReader::value_number(std::string_view expected) const {
-  const Json& value = node();
-  Number number{};
-  switch (value.type()) {
-    case Json::value_t::number_unsigned:
-      number.kind = Number::Unsigned;
-      number.u = value.get<std::uint64_t>();
-      return number;
-    case Json::value_t::number_integer: {
-      const auto i = value.get<std::int64_t>();
-      if (i >= 0) {
-        number.kind = Number::Unsigned;
-        number.u = static_cast<std::uint64_t>(i);
-      } else {
-        number.kind = Number::Signed;
-        number.i = i;
-      }
-      return number;
-    }
-    case Json::value_t::number_float:
-      if (!std::isfinite(value.get<double>())) break;
-      number.kind = Number::Float;
-      number.f = value.get<double>();
-      return number;
-    default:
-      break;
-  }
-  return std::unexpected(value_invalid_type(expected));
-}
-
-JsonResult<std::string_view> JsonReader::value_string(std::string_view expected) {
-  if (!node().is_string()) return std::unexpected(value_invalid_type(expected));
-  const auto& text = node().get_ref<const std::string&>();
-  if (!check_utf8(text)) return std::string_view(text);
-  scratch_ = repair_utf8(text);
-  return std::string_view(scratch_);
-}
-
-JsonResult<Json> JsonReader::value_copy(const Json& value) {
-  switch (value.type()) {
-    case Json::value_t::boolean: return Json(value.get<bool>());
-    case Json::value_t::number_unsigned: return Json(value.get<std::uint64_t>());
-    case Json::value_t::number_integer: {
-      const auto i = value.get<std::int64_t>();
-      if (i >= 0) return Json(static_cast<std::uint64_t>(i));
-      return Json(i);
-    }
-    case Json::value_t::number_float:
-      if (!std::isfinite(value.get<double>())) return Json(nullptr);
-      return Json(value.get<double>());
-    case Json::value_t::string: {
-      const auto& text = value.get_ref<const std::string&>();
-      return Json(check_utf8(text) ? repair_utf8(text) : text);
-    }
-    case Json::value_t::array:
-    case Json::value_t::binary: {
-      const Json& elements = elements_of(value);
-      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
-      Json array = Json::array();
-      for (const auto& element : elements) {
-        auto copy = value_copy(element);
-        if (!copy) {
-          leave();
-          return copy;
-        }
-        array.push_back(std::move(*copy));
-      }
-      leave();
-      return array;
-    }
-    case Json::value_t::object: {
-      if (auto ok = enter(); !ok) return std::unexpected(ok.error());
-      Json object = Json::object();
-      for (auto it = value.begin(); it != value.end(); ++it) {
-        std::string key = check_utf8(it.key()) ? repair_utf8(it.key()) : it.key();
-        if (object.contains(key)) {
-          leave();
-          return std::unexpected(json_error::duplicate_field(key));
-        }
-        auto copy = value_copy(it.value());
-        if (!copy) {
-          leave();
-          return copy;
-        }
-        object.emplace(std::move(key), std::move(*copy));
-      }
-      leave();
-      return object;
-    }
-    default:
-      return Json(nullptr);
-  }
-}
-
-JsonResult<void> JsonReader::value_seq(std::string_view expected,
-                                       JsonCallback<JsonResult<void>(JsonReader&)> element) {
-  if (!node().is_array() && !node().is_binary()) return std::unexpected(value_invalid_type(expected));
-  const Json& elements = elements_of(node());
-  if (auto ok = enter(); !ok) return ok;
-  for (const auto& item : elements) {
-    node_ = &item;
-    if (auto ok = element(*this); !ok) {
-      leave();
-      return ok;
-    }
-  }
-  leave();
-  return {};
-}
-
-JsonResult<void> JsonReader::value_map(std::string_view expected,
-                                       JsonCallback<JsonResult<void>(std::string_view, JsonReader&)> entry) {
-  if (!node().is_object()) return std::unexpected(value_invalid_type(expected));
-  const Json& object = node();
-  if (auto ok = enter(); !ok) return ok;
-  std::set<std::string, std::less<>> seen;
-  auto visit = [&]() -> JsonResult<void> {
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      auto [key, fresh] = seen.insert(check_utf8(it.key()) ? repair_utf8(it.key()) : it.key());
-      if (!fresh) return std::unexpected(json_error::duplicate_field(*key));
-      node_ = &it.value();
-      if (auto ok = entry(*key, *this); !ok) return ok;
-    }
-    return {};
-  }();
-  leave();
-  return visit;
-}
-
-JsonResult<void> JsonReader::value_record(const JsonRecord& shape, std::span<const JsonField> fields) {
-  const Json& value = node();
-  if ((value.is_array() || value.is_binary()) && shape.array_form && !shape.rest) {
-    const Json& elements = elements_of(value);
-    if (auto ok = enter(); !ok) return ok;
-    auto visit = [&]() -> JsonResult<void> {
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i >= elements.size()) {
-          if (fields[i].presence == JsonPresence::defaulted) continue;
-          return std::unexpected(json_error::invalid_length(
-              i, fmt::format("struct {} with {} element{}", shape.name, fields.size(), fields.size() == 1 ? "" : "s")));
-        }
-        node_ = &elements[i];
-        if (auto ok = fields[i].read(*this); !ok) return ok;
-      }
-      return {};
-    }();
-    leave();
-    if (!visit) return visit;
-    if (elements.size() <= fields.size()) return {};
-    // The elements beyond the record are read through before the length is refused.
-    for (std::size_t i = fields.size(); i < elements.size(); ++i) {
-      if (auto skipped = value_copy(elements[i]); !skipped) return std::unexpected(std::move(skipped).error());
-    }
-    return std::unexpected(json_error::invalid_length(elements.size(), "fewer elements in array"));
-  }
-  if (value.is_object()) {
-    if (auto ok = enter(); !ok) return ok;
-    auto visit = value_record_map(shape, fields);
-    leave();
-    return visit;
-  }
-  return std::unexpected(value_invalid_type(fmt::format("struct {}", shape.name)));
-}
-
-JsonResult<void> JsonReader::value_record_map(const JsonRecord& shape, std::span<const JsonField> fields) {
-  const Json& object = node();
-  std::vector<bool> seen(fields.size(), false);
-  JsonEntries rest;
-  for (auto it = object.begin(); it != object.end(); ++it) {
-    const std::string key = check_utf8(it.key()) ? repair_utf8(it.key()) : it.key();
-    std::size_t index = 0;
-    while (index < fields.size() && fields[index].name != key) ++index;
-    if (index < fields.size()) {
-      if (seen[index]) return std::unexpected(json_error::duplicate_field(fields[index].name));
-      node_ = &it.value();
-      if (auto ok = fields[index].read(*this); !ok) return ok;
-      seen[index] = true;
-    } else if (shape.deny_unknown) {
-      std::vector<std::string_view> names;
-      for (const auto& field : fields) names.push_back(field.name);
-      return std::unexpected(json_error::unknown_field(key, names));
-    } else {
-      auto value = value_copy(it.value());
-      if (!value) return std::unexpected(std::move(value).error());
-      if (shape.rest) rest.emplace_back(key, std::move(*value));
-    }
-  }
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (!seen[i] && fields[i].presence == JsonPresence::required) {
-      return std::unexpected(json_error::missing_field(fields[i].name));
-    }
-  }
-  if (shape.rest) return shape.rest(rest);
-  return {};
-}
-
-JsonResult<std::size_t> JsonReader::value_unit_variant(std::span<const std::string_view> names) {
-  // A string, or an object with exactly one entry.
-  if (node().is_string()) {
-    auto name = value_string("variant identifier");
-    if (!name) return std::unexpected(name.error());
-    return variant_index(*name, names);
-  }
-  auto value = value_copy(node());
-  if (!value) return std::unexpected(value.error());
-  if (!value->is_object()) return std::unexpected(json_error::invalid_type(json_found::of(*value), "string or map"));
-  if (value->size() != 1) return std::unexpected(json_error::invalid_value(json_found::map(), "map with a single key"));
-  auto index = variant_index(value->begin().key(), names);
-  if (!index) return index;
-  if (!value->begin().value().is_null()) {
-    return std::unexpected(json_error::invalid_type(json_found::of(value->begin().value()), "unit"));
-  }
-  return index;
 }
 
 JsonResult<void> JsonReader::finish() {
