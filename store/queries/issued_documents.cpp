@@ -220,10 +220,7 @@ Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& d
   return insert_values(tx, sql, values);
 }
 
-namespace {
-
-Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
-                                         Date to) {
+const std::string& document_lines_statement() {
   // The job number is taken as the member's JSON text (NULL when the member is missing): a text
   // taken out as SQL text would end at its first U+0000.
   static const std::string sql = fmt::format(
@@ -233,7 +230,14 @@ Result<Statement> prepare_document_lines(Connection connection, const Identifier
       " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
       " ORDER BY d.issue_date, d.document_number",
       kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql);
-  return prepare_in_period(connection, sql, organization_id, from, to);
+  return sql;
+}
+
+namespace {
+
+Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
+                                         Date to) {
+  return prepare_in_period(connection, document_lines_statement(), organization_id, from, to);
 }
 
 ColumnResult<DocumentLine> document_line_from_row(const Row& row) {
