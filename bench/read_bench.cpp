@@ -30,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -430,8 +431,8 @@ struct YearWorkshop {
 
 std::unique_ptr<YearWorkshop> year;
 
-// A statement's parameter: a text, or NULL where the command binds none.
-using Parameter = std::optional<std::string>;
+// A statement's parameter: NULL where the command binds none, a text or an integer.
+using Parameter = std::variant<std::monostate, std::string, std::int64_t>;
 
 // Every row of the statement, each column read once as the writer would read it: an integer as
 // one, anything else as its text; nothing is built of them. Answers the bytes of text read.
@@ -440,8 +441,10 @@ std::size_t step_rows(sqlite3* db, const std::string& sql, const std::vector<Par
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     const int at = static_cast<int>(i + 1);
-    if (parameters[i]) {
-      sqlite3_bind_text(stmt, at, parameters[i]->c_str(), -1, SQLITE_TRANSIENT);
+    if (const auto* text = std::get_if<std::string>(&parameters[i])) {
+      sqlite3_bind_text(stmt, at, text->c_str(), -1, SQLITE_TRANSIENT);
+    } else if (const auto* number = std::get_if<std::int64_t>(&parameters[i])) {
+      sqlite3_bind_int64(stmt, at, *number);
     } else {
       sqlite3_bind_null(stmt, at);
     }
@@ -502,8 +505,9 @@ std::vector<YearList> year_lists() {
       {"list_jobs", "{}", store::list_statement(store::ListQuery::job_items), {org}},
       {"list_documents", R"({"from": "2026-01-01", "to": "2026-12-31"})", store::document_lines_statement(),
        {org, "2026-01-01", "2026-12-31"}},
-      {"list_vehicles", "{}", store::list_statement(store::ListQuery::vehicles_with_names), {org, std::nullopt, std::nullopt}},
-      {"list_customers", "{}", store::list_statement(store::ListQuery::customers), {org, "0", std::nullopt}},
+      {"list_vehicles", "{}", store::list_statement(store::ListQuery::vehicles_with_names), {org, std::monostate{}, std::monostate{}}},
+      {"list_customers", R"({"includeArchived": false})", store::list_statement(store::ListQuery::customers),
+       {org, std::int64_t{0}, std::monostate{}}},
   };
 }
 

@@ -269,14 +269,22 @@ ColumnResult<std::vector<ReminderLevel>> reminder_levels_from_row(const Row& row
   return levels;
 }
 
+ColumnResult<ListedDocument> listed_document_from_row(const Row& row) {
+  return ListedDocument{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row(row))};
+}
+
 }  // namespace
 
 Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
                                                                  const Identifier& organization_id, Date from, Date to) {
   auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
-  return read_all_records<ListedDocument>(stmt, [](const Row& row) -> ColumnResult<ListedDocument> {
-    return ListedDocument{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row(row))};
-  });
+  return read_all_records<ListedDocument>(stmt, listed_document_from_row);
+}
+
+Result<void> for_each_listed_document(Connection connection, const Identifier& organization_id, Date from, Date to,
+                                      const RecordSink<ListedDocument>& take) {
+  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
+  return for_each_record<ListedDocument>(stmt, listed_document_from_row, take);
 }
 
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,
