@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "base/json_valid_string.hpp"
 #include "core/customer_rules.hpp"
 #include "core/employee_rules.hpp"
 #include "core/job_calendar.hpp"
@@ -90,16 +91,16 @@ store::ColumnResult<void> append_job_item_row(std::string& out, const store::Job
   const auto employee = TRY(row.employee());
   const store::JobStatus status = TRY(row.status());
   out += ",\"customer_name\":";
-  append_json_string(out, customer ? customer_display_name(*customer) : std::string());
+  append_valid_json_string(out, customer ? customer_display_name(*customer) : std::string());
   out += ",\"vehicle_label\":";
   if (vehicle) {
-    append_json_string(out, vehicle_label(*vehicle));
+    append_valid_json_string(out, vehicle_label(*vehicle));
   } else {
     out += "null";
   }
   out += ",\"employee_name\":";
   if (employee) {
-    append_json_string(out, employee_display_name(*employee));
+    append_valid_json_string(out, employee_display_name(*employee));
   } else {
     out += "null";
   }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/json_valid_string.hpp"
 #include "core/customer_rules.hpp"
 #include "store/queries/job_items.hpp"
 #include "store/records/record_json.hpp"
@@ -32,7 +33,7 @@ store::ColumnResult<void> append_vehicle_item_row(std::string& out, const store:
   const auto customer = TRY(row.customer());
   out += ",\"customer_name\":";
   if (customer) {
-    append_json_string(out, customer_display_name(*customer));
+    append_valid_json_string(out, customer_display_name(*customer));
   } else {
     out += "null";
   }

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/json_valid_string.hpp"
 #include "base/record_meta_json.hpp"
 #include "store/column.hpp"
 #include "store/records/record_json.hpp"
@@ -17,21 +18,42 @@
 
 namespace korvanta::store {
 
-// One column's value as its field's C++ type T writes it.
+// An identifier stored in the form it is written in: lower-case digits with the four hyphens.
+constexpr bool written_uuid_form(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool ok = (i == 8 || i == 13 || i == 18 || i == 23) ? c == '-' : (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// One column's value as its field's C++ type T writes it. A text was checked as UTF-8 as it was
+// taken, so it is not checked again.
 template <class T>
 ColumnResult<void> append_column_json(std::string& out, const Row& row, std::string_view column) {
   if constexpr (std::is_same_v<T, std::string>) {
     auto text = row.text_view(column);
     if (!text) return std::unexpected(std::move(text).error());
-    append_json_string(out, *text);
+    append_valid_json_string(out, *text);
   } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
     auto text = row.optional_text_view(column);
     if (!text) return std::unexpected(std::move(text).error());
     if (*text) {
-      append_json_string(out, **text);
+      append_valid_json_string(out, **text);
     } else {
       out += "null";
     }
+  } else if constexpr (std::is_same_v<T, Identifier> || std::is_same_v<T, std::optional<Identifier>>) {
+    // Stored as written, it is its own text; any other form is read and written again.
+    if (const auto text = row.unchecked_text(column); text && written_uuid_form(*text)) {
+      append_json_plain_string(out, *text);
+      return {};
+    }
+    auto value = read_column<T>(row, column);
+    if (!value) return std::unexpected(std::move(value).error());
+    append_json(out, *value);
   } else {
     auto value = read_column<T>(row, column);
     if (!value) return std::unexpected(std::move(value).error());
