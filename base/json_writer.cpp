@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/json.hpp"
+#include "base/json_valid_string.hpp"
 #include "base/utf8.hpp"
 
 namespace korvanta {
@@ -136,27 +137,22 @@ std::string json_number_text(double value) {
   return out;
 }
 
-void append_json_string(std::string& out, std::string_view raw) {
-  // Nearly every text is printable ASCII without a quotation mark or a backslash; one scan finds
-  // that, and only the others are checked as UTF-8 and escaped.
+namespace {
+
+// Nearly every text is printable ASCII without a quotation mark or a backslash; one scan finds
+// that, and only the others are checked as UTF-8 and escaped.
+std::size_t plain_prefix(std::string_view text) {
   const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
-  std::size_t plain_prefix = 0;
-  while (plain_prefix < raw.size() && plain(static_cast<unsigned char>(raw[plain_prefix]))) ++plain_prefix;
-  if (plain_prefix == raw.size()) {
-    append_json_plain_string(out, raw);
-    return;
-  }
-  out.push_back('"');
-  std::string repaired;
-  std::string_view text = raw;
-  if (check_utf8(raw)) {
-    repaired = repair_utf8(raw);
-    text = repaired;
-  }
-  // Runs of characters that need no escape are copied whole. The plain beginning is the same in
-  // the repaired text: repairing changes invalid sequences only.
+  std::size_t prefix = 0;
+  while (prefix < text.size() && plain(static_cast<unsigned char>(text[prefix]))) ++prefix;
+  return prefix;
+}
+
+// The literal's characters from `from` on, of a valid UTF-8 text whose beginning needs no escape.
+// Runs of characters that need no escape are copied whole.
+void append_escaped(std::string& out, std::string_view text, std::size_t from) {
   std::size_t run = 0;
-  for (std::size_t i = plain_prefix; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text.substr(run, i - run));
@@ -173,6 +169,34 @@ void append_json_string(std::string& out, std::string_view raw) {
     }
   }
   out.append(text.substr(run));
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view raw) {
+  const std::size_t plain = plain_prefix(raw);
+  if (plain == raw.size()) {
+    append_json_plain_string(out, raw);
+    return;
+  }
+  out.push_back('"');
+  // The plain beginning is the same in the repaired text: repairing changes invalid sequences only.
+  if (check_utf8(raw)) {
+    append_escaped(out, repair_utf8(raw), plain);
+  } else {
+    append_escaped(out, raw, plain);
+  }
+  out.push_back('"');
+}
+
+void append_valid_json_string(std::string& out, std::string_view text) {
+  const std::size_t plain = plain_prefix(text);
+  if (plain == text.size()) {
+    append_json_plain_string(out, text);
+    return;
+  }
+  out.push_back('"');
+  append_escaped(out, text, plain);
   out.push_back('"');
 }
 

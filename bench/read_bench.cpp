@@ -5,11 +5,24 @@
 // get_vehicle and calendar_jobs under 5 ms and flat from 1,000 to 10,000 jobs. Each job has an
 // invoice of its own, for the invoice list of a year.
 //
-// Run: build/bin/read_bench (the data sets are built once per run, in a temporary folder).
+// Then the four long lists on a copy of the generated workshop's year (bench/workspace/generate.mjs,
+// scale full: 10,000 jobs with real-length names, addresses and damage descriptions), each beside a
+// second floor: SQLite stepping through the rows of the command's own statement, reading each
+// column as text or integer as a writer reads it, building nothing. The goal: each list within
+// 1.5 times that floor. The figures are the fastest call of each, printed after the run; without
+// the fixture these benchmarks are skipped with a message.
+//
+// Run: build/bin/read_bench [--fixture-root DIR] (default build/bench-fixtures, where
+// generate.mjs keeps its fixtures; the short data sets are built once per run, in a temporary
+// folder).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -17,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -36,6 +50,7 @@
 #include "desktop/secret_store.hpp"
 #include "desktop/worker_pool.hpp"
 #include "store/queries/issued_documents.hpp"
+#include "store/queries/list_statements.hpp"
 #include "store/queries/master_data_lists.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/job.hpp"
@@ -352,4 +367,213 @@ BENCHMARK(list_vehicles_floor)->Apply(sizes);
 BENCHMARK(list_documents)->Apply(sizes);
 BENCHMARK(list_documents_floor)->Apply(sizes);
 
+// ---- The generated workshop's year
+
+// The kept full fixture under `root`: the newest complete one (its manifest written last).
+std::optional<fs::path> full_fixture(const fs::path& root) {
+  std::optional<fs::path> found;
+  fs::file_time_type newest{};
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(root, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("workspace-full-") || name.find(".partial") != std::string::npos) continue;
+    const fs::path manifest = entry.path() / "manifest.json";
+    if (!fs::exists(manifest) || !fs::exists(entry.path() / "data" / "korvanta.db")) continue;
+    const auto written = fs::last_write_time(manifest);
+    if (!found || written > newest) {
+      found = entry.path() / "data";
+      newest = written;
+    }
+  }
+  return found;
+}
+
+// A copy of the fixture's database, opened by the real start-up's store open, and a read-only
+// connection of its own to the copy for the floor.
+struct YearWorkshop {
+  fs::path folder;
+  std::unique_ptr<desktop::AppState> state;
+  bench::NoDesktop app;
+  desktop::WorkerPool pool{1};
+  std::unique_ptr<desktop::Dispatcher> dispatcher;
+  sqlite3* floor = nullptr;
+  std::string organization_id;
+
+  explicit YearWorkshop(const fs::path& data)
+      : folder(fs::temp_directory_path() / ("korvanta-read-bench-year-" + std::to_string(::getpid()))) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : {"korvanta.db", "korvanta.db-wal"}) {
+      if (fs::exists(data / name)) fs::copy_file(data / name, folder / name);
+    }
+    state = desktop::open_app_state(folder / "korvanta.db", std::make_unique<desktop::MemorySecretStore>());
+    dispatcher = std::make_unique<desktop::Dispatcher>(state.get(), app, pool);
+    {
+      auto guard = state->lock_store();
+      organization_id = uuid_string(must(store::operation_context(guard.store())).organization_id);
+    }
+    if (sqlite3_open_v2((folder / "korvanta.db").c_str(), &floor, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+      throw std::runtime_error("floor connection");
+    }
+  }
+  YearWorkshop(const YearWorkshop&) = delete;
+  YearWorkshop& operator=(const YearWorkshop&) = delete;
+  ~YearWorkshop() {
+    sqlite3_close_v2(floor);
+    dispatcher.reset();
+    state.reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  std::string call(std::string_view name, std::string_view args) { return bench::call_text(*dispatcher, name, args); }
+};
+
+std::unique_ptr<YearWorkshop> year;
+
+// A statement's parameter: NULL where the command binds none, a text or an integer.
+using Parameter = std::variant<std::monostate, std::string, std::int64_t>;
+
+// Every row of the statement, each column read once as the writer would read it: an integer as
+// one, anything else as its text; nothing is built of them. Answers the bytes of text read.
+std::size_t step_rows(sqlite3* db, const std::string& sql, const std::vector<Parameter>& parameters) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const int at = static_cast<int>(i + 1);
+    if (const auto* text = std::get_if<std::string>(&parameters[i])) {
+      sqlite3_bind_text(stmt, at, text->c_str(), -1, SQLITE_TRANSIENT);
+    } else if (const auto* number = std::get_if<std::int64_t>(&parameters[i])) {
+      sqlite3_bind_int64(stmt, at, *number);
+    } else {
+      sqlite3_bind_null(stmt, at);
+    }
+  }
+  std::size_t bytes = 0;
+  std::int64_t sum = 0;
+  const int columns = sqlite3_column_count(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int i = 0; i < columns; ++i) {
+      switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER: sum += sqlite3_column_int64(stmt, i); break;
+        default: {
+          const unsigned char* text = sqlite3_column_text(stmt, i);
+          benchmark::DoNotOptimize(text);
+          bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+        }
+      }
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  sqlite3_finalize(stmt);
+  return bytes;
+}
+
+// The fastest call of each benchmark, in milliseconds, and the size of what it read or answered.
+struct Fastest {
+  double ms = 0;
+  std::size_t bytes = 0;
+};
+std::map<std::string, Fastest> fastest;
+
+template <class Run>
+void timed(benchmark::State& state, const std::string& name, Run&& run) {
+  Fastest best{1e300, 0};
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::size_t bytes = run();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (ms < best.ms) best = {ms, bytes};
+  }
+  auto& kept = fastest[name];
+  if (kept.ms == 0 || best.ms < kept.ms) kept = best;
+  report(state, best.bytes);
+}
+
+struct YearList {
+  const char* command;
+  const char* args;
+  std::string sql;
+  std::vector<Parameter> parameters;
+};
+
+// The lists as the page asks for them, with their statements and what the command binds.
+std::vector<YearList> year_lists() {
+  const std::string& org = year->organization_id;
+  return {
+      {"list_jobs", "{}", store::list_statement(store::ListQuery::job_items), {org}},
+      {"list_documents", R"({"from": "2026-01-01", "to": "2026-12-31"})", store::document_lines_statement(),
+       {org, "2026-01-01", "2026-12-31"}},
+      {"list_vehicles", "{}", store::list_statement(store::ListQuery::vehicles_with_names), {org, std::monostate{}, std::monostate{}}},
+      {"list_customers", R"({"includeArchived": false})", store::list_statement(store::ListQuery::customers),
+       {org, std::int64_t{0}, std::monostate{}}},
+  };
+}
+
+void register_year_benchmarks() {
+  for (const YearList& list : year_lists()) {
+    const std::string name = std::string(list.command) + "/year";
+    benchmark::RegisterBenchmark(name.c_str(), [list, name](benchmark::State& state) {
+      timed(state, name, [&] { return year->call(list.command, list.args).size(); });
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+    const std::string floor = std::string(list.command) + "/year/stepping_floor";
+    benchmark::RegisterBenchmark(floor.c_str(), [list, floor](benchmark::State& state) {
+      timed(state, floor, [&] { return step_rows(year->floor, list.sql, list.parameters); });
+    })->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  }
+}
+
+void print_year_summary() {
+  if (fastest.empty()) return;
+  std::printf("\nOn the generated workshop's year, the fastest call beside SQLite stepping the same rows:\n");
+  for (const YearList& list : year_lists()) {
+    const std::string name = std::string(list.command) + "/year";
+    const auto command = fastest.find(name);
+    const auto floor = fastest.find(name + "/stepping_floor");
+    if (command == fastest.end() || floor == fastest.end()) continue;
+    std::printf("  %-15s %8.1f ms (%5.1f MB) beside %7.1f ms stepping: %.2f times\n", list.command, command->second.ms,
+                static_cast<double>(command->second.bytes) / 1e6, floor->second.ms, command->second.ms / floor->second.ms);
+  }
+}
+
+fs::path default_fixture_root(const char* program) {
+  if (const char* root = std::getenv("KORVANTA_FIXTURE_ROOT")) return root;
+  std::error_code error;
+  const fs::path binary = fs::canonical("/proc/self/exe", error);
+  if (!error) return binary.parent_path().parent_path() / "bench-fixtures";
+  return fs::path(program).parent_path().parent_path() / "bench-fixtures";
+}
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  fs::path root = default_fixture_root(argv[0]);
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--fixture-root" && i + 1 < argc) {
+      root = argv[++i];
+    } else if (std::string_view(argv[i]).starts_with("--fixture-root=")) {
+      root = std::string_view(argv[i]).substr(std::string_view("--fixture-root=").size());
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 1;
+  if (const auto data = full_fixture(root)) {
+    year = std::make_unique<YearWorkshop>(*data);
+    register_year_benchmarks();
+  } else {
+    std::fprintf(stderr,
+                 "read_bench: no full workspace under %s (node bench/workspace/generate.mjs --scale full);"
+                 " the lists on the workshop's year are skipped\n",
+                 root.c_str());
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  print_year_summary();
+  benchmark::Shutdown();
+  year.reset();
+  return 0;
+}

@@ -16,11 +16,12 @@ namespace korvanta::core {
 Result<store::CustomerData> validate_customer_data(store::CustomerData data);
 
 // The one line that names a customer in lists, documents and e-mails: of a customer's data, or of
-// the name columns a list joins (store::CustomerName), which carry the same four members.
+// the name columns a list joins (store::CustomerName, or its views), which carry the same four
+// members.
 template <class Name>
 std::string customer_display_name(const Name& data) {
-  if (data.kind == store::CustomerKind::business) return data.company_name.value_or("");
-  std::string name = data.first_name.value_or("");
+  if (data.kind == store::CustomerKind::business) return std::string(data.company_name.value_or(""));
+  std::string name(data.first_name.value_or(""));
   if (data.last_name) {
     if (!name.empty()) name.push_back(' ');
     name += *data.last_name;

@@ -14,11 +14,14 @@ namespace korvanta::core {
 Result<store::EmployeeData> validate_employee_data(store::EmployeeData data);
 
 // First name, one blank and last name; the last name alone without a first name. Taken as stored.
-// Of an employee's data or of the joined name columns (store::EmployeeName).
+// Of an employee's data or of the joined name columns (store::EmployeeName, or its views).
 template <class Name>
 std::string employee_display_name(const Name& data) {
-  if (!data.first_name) return data.last_name;
-  return *data.first_name + " " + data.last_name;
+  if (!data.first_name) return std::string(data.last_name);
+  std::string name(*data.first_name);
+  name += ' ';
+  name += data.last_name;
+  return name;
 }
 
 }  // namespace korvanta::core

@@ -1,9 +1,11 @@
 #include "core/job_list.hpp"
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <utility>
 
+#include "base/json_valid_string.hpp"
 #include "core/customer_rules.hpp"
 #include "core/employee_rules.hpp"
 #include "core/job_calendar.hpp"
@@ -27,12 +29,6 @@ namespace {
 using ItemSink = std::function<void(JobListItem&&)>;
 
 // Rows become items as they are read, the calendar's rule narrowing its rows on the way.
-Result<void> read_job_items(store::Store& store, const Identifier& organization_id,
-                            std::optional<store::JobStatus> status, const ItemSink& take) {
-  return store::list_jobs_with_names(store.connection, organization_id, status,
-                                     [&](store::JobWithNames&& row) { take(job_list_item(std::move(row))); });
-}
-
 Result<void> read_calendar_items(store::Store& store, const Identifier& organization_id, Date from, Date to,
                                  const ItemSink& take) {
   return store::calendar_jobs_with_names(store.connection, organization_id, from, to, [&](store::JobWithNames&& row) {
@@ -46,15 +42,13 @@ Result<void> read_calendar_items(store::Store& store, const Identifier& organiza
 // Untouched room costs no memory but address space.
 class AnswerText {
  public:
-  Result<std::string> write(const std::function<Result<void>(const ItemSink&)>& read) {
+  // `fill(out)` writes the items, each after a comma but the first.
+  Result<std::string> write(const std::function<Result<void>(std::string&)>& fill) {
     const std::size_t last = last_size_.load(std::memory_order_relaxed);
     std::string out;
     out.reserve(last + last / 8 + 2);
     out.push_back('[');
-    TRY(read([&](JobListItem&& item) {
-      if (out.size() > 1) out.push_back(',');
-      append_job_list_item(out, item);
-    }));
+    TRY(fill(out));
     out.push_back(']');
     last_size_.store(out.size(), std::memory_order_relaxed);
     return out;
@@ -67,12 +61,64 @@ class AnswerText {
 AnswerText job_list_answers;
 AnswerText calendar_answers;
 
+// `,"allowed_transitions":[…]}`, the end of every item of a status, made once per status.
+const std::string& item_end(store::JobStatus status) {
+  static const auto ends = [] {
+    std::array<std::string, store::kJobStatusKeys.size()> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      std::string& text = texts[i];
+      text = ",\"allowed_transitions\":[";
+      bool first = true;
+      for (auto next : allowed_transitions(static_cast<store::JobStatus>(i))) {
+        if (!first) text.push_back(',');
+        first = false;
+        append_json(text, next);
+      }
+      text += "]}";
+    }
+    return texts;
+  }();
+  return ends[static_cast<std::size_t>(status)];
+}
+
+// The item of one row straight into the text: the bytes of append_job_list_item for the item made of
+// the same row, without making it.
+store::ColumnResult<void> append_job_item_row(std::string& out, const store::JobItemRow& row) {
+  out.push_back('{');
+  TRY(row.append_job_members(out));
+  const auto customer = TRY(row.customer());
+  const auto vehicle = TRY(row.vehicle());
+  const auto employee = TRY(row.employee());
+  const store::JobStatus status = TRY(row.status());
+  out += ",\"customer_name\":";
+  append_valid_json_string(out, customer ? customer_display_name(*customer) : std::string());
+  out += ",\"vehicle_label\":";
+  if (vehicle) {
+    append_valid_json_string(out, vehicle_label(*vehicle));
+  } else {
+    out += "null";
+  }
+  out += ",\"employee_name\":";
+  if (employee) {
+    append_valid_json_string(out, employee_display_name(*employee));
+  } else {
+    out += "null";
+  }
+  out += item_end(status);
+  return {};
+}
+
 }  // namespace
 
 Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
                                     std::optional<store::JobStatus> status) {
-  return job_list_answers.write(
-      [&](const ItemSink& take) { return read_job_items(store, organization_id, status, take); });
+  return job_list_answers.write([&](std::string& out) {
+    return store::list_job_item_rows(store.connection, organization_id, status,
+                                     [&](const store::JobItemRow& row) -> store::ColumnResult<void> {
+                                       if (out.size() > 1) out.push_back(',');
+                                       return append_job_item_row(out, row);
+                                     });
+  });
 }
 
 Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,
@@ -83,8 +129,12 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
 }
 
 Result<std::string> calendar_jobs_answer(store::Store& store, const Identifier& organization_id, Date from, Date to) {
-  return calendar_answers.write(
-      [&](const ItemSink& take) { return read_calendar_items(store, organization_id, from, to, take); });
+  return calendar_answers.write([&](std::string& out) {
+    return read_calendar_items(store, organization_id, from, to, [&](JobListItem&& item) {
+      if (out.size() > 1) out.push_back(',');
+      append_job_list_item(out, item);
+    });
+  });
 }
 
 void append_job_list_item(std::string& out, const JobListItem& item) {

@@ -32,10 +32,10 @@ struct JobListItem {
 };
 
 // Make, model and registration number, those present, joined by " · ". Of a vehicle's data or of
-// the joined name columns (store::VehicleName).
+// the joined name columns (store::VehicleName, or its views).
 template <class Name>
 std::string vehicle_label(const Name& vehicle) {
-  std::string label = vehicle.make;
+  std::string label(vehicle.make);
   for (const auto* part : {&vehicle.model, &vehicle.registration_number}) {
     if (!*part) continue;
     if (!label.empty()) label += " \u00B7 ";

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/json_valid_string.hpp"
 #include "core/customer_rules.hpp"
 #include "store/queries/job_items.hpp"
 #include "store/records/record_json.hpp"
@@ -20,6 +21,39 @@ Result<std::vector<VehicleListItem>> list_vehicle_items(store::Store& store, con
                                         items.push_back({std::move(row.vehicle), std::move(name)});
                                       }));
   return items;
+}
+
+namespace {
+
+// The item of one row straight into the text: the bytes of append_vehicle_list_item for the item
+// made of the same row.
+store::ColumnResult<void> append_vehicle_item_row(std::string& out, const store::VehicleItemRow& row) {
+  out.push_back('{');
+  TRY(row.append_vehicle_members(out));
+  const auto customer = TRY(row.customer());
+  out += ",\"customer_name\":";
+  if (customer) {
+    append_valid_json_string(out, customer_display_name(*customer));
+  } else {
+    out += "null";
+  }
+  out.push_back('}');
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> vehicle_list_answer(store::Store& store, const Identifier& organization_id,
+                                        const std::optional<Identifier>& customer_id,
+                                        std::optional<std::string_view> search) {
+  std::string out = "[";
+  TRY(store::list_vehicle_item_rows(store.connection, organization_id, customer_id, search,
+                                    [&](const store::VehicleItemRow& row) {
+                                      if (out.size() > 1) out.push_back(',');
+                                      return append_vehicle_item_row(out, row);
+                                    }));
+  out.push_back(']');
+  return out;
 }
 
 Result<std::optional<VehicleView>> vehicle_view(store::Store& store, const Identifier& organization_id,

@@ -29,6 +29,12 @@ Result<std::vector<VehicleListItem>> list_vehicle_items(store::Store& store, con
                                                         const std::optional<Identifier>& customer_id,
                                                         std::optional<std::string_view> search);
 
+// The same list as the answer's text, each row written straight into it as it is read: the bytes
+// write_vehicle_list gives for the items above.
+Result<std::string> vehicle_list_answer(store::Store& store, const Identifier& organization_id,
+                                        const std::optional<Identifier>& customer_id,
+                                        std::optional<std::string_view> search);
+
 // The vehicle with its customer's name and its jobs, highest job number first.
 struct VehicleView {
   store::Vehicle vehicle;

@@ -77,6 +77,30 @@ Result<std::optional<DocumentDetail>> get_document(store::Connection connection,
   return detail;
 }
 
+namespace {
+
+// A line's text, its members in the list's order.
+void append_document_line(std::string& out, const DocumentListItem& item) {
+  out.push_back('{');
+  append_json_member(out, "id", item.id);
+  append_json_member(out, "kind", std::string(store::document_kind_key(item.kind)));
+  append_json_member(out, "document_number", item.document_number);
+  append_json_member(out, "issue_date", item.issue_date);
+  append_json_member(out, "due_date", item.due_date);
+  append_json_member(out, "customer_name", item.customer_name);
+  append_json_member(out, "job_number", item.job_number);
+  out += R"(,"balance":{)";
+  append_json_member(out, "gross", item.balance.gross);
+  append_json_member(out, "paid", item.balance.paid);
+  append_json_member(out, "outstanding", item.balance.outstanding);
+  append_json_member(out, "state", std::string(payment_state_key(item.balance.state)));
+  out.push_back('}');
+  append_json_member(out, "reminder_level", item.reminder_level);
+  out.push_back('}');
+}
+
+}  // namespace
+
 // Written straight into the text, as the other long lists are: the same bytes as a value built
 // per line, without building ten thousand of them.
 std::string document_list_text(const std::vector<DocumentListItem>& items) {
@@ -91,22 +115,48 @@ std::string document_list_text(const std::vector<DocumentListItem>& items) {
   out.push_back('[');
   for (const DocumentListItem& item : items) {
     if (out.size() > 1) out.push_back(',');
-    out.push_back('{');
-    append_json_member(out, "id", item.id);
-    append_json_member(out, "kind", std::string(store::document_kind_key(item.kind)));
-    append_json_member(out, "document_number", item.document_number);
-    append_json_member(out, "issue_date", item.issue_date);
-    append_json_member(out, "due_date", item.due_date);
-    append_json_member(out, "customer_name", item.customer_name);
-    append_json_member(out, "job_number", item.job_number);
-    out += R"(,"balance":{)";
-    append_json_member(out, "gross", item.balance.gross);
-    append_json_member(out, "paid", item.balance.paid);
-    append_json_member(out, "outstanding", item.balance.outstanding);
-    append_json_member(out, "state", std::string(payment_state_key(item.balance.state)));
-    out.push_back('}');
-    append_json_member(out, "reminder_level", item.reminder_level);
-    out.push_back('}');
+    append_document_line(out, item);
+  }
+  out.push_back(']');
+  return out;
+}
+
+// The statement gives the lines oldest first; each line's text is kept as it is read, and the
+// answer puts them together from the last. A balance that cannot be made fails the list as
+// list_documents fails it: after every row was read, the latest such line's failure.
+Result<std::string> document_list_answer(store::Connection connection, const Identifier& organization_id, Date from,
+                                         Date to) {
+  std::string lines;
+  std::vector<std::size_t> ends;
+  std::optional<CoreError> failed;
+  TRY(store::for_each_listed_document(connection, organization_id, from, to, [&](store::ListedDocument&& listed) {
+    store::DocumentLine& line = listed.line;
+    auto balance = listed_balance(line);
+    if (!balance) {
+      failed = std::move(balance).error();
+      return;
+    }
+    append_document_line(lines, DocumentListItem{
+                                    .id = line.head.id,
+                                    .kind = line.kind,
+                                    .document_number = std::move(line.head.document_number),
+                                    .issue_date = line.head.issue_date,
+                                    .due_date = line.head.due_date,
+                                    .customer_name = std::move(line.head.recipient_name),
+                                    .job_number = std::move(line.job_number),
+                                    .balance = *balance,
+                                    .reminder_level = payments::highest_reminder_level(listed.reminder_levels),
+                                });
+    ends.push_back(lines.size());
+  }));
+  if (failed) return std::unexpected(std::move(*failed));
+  std::string out;
+  out.reserve(lines.size() + ends.size() + 2);
+  out.push_back('[');
+  for (std::size_t i = ends.size(); i-- > 0;) {
+    if (out.size() > 1) out.push_back(',');
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    out.append(lines, begin, ends[i] - begin);
   }
   out.push_back(']');
   return out;

@@ -60,6 +60,10 @@ Result<std::optional<DocumentDetail>> get_document(store::Connection connection,
                                                    const Identifier& document_id);
 
 std::string document_list_text(const std::vector<DocumentListItem>& items);
+// The same list as the answer's text, each line written as it is read: the bytes document_list_text
+// gives for list_documents, and its failure.
+Result<std::string> document_list_answer(store::Connection connection, const Identifier& organization_id, Date from,
+                                         Date to);
 std::string document_detail_text(const DocumentDetail& detail);
 
 }  // namespace korvanta::core::invoice

@@ -20,12 +20,9 @@ Outcome list_customers(Call& c) {
   AppState* state = TRY(c.state());
   auto search = TRY(c.args.optional_text("search"));
   auto include_archived = TRY(c.args.flag("includeArchived"));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return store::store_list_customers(store, context.organization_id,
-                                                                   effective_search(search), include_archived);
-                              }),
-                store::record_list_text<store::Customer>);
+  return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return store::customer_list_text(store, context.organization_id, effective_search(search), include_archived);
+  }));
 }
 
 Outcome get_customer(Call& c) {

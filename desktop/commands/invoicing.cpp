@@ -152,11 +152,9 @@ Outcome list_documents(Call& c) {
   AppState* state = TRY(c.state());
   auto from = TRY(c.args.date("from"));
   auto to = TRY(c.args.date("to"));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return invoice::list_documents(store.connection, context.organization_id, from, to);
-                              }),
-                invoice::document_list_text);
+  return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return invoice::document_list_answer(store.connection, context.organization_id, from, to);
+  }));
 }
 
 Outcome get_document(Call& c) {

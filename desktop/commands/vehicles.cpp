@@ -19,12 +19,9 @@ Outcome list_vehicles(Call& c) {
   auto search = TRY(c.args.optional_text("search"));
   std::optional<Identifier> customer;
   if (customer_id) customer = TRY(parse_id(*customer_id));
-  return answer(run_read_body(*state,
-                              [&](store::Store& store, const store::OperationContext& context) {
-                                return core::list_vehicle_items(store, context.organization_id, customer,
-                                                                effective_search(search));
-                              }),
-                core::write_vehicle_list);
+  return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
+    return core::vehicle_list_answer(store, context.organization_id, customer, effective_search(search));
+  }));
 }
 
 Outcome get_vehicle(Call& c) {

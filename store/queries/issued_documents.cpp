@@ -220,10 +220,7 @@ Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& d
   return insert_values(tx, sql, values);
 }
 
-namespace {
-
-Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
-                                         Date to) {
+const std::string& document_lines_statement() {
   // The job number is taken as the member's JSON text (NULL when the member is missing): a text
   // taken out as SQL text would end at its first U+0000.
   static const std::string sql = fmt::format(
@@ -233,7 +230,14 @@ Result<Statement> prepare_document_lines(Connection connection, const Identifier
       " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
       " ORDER BY d.issue_date, d.document_number",
       kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql);
-  return prepare_in_period(connection, sql, organization_id, from, to);
+  return sql;
+}
+
+namespace {
+
+Result<Statement> prepare_document_lines(Connection connection, const Identifier& organization_id, Date from,
+                                         Date to) {
+  return prepare_in_period(connection, document_lines_statement(), organization_id, from, to);
 }
 
 ColumnResult<DocumentLine> document_line_from_row(const Row& row) {
@@ -265,14 +269,22 @@ ColumnResult<std::vector<ReminderLevel>> reminder_levels_from_row(const Row& row
   return levels;
 }
 
+ColumnResult<ListedDocument> listed_document_from_row(const Row& row) {
+  return ListedDocument{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row(row))};
+}
+
 }  // namespace
 
 Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
                                                                  const Identifier& organization_id, Date from, Date to) {
   auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
-  return read_all_records<ListedDocument>(stmt, [](const Row& row) -> ColumnResult<ListedDocument> {
-    return ListedDocument{TRY(document_line_from_row(row)), TRY(reminder_levels_from_row(row))};
-  });
+  return read_all_records<ListedDocument>(stmt, listed_document_from_row);
+}
+
+Result<void> for_each_listed_document(Connection connection, const Identifier& organization_id, Date from, Date to,
+                                      const RecordSink<ListedDocument>& take) {
+  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
+  return for_each_record<ListedDocument>(stmt, listed_document_from_row, take);
 }
 
 Result<std::size_t> count_documents_in_period(Connection connection, const Identifier& organization_id, Date from,

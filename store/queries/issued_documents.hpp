@@ -144,9 +144,15 @@ struct ListedDocument {
   std::vector<ReminderLevel> reminder_levels{};  // in no order
 };
 
+// The statement of the list below: ?1 organization, ?2 and ?3 the first and the last issue date.
+const std::string& document_lines_statement();
+
 // Issued from `from` to `to`, both included, by issue date, then number.
 Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
                                                                  const Identifier& organization_id, Date from, Date to);
+// The same, each handed to `take` as it is read.
+Result<void> for_each_listed_document(Connection connection, const Identifier& organization_id, Date from, Date to,
+                                      const RecordSink<ListedDocument>& take);
 
 // Issued from `from` to `to`, both included, by issue date, then number.
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

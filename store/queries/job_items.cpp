@@ -8,6 +8,7 @@
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
 #include "store/rows/record_row_json.hpp"
+#include "store/rows/record_row_text.hpp"
 
 namespace korvanta::store {
 
@@ -44,6 +45,42 @@ ColumnResult<VehicleWithName> vehicle_with_name(const Row& row) {
   return item;
 }
 
+ColumnResult<std::optional<CustomerNameView>> customer_name_views(const Row& row) {
+  if (!TRY(row.optional_text_view("customer_kind"))) return std::nullopt;
+  return CustomerNameView{TRY(read_column<CustomerKind>(row, "customer_kind")),
+                          TRY(row.optional_text_view("customer_company_name")),
+                          TRY(row.optional_text_view("customer_first_name")),
+                          TRY(row.optional_text_view("customer_last_name"))};
+}
+
+template <class View>
+Result<void> write_rows(Statement& stmt, const RowWriter<View>& write) {
+  while (TRY(stmt.step())) {
+    const Row row(stmt);
+    if (auto written = write(View(row)); !written) return std::unexpected(CoreError(written.error()));
+  }
+  return {};
+}
+
+Result<Statement> prepare_job_items(Connection connection, const Identifier& organization_id,
+                                    std::optional<JobStatus> status) {
+  auto stmt = TRY(connection.prepare(list_statement(status ? ListQuery::job_items_of_status : ListQuery::job_items)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  if (status) TRY(stmt.bind(2, job_status_key(*status)));
+  return stmt;
+}
+
+Result<Statement> prepare_vehicle_items(Connection connection, const Identifier& organization_id,
+                                        const std::optional<Identifier>& customer_id,
+                                        std::optional<std::string_view> search) {
+  auto stmt = TRY(connection.prepare(
+      list_statement(customer_id ? ListQuery::vehicles_of_customer_with_names : ListQuery::vehicles_with_names)));
+  TRY(stmt.bind(1, uuid_string(organization_id)));
+  if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
+  TRY(stmt.bind(3, search_term(search)));
+  return stmt;
+}
+
 // Creation instants are stored in the fixed-width UTC form, which sorts as the instants do; a day
 // either side keeps any instant of the period inside the range whatever form it was written in.
 Result<Statement> prepare_created_span(Connection connection, ListQuery query, const Identifier& organization_id,
@@ -65,12 +102,50 @@ ColumnResult<std::optional<CustomerName>> customer_name_columns(const Row& row) 
                       TRY(read_column<OptionalText>(row, "customer_last_name"))};
 }
 
+ColumnResult<void> JobItemRow::append_job_members(std::string& out) const {
+  return append_record_members_from_row<Job>(out, row_);
+}
+
+ColumnResult<JobStatus> JobItemRow::status() const { return read_column<JobStatus>(row_, "status"); }
+
+ColumnResult<std::optional<CustomerNameView>> JobItemRow::customer() const { return customer_name_views(row_); }
+
+ColumnResult<std::optional<VehicleNameView>> JobItemRow::vehicle() const {
+  auto make = TRY(row_.optional_text_view("vehicle_make"));
+  if (!make) return std::nullopt;
+  return VehicleNameView{*make, TRY(row_.optional_text_view("vehicle_model")),
+                         TRY(row_.optional_text_view("vehicle_registration_number"))};
+}
+
+ColumnResult<std::optional<EmployeeNameView>> JobItemRow::employee() const {
+  auto last_name = TRY(row_.optional_text_view("employee_last_name"));
+  if (!last_name) return std::nullopt;
+  return EmployeeNameView{TRY(row_.optional_text_view("employee_first_name")), *last_name};
+}
+
+ColumnResult<void> VehicleItemRow::append_vehicle_members(std::string& out) const {
+  return append_record_members_from_row<Vehicle>(out, row_);
+}
+
+ColumnResult<std::optional<CustomerNameView>> VehicleItemRow::customer() const { return customer_name_views(row_); }
+
 Result<void> list_jobs_with_names(Connection connection, const Identifier& organization_id,
                                   std::optional<JobStatus> status, const RecordSink<JobWithNames>& take) {
-  auto stmt = TRY(connection.prepare(list_statement(status ? ListQuery::job_items_of_status : ListQuery::job_items)));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  if (status) TRY(stmt.bind(2, job_status_key(*status)));
+  auto stmt = TRY(prepare_job_items(connection, organization_id, status));
   return for_each_record<JobWithNames>(stmt, job_with_names, take);
+}
+
+Result<void> list_job_item_rows(Connection connection, const Identifier& organization_id,
+                                std::optional<JobStatus> status, const RowWriter<JobItemRow>& write) {
+  auto stmt = TRY(prepare_job_items(connection, organization_id, status));
+  return write_rows(stmt, write);
+}
+
+Result<void> list_vehicle_item_rows(Connection connection, const Identifier& organization_id,
+                                    const std::optional<Identifier>& customer_id,
+                                    std::optional<std::string_view> search, const RowWriter<VehicleItemRow>& write) {
+  auto stmt = TRY(prepare_vehicle_items(connection, organization_id, customer_id, search));
+  return write_rows(stmt, write);
 }
 
 Result<void> vehicle_jobs_with_names(Connection connection, const Identifier& organization_id,
@@ -106,11 +181,7 @@ Result<void> calendar_jobs_with_names(Connection connection, const Identifier& o
 Result<void> list_vehicles_with_names(Connection connection, const Identifier& organization_id,
                                       const std::optional<Identifier>& customer_id,
                                       std::optional<std::string_view> search, const RecordSink<VehicleWithName>& take) {
-  auto stmt = TRY(connection.prepare(
-      list_statement(customer_id ? ListQuery::vehicles_of_customer_with_names : ListQuery::vehicles_with_names)));
-  TRY(stmt.bind(1, uuid_string(organization_id)));
-  if (customer_id) TRY(stmt.bind(2, uuid_string(*customer_id)));
-  TRY(stmt.bind(3, search_term(search)));
+  auto stmt = TRY(prepare_vehicle_items(connection, organization_id, customer_id, search));
   return for_each_record<VehicleWithName>(stmt, vehicle_with_name, take);
 }
 

@@ -4,6 +4,7 @@
 // that belongs to another organization, gives no parts (none), never an error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,57 @@ struct VehicleWithName {
   std::optional<CustomerName> customer;
 };
 
+// The same name columns as views into the row, for a writer that writes a row straight into its
+// text: they live until the statement steps on.
+struct CustomerNameView {
+  CustomerKind kind = CustomerKind::individual;
+  std::optional<std::string_view> company_name;
+  std::optional<std::string_view> first_name;
+  std::optional<std::string_view> last_name;
+};
+
+struct VehicleNameView {
+  std::string_view make;
+  std::optional<std::string_view> model;
+  std::optional<std::string_view> registration_number;
+};
+
+struct EmployeeNameView {
+  std::optional<std::string_view> first_name;
+  std::string_view last_name;
+};
+
+// One row of the job items as such a writer reads it. Read in the order of job_with_names, the
+// job's members first, each read fails as it fails there.
+class JobItemRow {
+ public:
+  explicit JobItemRow(const Row& row) : row_(row) {}
+  // The job's members as append_record_members writes the job read from the row.
+  ColumnResult<void> append_job_members(std::string& out) const;
+  ColumnResult<JobStatus> status() const;
+  ColumnResult<std::optional<CustomerNameView>> customer() const;
+  ColumnResult<std::optional<VehicleNameView>> vehicle() const;
+  ColumnResult<std::optional<EmployeeNameView>> employee() const;
+
+ private:
+  const Row& row_;
+};
+
+// One row of the vehicles with names, in the same way.
+class VehicleItemRow {
+ public:
+  explicit VehicleItemRow(const Row& row) : row_(row) {}
+  ColumnResult<void> append_vehicle_members(std::string& out) const;
+  ColumnResult<std::optional<CustomerNameView>> customer() const;
+
+ private:
+  const Row& row_;
+};
+
+// A row handed to its writer; a failure ends the read with it.
+template <class View>
+using RowWriter = std::function<ColumnResult<void>(const View&)>;
+
 // The reads of many rows hand each to `take` as it is read (record_query.hpp); after a failure
 // the caller drops what it took.
 //
@@ -78,6 +130,15 @@ Result<std::optional<JobWithNames>> find_job_with_names(Connection connection, c
 // superset of what the calendar shows (the caller applies the calendar's rule), in job list order.
 Result<void> calendar_jobs_with_names(Connection connection, const Identifier& organization_id, Date from, Date to,
                                       const RecordSink<JobWithNames>& take);
+
+// The rows of list_jobs_with_names, in its order, each handed to `write` as it is read.
+Result<void> list_job_item_rows(Connection connection, const Identifier& organization_id,
+                                std::optional<JobStatus> status, const RowWriter<JobItemRow>& write);
+
+// The rows of list_vehicles_with_names, in the same way.
+Result<void> list_vehicle_item_rows(Connection connection, const Identifier& organization_id,
+                                    const std::optional<Identifier>& customer_id,
+                                    std::optional<std::string_view> search, const RowWriter<VehicleItemRow>& write);
 
 // As store_list_vehicles, with the customer's name columns.
 Result<void> list_vehicles_with_names(Connection connection, const Identifier& organization_id,

@@ -4,6 +4,7 @@
 #include "store/queries/list_statements.hpp"
 #include "store/rows/record_query.hpp"
 #include "store/rows/record_row.hpp"
+#include "store/rows/record_row_text.hpp"
 
 namespace korvanta::store {
 
@@ -12,14 +13,20 @@ namespace {
 std::int64_t flag(bool value) { return value ? 1 : 0; }
 
 // The lists shaped like the customer list: organization, include-archived flag, search text.
-template <class Record>
-Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const Identifier& organization_id,
-                                            std::optional<std::string_view> search, bool include_archived,
-                                            RowReader<Record> reader) {
+Result<Statement> prepare_searchable(Store& store, ListQuery query, const Identifier& organization_id,
+                                     std::optional<std::string_view> search, bool include_archived) {
   auto stmt = TRY(store.connection.prepare(list_statement(query)));
   TRY(stmt.bind(1, uuid_string(organization_id)));
   TRY(stmt.bind(2, flag(include_archived)));
   TRY(stmt.bind(3, search_term(search)));
+  return stmt;
+}
+
+template <class Record>
+Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const Identifier& organization_id,
+                                            std::optional<std::string_view> search, bool include_archived,
+                                            RowReader<Record> reader) {
+  auto stmt = TRY(prepare_searchable(store, query, organization_id, search, include_archived));
   return read_all_records(stmt, reader);
 }
 
@@ -29,6 +36,20 @@ Result<std::vector<Customer>> store_list_customers(Store& store, const Identifie
                                                    std::optional<std::string_view> search, bool include_archived) {
   return list_searchable<Customer>(store, ListQuery::customers, organization_id, search, include_archived,
                                    record_from_row<Customer>);
+}
+
+Result<std::string> customer_list_text(Store& store, const Identifier& organization_id,
+                                       std::optional<std::string_view> search, bool include_archived) {
+  auto stmt = TRY(prepare_searchable(store, ListQuery::customers, organization_id, search, include_archived));
+  std::string out = "[";
+  while (TRY(stmt.step())) {
+    if (out.size() > 1) out.push_back(',');
+    if (auto written = append_record_text_from_row<Customer>(out, Row(stmt)); !written) {
+      return std::unexpected(CoreError(written.error()));
+    }
+  }
+  out.push_back(']');
+  return out;
 }
 
 Result<std::vector<Employee>> store_list_employees(Store& store, const Identifier& organization_id,

@@ -25,6 +25,10 @@ namespace korvanta::store {
 // By company name (last name when there is none), then first name, ASCII case folded.
 Result<std::vector<Customer>> store_list_customers(Store& store, const Identifier& organization_id,
                                                    std::optional<std::string_view> search, bool include_archived);
+// The same list as the answer's text, each row written straight into it as it is read: the bytes
+// record_list_text gives for the records above.
+Result<std::string> customer_list_text(Store& store, const Identifier& organization_id,
+                                       std::optional<std::string_view> search, bool include_archived);
 // Active vehicles only, of one customer when given; by registration number, then make.
 Result<std::vector<Vehicle>> store_list_vehicles(Store& store, const Identifier& organization_id,
                                                  const std::optional<Identifier>& customer_id,
