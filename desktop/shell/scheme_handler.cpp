@@ -3,10 +3,10 @@
 #include <libsoup/soup.h>
 
 #include <memory>
-#include <optional>
-#include <string_view>
+#include <string>
 
 #include "base/expected.hpp"
+#include "desktop/assets/packed_answer.hpp"
 #include "desktop/assets/request_bound.hpp"
 
 namespace korvanta::desktop::shell {
@@ -39,59 +39,9 @@ void finish_on_main_loop(RequestRef request, assets::WebResponse response) {
       pending, [](gpointer data) { delete static_cast<Pending*>(data); });
 }
 
-// WebKit hands a scheme's answer to the web process in pieces of 8 KiB, and each piece costs the web
-// process about as much as it takes to parse a kilobyte of JSON: a list of many thousand records
-// would take it more than a second to receive. Such an answer goes packed when the page says it
-// can unpack it (transport.ts); the text it unpacks is the answer, byte for byte.
-constexpr std::string_view kAcceptPackedHeader = "X-Korvanta-Accept-Encoding";
-constexpr std::string_view kPackedHeader = "X-Korvanta-Content-Encoding";
-constexpr std::size_t kPackFrom = 64 * 1024;
-
-// The text as gzip, at zlib's fastest level: the answer is waited for, and its size matters far
-// more than the last tenth of it.
-std::optional<std::string> gzip(std::string_view text) {
-  GConverter* compressor = G_CONVERTER(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 1));
-  std::string packed(text.size() / 4 + 4096, '\0');
-  std::size_t taken = 0;
-  std::size_t written = 0;
-  for (;;) {
-    if (packed.size() - written < 4096) packed.resize(packed.size() * 2);
-    gsize read_now = 0;
-    gsize written_now = 0;
-    GError* error = nullptr;
-    const GConverterResult result =
-        g_converter_convert(compressor, text.data() + taken, text.size() - taken, packed.data() + written,
-                            packed.size() - written, G_CONVERTER_INPUT_AT_END, &read_now, &written_now, &error);
-    taken += read_now;
-    written += written_now;
-    if (result == G_CONVERTER_FINISHED) break;
-    if (result == G_CONVERTER_ERROR) {
-      const bool no_room = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE);
-      g_clear_error(&error);
-      if (!no_room) {
-        g_object_unref(compressor);
-        return std::nullopt;
-      }
-      packed.resize(packed.size() * 2);
-    }
-  }
-  g_object_unref(compressor);
-  packed.resize(written);
-  return packed;
-}
-
-// Packs a long JSON result; anything else, or an answer that cannot be packed, goes as it is.
-void pack(assets::WebResponse& response) {
-  if (response.status != 200 || response.media_type != "application/json" || response.body.size() < kPackFrom) return;
-  auto packed = gzip(response.body);
-  if (!packed) return;
-  response.body = std::move(*packed);
-  response.headers.emplace_back(kPackedHeader, "gzip");
-}
-
 bool accepts_packed(SoupMessageHeaders* headers) {
-  const char* value = soup_message_headers_get_list(headers, std::string(kAcceptPackedHeader).c_str());
-  return value != nullptr && soup_header_contains(value, "gzip");
+  const char* value = soup_message_headers_get_list(headers, std::string(assets::accept_packed_header).c_str());
+  return value != nullptr && assets::accepts_packed(value);
 }
 
 // A request's body as read, with what it holds of the bound shared by the requests read at once
@@ -248,7 +198,7 @@ void SchemeHandler::handle_ipc(WebKitURISchemeRequest* request, std::string_view
                       ipc_(command, media_type, std::move(body->text),
                            [keep = std::move(keep), hold = std::move(body->hold), packed](assets::WebResponse response) mutable {
                              // Packed where the answer comes, a worker's thread for a long list.
-                             if (packed) pack(response);
+                             if (packed) assets::pack_answer(response);
                              finish_on_main_loop(std::move(keep), std::move(response));
                            });
                     });

@@ -1,9 +1,9 @@
 // The page side of the IPC bridge. The shell answers POST /ipc/<command> on the page's own origin:
 // 200 with application/json (the result), 200 with application/octet-stream (byte results), or
 // 400 with a JSON body (the rejection value: a command error object, or a text from the dispatcher).
-// A long JSON result may come packed (gzip, said by X-Korvanta-Content-Encoding) when the request
+// A long JSON result comes packed (gzip, said by X-Korvanta-Content-Encoding) when the request
 // says the page can unpack it: the window hands an answer to the page in small pieces, each with
-// a cost of its own, so a packed answer arrives in a fraction of the time. The harness answers plain.
+// a cost of its own, so a packed answer arrives in a fraction of the time (packed_answer.hpp).
 // Anything else is a failure of the bridge itself. Every rejection is an IpcRejection carrying the
 // value, so a caller always meets an Error with a stack.
 import { IpcRejection } from './command_error';
