@@ -20,28 +20,22 @@ export function instrument({ shift }) {
 
   const bench = { pending: 0, mutations: 0, lastMutation: 0 };
   window.__bench = bench;
+  // A command is in flight from its fetch until its body is read, and so is every body read from
+  // a response (the page's transport reads a packed answer through a Response of its own).
   const realFetch = window.fetch.bind(window);
-  window.fetch = (...args) => {
+  const inFlight = (promise) => {
     bench.pending += 1;
-    let open = true;
-    const done = () => {
-      if (open) bench.pending -= 1;
-      open = false;
-    };
-    return realFetch(...args).then(
-      (response) => {
-        for (const reader of ['text', 'json', 'arrayBuffer', 'blob']) {
-          const read = response[reader].bind(response);
-          response[reader] = () => read().finally(done);
-        }
-        return response;
-      },
-      (error) => {
-        done();
-        throw error;
-      },
-    );
+    return promise.finally(() => {
+      bench.pending -= 1;
+    });
   };
+  window.fetch = (...args) => inFlight(realFetch(...args));
+  for (const reader of ['text', 'json', 'arrayBuffer', 'blob']) {
+    const read = Response.prototype[reader];
+    Response.prototype[reader] = function (...args) {
+      return inFlight(read.apply(this, args));
+    };
+  }
   new MutationObserver((records) => {
     bench.mutations += records.length;
     bench.lastMutation = performance.now();
@@ -155,12 +149,20 @@ export function instrument({ shift }) {
     const mean = gaps.reduce((s, g) => s + g, 0) / gaps.length;
     return { mean, median: gaps[Math.floor(gaps.length / 2)], p95: gaps[Math.floor(gaps.length * 0.95)], scrolled: scroller.scrollTop };
   };
+  // A command as the page's transport sends it, its answer unpacked where it came packed.
   bench.command = async (name, args) => {
     const started = performance.now();
-    const response = await realFetch(`/ipc/${name}`, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(args) });
-    const text = await response.text();
+    const response = await realFetch(`/ipc/${name}`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Korvanta-Accept-Encoding': 'gzip' },
+      body: JSON.stringify(args),
+    });
+    const packed = response.headers.get('X-Korvanta-Content-Encoding') === 'gzip';
+    const text = packed
+      ? await new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).text()
+      : await response.text();
     const answered = performance.now();
     const value = JSON.parse(text);
-    return { answer: answered - started, parse: performance.now() - answered, bytes: text.length, rows: Array.isArray(value) ? value.length : null };
+    return { answer: answered - started, parse: performance.now() - answered, bytes: text.length, packed, rows: Array.isArray(value) ? value.length : null };
   };
 }

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "desktop/assets/ipc_response.hpp"
+#include "desktop/assets/packed_answer.hpp"
 #include "desktop/assets/request_bound.hpp"
 #include "desktop/harness/protocol.hpp"
 
@@ -305,13 +306,19 @@ void HttpServer::on_request(SoupServerMessage* message, const char* path_text, G
 
 void HttpServer::dispatch(SoupServerMessage* message, std::string_view command) {
   const auto media_type = header(message, "Content-Type");
+  const bool packed = assets::accepts_packed(header(message, assets::accept_packed_header.data()).value_or(""));
   // Paused until the answer: a refused body and a synchronous command answer within
   // dispatch_request, on this thread; an asynchronous one later, from a worker.
   soup_server_message_pause(message);
   g_object_ref(message);
   dispatcher_.dispatch_request(
       command, [&] { return assets::ipc_body(media_type.value_or(""), take_body(message)); },
-      [context = context_, message](Answer answer) { finish_on(context, message, assets::ipc_response(answer)); });
+      [context = context_, message, packed](Answer answer) {
+        assets::WebResponse response = assets::ipc_response(answer);
+        // Packed where the answer comes, a worker's thread for a long list.
+        if (packed) assets::pack_answer(response);
+        finish_on(context, message, std::move(response));
+      });
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {

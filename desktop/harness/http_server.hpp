@@ -15,7 +15,8 @@
 //
 // Each connection carries one request and is closed after its answer. Commands reach the same
 // dispatcher as in the window; an asynchronous one finishes its request back on the server's
-// context.
+// context. A long JSON result goes packed to a page that asks for it, as in the window
+// (packed_answer.hpp).
 #pragma once
 
 #include <libsoup/soup.h>

@@ -3,8 +3,10 @@
 #include <libsoup/soup.h>
 
 #include <memory>
+#include <string>
 
 #include "base/expected.hpp"
+#include "desktop/assets/packed_answer.hpp"
 #include "desktop/assets/request_bound.hpp"
 
 namespace korvanta::desktop::shell {
@@ -35,6 +37,11 @@ void finish_on_main_loop(RequestRef request, assets::WebResponse response) {
         return G_SOURCE_REMOVE;
       },
       pending, [](gpointer data) { delete static_cast<Pending*>(data); });
+}
+
+bool accepts_packed(SoupMessageHeaders* headers) {
+  const char* value = soup_message_headers_get_list(headers, std::string(assets::accept_packed_header).c_str());
+  return value != nullptr && assets::accepts_packed(value);
 }
 
 // A request's body as read, with what it holds of the bound shared by the requests read at once
@@ -176,18 +183,22 @@ void SchemeHandler::handle_ipc(WebKitURISchemeRequest* request, std::string_view
     return;
   }
   std::string media_type;
+  bool packed = false;
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* type = soup_message_headers_get_content_type(headers, nullptr)) media_type = type;
+    packed = accepts_packed(headers);
   }
   BodyReader::start(webkit_uri_scheme_request_get_http_body(request),
-                    [this, command = std::string(*name), media_type = std::move(media_type),
+                    [this, command = std::string(*name), media_type = std::move(media_type), packed,
                      keep = ref(request)](auto body) mutable {
                       if (!body) {
                         finish_request(keep.get(), std::move(body).error());
                         return;
                       }
                       ipc_(command, media_type, std::move(body->text),
-                           [keep = std::move(keep), hold = std::move(body->hold)](assets::WebResponse response) mutable {
+                           [keep = std::move(keep), hold = std::move(body->hold), packed](assets::WebResponse response) mutable {
+                             // Packed where the answer comes, a worker's thread for a long list.
+                             if (packed) assets::pack_answer(response);
                              finish_on_main_loop(std::move(keep), std::move(response));
                            });
                     });

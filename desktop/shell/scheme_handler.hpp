@@ -3,7 +3,8 @@
 // past assets::max_request_bytes (16 MiB, request_bound.hpp), or one that would take the requests
 // read at once past it together, is answered 400 with the refusal's text and not read further. Every
 // call of WebKit happens on the main loop; an answer that arrives on a worker thread is carried
-// back there, the request kept alive by a reference until it is finished.
+// back there, the request kept alive by a reference until it is finished. A long JSON result goes
+// packed to a page that asks for it (packed_answer.hpp).
 #pragma once
 
 #include <webkit2/webkit2.h>

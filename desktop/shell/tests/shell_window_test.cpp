@@ -41,6 +41,16 @@ const assets::AssetTable& fixture_table() {
   return table;
 }
 
+// A JSON result long enough to go packed, with letters beyond ASCII and beyond Latin-1.
+const std::string& long_answer() {
+  static const std::string text = [] {
+    std::string list = "[";
+    for (int i = 0; i < 4000; ++i) list += (i ? "," : "") + std::string("{\"n\":") + std::to_string(i) + ",\"c\":\"Jürgen Weiß, Škoda\"}";
+    return list + "]";
+  }();
+  return text;
+}
+
 struct Call {
   std::string command;
   std::string media_type;
@@ -69,6 +79,11 @@ class ShellWindow : public ::testing::Test {
           late.body = "{\"late\":" + body + "}";
           done(std::move(late));
         }).detach();
+        return;
+      }
+      if (command == "long") {
+        response.body = long_answer();
+        done(std::move(response));
         return;
       }
       if (command == "refuse") {
@@ -169,6 +184,30 @@ TEST_F(ShellWindow, CommandsTravelWithTheirBodyAndAnswer) {
   EXPECT_EQ(calls[0].media_type, "application/json");
   EXPECT_EQ(calls[3].media_type, "application/octet-stream");
   EXPECT_EQ(calls[3].body, std::string("1\0\xff", 3));
+}
+
+TEST_F(ShellWindow, ALongAnswerGoesPackedOnlyToAPageThatAsksAndUnpacksToTheAnswer) {
+  ASSERT_GT(long_answer().size(), 64u * 1024);
+  struct Case {
+    std::string command;
+    bool asks;
+    std::string packed;  // the answer's X-Korvanta-Content-Encoding
+    std::string text;
+  };
+  const Case cases[] = {
+      {"long", true, "gzip", long_answer()},
+      {"long", false, "null", long_answer()},
+      {"app_status", true, "null", "{\"echo\":{}}"},
+  };
+  for (const auto& c : cases) {
+    const std::string asks = c.asks ? ", 'X-Korvanta-Accept-Encoding': 'gzip'" : "";
+    EXPECT_EQ(page("const r = await fetch('/ipc/" + c.command + "', {method: 'POST', headers: {'Content-Type': 'application/json'" +
+                   asks + "}, body: '{}'}); const packed = r.headers.get('X-Korvanta-Content-Encoding');"
+                   " const text = packed === 'gzip' ? await new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).text()"
+                   " : await r.text(); return packed + ' ' + text;"),
+              c.packed + " " + c.text)
+        << c.command << (c.asks ? " asked packed" : "");
+  }
 }
 
 TEST_F(ShellWindow, ABodyPastTheBoundIsRefusedBeforeItReachesTheCommands) {

@@ -1,6 +1,9 @@
 // The page side of the IPC bridge. The shell answers POST /ipc/<command> on the page's own origin:
 // 200 with application/json (the result), 200 with application/octet-stream (byte results), or
 // 400 with a JSON body (the rejection value: a command error object, or a text from the dispatcher).
+// A long JSON result comes packed (gzip, said by X-Korvanta-Content-Encoding) when the request
+// says the page can unpack it: the window hands an answer to the page in small pieces, each with
+// a cost of its own, so a packed answer arrives in a fraction of the time (packed_answer.hpp).
 // Anything else is a failure of the bridge itself. Every rejection is an IpcRejection carrying the
 // value, so a caller always meets an Error with a stack.
 import { IpcRejection } from './command_error';
@@ -14,6 +17,14 @@ async function readRejection(response: Response): Promise<unknown> {
   } catch {
     return body;
   }
+}
+
+const ACCEPT_PACKED = 'X-Korvanta-Accept-Encoding';
+const PACKED = 'X-Korvanta-Content-Encoding';
+
+async function readAnswer(response: Response): Promise<string> {
+  if (response.headers.get(PACKED) !== 'gzip' || response.body === null) return await response.text();
+  return await new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).text();
 }
 
 // Commands on their way, so that the page can wait until what a click set off has been answered
@@ -47,7 +58,7 @@ export async function invoke(command: string, args: Record<string, unknown>): Pr
 async function send(command: string, args: Record<string, unknown>): Promise<IpcResult> {
   const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers: { 'Content-Type': 'application/json', [ACCEPT_PACKED]: 'gzip' },
     body: JSON.stringify(args),
   });
   if (response.status === 400) throw new IpcRejection(await readRejection(response));
@@ -57,7 +68,7 @@ async function send(command: string, args: Record<string, unknown>): Promise<Ipc
   }
   const type = response.headers.get('Content-Type') ?? '';
   if (type.startsWith('application/octet-stream')) return await response.arrayBuffer();
-  const body = await response.text();
+  const body = await readAnswer(response);
   return body === '' ? null : JSON.parse(body);
 }
 

@@ -47,6 +47,18 @@ describe('transport', () => {
     expect(JSON.parse(String(sent[0]!.init.body))).toEqual({});
   });
 
+  it('asks for packed answers and reads one as the text it packs', async () => {
+    const text = JSON.stringify([{ customer_name: 'Jürgen Weiß', vehicle_label: 'Škoda Octavia' }]);
+    const packed = new Blob([text]).stream().pipeThrough(new CompressionStream('gzip'));
+    answer = () =>
+      new Response(packed, {
+        status: 200,
+        headers: { 'Content-Type': 'application/json', 'X-Korvanta-Content-Encoding': 'gzip' },
+      });
+    await expect(invoke('list_jobs', {})).resolves.toEqual(JSON.parse(text));
+    expect(new Headers(sent[0]!.init.headers).get('X-Korvanta-Accept-Encoding')).toBe('gzip');
+  });
+
   it('hands byte answers over as a buffer', async () => {
     answer = () =>
       new Response(new Uint8Array([1, 2, 255]), {

@@ -1,0 +1,77 @@
+#include "desktop/assets/packed_answer.hpp"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace korvanta::desktop::assets {
+namespace {
+
+// The text as gzip at zlib's fastest level: the page waits for the answer, and the packing's time
+// matters more than the last tenth of its size.
+std::optional<std::string> gzip(std::string_view text) {
+  GConverter* compressor = G_CONVERTER(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, 1));
+  std::string packed(text.size() / 4 + 4096, '\0');
+  std::size_t taken = 0;
+  std::size_t written = 0;
+  std::optional<std::string> result;
+  for (;;) {
+    if (packed.size() - written < 4096) packed.resize(packed.size() * 2);
+    gsize read_now = 0;
+    gsize written_now = 0;
+    GError* error = nullptr;
+    const GConverterResult step =
+        g_converter_convert(compressor, text.data() + taken, text.size() - taken, packed.data() + written,
+                            packed.size() - written, G_CONVERTER_INPUT_AT_END, &read_now, &written_now, &error);
+    taken += read_now;
+    written += written_now;
+    if (step == G_CONVERTER_FINISHED) {
+      packed.resize(written);
+      result = std::move(packed);
+      break;
+    }
+    if (step == G_CONVERTER_ERROR) {
+      const bool no_room = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NO_SPACE);
+      g_clear_error(&error);
+      if (!no_room) break;
+      packed.resize(packed.size() * 2);
+    }
+  }
+  g_object_unref(compressor);
+  return result;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) ==
+                  (y >= 'A' && y <= 'Z' ? static_cast<char>(y - 'A' + 'a') : y);
+         });
+}
+
+}  // namespace
+
+bool accepts_packed(std::string_view value) {
+  while (!value.empty()) {
+    const std::size_t comma = value.find(',');
+    std::string_view name = value.substr(0, comma);
+    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    if (same_name(name, "gzip")) return true;
+  }
+  return false;
+}
+
+void pack_answer(WebResponse& response) {
+  if (response.status != 200 || response.media_type != "application/json" || response.body.size() < pack_from_bytes) {
+    return;
+  }
+  auto packed = gzip(response.body);
+  if (!packed) return;
+  response.body = std::move(*packed);
+  response.headers.emplace_back(packed_header, "gzip");
+}
+
+}  // namespace korvanta::desktop::assets
