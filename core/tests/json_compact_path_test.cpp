@@ -29,12 +29,12 @@
 #include "core/email/email_templates.hpp"
 #include "core/email/sent_email.hpp"
 #include "core/invoice/calculation.hpp"
-#include "core/invoice/config.hpp"
+#include "store/records/invoicing_config.hpp"
 #include "core/invoice/document_number.hpp"
 #include "core/invoice/line_templates.hpp"
 #include "core/invoice/tax_code.hpp"
 #include "core/payments/payment_reminder.hpp"
-#include "core/payments/payments.hpp"
+#include "core/payments/payment_service.hpp"
 #include "core/payments/reminder_settings.hpp"
 #include "core/pdr/settings.hpp"
 #include "core/pdr/work_catalog.hpp"
@@ -156,7 +156,7 @@ std::vector<std::string> mutations(const std::string& text, const Json& sorted, 
 
 class CompactPath {
  public:
-  CompactPath() : db_(*store::Database::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {}
+  CompactPath() : db_(*store::Database::open(":memory:", store::kOpenReadWrite | store::kOpenCreate)) {}
 
   // The text read on both paths, from a text and from a column; `own`: the writer's own text of a
   // value, which the compact path reads itself unless a string in it holds an escape.
@@ -239,26 +239,26 @@ TEST(JsonCompactPath, AgreesWithTheStrictReaderOnEveryStoredForm) {
   KORVANTA_HOLD(store::TaxGroup);
   KORVANTA_HOLD(store::ValidationReport);
   KORVANTA_HOLD(store::VehicleSnapshot);
-  KORVANTA_HOLD(core::DocumentSettings);
-  KORVANTA_HOLD(core::EmailSettings);
-  KORVANTA_HOLD(core::EmailTemplate);
-  KORVANTA_HOLD(core::EmailTemplates);
-  KORVANTA_HOLD(core::ImageRef);
+  KORVANTA_HOLD(store::DocumentSettings);
+  KORVANTA_HOLD(store::EmailSettings);
+  KORVANTA_HOLD(store::EmailTemplate);
+  KORVANTA_HOLD(store::EmailTemplates);
+  KORVANTA_HOLD(store::ImageRef);
   KORVANTA_HOLD(core::SendEmailInput);
   KORVANTA_HOLD(core::invoice::DraftPreview);
-  KORVANTA_HOLD(core::invoice::InvoicingConfig);
-  KORVANTA_HOLD(core::invoice::LineTemplate);
-  KORVANTA_HOLD(core::invoice::LineTemplates);
-  KORVANTA_HOLD(core::invoice::NumberSeries);
-  KORVANTA_HOLD(core::invoice::TaxCode);
-  KORVANTA_HOLD(core::payments::LevelSettings);
+  KORVANTA_HOLD(store::InvoicingConfig);
+  KORVANTA_HOLD(store::LineTemplate);
+  KORVANTA_HOLD(store::LineTemplates);
+  KORVANTA_HOLD(store::NumberSeries);
+  KORVANTA_HOLD(store::TaxCode);
+  KORVANTA_HOLD(store::LevelSettings);
   KORVANTA_HOLD(core::payments::PaymentInput);
   KORVANTA_HOLD(core::payments::ReminderRequest);
-  KORVANTA_HOLD(core::payments::ReminderSettings);
-  KORVANTA_HOLD(core::pdr::CatalogGroup);
-  KORVANTA_HOLD(core::pdr::CatalogItem);
-  KORVANTA_HOLD(core::pdr::PdrSettings);
-  KORVANTA_HOLD(core::pdr::WorkCatalog);
+  KORVANTA_HOLD(store::ReminderSettings);
+  KORVANTA_HOLD(store::CatalogGroup);
+  KORVANTA_HOLD(store::CatalogItem);
+  KORVANTA_HOLD(store::PdrSettings);
+  KORVANTA_HOLD(store::WorkCatalog);
 }
 
 }  // namespace
