@@ -20,6 +20,22 @@ Result<DocumentBalance> listed_balance(const store::DocumentLine& line) {
   return document_balance(gross, line.balance);
 }
 
+// A listed line as the list shows it, its texts moved out of the line.
+DocumentListItem list_item(store::ListedDocument& listed, const DocumentBalance& balance) {
+  store::DocumentLine& line = listed.line;
+  return DocumentListItem{
+      .id = line.head.id,
+      .kind = line.kind,
+      .document_number = std::move(line.head.document_number),
+      .issue_date = line.head.issue_date,
+      .due_date = line.head.due_date,
+      .customer_name = std::move(line.head.recipient_name),
+      .job_number = std::move(line.job_number),
+      .balance = balance,
+      .reminder_level = payments::highest_reminder_level(listed.reminder_levels),
+  };
+}
+
 // The stored text is judged as it lies, not as the snapshot writer would write it again: one
 // extra blank is a change to the document.
 Result<bool> snapshot_intact(store::Connection connection, const Identifier& organization_id,
@@ -46,18 +62,8 @@ Result<std::vector<DocumentListItem>> list_documents(store::Connection connectio
   std::vector<DocumentListItem> items;
   items.reserve(documents.size());
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
-    store::DocumentLine& line = it->line;
-    items.push_back(DocumentListItem{
-        .id = line.head.id,
-        .kind = line.kind,
-        .document_number = std::move(line.head.document_number),
-        .issue_date = line.head.issue_date,
-        .due_date = line.head.due_date,
-        .customer_name = std::move(line.head.recipient_name),
-        .job_number = std::move(line.job_number),
-        .balance = TRY(listed_balance(line)),
-        .reminder_level = payments::highest_reminder_level(it->reminder_levels),
-    });
+    const DocumentBalance balance = TRY(listed_balance(it->line));
+    items.push_back(list_item(*it, balance));
   }
   return items;
 }
@@ -130,23 +136,12 @@ Result<std::string> document_list_answer(store::Connection connection, const Ide
   std::vector<std::size_t> ends;
   std::optional<CoreError> failed;
   TRY(store::for_each_listed_document(connection, organization_id, from, to, [&](store::ListedDocument&& listed) {
-    store::DocumentLine& line = listed.line;
-    auto balance = listed_balance(line);
+    auto balance = listed_balance(listed.line);
     if (!balance) {
       failed = std::move(balance).error();
       return;
     }
-    append_document_line(lines, DocumentListItem{
-                                    .id = line.head.id,
-                                    .kind = line.kind,
-                                    .document_number = std::move(line.head.document_number),
-                                    .issue_date = line.head.issue_date,
-                                    .due_date = line.head.due_date,
-                                    .customer_name = std::move(line.head.recipient_name),
-                                    .job_number = std::move(line.job_number),
-                                    .balance = *balance,
-                                    .reminder_level = payments::highest_reminder_level(listed.reminder_levels),
-                                });
+    append_document_line(lines, list_item(listed, *balance));
     ends.push_back(lines.size());
   }));
   if (failed) return std::unexpected(std::move(*failed));

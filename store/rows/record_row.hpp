@@ -239,11 +239,10 @@ RowValues row_values(const R& record) {
   return values;
 }
 
-// The fields in list order, those read first before all others, then the metadata, into `record`,
-// which holds its defaults; the first column that does not read ends the read (and leaves the
-// record part read). A codec with `take_into` reads its column straight into the field.
+// The columns of the fields read first, taken before any other so that a row failing in more than
+// one column fails at the same one whichever way it is read.
 template <FieldRecord R>
-ColumnResult<void> read_record_into(const Row& row, R& record) {
+ColumnResult<void> take_fields_read_first(const Row& row) {
   std::optional<ColumnError> failed;
   for_each_field<R>([&](const auto& field) {
     if (failed || field.order != ReadOrder::first) return;
@@ -251,6 +250,16 @@ ColumnResult<void> read_record_into(const Row& row, R& record) {
     if (auto raw = ColumnCodec<T>::take(row, field.name); !raw) failed = std::move(raw).error();
   });
   if (failed) return std::unexpected(std::move(*failed));
+  return {};
+}
+
+// The fields in list order, those read first before all others, then the metadata, into `record`,
+// which holds its defaults; the first column that does not read ends the read (and leaves the
+// record part read). A codec with `take_into` reads its column straight into the field.
+template <FieldRecord R>
+ColumnResult<void> read_record_into(const Row& row, R& record) {
+  TRY(take_fields_read_first<R>(row));
+  std::optional<ColumnError> failed;
   for_each_field<R>([&](const auto& field) {
     if (failed) return;
     auto& target = field_of(record, field);

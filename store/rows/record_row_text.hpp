@@ -67,13 +67,8 @@ ColumnResult<void> append_column_json(std::string& out, const Row& row, std::str
 // then the metadata.
 template <FieldRecord R>
 ColumnResult<void> append_record_members_from_row(std::string& out, const Row& row) {
+  TRY(take_fields_read_first<R>(row));
   std::optional<ColumnError> failed;
-  for_each_field<R>([&](const auto& field) {
-    if (failed || field.order != ReadOrder::first) return;
-    using T = std::remove_cvref_t<decltype(field_of(std::declval<R&>(), field))>;
-    if (auto raw = ColumnCodec<T>::take(row, field.name); !raw) failed = std::move(raw).error();
-  });
-  if (failed) return std::unexpected(std::move(*failed));
   const auto& keys = member_keys<R>();
   std::size_t next = 0;
   for_each_field<R>([&](const auto& field) {
