@@ -1,8 +1,8 @@
 #include "desktop/assets/packed_answer.hpp"
 
 #include <gio/gio.h>
+#include <libsoup/soup.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -43,25 +43,10 @@ std::optional<std::string> gzip(std::string_view text) {
   return result;
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) ==
-                  (y >= 'A' && y <= 'Z' ? static_cast<char>(y - 'A' + 'a') : y);
-         });
-}
-
 }  // namespace
 
 bool accepts_packed(std::string_view value) {
-  while (!value.empty()) {
-    const std::size_t comma = value.find(',');
-    std::string_view name = value.substr(0, comma);
-    value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
-    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-    if (same_name(name, "gzip")) return true;
-  }
-  return false;
+  return soup_header_contains(std::string(value).c_str(), "gzip");
 }
 
 void pack_answer(WebResponse& response) {
