@@ -503,7 +503,7 @@ std::vector<YearList> year_lists() {
   const std::string& org = year->organization_id;
   return {
       {"list_jobs", "{}", store::list_statement(store::ListQuery::job_items), {org}},
-      {"list_documents", R"({"from": "2026-01-01", "to": "2026-12-31"})", store::document_lines_statement(),
+      {"list_documents", R"({"from": "2026-01-01", "to": "2026-12-31"})", store::document_lines_statement(store::DocumentOrder::newest_first),
        {org, "2026-01-01", "2026-12-31"}},
       {"list_vehicles", "{}", store::list_statement(store::ListQuery::vehicles_with_names), {org, std::monostate{}, std::monostate{}}},
       {"list_customers", R"({"includeArchived": false})", store::list_statement(store::ListQuery::customers),

@@ -42,16 +42,13 @@ Result<void> read_calendar_items(store::Store& store, const Identifier& organiza
 // Untouched room costs no memory but address space.
 class AnswerText {
  public:
-  // `fill(out)` writes the items, each after a comma but the first.
-  Result<std::string> write(const std::function<Result<void>(std::string&)>& fill) {
+  // `fill(text)` writes the items; with `pieces`, the text goes on in pieces as it grows.
+  Result<std::string> write(AnswerPieces* pieces, const std::function<Result<void>(ListText&)>& fill) {
     const std::size_t last = last_size_.load(std::memory_order_relaxed);
-    std::string out;
-    out.reserve(last + last / 8 + 2);
-    out.push_back('[');
-    TRY(fill(out));
-    out.push_back(']');
-    last_size_.store(out.size(), std::memory_order_relaxed);
-    return out;
+    ListText text(pieces, last + last / 8);
+    TRY(fill(text));
+    last_size_.store(text.size() + 1, std::memory_order_relaxed);
+    return std::move(text).finish();
   }
 
  private:
@@ -111,12 +108,11 @@ store::ColumnResult<void> append_job_item_row(std::string& out, const store::Job
 }  // namespace
 
 Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
-                                    std::optional<store::JobStatus> status) {
-  return job_list_answers.write([&](std::string& out) {
+                                    std::optional<store::JobStatus> status, AnswerPieces* pieces) {
+  return job_list_answers.write(pieces, [&](ListText& text) {
     return store::list_job_item_rows(store.connection, organization_id, status,
                                      [&](const store::JobItemRow& row) -> store::ColumnResult<void> {
-                                       if (out.size() > 1) out.push_back(',');
-                                       return append_job_item_row(out, row);
+                                       return append_job_item_row(text.next_item(), row);
                                      });
   });
 }
@@ -129,11 +125,9 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
 }
 
 Result<std::string> calendar_jobs_answer(store::Store& store, const Identifier& organization_id, Date from, Date to) {
-  return calendar_answers.write([&](std::string& out) {
-    return read_calendar_items(store, organization_id, from, to, [&](JobListItem&& item) {
-      if (out.size() > 1) out.push_back(',');
-      append_job_list_item(out, item);
-    });
+  return calendar_answers.write(nullptr, [&](ListText& text) {
+    return read_calendar_items(store, organization_id, from, to,
+                               [&](JobListItem&& item) { append_job_list_item(text.next_item(), item); });
   });
 }
 

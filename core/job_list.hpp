@@ -13,6 +13,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "base/list_text.hpp"
 #include "store/records/job.hpp"
 #include "store/queries/job_items.hpp"
 #include "store/records/vehicle.hpp"
@@ -47,9 +48,10 @@ std::string vehicle_label(const Name& vehicle) {
 JobListItem job_list_item(store::JobWithNames&& row);
 
 // Every job of the organization (of one status when given), highest job number first, as the
-// answer's text: the items' array, written as the rows are read.
+// answer's text: the items' array, written as the rows are read (and handed to `pieces` as it
+// grows, when given).
 Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
-                                    std::optional<store::JobStatus> status);
+                                    std::optional<store::JobStatus> status, AnswerPieces* pieces = nullptr);
 
 // None when the organization has no job of this id.
 Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,

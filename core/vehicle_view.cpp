@@ -45,15 +45,13 @@ store::ColumnResult<void> append_vehicle_item_row(std::string& out, const store:
 
 Result<std::string> vehicle_list_answer(store::Store& store, const Identifier& organization_id,
                                         const std::optional<Identifier>& customer_id,
-                                        std::optional<std::string_view> search) {
-  std::string out = "[";
+                                        std::optional<std::string_view> search, AnswerPieces* pieces) {
+  ListText text(pieces);
   TRY(store::list_vehicle_item_rows(store.connection, organization_id, customer_id, search,
                                     [&](const store::VehicleItemRow& row) {
-                                      if (out.size() > 1) out.push_back(',');
-                                      return append_vehicle_item_row(out, row);
+                                      return append_vehicle_item_row(text.next_item(), row);
                                     }));
-  out.push_back(']');
-  return out;
+  return std::move(text).finish();
 }
 
 Result<std::optional<VehicleView>> vehicle_view(store::Store& store, const Identifier& organization_id,

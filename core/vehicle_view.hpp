@@ -10,6 +10,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "base/list_text.hpp"
 #include "core/job_list.hpp"
 #include "store/records/vehicle.hpp"
 #include "store/store.hpp"
@@ -30,10 +31,10 @@ Result<std::vector<VehicleListItem>> list_vehicle_items(store::Store& store, con
                                                         std::optional<std::string_view> search);
 
 // The same list as the answer's text, each row written straight into it as it is read: the bytes
-// write_vehicle_list gives for the items above.
+// write_vehicle_list gives for the items above (handed to `pieces` as it grows, when given).
 Result<std::string> vehicle_list_answer(store::Store& store, const Identifier& organization_id,
                                         const std::optional<Identifier>& customer_id,
-                                        std::optional<std::string_view> search);
+                                        std::optional<std::string_view> search, AnswerPieces* pieces = nullptr);
 
 // The vehicle with its customer's name and its jobs, highest job number first.
 struct VehicleView {

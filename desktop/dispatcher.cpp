@@ -79,17 +79,19 @@ Rejection panic_rejection(std::string_view subject, std::exception_ptr exception
       fmt::format("{} panicked: {}", subject, panic_message(std::move(exception), caught_at))));
 }
 
-bool Dispatcher::invoke_handler(std::string_view name, Body& body, Responder& respond) {
+bool Dispatcher::invoke_handler(std::string_view name, Body& body, Responder& respond, AnswerPieces* pieces) {
   const CommandRow* command = find_command(name);
   if (command == nullptr) return false;
-  if (command->runs == Runs::here) {
+  if (command->runs != Runs::pieces) pieces = nullptr;
+  if (command->runs == Runs::here || (command->runs == Runs::pieces && pieces == nullptr)) {
     Call call(command->name, body, state_, app_);
     respond(run_row(*command, call));
     return true;
   }
   // The arguments are taken inside the task, on the worker thread.
-  pool_.submit([command, body = std::move(body), respond = std::move(respond), state = state_, app = &app_]() mutable {
-    Call call(command->name, body, state, *app);
+  pool_.submit([command, body = std::move(body), respond = std::move(respond), state = state_, app = &app_,
+                pieces]() mutable {
+    Call call(command->name, body, state, *app, pieces);
     Answer answer = run_row(*command, call);
     // The arguments go before the answer: what the request holds of the memory bound of the requests
     // read at once ends with its responder, and a large request must be gone by then.
@@ -99,18 +101,20 @@ bool Dispatcher::invoke_handler(std::string_view name, Body& body, Responder& re
   return true;
 }
 
-void Dispatcher::dispatch(std::string_view name, Body body, Responder respond) {
-  if (!invoke_handler(name, body, respond)) respond(Rejection::text(fmt::format("Command {} not found", quoted_input(name))));
+void Dispatcher::dispatch(std::string_view name, Body body, Responder respond, AnswerPieces* pieces) {
+  if (!invoke_handler(name, body, respond, pieces)) {
+    respond(Rejection::text(fmt::format("Command {} not found", quoted_input(name))));
+  }
 }
 
-void Dispatcher::dispatch_request(std::string_view name, BodyReader read, Responder respond) {
+void Dispatcher::dispatch_request(std::string_view name, BodyReader read, Responder respond, AnswerPieces* pieces) {
   auto body = read_request(fmt::format("command {}", quoted_input(name)), read);
   if (!body) {
     respond(std::move(body).error());
   } else if (!*body) {
     respond(std::move(*body).error());
   } else {
-    dispatch(name, std::move(**body), std::move(respond));
+    dispatch(name, std::move(**body), std::move(respond), pieces);
   }
 }
 

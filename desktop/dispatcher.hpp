@@ -24,6 +24,10 @@
 #include "desktop/arguments.hpp"
 #include "desktop/command_error.hpp"
 
+namespace korvanta {
+class AnswerPieces;
+}
+
 namespace korvanta::desktop {
 
 class AppHandle;
@@ -67,14 +71,18 @@ class Dispatcher {
   // calling thread; an asynchronous one answers later, from a worker thread of the pool, so a
   // shell that must answer on its main loop hops there itself. An unknown name is answered with
   // "Command {name} not found".
-  void dispatch(std::string_view name, Body body, Responder respond);
+  //
+  // With `pieces`, a long list (Runs::pieces) runs on the pool and hands its text to `pieces` as it
+  // is written; its answer is then the rest of the text (list_text.hpp). `pieces` must live until
+  // `respond` is called.
+  void dispatch(std::string_view name, Body body, Responder respond, AnswerPieces* pieces = nullptr);
 
   // The entry of a request as it arrives, its body still unread: `read` runs first, on the
   // calling thread, under read_request; its refusal is the answer; otherwise as dispatch.
-  void dispatch_request(std::string_view name, BodyReader read, Responder respond);
+  void dispatch_request(std::string_view name, BodyReader read, Responder respond, AnswerPieces* pieces = nullptr);
 
   // The same without the not-found answer: false for an unknown name, `respond` left untouched.
-  bool invoke_handler(std::string_view name, Body& body, Responder& respond);
+  bool invoke_handler(std::string_view name, Body& body, Responder& respond, AnswerPieces* pieces = nullptr);
 
  private:
   AppState* state_;

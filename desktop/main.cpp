@@ -21,6 +21,7 @@
 namespace {
 
 using namespace korvanta::desktop;
+using korvanta::AnswerPieces;
 using korvanta::SystemResult;
 
 // The window's services as the commands see them.
@@ -54,10 +55,11 @@ SystemResult<shell::IpcHandler> set_up(shell::ShellServices& services, std::opti
   std::unique_ptr<AppState> state = TRY(setup_app(StartupOptions{}, std::make_unique<LibsecretStore>()));
   state->configure_update_service(std::move(updates));
   auto layer = std::make_shared<CommandLayer>(std::move(state), services);
-  return [layer](std::string_view command, std::string_view media_type, std::string body, shell::WebResponder done) {
+  return [layer](std::string_view command, std::string_view media_type, std::string body, AnswerPieces* pieces,
+                 shell::WebResponder done) {
     layer->dispatcher.dispatch_request(
         command, [&] { return assets::ipc_body(media_type, std::move(body)); },
-        [done = std::move(done)](Answer answer) mutable { done(assets::ipc_response(answer)); });
+        [done = std::move(done)](Answer answer) mutable { done(assets::ipc_response(answer)); }, pieces);
   };
 }
 

@@ -162,10 +162,10 @@ class Bench {
     state_ = std::move(*state);
     dispatcher_ = std::make_unique<Dispatcher>(state_.get(), app_, pool_);
     scheme_.set_ipc([this](std::string_view command, std::string_view media_type, std::string body,
-                           shell::WebResponder done) {
+                           AnswerPieces* pieces, shell::WebResponder done) {
       dispatcher_->dispatch_request(
           command, [&] { return assets::ipc_body(media_type, std::move(body)); },
-          [done = std::move(done)](Answer answer) mutable { done(assets::ipc_response(answer)); });
+          [done = std::move(done)](Answer answer) mutable { done(assets::ipc_response(answer)); }, pieces);
     });
     const std::string script = read_text(options.probe);
     WebKitUserScript* user_script =

@@ -127,34 +127,25 @@ std::string document_list_text(const std::vector<DocumentListItem>& items) {
   return out;
 }
 
-// The statement gives the lines oldest first; each line's text is kept as it is read, and the
-// answer puts them together from the last. A balance that cannot be made fails the list as
-// list_documents fails it: after every row was read, the latest such line's failure.
+// The lines come newest first, as the answer lists them, each written as it is read. A balance that
+// cannot be made fails the list as list_documents fails it: the failure of the latest such line,
+// unless a row cannot be read at all, which fails it first.
 Result<std::string> document_list_answer(store::Connection connection, const Identifier& organization_id, Date from,
-                                         Date to) {
-  std::string lines;
-  std::vector<std::size_t> ends;
+                                         Date to, AnswerPieces* pieces) {
+  ListText text(pieces);
   std::optional<CoreError> failed;
-  TRY(store::for_each_listed_document(connection, organization_id, from, to, [&](store::ListedDocument&& listed) {
-    auto balance = listed_balance(listed.line);
-    if (!balance) {
-      failed = std::move(balance).error();
-      return;
-    }
-    append_document_line(lines, list_item(listed, *balance));
-    ends.push_back(lines.size());
-  }));
+  TRY(store::for_each_listed_document(connection, organization_id, from, to, store::DocumentOrder::newest_first,
+                                      [&](store::ListedDocument&& listed) {
+                                        if (failed) return;
+                                        auto balance = listed_balance(listed.line);
+                                        if (!balance) {
+                                          failed = std::move(balance).error();
+                                          return;
+                                        }
+                                        append_document_line(text.next_item(), list_item(listed, *balance));
+                                      }));
   if (failed) return std::unexpected(std::move(*failed));
-  std::string out;
-  out.reserve(lines.size() + ends.size() + 2);
-  out.push_back('[');
-  for (std::size_t i = ends.size(); i-- > 0;) {
-    if (out.size() > 1) out.push_back(',');
-    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-    out.append(lines, begin, ends[i] - begin);
-  }
-  out.push_back(']');
-  return out;
+  return std::move(text).finish();
 }
 
 std::string document_detail_text(const DocumentDetail& detail) { return to_compact_text(OrderedJson(detail)); }

@@ -12,6 +12,7 @@
 #include "base/error.hpp"
 #include "base/identifier.hpp"
 #include "base/json.hpp"
+#include "base/list_text.hpp"
 #include "core/invoice/balance.hpp"
 #include "core/invoice/issued_document.hpp"
 #include "core/payments/reminder_data.hpp"
@@ -61,9 +62,9 @@ Result<std::optional<DocumentDetail>> get_document(store::Connection connection,
 
 std::string document_list_text(const std::vector<DocumentListItem>& items);
 // The same list as the answer's text, each line written as it is read: the bytes document_list_text
-// gives for list_documents, and its failure.
+// gives for list_documents, and its failure (handed to `pieces` as it grows, when given).
 Result<std::string> document_list_answer(store::Connection connection, const Identifier& organization_id, Date from,
-                                         Date to);
+                                         Date to, AnswerPieces* pieces = nullptr);
 std::string document_detail_text(const DocumentDetail& detail);
 
 }  // namespace korvanta::core::invoice

@@ -6,7 +6,11 @@
 // Chromium, over the harness's loopback, has such a list in the page sooner packed as well.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include <gio/gio.h>
 
 #include "desktop/assets/web_response.hpp"
 
@@ -17,6 +21,22 @@ inline constexpr std::string_view accept_packed_header = "X-Korvanta-Accept-Enco
 inline constexpr std::string_view packed_header = "X-Korvanta-Content-Encoding";
 // Shorter answers take a few pieces at most, and go as they are.
 inline constexpr std::size_t pack_from_bytes = 64 * 1024;
+
+// One gzip stream packed a piece at a time: each piece but the last is flushed, so that what was
+// packed so far unpacks whole on the other side before the rest comes.
+class GzipStream {
+ public:
+  GzipStream();
+  GzipStream(const GzipStream&) = delete;
+  GzipStream& operator=(const GzipStream&) = delete;
+  ~GzipStream();
+
+  // The packed bytes of `text`; after the `last` one the stream is finished. None when zlib fails.
+  std::optional<std::string> pack(std::string_view text, bool last);
+
+ private:
+  GConverter* compressor_;
+};
 
 // Whether the value of accept_packed_header (a list of names) names gzip.
 bool accepts_packed(std::string_view value);

@@ -62,8 +62,8 @@ using Outcome = Expected<Success, Rejection>;
 // One call as its row sees it.
 class Call {
  public:
-  Call(std::string_view command, const Body& body, AppState* state, AppHandle& app)
-      : args(command, body), command_(command), state_(state), app_(app) {}
+  Call(std::string_view command, const Body& body, AppState* state, AppHandle& app, AnswerPieces* pieces = nullptr)
+      : args(command, body), command_(command), state_(state), app_(app), pieces_(pieces) {}
 
   const Arguments args;
 
@@ -72,15 +72,21 @@ class Call {
   // refusal.
   Expected<AppState*, Rejection> state() const;
   AppHandle& app() const { return app_; }
+  // Where a long list's answer goes in pieces as it is written, when the transport takes it so
+  // (list_text.hpp); null when it takes the answer whole.
+  AnswerPieces* pieces() const { return pieces_; }
 
  private:
   std::string_view command_;
   AppState* state_;
   AppHandle& app_;
+  AnswerPieces* pieces_;
 };
 
-// `here`: on the calling thread, answered before dispatch returns; `pool`: on the worker pool.
-enum class Runs : std::uint8_t { here, pool };
+// `here`: on the calling thread, answered before dispatch returns; `pool`: on the worker pool;
+// `pieces`: a long list, here when its answer is taken whole, and on the pool when the transport
+// takes it in pieces, so that they go out while the rows are still being read.
+enum class Runs : std::uint8_t { here, pool, pieces };
 
 // How a row takes one argument: the accessors of Arguments, one kind each.
 enum class ArgumentKind : std::uint8_t {

@@ -21,7 +21,8 @@ Outcome list_customers(Call& c) {
   auto search = TRY(c.args.optional_text("search"));
   auto include_archived = TRY(c.args.flag("includeArchived"));
   return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
-    return store::customer_list_text(store, context.organization_id, effective_search(search), include_archived);
+    return store::customer_list_text(store, context.organization_id, effective_search(search), include_archived,
+                                     c.pieces());
   }));
 }
 
@@ -52,7 +53,7 @@ Outcome set_customer_archived(Call& c) {
 using store::Customer;
 
 constexpr CommandRow kRows[] = {
-    {"list_customers", Runs::here, list_customers, {optional_text("search"), flag("includeArchived")},
+    {"list_customers", Runs::pieces, list_customers, {optional_text("search"), flag("includeArchived")},
      answers<std::vector<Customer>>},
     {"get_customer", Runs::here, get_customer, {text("id")}, answers<core::CustomerView>},
     {"create_customer", Runs::here, create_customer, {text("opId"), record_data<Customer>("data")}, answers<Customer>},

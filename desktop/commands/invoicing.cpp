@@ -153,7 +153,7 @@ Outcome list_documents(Call& c) {
   auto from = TRY(c.args.date("from"));
   auto to = TRY(c.args.date("to"));
   return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
-    return invoice::document_list_answer(store.connection, context.organization_id, from, to);
+    return invoice::document_list_answer(store.connection, context.organization_id, from, to, c.pieces());
   }));
 }
 
@@ -237,7 +237,7 @@ constexpr CommandRow kRows[] = {
      answers<invoice::DraftPreview>},
     {"issue_invoice", Runs::here, issue_invoice,
      {text("opId"), text("draftId"), version("version"), date("issueDate")}, answers<store::IssuedDocument>},
-    {"list_documents", Runs::here, list_documents, {date("from"), date("to")},
+    {"list_documents", Runs::pieces, list_documents, {date("from"), date("to")},
      answers<std::vector<invoice::DocumentListItem>>},
     {"get_document", Runs::here, get_document, {text("id")}, answers<invoice::DocumentDetail>},
     {"cancel_invoice", Runs::here, cancel_invoice, {text("opId"), text("id"), date("issueDate"), text("reason")},

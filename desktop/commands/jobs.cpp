@@ -22,7 +22,7 @@ Outcome list_jobs(Call& c) {
   AppState* state = TRY(c.state());
   auto status = TRY(c.args.optional_payload("status", read_json<store::JobStatus>));
   return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
-    return core::job_list_answer(store, context.organization_id, status);
+    return core::job_list_answer(store, context.organization_id, status, c.pieces());
   }));
 }
 
@@ -94,7 +94,7 @@ using store::Job;
 using JobItems = std::vector<core::JobListItem>;
 
 constexpr CommandRow kRows[] = {
-    {"list_jobs", Runs::here, list_jobs, {optional_payload<store::JobStatus>("status")}, answers<JobItems>},
+    {"list_jobs", Runs::pieces, list_jobs, {optional_payload<store::JobStatus>("status")}, answers<JobItems>},
     {"get_job", Runs::here, get_job, {text("id")}, answers<core::JobListItem>},
     {"calendar_jobs", Runs::here, calendar_jobs, {text("from"), text("to")}, answers<JobItems>},
     {"create_job", Runs::here, create_job, {text("opId"), record_data<Job>("data")}, answers<Job>},

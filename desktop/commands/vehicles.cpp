@@ -20,7 +20,7 @@ Outcome list_vehicles(Call& c) {
   std::optional<Identifier> customer;
   if (customer_id) customer = TRY(parse_id(*customer_id));
   return answer_text(run_read_body(*state, [&](store::Store& store, const store::OperationContext& context) {
-    return core::vehicle_list_answer(store, context.organization_id, customer, effective_search(search));
+    return core::vehicle_list_answer(store, context.organization_id, customer, effective_search(search), c.pieces());
   }));
 }
 
@@ -51,7 +51,7 @@ Outcome set_vehicle_archived(Call& c) {
 using store::Vehicle;
 
 constexpr CommandRow kRows[] = {
-    {"list_vehicles", Runs::here, list_vehicles, {optional_text("customerId"), optional_text("search")},
+    {"list_vehicles", Runs::pieces, list_vehicles, {optional_text("customerId"), optional_text("search")},
      answers<std::vector<core::VehicleListItem>>},
     {"get_vehicle", Runs::here, get_vehicle, {text("id")}, answers<core::VehicleView>},
     {"create_vehicle", Runs::here, create_vehicle, {text("opId"), record_data<Vehicle>("data")}, answers<Vehicle>},

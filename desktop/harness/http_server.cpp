@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <future>
+#include <memory>
 
 #include <fmt/format.h>
 
 #include "desktop/assets/ipc_response.hpp"
+#include "desktop/assets/pieced_answer.hpp"
 #include "desktop/assets/packed_answer.hpp"
 #include "desktop/assets/request_bound.hpp"
 #include "desktop/harness/protocol.hpp"
@@ -123,6 +126,73 @@ void finish_on(GMainContext* context, SoupServerMessage* message, assets::WebRes
         delete finish;
       });
 }
+
+// Sends a long list's pieces as they come, in one chunked body, on the server's context. The
+// message is held until the body's end went out.
+class ChunkedOutput final : public assets::PieceOutput {
+ public:
+  ChunkedOutput(GMainContext* context, SoupServerMessage* message)
+      : context_(g_main_context_ref(context)), message_(SOUP_SERVER_MESSAGE(g_object_ref(message))) {}
+  ~ChunkedOutput() override {
+    g_object_unref(message_);
+    g_main_context_unref(context_);
+  }
+
+  void begin(assets::WebResponse head) override {
+    on_server([head = std::move(head)](SoupServerMessage* message) {
+      soup_server_message_set_status(message, static_cast<guint>(head.status), nullptr);
+      SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+      for (const auto& [name, value] : head.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+      soup_message_headers_replace(headers, "Connection", "close");
+      soup_message_headers_set_content_type(headers, head.media_type.c_str(), nullptr);
+      soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+      append(message, head.body);
+    });
+  }
+  void write(std::string bytes) override {
+    on_server([bytes = std::move(bytes)](SoupServerMessage* message) { append(message, bytes); });
+  }
+  void end() override {
+    on_server([](SoupServerMessage* message) {
+      soup_message_body_complete(soup_server_message_get_response_body(message));
+      soup_server_message_unpause(message);
+    });
+  }
+
+ private:
+  using Step = std::move_only_function<void(SoupServerMessage*)>;
+
+  static void append(SoupServerMessage* message, const std::string& bytes) {
+    if (!bytes.empty()) {
+      soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, bytes.data(),
+                               bytes.size());
+    }
+    soup_server_message_unpause(message);
+  }
+
+  void on_server(Step step) {
+    struct Hop {
+      SoupServerMessage* message;
+      Step step;
+    };
+    g_main_context_invoke_full(
+        context_, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* hop = static_cast<Hop*>(data);
+          hop->step(hop->message);
+          return G_SOURCE_REMOVE;
+        },
+        new Hop{SOUP_SERVER_MESSAGE(g_object_ref(message_)), std::move(step)},
+        [](gpointer data) {
+          auto* hop = static_cast<Hop*>(data);
+          g_object_unref(hop->message);
+          delete hop;
+        });
+  }
+
+  GMainContext* context_;
+  SoupServerMessage* message_;
+};
 
 }  // namespace
 
@@ -307,18 +377,24 @@ void HttpServer::on_request(SoupServerMessage* message, const char* path_text, G
 void HttpServer::dispatch(SoupServerMessage* message, std::string_view command) {
   const auto media_type = header(message, "Content-Type");
   const bool packed = assets::accepts_packed(header(message, assets::accept_packed_header.data()).value_or(""));
+  const bool pieces = assets::accepts_pieces(header(message, assets::accept_pieces_header.data()).value_or(""));
   // Paused until the answer: a refused body and a synchronous command answer within
   // dispatch_request, on this thread; an asynchronous one later, from a worker.
   soup_server_message_pause(message);
   g_object_ref(message);
+  auto pieced = std::make_shared<assets::PiecedAnswer>(packed, std::make_unique<ChunkedOutput>(context_, message));
+  AnswerPieces* taker = pieces ? pieced.get() : nullptr;
   dispatcher_.dispatch_request(
       command, [&] { return assets::ipc_body(media_type.value_or(""), take_body(message)); },
-      [context = context_, message, packed](Answer answer) {
-        assets::WebResponse response = assets::ipc_response(answer);
+      [context = context_, message, pieced = std::move(pieced)](Answer answer) {
         // Packed where the answer comes, a worker's thread for a long list.
-        if (packed) assets::pack_answer(response);
-        finish_on(context, message, std::move(response));
-      });
+        if (auto response = pieced->finish(assets::ipc_response(answer))) {
+          finish_on(context, message, std::move(*response));
+        } else {
+          g_object_unref(message);
+        }
+      },
+      taker);
 }
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {

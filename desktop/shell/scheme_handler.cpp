@@ -7,7 +7,9 @@
 
 #include "base/expected.hpp"
 #include "desktop/assets/packed_answer.hpp"
+#include "desktop/assets/pieced_answer.hpp"
 #include "desktop/assets/request_bound.hpp"
+#include "desktop/shell/piece_stream.hpp"
 
 namespace korvanta::desktop::shell {
 namespace {
@@ -43,6 +45,45 @@ bool accepts_packed(SoupMessageHeaders* headers) {
   const char* value = soup_message_headers_get_list(headers, std::string(assets::accept_packed_header).c_str());
   return value != nullptr && assets::accepts_packed(value);
 }
+
+bool accepts_pieces(SoupMessageHeaders* headers) {
+  const char* value = soup_message_headers_get_list(headers, std::string(assets::accept_pieces_header).c_str());
+  return value != nullptr && assets::accepts_pieces(value);
+}
+
+// A long list's pieces as the body of one answer that WebKit reads as they come: the answer is
+// finished on the main loop with its first piece in the stream, and later pieces go straight into
+// the stream from the worker.
+class StreamOutput final : public assets::PieceOutput {
+ public:
+  explicit StreamOutput(RequestRef request) : request_(std::move(request)) {}
+
+  void begin(assets::WebResponse head) override {
+    queue_->push(std::move(head.body));
+    struct Begin {
+      RequestRef request;
+      assets::WebResponse head;
+      std::shared_ptr<PieceQueue> queue;
+    };
+    auto* begin = new Begin{std::move(request_), std::move(head), queue_};
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          auto* b = static_cast<Begin*>(data);
+          GInputStream* stream = piece_input_stream_new(b->queue);
+          finish_with_stream(b->request.get(), b->head, stream, -1);
+          g_object_unref(stream);
+          return G_SOURCE_REMOVE;
+        },
+        begin, [](gpointer data) { delete static_cast<Begin*>(data); });
+  }
+  void write(std::string bytes) override { queue_->push(std::move(bytes)); }
+  void end() override { queue_->end(); }
+
+ private:
+  RequestRef request_;
+  std::shared_ptr<PieceQueue> queue_ = std::make_shared<PieceQueue>();
+};
 
 // A request's body as read, with what it holds of the bound shared by the requests read at once
 // (request_bound.hpp): the hold goes with the answer's responder and ends with it.
@@ -118,18 +159,23 @@ void finish_request(WebKitURISchemeRequest* request, assets::WebResponse respons
   GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
                                              [](gpointer data) { delete static_cast<std::string*>(data); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  finish_with_stream(request, response, stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void finish_with_stream(WebKitURISchemeRequest* request, const assets::WebResponse& head, GInputStream* body,
+                        gint64 length) {
+  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(body, length);
   // Without a phrase of ours, WebKit sets the standard one.
-  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(answer, response.media_type.c_str());
+  webkit_uri_scheme_response_set_status(answer, static_cast<guint>(head.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(answer, head.media_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_replace(headers, "Content-Type", response.media_type.c_str());
-  for (const auto& [name, value] : response.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  soup_message_headers_replace(headers, "Content-Type", head.media_type.c_str());
+  for (const auto& [name, value] : head.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, answer);
   g_object_unref(answer);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 void SchemeHandler::register_on(WebKitWebContext* context) {
@@ -184,22 +230,29 @@ void SchemeHandler::handle_ipc(WebKitURISchemeRequest* request, std::string_view
   }
   std::string media_type;
   bool packed = false;
+  bool pieces = false;
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* type = soup_message_headers_get_content_type(headers, nullptr)) media_type = type;
     packed = accepts_packed(headers);
+    pieces = accepts_pieces(headers);
   }
   BodyReader::start(webkit_uri_scheme_request_get_http_body(request),
-                    [this, command = std::string(*name), media_type = std::move(media_type), packed,
+                    [this, command = std::string(*name), media_type = std::move(media_type), packed, pieces,
                      keep = ref(request)](auto body) mutable {
                       if (!body) {
                         finish_request(keep.get(), std::move(body).error());
                         return;
                       }
-                      ipc_(command, media_type, std::move(body->text),
-                           [keep = std::move(keep), hold = std::move(body->hold), packed](assets::WebResponse response) mutable {
+                      auto pieced =
+                          std::make_shared<assets::PiecedAnswer>(packed, std::make_unique<StreamOutput>(ref(keep.get())));
+                      AnswerPieces* taker = pieces ? pieced.get() : nullptr;
+                      ipc_(command, media_type, std::move(body->text), taker,
+                           [keep = std::move(keep), hold = std::move(body->hold),
+                            pieced = std::move(pieced)](assets::WebResponse response) mutable {
                              // Packed where the answer comes, a worker's thread for a long list.
-                             if (packed) assets::pack_answer(response);
-                             finish_on_main_loop(std::move(keep), std::move(response));
+                             if (auto whole = pieced->finish(std::move(response))) {
+                               finish_on_main_loop(std::move(keep), std::move(*whole));
+                             }
                            });
                     });
 }

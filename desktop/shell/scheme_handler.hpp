@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "desktop/assets/asset_table.hpp"
+#include "base/list_text.hpp"
 #include "desktop/assets/web_response.hpp"
 
 namespace korvanta::desktop::shell {
@@ -24,9 +25,10 @@ inline constexpr std::string_view app_start_uri = "korvanta://localhost/";
 
 using WebResponder = std::move_only_function<void(assets::WebResponse)>;
 // Runs one command: its name, the request's media type ("" when none was sent), the body as sent,
-// and the responder, which may be called on any thread, exactly once.
-using IpcHandler =
-    std::function<void(std::string_view command, std::string_view media_type, std::string body, WebResponder done)>;
+// where a long list's answer goes in pieces (null when the page takes it whole; it lives until
+// `done` is called), and the responder, which may be called on any thread, exactly once.
+using IpcHandler = std::function<void(std::string_view command, std::string_view media_type, std::string body,
+                                      AnswerPieces* pieces, WebResponder done)>;
 
 class SchemeHandler {
  public:
@@ -53,5 +55,8 @@ class SchemeHandler {
 
 // Finishes the request with the response: status, media type, headers and body. Main loop only.
 void finish_request(WebKitURISchemeRequest* request, assets::WebResponse response);
+// The same with the body read from `body` (`length` bytes, -1 when not known before its end).
+void finish_with_stream(WebKitURISchemeRequest* request, const assets::WebResponse& head, GInputStream* body,
+                        gint64 length);
 
 }  // namespace korvanta::desktop::shell

@@ -220,17 +220,21 @@ Result<void> insert_issued_document_row(Transaction& tx, const IssuedDocument& d
   return insert_values(tx, sql, values);
 }
 
-const std::string& document_lines_statement() {
+const std::string& document_lines_statement(DocumentOrder order) {
   // The job number is taken as the member's JSON text (NULL when the member is missing): a text
   // taken out as SQL text would end at its first U+0000.
-  static const std::string sql = fmt::format(
-      "SELECT {}, d.kind AS kind, d.snapshot -> '$.job_number' AS job_number, {} AS paid, {} AS cancelled,"
-      " (SELECT group_concat(r.level, ',') FROM payment_reminder AS r"
-      " WHERE r.organization_id = ?1 AND r.invoice_id = d.id) AS reminder_levels"
-      " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
-      " ORDER BY d.issue_date, d.document_number",
-      kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql);
-  return sql;
+  const auto statement = [](std::string_view order_by) {
+    return fmt::format(
+        "SELECT {}, d.kind AS kind, d.snapshot -> '$.job_number' AS job_number, {} AS paid, {} AS cancelled,"
+        " (SELECT group_concat(r.level, ',') FROM payment_reminder AS r"
+        " WHERE r.organization_id = ?1 AND r.invoice_id = d.id) AS reminder_levels"
+        " FROM issued_document AS d WHERE d.organization_id = ?1 AND d.issue_date BETWEEN ?2 AND ?3"
+        " ORDER BY {}",
+        kHeadColumns, kDocumentPaidSql, kDocumentCancelledSql, order_by);
+  };
+  static const std::string oldest_first = statement("d.issue_date, d.document_number");
+  static const std::string newest_first = statement("d.issue_date DESC, d.document_number DESC");
+  return order == DocumentOrder::newest_first ? newest_first : oldest_first;
 }
 
 namespace {
@@ -282,8 +286,8 @@ Result<std::vector<ListedDocument>> list_documents_with_balances(Connection conn
 }
 
 Result<void> for_each_listed_document(Connection connection, const Identifier& organization_id, Date from, Date to,
-                                      const RecordSink<ListedDocument>& take) {
-  auto stmt = TRY(prepare_document_lines(connection, organization_id, from, to));
+                                      DocumentOrder order, const RecordSink<ListedDocument>& take) {
+  auto stmt = TRY(prepare_in_period(connection, document_lines_statement(order), organization_id, from, to));
   return for_each_record<ListedDocument>(stmt, listed_document_from_row, take);
 }
 

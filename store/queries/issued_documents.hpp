@@ -144,15 +144,19 @@ struct ListedDocument {
   std::vector<ReminderLevel> reminder_levels{};  // in no order
 };
 
+// Which end of the period a list of lines starts at. Numbers are unique in an organization, so the
+// one order is the other backwards.
+enum class DocumentOrder : std::uint8_t { oldest_first, newest_first };
+
 // The statement of the list below: ?1 organization, ?2 and ?3 the first and the last issue date.
-const std::string& document_lines_statement();
+const std::string& document_lines_statement(DocumentOrder order = DocumentOrder::oldest_first);
 
 // Issued from `from` to `to`, both included, by issue date, then number.
 Result<std::vector<ListedDocument>> list_documents_with_balances(Connection connection,
                                                                  const Identifier& organization_id, Date from, Date to);
-// The same, each handed to `take` as it is read.
+// The same in `order`, each handed to `take` as it is read.
 Result<void> for_each_listed_document(Connection connection, const Identifier& organization_id, Date from, Date to,
-                                      const RecordSink<ListedDocument>& take);
+                                      DocumentOrder order, const RecordSink<ListedDocument>& take);
 
 // Issued from `from` to `to`, both included, by issue date, then number.
 Result<std::vector<DocumentFigures>> list_document_figures(Connection connection, const Identifier& organization_id,

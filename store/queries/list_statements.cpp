@@ -82,6 +82,11 @@ constexpr std::string_view kVehicleSearch =
 // digits, so the longer number is the higher one; plain text order alone would put A-99999 above
 // A-100000.
 constexpr std::string_view kJobOrder = " ORDER BY length(job.job_number) DESC, job.job_number DESC";
+// The same order for the jobs of one owner, a status or a period: they are found by the index of
+// what they share, then sorted. The planner has no statistics, and would otherwise take the index
+// in the list's order (job_list_order) and walk every job of the workshop to find them; the unary
+// plus keeps that index from serving the order.
+constexpr std::string_view kJobOrderOfSome = " ORDER BY +length(job.job_number) DESC, job.job_number DESC";
 
 // The photos of one import share their instant, so the id keeps their order fixed.
 constexpr std::string_view kPhotoOrder = " ORDER BY created_at, id";
@@ -110,11 +115,11 @@ constexpr std::array kLists{
               " OR instr(lower(phone), lower(?3)) > 0)"
               " ORDER BY last_name COLLATE NOCASE, first_name COLLATE NOCASE"},
     ListShape{select_of<Job>, "WHERE job.organization_id = ?1", kJobOrder},
-    ListShape{select_of<Job>, "WHERE job.organization_id = ?1 AND job.status = ?2", kJobOrder},
-    ListShape{select_of<Job>, "WHERE job.organization_id = ?1 AND job.customer_id = ?2", kJobOrder},
+    ListShape{select_of<Job>, "WHERE job.organization_id = ?1 AND job.status = ?2", kJobOrderOfSome},
+    ListShape{select_of<Job>, "WHERE job.organization_id = ?1 AND job.customer_id = ?2", kJobOrderOfSome},
     ListShape{select_job_items, "WHERE job.organization_id = ?1", kJobOrder},
-    ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.status = ?2", kJobOrder},
-    ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.vehicle_id = ?2", kJobOrder},
+    ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.status = ?2", kJobOrderOfSome},
+    ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.vehicle_id = ?2", kJobOrderOfSome},
     ListShape{select_job_items, "WHERE job.organization_id = ?1 AND job.id = ?2"},
     // One index range per way a job meets the period (its planned start, its first or last repair
     // day within it, repair days spanning it), so the read stays small however many jobs lie
@@ -126,7 +131,7 @@ constexpr std::array kLists{
               " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_end BETWEEN ?4 AND ?5"
               " UNION SELECT rowid FROM job WHERE organization_id = ?1 AND repair_end > ?5 AND repair_start < ?4)"
               " AND job.status <> 'storniert'",
-              kJobOrder},
+              kJobOrderOfSome},
     ListShape{select_of<Attachment>, "WHERE organization_id = ?1 AND job_id = ?2 AND archived_at IS NULL", kPhotoOrder},
     ListShape{select_of<Attachment>, "WHERE organization_id = ?1 AND job_id = ?2", kPhotoOrder},
     ListShape{select_of<CaseDocument>, "WHERE organization_id = ?1 AND job_id = ?2 AND archived_at IS NULL",

@@ -39,17 +39,16 @@ Result<std::vector<Customer>> store_list_customers(Store& store, const Identifie
 }
 
 Result<std::string> customer_list_text(Store& store, const Identifier& organization_id,
-                                       std::optional<std::string_view> search, bool include_archived) {
+                                       std::optional<std::string_view> search, bool include_archived,
+                                       AnswerPieces* pieces) {
   auto stmt = TRY(prepare_searchable(store, ListQuery::customers, organization_id, search, include_archived));
-  std::string out = "[";
+  ListText text(pieces);
   while (TRY(stmt.step())) {
-    if (out.size() > 1) out.push_back(',');
-    if (auto written = append_record_text_from_row<Customer>(out, Row(stmt)); !written) {
+    if (auto written = append_record_text_from_row<Customer>(text.next_item(), Row(stmt)); !written) {
       return std::unexpected(CoreError(written.error()));
     }
   }
-  out.push_back(']');
-  return out;
+  return std::move(text).finish();
 }
 
 Result<std::vector<Employee>> store_list_employees(Store& store, const Identifier& organization_id,

@@ -10,6 +10,7 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
+#include "base/list_text.hpp"
 #include "store/records/customer.hpp"
 #include "store/records/employee.hpp"
 #include "store/records/job.hpp"
@@ -26,9 +27,10 @@ namespace korvanta::store {
 Result<std::vector<Customer>> store_list_customers(Store& store, const Identifier& organization_id,
                                                    std::optional<std::string_view> search, bool include_archived);
 // The same list as the answer's text, each row written straight into it as it is read: the bytes
-// record_list_text gives for the records above.
+// record_list_text gives for the records above (handed to `pieces` as it grows, when given).
 Result<std::string> customer_list_text(Store& store, const Identifier& organization_id,
-                                       std::optional<std::string_view> search, bool include_archived);
+                                       std::optional<std::string_view> search, bool include_archived,
+                                       AnswerPieces* pieces = nullptr);
 // Active vehicles only, of one customer when given; by registration number, then make.
 Result<std::vector<Vehicle>> store_list_vehicles(Store& store, const Identifier& organization_id,
                                                  const std::optional<Identifier>& customer_id,

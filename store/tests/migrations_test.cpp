@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +24,7 @@
 #include "store/backup/write_backup.hpp"
 #include "store/migrate.hpp"
 #include "store/queries/issued_documents.hpp"
+#include "store/queries/list_statements.hpp"
 #include "store/tests/store_fixture.hpp"
 
 namespace korvanta::store {
@@ -178,6 +183,7 @@ TEST(CompiledMigrations, AreTheScriptFilesByteForByte) {
       {13, "created_in_period", "0013_created_in_period.sql"},
       {14, "recipient_name_whole_text", "0014_recipient_name_whole_text.sql"},
       {15, "job_invoices_index", "0015_job_invoices_index.sql"},
+      {16, "job_list_order_index", "0016_job_list_order_index.sql"},
   };
   const auto compiled = compiled_migrations();
   ASSERT_EQ(compiled.size(), std::size(expected));
@@ -209,7 +215,7 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
 
   const auto compiled = compiled_migrations();
   const auto applied = rows();
-  ASSERT_EQ(applied.size(), 15u);
+  ASSERT_EQ(applied.size(), 16u);
   for (std::size_t i = 0; i < applied.size(); ++i) {
     EXPECT_EQ(applied[i].version, compiled[i].version);
     EXPECT_EQ(applied[i].name, compiled[i].name);
@@ -217,13 +223,13 @@ TEST_F(MigrationsTest, EmptyDatabaseEndsWithOneCheckedRowPerScript) {
     EXPECT_EQ(applied[i].applied_at.size(), 24u) << applied[i].applied_at;
     EXPECT_TRUE(parse_timestamp(applied[i].applied_at)) << applied[i].applied_at;
   }
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
-  EXPECT_EQ(log.commits, 1 + 15) << "the record table, then each migration on its own";
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+  EXPECT_EQ(log.commits, 1 + 16) << "the record table, then each migration on its own";
   EXPECT_TRUE(in_autocommit());
 
   auto version = current_schema_version(*db);
   ASSERT_TRUE(version);
-  EXPECT_EQ(*version, 15);
+  EXPECT_EQ(*version, 16);
 }
 
 TEST_F(MigrationsTest, SecondRunWritesNothing) {
@@ -366,8 +372,8 @@ TEST_F(MigrationsTest, RealScriptsFillAGapBelowAnAppliedVersion) {
   WriteLog log;
   log.attach(*db);
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
-  EXPECT_EQ(log.commits, 12);
+  EXPECT_EQ(log.recorded, (std::vector<std::int64_t>{3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+  EXPECT_EQ(log.commits, 13);
   EXPECT_TRUE(exists("accounting_export"));
   EXPECT_TRUE(exists("payment_reminder"));
 }
@@ -390,7 +396,7 @@ TEST_F(MigrationsTest, FailingScriptKeepsEarlierVersionsAndNothingOfItself) {
 
   // The next start resumes with the first missing version.
   ASSERT_TRUE(run_migrations(*db));
-  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  EXPECT_EQ(versions(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
 }
 
 TEST_F(MigrationsTest, FailedCommitIsRolledBack) {
@@ -639,6 +645,23 @@ TEST_F(MigrationsTest, AJobsInvoicesAreOneRangeOfTheJobIndex) {
   EXPECT_EQ(plan->column_text(3), "SEARCH d USING INDEX issued_document_by_job (organization_id=? AND job_id=? AND kind=?)");
 }
 
+// The job list comes in the index's order: a sort of every job before the first row would keep a
+// page that takes the list in pieces waiting for the whole of it.
+TEST_F(MigrationsTest, TheJobListIsReadInTheOrderOfItsIndex) {
+  ASSERT_TRUE(run_migrations(*db));
+  for (const ListQuery query : {ListQuery::jobs, ListQuery::job_items}) {
+    auto plan = db->prepare("EXPLAIN QUERY PLAN " + list_statement(query));
+    ASSERT_TRUE(plan);
+    std::vector<std::string> steps;
+    while (*plan->step()) steps.emplace_back(plan->column_text(3));
+    EXPECT_TRUE(std::ranges::any_of(steps, [](const std::string& step) {
+      return step == "SEARCH job USING INDEX job_list_order (organization_id=?)";
+    })) << fmt::format("{}", fmt::join(steps, "\n"));
+    EXPECT_FALSE(std::ranges::any_of(steps, [](const std::string& step) { return step.contains("TEMP B-TREE"); }))
+        << fmt::format("{}", fmt::join(steps, "\n"));
+  }
+}
+
 // Leaves the database `older` as `prepare` makes it at `version`, takes a backup of it as that
 // version does and restores the backup beside it: the two files a newer program finds. Answers the
 // restored file, or nothing when a step failed (the failure is reported).
@@ -722,7 +745,7 @@ INSERT INTO issued_document (id, organization_id, kind, document_number, issue_d
   for (const fs::path& database : {older, restored}) {
     auto store = open_store(database);
     ASSERT_TRUE(store) << database << ": " << store.error().message();
-    EXPECT_EQ(current_schema_version(store->connection).value_or(0), 15) << database;
+    EXPECT_EQ(current_schema_version(store->connection).value_or(0), 16) << database;
     auto taken = store->connection.exec(kNulNamedDocument);
     EXPECT_TRUE(taken) << database << ": " << taken.error().message();
     EXPECT_EQ(recipient_names(store->connection), expected) << database;

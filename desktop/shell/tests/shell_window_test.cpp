@@ -67,7 +67,8 @@ class ShellWindow : public ::testing::Test {
     data = fs::temp_directory_path() / ("korvanta-shell-" + std::to_string(::getpid()));
     std::error_code ignored;
     fs::remove_all(data, ignored);
-    scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, WebResponder done) {
+    scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, AnswerPieces*,
+                          WebResponder done) {
       calls.push_back({std::string(command), std::string(media_type), body});
       assets::WebResponse response;
       response.media_type = "application/json";

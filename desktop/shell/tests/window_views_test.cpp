@@ -167,7 +167,8 @@ class WindowViews : public ::testing::Test {
     data = fs::temp_directory_path() / ("korvanta-window-views-" + std::to_string(::getpid()));
     fs::remove_all(data);
     harness = std::make_unique<Harness>(data / "data");
-    scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, WebResponder done) {
+    scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, AnswerPieces*,
+                          WebResponder done) {
       Json request{{"command", std::string(command)}};
       if (media_type == "application/octet-stream") {
         gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(body.data()), body.size());
