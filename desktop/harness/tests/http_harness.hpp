@@ -84,6 +84,20 @@ inline Reply read_reply(int fd) {
     pos = end + 2;
   }
   reply.body = raw.substr(head_end + 4);
+  if (reply.header("transfer-encoding") == "chunked") {
+    // The chunks joined; a body cut short keeps what came whole.
+    std::string joined;
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t line_end = reply.body.find("\r\n", at);
+      if (line_end == std::string::npos) break;
+      const std::size_t size = std::stoul(reply.body.substr(at, line_end - at), nullptr, 16);
+      if (size == 0 || line_end + 2 + size > reply.body.size()) break;
+      joined.append(reply.body, line_end + 2, size);
+      at = line_end + 2 + size + 2;
+    }
+    reply.body = std::move(joined);
+  }
   return reply;
 }
 

@@ -4,7 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <fmt/format.h>
+
+#include "base/list_text.hpp"
+#include "desktop/assets/pieced_answer.hpp"
 #include "desktop/assets/request_bound.hpp"
 #include "desktop/harness/http_server.hpp"
 #include "desktop/harness/tests/http_harness.hpp"
@@ -184,6 +189,47 @@ TEST_F(HttpMode, DialogAnswersAreQueuedWithTheToken) {
   EXPECT_EQ(stranger.status, 403);
   EXPECT_EQ(stranger.body, "forbidden: no token");
   EXPECT_EQ(send("GET", "/harness/dialog", with_token()).status, 405);
+}
+
+// A long list goes in pieces to a page that takes them, and the pieces join to the answer taken
+// whole; a short answer comes whole either way.
+TEST(HttpPieces, ALongListComesInPiecesThatJoinToTheWholeAnswer) {
+  testing::TempFolder folder;
+  std::vector<std::string> requests = {R"({"command":"initialize_workspace","args":{"input":["Werkstatt","PC","Ina"]}})"};
+  for (int i = 0; i < 200; ++i) {
+    requests.push_back(fmt::format(
+        R"({{"command":"create_customer","args":{{"opId":"0190a0b0-c0d0-7abc-8def-{:012d}","data":{{"kind":"individual",)"
+        R"("first_name":"Anne-Kathrin","last_name":"Müller-Lüdenscheidt {}","street":"Hinter den Gärten {}",)"
+        R"("postal_code":"55116","city":"Mainz","country_code":"de","email":"anne.{}@example.de"}}}}}})",
+        i + 1, i, i, i));
+  }
+  const auto made = testing::run_harness(folder.path(), requests);
+  ASSERT_EQ(made.size(), requests.size());
+  HttpHarness harness(folder.path() / "data");
+  const std::string args = R"({"search":"","includeArchived":false})";
+  const std::string takes_pieces = std::string(assets::accept_pieces_header) + ": yes\r\n";
+
+  const Reply whole = harness.command("list_customers", args);
+  ASSERT_EQ(whole.status, 200) << whole.body;
+  EXPECT_GT(whole.body.size(), ListText::first_piece_bytes);
+  EXPECT_EQ(whole.header("x-korvanta-pieces"), "<absent>");
+  EXPECT_EQ(whole.header("content-length"), std::to_string(whole.body.size()));
+
+  const Reply pieced = harness.command("list_customers", args, takes_pieces);
+  EXPECT_EQ(pieced.status, 200);
+  EXPECT_EQ(pieced.header("x-korvanta-pieces"), "yes");
+  EXPECT_EQ(pieced.header("transfer-encoding"), "chunked");
+  EXPECT_EQ(pieced.header("content-type"), "application/json");
+  EXPECT_EQ(pieced.body, whole.body);
+
+  const Reply few = harness.command("list_customers", R"({"search":"Lüdenscheidt 7","includeArchived":false})",
+                                    takes_pieces);
+  EXPECT_EQ(few.status, 200);
+  EXPECT_EQ(few.header("x-korvanta-pieces"), "<absent>");
+  EXPECT_TRUE(few.body.starts_with("[{")) << few.body;
+  const Reply refused = harness.command("list_customers", R"({"search":1})", takes_pieces);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.header("x-korvanta-pieces"), "<absent>");
 }
 
 TEST(HttpPort, OnlyDigitsUpTo65535) {

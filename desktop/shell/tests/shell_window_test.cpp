@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/list_text.hpp"
 #include "desktop/assets/asset_table.hpp"
 #include "desktop/assets/request_bound.hpp"
 #include "desktop/shell/app_context.hpp"
@@ -51,6 +54,11 @@ const std::string& long_answer() {
   return text;
 }
 
+// An item of the length of a job with its names.
+std::string pieced_item(int n) {
+  return "{\"n\":" + std::to_string(n) + ",\"c\":\"Jürgen Weiß, Škoda\",\"d\":\"" + std::string(1000, 'd') + "\"}";
+}
+
 struct Call {
   std::string command;
   std::string media_type;
@@ -67,7 +75,7 @@ class ShellWindow : public ::testing::Test {
     data = fs::temp_directory_path() / ("korvanta-shell-" + std::to_string(::getpid()));
     std::error_code ignored;
     fs::remove_all(data, ignored);
-    scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, AnswerPieces*,
+    scheme.set_ipc([this](std::string_view command, std::string_view media_type, std::string body, AnswerPieces* pieces,
                           WebResponder done) {
       calls.push_back({std::string(command), std::string(media_type), body});
       assets::WebResponse response;
@@ -87,6 +95,29 @@ class ShellWindow : public ::testing::Test {
         done(std::move(response));
         return;
       }
+      if (command == "pieced" || command == "pieced_failing") {
+        // A long list written on a worker as the real ones are: it waits after its first piece
+        // until the page says it has read it, so the page can only go on if the piece came alone.
+        std::thread([this, done = std::move(done), pieces, failing = command == "pieced_failing"]() mutable {
+          ListText text(pieces);
+          for (int i = 0; i < 300; ++i) {
+            text.next_item() += pieced_item(i);
+            if (i == 100 && pieces != nullptr) {
+              for (int waited = 0; !first_piece_read && waited < 1000; ++waited) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              held_until_read = first_piece_read.load();
+            }
+          }
+          assets::WebResponse last;
+          last.media_type = "application/json";
+          last.status = failing ? 400 : 200;
+          last.body = failing ? std::string("{\"code\":\"storage\"}") : std::move(text).finish();
+          done(std::move(last));
+        }).detach();
+        return;
+      }
+      if (command == "first_piece_read") first_piece_read = true;
       if (command == "refuse") {
         response.status = 400;
         response.body = "\"Command refuse not found\"";
@@ -119,6 +150,8 @@ class ShellWindow : public ::testing::Test {
   SchemeHandler scheme{fixture_table()};
   std::unique_ptr<MainWindow> window;
   std::vector<Call> calls;
+  std::atomic<bool> first_piece_read = false;
+  std::atomic<bool> held_until_read = false;
 };
 
 TEST_F(ShellWindow, IsTheMainWindowOnTheOwnOrigin) {
@@ -209,6 +242,38 @@ TEST_F(ShellWindow, ALongAnswerGoesPackedOnlyToAPageThatAsksAndUnpacksToTheAnswe
               c.packed + " " + c.text)
         << c.command << (c.asks ? " asked packed" : "");
   }
+}
+
+// The page reads the first piece of a long list while the rest is still being written, and the
+// pieces join to the answer taken whole; a failure after the first piece ends the text short.
+TEST_F(ShellWindow, ALongListComesInPiecesWhileItIsWritten) {
+  for (const bool packed : {true, false}) {
+    first_piece_read = false;
+    held_until_read = false;
+    const std::string headers = std::string("{'Content-Type': 'application/json', 'X-Korvanta-Accept-Pieces': 'yes'") +
+                                (packed ? ", 'X-Korvanta-Accept-Encoding': 'gzip'" : "") + "}";
+    EXPECT_EQ(page("const r = await fetch('/ipc/pieced', {method: 'POST', headers: " + headers + ", body: '{}'});"
+                   " const body = r.headers.get('X-Korvanta-Content-Encoding') === 'gzip'"
+                   "   ? r.body.pipeThrough(new DecompressionStream('gzip')) : r.body;"
+                   " const reader = body.pipeThrough(new TextDecoderStream()).getReader();"
+                   " let text = '';"
+                   " while (text.length < 64 * 1024) { const step = await reader.read(); if (step.done) break; text += step.value; }"
+                   " await fetch('/ipc/first_piece_read', {method: 'POST', body: '{}'});"
+                   " for (;;) { const step = await reader.read(); if (step.done) break; text += step.value; }"
+                   " const whole = await (await fetch('/ipc/pieced', {method: 'POST', body: '{}'})).text();"
+                   " return [r.status, r.headers.get('X-Korvanta-Pieces'), text === whole, JSON.parse(text).length].join(' ');"),
+              "200 yes true 300")
+        << (packed ? "packed" : "as it is");
+    EXPECT_TRUE(held_until_read) << "the first piece came only with the rest";
+  }
+
+  first_piece_read = true;
+  EXPECT_EQ(page("const r = await fetch('/ipc/pieced_failing', {method: 'POST', headers: {'Content-Type': 'application/json',"
+                 " 'X-Korvanta-Accept-Pieces': 'yes', 'X-Korvanta-Accept-Encoding': 'gzip'}, body: '{}'});"
+                 " const text = await new Response(r.body.pipeThrough(new DecompressionStream('gzip'))).text();"
+                 " let parsed = 'parsed'; try { JSON.parse(text); } catch { parsed = 'cut short'; }"
+                 " return [r.status, text.startsWith('[{\"n\":0,'), text.endsWith('}'), parsed].join(' ');"),
+            "200 true true cut short");
 }
 
 TEST_F(ShellWindow, ABodyPastTheBoundIsRefusedBeforeItReachesTheCommands) {
