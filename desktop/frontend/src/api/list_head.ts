@@ -13,6 +13,13 @@ const CLOSE_OBJECT = 0x7d;
 
 const isSpace = (c: number) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
 
+// Whether the text's last character but white space closes a list, as a complete list's does.
+function endsInBracket(text: string): boolean {
+  let i = text.length - 1;
+  while (i >= 0 && isSpace(text.charCodeAt(i))) i--;
+  return i >= 0 && text.charCodeAt(i) === CLOSE_LIST;
+}
+
 export class ListHead {
   private text = '';
   private scanned = 0;
@@ -25,7 +32,13 @@ export class ListHead {
   // No head comes any more: one was given, the answer is complete, or it is no list.
   private over = false;
 
-  constructor(private readonly minChars: number) {}
+  // Beyond `scanLimit` characters a text that cannot be complete (it does not end in a bracket) is
+  // not scanned on: its head is what is complete before that, which spares a long text that came in
+  // at once a second reading beside the one it gets whole.
+  constructor(
+    private readonly minChars: number,
+    private readonly scanLimit = Infinity,
+  ) {}
 
   // Whether a head may still come of the text to follow.
   get waiting(): boolean {
@@ -38,7 +51,10 @@ export class ListHead {
     if (this.over) return null;
     this.text += chunk;
     const text = this.text;
-    for (let i = this.scanned; i < text.length; i++) {
+    const stopAt = endsInBracket(text) ? Infinity : this.scanLimit;
+    let i = this.scanned;
+    for (; i < text.length; i++) {
+      if (i >= stopAt && this.lastEnd > 0) break;
       const c = text.charCodeAt(i);
       if (this.inString) {
         if (this.escaped) this.escaped = false;
@@ -64,8 +80,8 @@ export class ListHead {
         this.lastEnd = i;
       }
     }
-    this.scanned = text.length;
-    if (text.length < this.minChars || this.lastEnd === 0) return null;
+    this.scanned = i;
+    if (i < this.minChars || this.lastEnd === 0) return null;
     const head = text.slice(0, this.lastEnd) + ']';
     this.end();
     try {

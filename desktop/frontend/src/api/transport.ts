@@ -51,7 +51,7 @@ async function readAnswer(response: Response, head?: Head): Promise<string> {
 // is handed over in a microtask of its own, so that what it does never fails the read.
 function watchForHead(head: Head): TransformStream<Uint8Array, Uint8Array> {
   const decoder = new TextDecoder();
-  const scanner = new ListHead(HEAD_CHARS);
+  const scanner = new ListHead(HEAD_CHARS, 4 * HEAD_CHARS);
   return new TransformStream({
     transform(chunk, controller) {
       controller.enqueue(chunk);

@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { ListHead } from '@/api/list_head';
 
 // The head the scanner gives of `chunks`, fed in order; null when it gives none.
-function headOf(chunks: string[], minChars: number): unknown[] | null {
-  const scanner = new ListHead(minChars);
+function headOf(chunks: string[], minChars: number, scanLimit?: number): unknown[] | null {
+  const scanner = new ListHead(minChars, scanLimit);
   let head: unknown[] | null = null;
   for (const chunk of chunks) {
     const items = scanner.push(chunk);
@@ -37,6 +37,14 @@ describe('ListHead', () => {
     ['a head that is no JSON', ['[{"a":1}x,{"a":2},'], 1, null],
   ])('%s', (_name, chunks, minChars, expected) => {
     expect(headOf(chunks, minChars)).toEqual(expected);
+  });
+
+  it.each<[string, string, unknown[] | null]>([
+    ['a text that cannot be complete: the elements before the limit', '[{"a":1},{"a":2},{"a":3},{"b"', [{ a: 1 }]],
+    ['a text ending in a bracket: scanned whole', '[{"a":1},{"a":2},{"a":[3]', [{ a: 1 }, { a: 2 }]],
+    ['a text complete at once', '[{"a":1},{"a":2},{"a":3}] ', null],
+  ])('beyond its scan limit, %s', (_name, text, expected) => {
+    expect(headOf([text], 1, 10)).toEqual(expected);
   });
 
   // Cut into three anywhere, a list gives the elements whole at the end of the first part that holds
