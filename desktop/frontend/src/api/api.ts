@@ -8,6 +8,8 @@ type Id = T.Id;
 type Version = number;
 type Setting<K extends string, V> = T.Setting<K, V>;
 type StoredSetting<K extends string, V> = T.StoredSetting<K, V>;
+// Takes the first rows of a long list while the rest is on its way; the answer is the whole list.
+type Head<Item> = (items: Item[]) => void;
 
 const call = callCommand;
 
@@ -21,8 +23,8 @@ export const api = {
   statisticsReport: (from: T.IsoDate, to: T.IsoDate) => call<string | null>('statistics_report', { from, to }),
 
   // Customers
-  listCustomers: (search: string, includeArchived = false) =>
-    call<T.Customer[]>('list_customers', { search, includeArchived }),
+  listCustomers: (search: string, includeArchived = false, head?: Head<T.Customer>) =>
+    call<T.Customer[]>('list_customers', { search, includeArchived }, head),
   getCustomer: (id: Id) => call<T.CustomerDetail>('get_customer', { id }),
   createCustomer: (opId: string, data: T.CustomerData) => call<T.Customer>('create_customer', { opId, data }),
   updateCustomer: (opId: string, id: Id, version: Version, data: T.CustomerData) =>
@@ -40,8 +42,8 @@ export const api = {
     call<T.Employee>('set_employee_archived', { opId, id, version, archived }),
 
   // Vehicles
-  listVehicles: (customerId: Id | null, search: string) =>
-    call<T.VehicleListItem[]>('list_vehicles', { customerId, search }),
+  listVehicles: (customerId: Id | null, search: string, head?: Head<T.VehicleListItem>) =>
+    call<T.VehicleListItem[]>('list_vehicles', { customerId, search }, head),
   getVehicle: (id: Id) => call<T.VehicleDetail>('get_vehicle', { id }),
   createVehicle: (opId: string, data: T.VehicleData) => call<T.Vehicle>('create_vehicle', { opId, data }),
   updateVehicle: (opId: string, id: Id, version: Version, data: T.VehicleData) =>
@@ -50,7 +52,8 @@ export const api = {
     call<T.Vehicle>('set_vehicle_archived', { opId, id, version, archived }),
 
   // Jobs
-  listJobs: (status: T.JobStatus | null) => call<T.JobListItem[]>('list_jobs', { status }),
+  listJobs: (status: T.JobStatus | null, head?: Head<T.JobListItem>) =>
+    call<T.JobListItem[]>('list_jobs', { status }, head),
   getJob: (id: Id) => call<T.JobListItem>('get_job', { id }),
   calendarJobs: (from: T.IsoDate, to: T.IsoDate) => call<T.JobListItem[]>('calendar_jobs', { from, to }),
   createJob: (opId: string, data: T.JobData) => call<T.Job>('create_job', { opId, data }),
@@ -133,7 +136,8 @@ export const api = {
     call<T.PaymentReminder>('issue_payment_reminder', { opId, request }),
 
   // Issued documents and payments
-  listDocuments: (from: T.IsoDate, to: T.IsoDate) => call<T.DocumentListItem[]>('list_documents', { from, to }),
+  listDocuments: (from: T.IsoDate, to: T.IsoDate, head?: Head<T.DocumentListItem>) =>
+    call<T.DocumentListItem[]>('list_documents', { from, to }, head),
   getDocument: (id: Id) => call<T.DocumentDetail>('get_document', { id }),
   cancelInvoice: (opId: string, id: Id, issueDate: T.IsoDate, reason: string) =>
     call<T.IssuedDocument>('cancel_invoice', { opId, id, issueDate, reason }),

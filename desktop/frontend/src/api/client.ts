@@ -1,10 +1,18 @@
 import { toCommandError } from './command_error';
-import { invoke } from './transport';
+import { type Head, invoke } from './transport';
 
-// Invokes one command and rejects only with a CommandError. No state, no cache, no retry.
-export async function callCommand<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+// The elements of a list answer.
+type ItemOf<T> = T extends readonly (infer Item)[] ? Item : never;
+
+// Invokes one command and rejects only with a CommandError. No state, no cache, no retry of its
+// own. Of a long list `head` takes the first rows while the rest is on its way.
+export async function callCommand<T = unknown>(
+  command: string,
+  args: Record<string, unknown> = {},
+  head?: (items: ItemOf<T>[]) => void,
+): Promise<T> {
   try {
-    return (await invoke(command, args)) as T;
+    return (await invoke(command, args, head as Head | undefined)) as T;
   } catch (rejection) {
     throw toCommandError(rejection);
   }

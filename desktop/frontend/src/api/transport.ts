@@ -4,11 +4,24 @@
 // A long JSON result comes packed (gzip, said by X-Korvanta-Content-Encoding) when the request
 // says the page can unpack it: the window hands an answer to the page in small pieces, each with
 // a cost of its own, so a packed answer arrives in a fraction of the time (packed_answer.hpp).
+// A long list may also come in pieces as the back end writes its rows (said by X-Korvanta-Pieces),
+// so that the page can show its first rows while the rest is on its way. Should the back end fail
+// after its first piece went out, the body ends early, and the command is asked once more for an
+// answer in one piece: that one (result or rejection) is the outcome. Only lists come in pieces,
+// and they are reads, so asking again changes nothing.
 // Anything else is a failure of the bridge itself. Every rejection is an IpcRejection carrying the
 // value, so a caller always meets an Error with a stack.
 import { IpcRejection } from './command_error';
+import { ListHead } from './list_head';
 
 export type IpcResult = unknown;
+
+// Takes the elements of a list answer complete so far, while the rest is on its way.
+export type Head = (items: unknown[]) => void;
+
+// How much of a list answer (in characters) is in before its head is given: a few screens of
+// rows of any list, and a small part of a long one.
+export const HEAD_CHARS = 64 * 1024;
 
 async function readRejection(response: Response): Promise<unknown> {
   const body = await response.text();
@@ -21,10 +34,32 @@ async function readRejection(response: Response): Promise<unknown> {
 
 const ACCEPT_PACKED = 'X-Korvanta-Accept-Encoding';
 const PACKED = 'X-Korvanta-Content-Encoding';
+const ACCEPT_PIECES = 'X-Korvanta-Accept-Pieces';
+const PIECES = 'X-Korvanta-Pieces';
 
-async function readAnswer(response: Response): Promise<string> {
-  if (response.headers.get(PACKED) !== 'gzip' || response.body === null) return await response.text();
-  return await new Response(response.body.pipeThrough(new DecompressionStream('gzip'))).text();
+// The body is gathered by a Response's own text(), also where the page unpacks it or watches it
+// go by for a head, so that whoever follows the page's reads sees this one until it is done.
+async function readAnswer(response: Response, head?: Head): Promise<string> {
+  const body = response.body;
+  const packed = response.headers.get(PACKED) === 'gzip';
+  if (body === null || (!packed && !head)) return await response.text();
+  const unpacked: ReadableStream<Uint8Array> = packed ? body.pipeThrough(new DecompressionStream('gzip')) : body;
+  return await new Response(head ? unpacked.pipeThrough(watchForHead(head)) : unpacked).text();
+}
+
+// Passes the bytes on as they are, and hands the head of the list they hold to `head`. The head
+// is handed over in a microtask of its own, so that what it does never fails the read.
+function watchForHead(head: Head): TransformStream<Uint8Array, Uint8Array> {
+  const decoder = new TextDecoder();
+  const scanner = new ListHead(HEAD_CHARS, 4 * HEAD_CHARS);
+  return new TransformStream({
+    transform(chunk, controller) {
+      controller.enqueue(chunk);
+      if (!scanner.waiting) return;
+      const items = scanner.push(decoder.decode(chunk, { stream: true }));
+      if (items) queueMicrotask(() => head(items));
+    },
+  });
 }
 
 // Commands on their way, so that the page can wait until what a click set off has been answered
@@ -41,10 +76,10 @@ export function commandsSettled(): Promise<void> {
   return new Promise((resolve) => settledWaiters.push(resolve));
 }
 
-export async function invoke(command: string, args: Record<string, unknown>): Promise<IpcResult> {
+export async function invoke(command: string, args: Record<string, unknown>, head?: Head): Promise<IpcResult> {
   pending += 1;
   try {
-    return await send(command, args);
+    return await send(command, args, head);
   } finally {
     pending -= 1;
     if (pending === 0) {
@@ -55,12 +90,26 @@ export async function invoke(command: string, args: Record<string, unknown>): Pr
   }
 }
 
-async function send(command: string, args: Record<string, unknown>): Promise<IpcResult> {
-  const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json', [ACCEPT_PACKED]: 'gzip' },
-    body: JSON.stringify(args),
-  });
+function post(command: string, args: Record<string, unknown>, inPieces: boolean): Promise<Response> {
+  const headers: Record<string, string> = { 'Content-Type': 'application/json', [ACCEPT_PACKED]: 'gzip' };
+  if (inPieces) headers[ACCEPT_PIECES] = 'yes';
+  return fetch(`/ipc/${encodeURIComponent(command)}`, { method: 'POST', headers, body: JSON.stringify(args) });
+}
+
+async function send(command: string, args: Record<string, unknown>, head?: Head): Promise<IpcResult> {
+  const response = await post(command, args, true);
+  if (response.status === 200 && response.headers.get(PIECES) === 'yes') {
+    try {
+      return JSON.parse(await readAnswer(response, head));
+    } catch {
+      // Cut off: the body ended early, or its packing did.
+      return await outcome(command, await post(command, args, false));
+    }
+  }
+  return await outcome(command, response);
+}
+
+async function outcome(command: string, response: Response): Promise<IpcResult> {
   if (response.status === 400) throw new IpcRejection(await readRejection(response));
   if (response.status !== 200) {
     const body = await response.text();

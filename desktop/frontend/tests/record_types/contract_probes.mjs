@@ -80,7 +80,7 @@ const probes = [
   },
   {
     name: "a command's argument renamed in api.ts",
-    front: edited('api', "call<T.JobListItem[]>('list_jobs', { status })", "call<T.JobListItem[]>('list_jobs', { state: status })"),
+    front: edited('api', "call<T.JobListItem[]>('list_jobs', { status }", "call<T.JobListItem[]>('list_jobs', { state: status }"),
     expect: ['api.listJobs (list_jobs): sends {state}, the back end takes {status} in that order'],
   },
   {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
 import { callCommand, newOpId } from '@/api/client';
 import { CommandError, IpcRejection, isCommandError } from '@/api/command_error';
-import { invoke } from '@/api/transport';
+import { commandsPending, invoke } from '@/api/transport';
 
 interface Sent {
   url: string;
@@ -306,5 +306,118 @@ describe('newOpId', () => {
     } finally {
       Object.defineProperty(crypto, 'randomUUID', { value: randomUUID, configurable: true });
     }
+  });
+});
+
+describe('answers in pieces', () => {
+  const encoder = new TextEncoder();
+  // A long list: its texts beyond ASCII and with the list's own punctuation in them.
+  const items = Array.from({ length: 2000 }, (_, i) => ({ id: `j${i}`, customer_name: 'Jürgen Weiß 🚗', note: `"},{"x":[${i}]` }));
+  const text = JSON.stringify(items);
+  const bytes = encoder.encode(text);
+
+  // A body that hands out its bytes when the test says so.
+  function heldBody() {
+    let controller!: ReadableStreamDefaultController<Uint8Array>;
+    const stream = new ReadableStream<Uint8Array>({ start: (c) => void (controller = c) });
+    return { stream, send: (part: Uint8Array) => controller.enqueue(part), close: () => controller.close() };
+  }
+
+  function pieced(body: BodyInit, headers: Record<string, string> = {}): Response {
+    return new Response(body, { status: 200, headers: { 'Content-Type': 'application/json', 'X-Korvanta-Pieces': 'yes', ...headers } });
+  }
+
+  // Bytes cut into parts of an odd size, so that some parts end inside a character.
+  function parts(all: Uint8Array, size = 4099): Uint8Array[] {
+    const out: Uint8Array[] = [];
+    for (let at = 0; at < all.length; at += size) out.push(all.slice(at, at + size));
+    return out;
+  }
+
+  const gzip = async (all: Uint8Array<ArrayBuffer>) => new Uint8Array(await new Response(new Blob([all]).stream().pipeThrough(new CompressionStream('gzip'))).arrayBuffer());
+  const accepted = (i: number) => new Headers(sent[i]!.init.headers).get('X-Korvanta-Accept-Pieces');
+  const until = async (holds: () => boolean) => {
+    for (let i = 0; i < 1000 && !holds(); i++) await new Promise((resolve) => setTimeout(resolve, 1));
+  };
+
+  it.each([
+    ['as they are', false],
+    ['packed', true],
+  ])('hands over the rows complete in the first part while the rest is on its way (%s)', async (_name, packed) => {
+    const body = heldBody();
+    answer = () => pieced(body.stream, packed ? { 'X-Korvanta-Content-Encoding': 'gzip' } : {});
+    const heads: unknown[][] = [];
+    let done = false;
+    const whole = invoke('list_jobs', { status: null }, (head) => heads.push(head)).then((value) => {
+      done = true;
+      return value;
+    });
+    const all = parts(packed ? await gzip(bytes) : bytes);
+    const half = Math.ceil(all.length / 2);
+    for (const part of all.slice(0, half)) body.send(part);
+    await until(() => heads.length > 0);
+    expect(heads).toHaveLength(1);
+    const head = heads[0]!;
+    expect(head.length).toBeGreaterThan(0);
+    expect(head.length).toBeLessThan(items.length);
+    expect(head).toEqual(items.slice(0, head.length));
+    expect(done).toBe(false);
+    expect(commandsPending()).toBe(true);
+    for (const part of all.slice(half)) body.send(part);
+    body.close();
+    await expect(whole).resolves.toEqual(items);
+    expect(heads).toHaveLength(1);
+    expect(commandsPending()).toBe(false);
+    expect(sent).toHaveLength(1);
+    expect(accepted(0)).toBe('yes');
+  });
+
+  it('gives no head of an answer that is in whole at once, nor of one shorter than the head', async () => {
+    for (const answerText of [text, JSON.stringify(items.slice(0, 10))]) {
+      answer = () => pieced(answerText);
+      const heads: unknown[][] = [];
+      await expect(invoke('list_jobs', {}, (head) => heads.push(head))).resolves.toEqual(JSON.parse(answerText));
+      expect(heads).toEqual([]);
+    }
+  });
+
+  it.each([
+    ['as they are', async () => pieced(new Blob([bytes.slice(0, 100_000)]))],
+    ['packed', async () => {
+      const packed = await gzip(bytes);
+      return pieced(new Blob([packed.slice(0, packed.length / 2)]), { 'X-Korvanta-Content-Encoding': 'gzip' });
+    }],
+    // The unpacked text whole, but not its packing's end.
+    ['packed, its trailer missing', async () => {
+      const packed = await gzip(bytes);
+      return pieced(new Blob([packed.slice(0, -4)]), { 'X-Korvanta-Content-Encoding': 'gzip' });
+    }],
+  ])('asks once more, for an answer in one piece, when one in pieces ends early (%s)', async (_name, cut) => {
+    const first = await cut();
+    const answers = [first, json(200, items)];
+    answer = () => answers.shift()!;
+    await expect(invoke('list_jobs', { status: 'anfrage' }, () => {})).resolves.toEqual(items);
+    expect(sent).toHaveLength(2);
+    expect(sent.map((one) => [one.url, one.init.body])).toEqual([
+      ['/ipc/list_jobs', '{"status":"anfrage"}'],
+      ['/ipc/list_jobs', '{"status":"anfrage"}'],
+    ]);
+    expect([accepted(0), accepted(1)]).toEqual(['yes', null]);
+    expect(new Headers(sent[1]!.init.headers).get('X-Korvanta-Accept-Encoding')).toBe('gzip');
+  });
+
+  it('takes the rejection of the second asking as the outcome', async () => {
+    const answers = [pieced(text.slice(0, 1000)), json(400, { kind: 'rule', code: 'workspace_locked', message: 'locked' })];
+    answer = () => answers.shift()!;
+    const error = await rejection(callCommand('list_jobs', { status: null }));
+    expect(error).toMatchObject({ kind: 'rule', code: 'workspace_locked' });
+    expect(sent).toHaveLength(2);
+  });
+
+  it('asks only once when a body not said to come in pieces is no JSON', async () => {
+    answer = () => new Response(text.slice(0, 1000), { status: 200, headers: { 'Content-Type': 'application/json' } });
+    const error = await rejection(callCommand('list_jobs', { status: null }));
+    expect(error).toMatchObject({ kind: 'internal' });
+    expect(sent).toHaveLength(1);
   });
 });

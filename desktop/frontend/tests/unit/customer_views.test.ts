@@ -7,11 +7,14 @@ import CustomerDetailView from '@/views/customers/CustomerDetailView.vue';
 import CustomerForm from '@/views/customers/CustomerForm.vue';
 import CustomersView from '@/views/customers/CustomersView.vue';
 import { customer, job } from './fixtures';
-import { buttonNamed, dialogHost, mountView, ruleError, setUpViewTests, validationError, type Wrapper } from './view_support';
+import { buttonNamed, deferred, dialogHost, mountView, ruleError, setUpViewTests, validationError, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 
 const mock = setUpViewTests(api);
+const texts = (wrapper: Wrapper, selector: string) => wrapper.findAll(selector).map((found) => found.text());
+// A list's head callback, which the list views pass along.
+const head = expect.any(Function);
 
 // The dialog that is showing its content; closed ones render nothing inside.
 const openDialog = (wrapper: Wrapper) => {
@@ -25,7 +28,7 @@ describe('CustomersView', () => {
     vi.useFakeTimers();
     mock.listCustomers.mockResolvedValue([customer()]);
     const { wrapper } = await mountView(CustomersView);
-    expect(mock.listCustomers.mock.calls).toEqual([['', false]]);
+    expect(mock.listCustomers.mock.calls).toEqual([['', false, head]]);
     const search = wrapper.get('input[type=search]');
     for (const text of ['M', 'Mu', 'Mus', 'Must', 'Muste']) {
       await search.setValue(text);
@@ -34,9 +37,9 @@ describe('CustomersView', () => {
     vi.advanceTimersByTime(149);
     expect(mock.listCustomers).toHaveBeenCalledTimes(1);
     vi.advanceTimersByTime(1);
-    expect(mock.listCustomers.mock.calls).toEqual([['', false], ['Muste', false]]);
+    expect(mock.listCustomers.mock.calls).toEqual([['', false, head], ['Muste', false, head]]);
     await wrapper.get('input[type=checkbox]').setValue(true);
-    expect(mock.listCustomers.mock.calls[2]).toEqual(['Muste', true]);
+    expect(mock.listCustomers.mock.calls[2]).toEqual(['Muste', true, head]);
   });
 
   it('offers the add button only for an empty register, not for a search without hits', async () => {
@@ -71,6 +74,44 @@ describe('CustomersView', () => {
 });
 
 const formHost = (props: { customer?: Customer } = {}) => dialogHost(CustomerForm, props);
+
+describe('CustomersView with a long list', () => {
+  const many = (count: number) => Array.from({ length: count }, (_, i) => customer({ id: `k${i}`, last_name: `Kopf${i}` }));
+  const firstName = (wrapper: Wrapper) => wrapper.get('tbody tr td:first-child').text();
+
+  it('shows the head of a long list at once, and the list before it again when the load fails', async () => {
+    mock.listCustomers.mockResolvedValueOnce([customer()]);
+    const { wrapper } = await mountView(CustomersView);
+    const answer = deferred<Customer[]>();
+    mock.listCustomers.mockImplementationOnce((_search, _archived, take) => {
+      take?.(many(50));
+      return answer.promise;
+    });
+    await wrapper.get('input[type=checkbox]').setValue(true);
+    expect(firstName(wrapper)).toBe('Anna Kopf0');
+    answer.reject(ruleError('whatever_went_wrong'));
+    await flushPromises();
+    expect(wrapper.get('[role=alert]').text()).toBe('Aktion nicht möglich (whatever_went_wrong).');
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['Anna Muster']);
+  });
+
+  it('keeps an answer that came in while a failed load showed its head', async () => {
+    const answers = [deferred<Customer[]>(), deferred<Customer[]>()];
+    mock.listCustomers
+      .mockImplementationOnce((_search, _archived, take) => {
+        take?.(many(50));
+        return answers[0]!.promise;
+      })
+      .mockReturnValueOnce(answers[1]!.promise);
+    const { wrapper } = await mountView(CustomersView);
+    await wrapper.get('input[type=checkbox]').setValue(true);
+    answers[1]!.resolve([customer({ last_name: 'Neu' })]);
+    await flushPromises();
+    answers[0]!.reject(ruleError('whatever_went_wrong'));
+    await flushPromises();
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['Anna Neu']);
+  });
+});
 
 describe('CustomerForm', () => {
   it('sends trimmed texts with empty ones as null, and the company name whatever the kind', async () => {

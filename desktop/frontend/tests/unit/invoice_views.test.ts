@@ -1,7 +1,7 @@
 import { flushPromises } from '@vue/test-utils';
 import { describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
-import type { DraftListItem } from '@/api/types';
+import type { DocumentListItem, DraftListItem } from '@/api/types';
 import { toasts } from '@/shell/toasts';
 import DraftEditorView from '@/views/invoices/DraftEditorView.vue';
 import InvoicesView from '@/views/invoices/InvoicesView.vue';
@@ -20,6 +20,8 @@ import { buttonNamed, deferred, mountView, ruleError, setUpViewTests, validation
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 const mock = setUpViewTests(api);
+// A list's head callback, which the list views pass along.
+const head = expect.any(Function);
 
 const toastTexts = () => toasts.map((toast) => toast.text);
 const openDialog = (wrapper: Wrapper) => {
@@ -28,6 +30,10 @@ const openDialog = (wrapper: Wrapper) => {
   return found;
 };
 const OP_ID = /^[0-9a-f-]{36}$/;
+// Documents numbered RE-H0 on, overdue since 2026-03-15.
+const manyDocuments = (count: number) =>
+  Array.from({ length: count }, (_, i) => listedDocument({ id: `h${i}`, document_number: `RE-H${i}` }));
+const firstNumber = (wrapper: Wrapper) => wrapper.get('[data-test=documents] tbody tr td:first-child').text();
 
 describe('InvoicesView', () => {
   it('asks for the documents of this calendar year and the drafts, and again for another year', async () => {
@@ -48,8 +54,8 @@ describe('InvoicesView', () => {
     await wrapper.get('select').setValue('2023');
     await flushPromises();
     expect(mock.listDocuments.mock.calls).toEqual([
-      ['2026-01-01', '2026-12-31'],
-      ['2023-01-01', '2023-12-31'],
+      ['2026-01-01', '2026-12-31', head],
+      ['2023-01-01', '2023-12-31', head],
     ]);
     expect(mock.listDrafts).toHaveBeenCalledTimes(2);
     expect(wrapper.text()).toContain('Keine Rechnungen in 2023');
@@ -70,6 +76,81 @@ describe('InvoicesView', () => {
     expect(wrapper.get('[role=alert]').text()).toBe('Aktion nicht möglich (workspace_not_initialized).');
     expect(wrapper.findAll('[data-test=documents] tbody tr')).toHaveLength(1);
     expect(badge()).toBe('2');
+  });
+
+  it('shows the head of a long year at once, then the whole year', async () => {
+    const documents = deferred<DocumentListItem[]>();
+    mock.listDocuments.mockImplementationOnce((_from, _to, take) => {
+      take?.(manyDocuments(40));
+      return documents.promise;
+    });
+    mock.listDrafts.mockResolvedValue([]);
+    const { wrapper } = await mountView(InvoicesView, { path: '/rechnungen' });
+    expect(firstNumber(wrapper)).toBe('RE-H0');
+    documents.resolve([listedDocument()]);
+    await flushPromises();
+    expect(wrapper.findAll('[data-test=documents] tbody tr')).toHaveLength(1);
+    expect(firstNumber(wrapper)).toBe('RE-2026-0001');
+  });
+
+  it('puts back the documents shown before a head when the drafts fail, and shows no head after that', async () => {
+    mock.listDocuments.mockResolvedValueOnce([listedDocument()]);
+    mock.listDrafts.mockResolvedValueOnce([]);
+    const { wrapper } = await mountView(InvoicesView, { path: '/rechnungen' });
+    let late!: (documents: DocumentListItem[]) => void;
+    mock.listDocuments.mockImplementationOnce((_from, _to, take) => {
+      late = take!;
+      take!(manyDocuments(40));
+      return new Promise(() => {});
+    });
+    const drafts = deferred<DraftListItem[]>();
+    mock.listDrafts.mockReturnValueOnce(drafts.promise);
+    await wrapper.get('select').setValue(String(new Date().getFullYear() - 1));
+    await flushPromises();
+    expect(firstNumber(wrapper)).toBe('RE-H0');
+    drafts.reject(ruleError('workspace_not_initialized'));
+    await flushPromises();
+    expect(wrapper.get('[role=alert]').text()).toBe('Aktion nicht möglich (workspace_not_initialized).');
+    expect(firstNumber(wrapper)).toBe('RE-2026-0001');
+    late(manyDocuments(40));
+    await flushPromises();
+    expect(firstNumber(wrapper)).toBe('RE-2026-0001');
+  });
+
+  it('never shows the empty list of a head filtered to nothing', async () => {
+    const documents = deferred<DocumentListItem[]>();
+    mock.listDocuments.mockImplementationOnce((_from, _to, take) => {
+      take?.(manyDocuments(40).map((one) => ({ ...one, due_date: null })));
+      return documents.promise;
+    });
+    mock.listDrafts.mockResolvedValue([]);
+    const { wrapper } = await mountView(InvoicesView, { path: '/rechnungen' });
+    await wrapper.get('input[type=checkbox]').setValue(true);
+    expect(wrapper.text()).not.toContain('Keine überfälligen');
+    documents.resolve([]);
+    await flushPromises();
+    expect(wrapper.text()).toContain('Keine überfälligen');
+  });
+
+  it('shows no head that fills less than a screen of overdue documents', async () => {
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 2, 20, 12));
+    mock.listDocuments.mockResolvedValueOnce([]);
+    mock.listDrafts.mockResolvedValue([]);
+    const { wrapper } = await mountView(InvoicesView, { path: '/rechnungen' });
+    await wrapper.get('input[type=checkbox]').setValue(true);
+    const documents = deferred<DocumentListItem[]>();
+    mock.listDocuments.mockImplementationOnce((_from, _to, take) => {
+      take?.([...manyDocuments(39), ...manyDocuments(40).map((one) => ({ ...one, due_date: null }))]);
+      return documents.promise;
+    });
+    await wrapper.get('select').setValue('2025');
+    await flushPromises();
+    expect(wrapper.text()).toContain('Keine überfälligen');
+    expect(wrapper.find('[data-test=documents]').exists()).toBe(false);
+    documents.resolve(manyDocuments(1));
+    await flushPromises();
+    expect(firstNumber(wrapper)).toBe('RE-H0');
   });
 
   it('switches tabs by replacing the query, and shows the drafts from the route', async () => {

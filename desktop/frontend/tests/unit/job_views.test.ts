@@ -9,11 +9,13 @@ import JobForm from '@/views/jobs/JobForm.vue';
 import JobsView from '@/views/jobs/JobsView.vue';
 import PlanDialog from '@/views/jobs/PlanDialog.vue';
 import { customer, employee, job, vehicle } from './fixtures';
-import { dialogHost, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
+import { deferred, dialogHost, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 
 const mock = setUpViewTests(api);
+// A list's head callback, which the list views pass along.
+const head = expect.any(Function);
 
 const texts = (wrapper: Wrapper, selector: string) => wrapper.findAll(selector).map((found) => found.text());
 const selectValue = (wrapper: Wrapper, selector: string) => (wrapper.get(selector).element as HTMLSelectElement).value;
@@ -39,7 +41,7 @@ describe('JobsView', () => {
   it('shows open jobs, billed ones included, and asks for a status only when one is chosen', async () => {
     mock.listJobs.mockResolvedValue(jobs);
     const { wrapper } = await mountView(JobsView);
-    expect(mock.listJobs.mock.calls).toEqual([[null]]);
+    expect(mock.listJobs.mock.calls).toEqual([[null, head]]);
     expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-5', 'A-2']);
     await wrapper.get('select[aria-label="Status filtern"]').setValue('alle');
     await flushPromises();
@@ -47,7 +49,7 @@ describe('JobsView', () => {
     mock.listJobs.mockResolvedValue([jobs[1]!]);
     await wrapper.get('select[aria-label="Status filtern"]').setValue('bezahlt');
     await flushPromises();
-    expect(mock.listJobs.mock.calls).toEqual([[null], [null], ['bezahlt']]);
+    expect(mock.listJobs.mock.calls).toEqual([[null, head], [null, head], ['bezahlt', head]]);
     expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-4']);
   });
 
@@ -73,7 +75,7 @@ describe('JobsView', () => {
     expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-2']);
     answer([job({ id: 'e', job_number: 'A-6', status: 'anfrage' }), jobs[3]!]);
     await flushPromises();
-    expect(mock.listJobs.mock.calls).toEqual([[null], ['anfrage']]);
+    expect(mock.listJobs.mock.calls).toEqual([[null, head], ['anfrage', head]]);
     expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-6', 'A-2']);
   });
 
@@ -84,6 +86,108 @@ describe('JobsView', () => {
     await flushPromises();
     expect(wrapper.get('[role=alert]').text()).toBe('Aktion nicht möglich (whatever_went_wrong).');
     expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-5', 'A-2']);
+  });
+});
+
+describe('JobsView with a long list', () => {
+  // Jobs numbered from `prefix`, as many as asked, of one status.
+  const many = (prefix: string, count: number, status: JobListItem['status'] = 'anfrage') =>
+    Array.from({ length: count }, (_, i) => job({ id: `${prefix}${i}`, job_number: `${prefix}-${i}`, status }));
+  const firstNumber = (wrapper: Wrapper) => wrapper.get('tbody tr td:first-child').text();
+  // listJobs answering `head` at once and its answer when the test says.
+  function headFirst(head: JobListItem[]) {
+    const answer = deferred<JobListItem[]>();
+    mock.listJobs.mockImplementationOnce((_status, take) => {
+      take?.(head);
+      return answer.promise;
+    });
+    return answer;
+  }
+
+  it('shows the head of the answer at once, then the whole answer in its place', async () => {
+    const answer = headFirst(many('H', 40));
+    const { wrapper } = await mountView(JobsView);
+    expect(firstNumber(wrapper)).toBe('H-0');
+    answer.resolve(many('A', 50));
+    await flushPromises();
+    expect(firstNumber(wrapper)).toBe('A-0');
+  });
+
+  it('shows no head that fills less than a screen once filtered', async () => {
+    const answer = headFirst([...many('C', 30, 'bezahlt'), ...many('H', 39)]);
+    const { wrapper } = await mountView(JobsView);
+    expect(wrapper.find('table').exists()).toBe(false);
+    expect(wrapper.text()).not.toContain('Keine Aufträge');
+    answer.resolve(many('A', 3));
+    await flushPromises();
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-0', 'A-1', 'A-2']);
+  });
+
+  it('never shows the empty list of a head filtered to nothing', async () => {
+    mock.listEmployees.mockResolvedValue([ben]);
+    const answer = headFirst(many('H', 40));
+    const { wrapper } = await mountView(JobsView);
+    await wrapper.get('select[aria-label="Techniker filtern"]').setValue('e1');
+    expect(wrapper.find('table').exists()).toBe(false);
+    expect(wrapper.text()).not.toContain('Keine Aufträge');
+    answer.resolve(many('A', 40));
+    await flushPromises();
+    expect(wrapper.text()).toContain('Keine Aufträge');
+  });
+
+  it('neither falls back on a head nor shows another status from it', async () => {
+    const failed = headFirst(many('H', 40));
+    const { wrapper } = await mountView(JobsView);
+    failed.reject(ruleError('whatever_went_wrong'));
+    await flushPromises();
+    expect(wrapper.get('[role=alert]').text()).toBe('Aktion nicht möglich (whatever_went_wrong).');
+    expect(wrapper.find('table').exists()).toBe(false);
+    const answer = deferred<JobListItem[]>();
+    mock.listJobs.mockReturnValueOnce(answer.promise);
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('anfrage');
+    expect(wrapper.find('table').exists()).toBe(false);
+    answer.resolve(many('A', 2));
+    await flushPromises();
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-0', 'A-1']);
+  });
+
+  it('falls back on the list before a head, whichever load the head came from', async () => {
+    mock.listJobs.mockRejectedValueOnce(ruleError('whatever_went_wrong'));
+    const { wrapper } = await mountView(JobsView);
+    headFirst(many('H', 40));
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('anfrage');
+    await flushPromises();
+    expect(firstNumber(wrapper)).toBe('H-0');
+    mock.listJobs.mockRejectedValueOnce(ruleError('whatever_went_wrong'));
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('bezahlt');
+    await flushPromises();
+    expect(wrapper.find('table').exists()).toBe(false);
+  });
+
+  it('drops the head of an answer for a status left already', async () => {
+    let late!: (jobs: JobListItem[]) => void;
+    mock.listJobs.mockImplementationOnce((_status, take) => {
+      late = take!;
+      return new Promise(() => {});
+    });
+    const { wrapper } = await mountView(JobsView);
+    mock.listJobs.mockReturnValueOnce(new Promise(() => {}));
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('bezahlt');
+    late(many('H', 40));
+    await flushPromises();
+    expect(wrapper.find('table').exists()).toBe(false);
+  });
+
+  it('keeps the jobs of a whole answer for every status shown over a head', async () => {
+    mock.listJobs.mockResolvedValueOnce(many('A', 2));
+    const { wrapper } = await mountView(JobsView);
+    const answer = headFirst(many('H', 40));
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('anfrage');
+    await flushPromises();
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['A-0', 'A-1']);
+    answer.resolve(many('B', 1));
+    await flushPromises();
+    expect(texts(wrapper, 'tbody tr td:first-child')).toEqual(['B-0']);
   });
 });
 

@@ -1,16 +1,19 @@
 import { flushPromises, type VueWrapper } from '@vue/test-utils';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from '@/api/api';
+import type { VehicleListItem } from '@/api/types';
 import { toasts } from '@/shell/toasts';
 import CaseView from '@/views/case/CaseView.vue';
 import VehiclesView from '@/views/vehicles/VehiclesView.vue';
 import VehicleView from '@/views/vehicles/VehicleView.vue';
 import { customer, job, vehicle } from './fixtures';
-import { buttonNamed, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
+import { buttonNamed, deferred, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
 vi.mock('@/api/api', async (original) => (await import('./api_mock')).mockApiModule(await original()));
 
 const mock = setUpViewTests(api);
+// A list's head callback, which the list views pass along.
+const head = expect.any(Function);
 beforeEach(() => {
   mock.listCustomers.mockResolvedValue([customer({ id: 'c1' }), customer({ id: 'c2', last_name: 'Zweite' })]);
 });
@@ -31,7 +34,7 @@ describe('VehiclesView', () => {
   it('lists vehicles with their owner, whose link opens the owner and not the vehicle', async () => {
     mock.listVehicles.mockResolvedValue([vehicle({ vin: 'WVWZZZ1KZAW000001', first_registration: '2019-05-02' })]);
     const { wrapper, router } = await mountView(VehiclesView);
-    expect(mock.listVehicles.mock.calls).toEqual([[null, '']]);
+    expect(mock.listVehicles.mock.calls).toEqual([[null, '', head]]);
     expect(wrapper.findAll('tbody td').map((td) => td.text())).toEqual([
       'M-AB 1234',
       'VW Golf',
@@ -53,9 +56,30 @@ describe('VehiclesView', () => {
     await wrapper.get('input[type=search]').setValue('M-AB');
     vi.advanceTimersByTime(200);
     await flushPromises();
-    expect(mock.listVehicles.mock.calls).toEqual([[null, ''], [null, 'M-AB']]);
+    expect(mock.listVehicles.mock.calls).toEqual([[null, '', head], [null, 'M-AB', head]]);
     expect(wrapper.text()).toContain('Keine Treffer');
     expect(wrapper.findAll('a').map((a) => a.text())).not.toContain('Fahrzeug hinzufügen');
+  });
+});
+
+describe('VehiclesView with a long list', () => {
+  it('shows the head of a long list at once, then the whole list, and no head after it', async () => {
+    const answer = deferred<VehicleListItem[]>();
+    let take!: (vehicles: VehicleListItem[]) => void;
+    mock.listVehicles.mockImplementationOnce((_customer, _search, head) => {
+      take = head!;
+      take(Array.from({ length: 50 }, (_, i) => vehicle({ id: `h${i}`, registration_number: `H-${i}` })));
+      return answer.promise;
+    });
+    const { wrapper } = await mountView(VehiclesView);
+    expect(wrapper.find('tbody td').text()).toBe('H-0');
+    answer.resolve([vehicle()]);
+    await flushPromises();
+    expect(wrapper.findAll('tbody tr')).toHaveLength(1);
+    expect(wrapper.find('tbody td').text()).toBe('M-AB 1234');
+    take([vehicle({ registration_number: 'H-late' })]);
+    await flushPromises();
+    expect(wrapper.find('tbody td').text()).toBe('M-AB 1234');
   });
 });
 
