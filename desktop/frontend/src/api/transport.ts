@@ -20,8 +20,10 @@ export type IpcResult = unknown;
 export type Head = (items: unknown[]) => void;
 
 // How much of a list answer (in characters) is in before its head is given: a few screens of
-// rows of any list, and a small part of a long one.
-export const HEAD_CHARS = 64 * 1024;
+// rows of any list, and a small part of a long one. Less than the back end's first piece of
+// 64 KiB (list_text.hpp), which, in bytes of UTF-8, holds fewer characters: the head is then
+// given from that piece alone, not after the next one.
+export const HEAD_CHARS = 48 * 1024;
 
 async function readRejection(response: Response): Promise<unknown> {
   const body = await response.text();

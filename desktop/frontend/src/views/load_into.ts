@@ -3,7 +3,7 @@ import { errorMessage } from '@/i18n';
 
 // Rows of a list's head fewer than a screen holds: such a head is not shown, since it would only
 // grow before the eyes (or, filtered on the page, stand as an empty list that is none).
-export const SCREENFUL = 40;
+export const SCREENFUL = 30;
 
 // Loads what a page shows into its ref. The page's banner tells why the last load failed; a load
 // that succeeds clears it, and a failed one leaves what was shown. A long list shows its head (the

@@ -5,6 +5,7 @@ import type { DocumentListItem, DraftListItem } from '@/api/types';
 import { toasts } from '@/shell/toasts';
 import DraftEditorView from '@/views/invoices/DraftEditorView.vue';
 import InvoicesView from '@/views/invoices/InvoicesView.vue';
+import { SCREENFUL } from '@/views/load_into';
 import { customer, job } from './fixtures';
 import {
   balance,
@@ -141,7 +142,7 @@ describe('InvoicesView', () => {
     await wrapper.get('input[type=checkbox]').setValue(true);
     const documents = deferred<DocumentListItem[]>();
     mock.listDocuments.mockImplementationOnce((_from, _to, take) => {
-      take?.([...manyDocuments(39), ...manyDocuments(40).map((one) => ({ ...one, due_date: null }))]);
+      take?.([...manyDocuments(SCREENFUL - 1), ...manyDocuments(40).map((one) => ({ ...one, due_date: null }))]);
       return documents.promise;
     });
     await wrapper.get('select').setValue('2025');

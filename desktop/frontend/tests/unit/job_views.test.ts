@@ -8,6 +8,7 @@ import CalendarView from '@/views/jobs/CalendarView.vue';
 import JobForm from '@/views/jobs/JobForm.vue';
 import JobsView from '@/views/jobs/JobsView.vue';
 import PlanDialog from '@/views/jobs/PlanDialog.vue';
+import { SCREENFUL } from '@/views/load_into';
 import { customer, employee, job, vehicle } from './fixtures';
 import { deferred, dialogHost, mountView, ruleError, setUpViewTests, type Wrapper } from './view_support';
 
@@ -114,7 +115,7 @@ describe('JobsView with a long list', () => {
   });
 
   it('shows no head that fills less than a screen once filtered', async () => {
-    const answer = headFirst([...many('C', 30, 'bezahlt'), ...many('H', 39)]);
+    const answer = headFirst([...many('C', 30, 'bezahlt'), ...many('H', SCREENFUL - 1)]);
     const { wrapper } = await mountView(JobsView);
     expect(wrapper.find('table').exists()).toBe(false);
     expect(wrapper.text()).not.toContain('Keine Aufträge');
