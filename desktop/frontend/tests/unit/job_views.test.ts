@@ -114,6 +114,20 @@ describe('JobsView with a long list', () => {
     expect(firstNumber(wrapper)).toBe('A-0');
   });
 
+  it('asks once when "Alle" is chosen while the answer for "Offene" is on its way', async () => {
+    const answer = headFirst([...many('H', 40), ...many('C', 5, 'bezahlt')]);
+    const { wrapper } = await mountView(JobsView);
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('alle');
+    expect(firstNumber(wrapper)).toBe('H-0');
+    answer.resolve([...many('A', 2), ...many('P', 2, 'bezahlt')]);
+    await flushPromises();
+    expect(mock.listJobs).toHaveBeenCalledTimes(1);
+    expect(texts(wrapper, 'tbody tr td:first-child')).toContain('P-0');
+    await wrapper.get('select[aria-label="Status filtern"]').setValue('offen');
+    await flushPromises();
+    expect(mock.listJobs).toHaveBeenCalledTimes(2);
+  });
+
   it('shows no head that fills less than a screen once filtered', async () => {
     const answer = headFirst([...many('C', 30, 'bezahlt'), ...many('H', SCREENFUL - 1)]);
     const { wrapper } = await mountView(JobsView);
