@@ -2,8 +2,13 @@
 
 namespace korvanta {
 
-bool JsonCompactRead<Date>::read(JsonCompact& in, Date& value) { return in.string_as(value, parse_date_kind); }
+template <class S>
+typename S::Step JsonGrammar<Date>::read(S& in, Date& value) {
+  return in.string_as("a formatted date string", value, parse_date_kind,
+                      [](std::string_view, const auto& failed) { return time_parse_error_text(failed.error()); });
+}
 
-JsonResult<Date> JsonRead<Date>::read(JsonReader& in) { return in.read_string_as("a formatted date string", parse_date); }
+template JsonReader::Step JsonGrammar<Date>::read(JsonReader&, Date&);
+template JsonCompact::Step JsonGrammar<Date>::read(JsonCompact&, Date&);
 
 }  // namespace korvanta

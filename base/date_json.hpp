@@ -8,13 +8,11 @@
 
 namespace korvanta {
 
+// Read on either source (json.hpp); defined for both in date_json.cpp.
 template <>
-struct JsonRead<Date> {
-  static JsonResult<Date> read(JsonReader& in);
-};
-template <>
-struct JsonCompactRead<Date> {
-  static bool read(JsonCompact& in, Date& value);
+struct JsonGrammar<Date> {
+  template <class S>
+  static typename S::Step read(S& in, Date& value);
 };
 template <class BasicJson>
 void to_json(BasicJson& j, const Date& date) {

@@ -2,16 +2,15 @@
 
 namespace korvanta {
 
-bool JsonCompactRead<Decimal>::read(JsonCompact& in, Decimal& value) {
-  return in.string_as(value, [](std::string_view text) { return Decimal::parse(text); });
-}
-
-JsonResult<Decimal> read_decimal(JsonReader& in) {
+template <class S>
+typename S::Step JsonGrammar<Decimal>::read(S& in, Decimal& value) {
   constexpr std::string_view kExpected = "a Decimal type representing a fixed-point number";
-  return in.read_string_as(kExpected, [&](std::string_view text) -> Expected<Decimal, std::string> {
-    if (auto value = Decimal::parse(text)) return *value;
-    return std::unexpected(json_error::invalid_value(json_found::string(text), kExpected).message);
+  return in.string_as(kExpected, value, Decimal::parse, [&](std::string_view text, const auto&) {
+    return json_error::invalid_value(json_found::string(text), kExpected).message;
   });
 }
+
+template JsonReader::Step JsonGrammar<Decimal>::read(JsonReader&, Decimal&);
+template JsonCompact::Step JsonGrammar<Decimal>::read(JsonCompact&, Decimal&);
 
 }  // namespace korvanta

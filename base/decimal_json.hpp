@@ -10,21 +10,17 @@
 
 namespace korvanta {
 
-JsonResult<Decimal> read_decimal(JsonReader& in);
-
 // Lets nlohmann's values take a Decimal directly: `json["x"] = decimal` writes its string.
 template <class BasicJson>
 void to_json(BasicJson& json, const Decimal& value) {
   json = value.to_string();
 }
 
+// Read on either source (json.hpp); defined for both in decimal_json.cpp.
 template <>
-struct JsonRead<Decimal> {
-  static JsonResult<Decimal> read(JsonReader& in) { return read_decimal(in); }
-};
-template <>
-struct JsonCompactRead<Decimal> {
-  static bool read(JsonCompact& in, Decimal& value);
+struct JsonGrammar<Decimal> {
+  template <class S>
+  static typename S::Step read(S& in, Decimal& value);
 };
 
 }  // namespace korvanta

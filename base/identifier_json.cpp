@@ -2,16 +2,14 @@
 
 namespace korvanta {
 
-bool JsonCompactRead<Identifier>::read(JsonCompact& in, Identifier& value) {
-  return in.string_as(value, parse_identifier);
-}
-
-JsonResult<Identifier> JsonRead<Identifier>::read(JsonReader& in) {
-  return in.read_string_as("a formatted UUID string", [](std::string_view text) -> Expected<Identifier, std::string> {
-    auto id = parse_identifier_reason(text);
-    if (!id) return std::unexpected("UUID parsing failed: " + id.error());
-    return *id;
+template <class S>
+typename S::Step JsonGrammar<Identifier>::read(S& in, Identifier& value) {
+  return in.string_as("a formatted UUID string", value, parse_identifier, [](std::string_view text, const auto&) {
+    return "UUID parsing failed: " + parse_identifier_reason(text).error();
   });
 }
+
+template JsonReader::Step JsonGrammar<Identifier>::read(JsonReader&, Identifier&);
+template JsonCompact::Step JsonGrammar<Identifier>::read(JsonCompact&, Identifier&);
 
 }  // namespace korvanta

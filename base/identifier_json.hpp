@@ -10,13 +10,11 @@
 
 namespace korvanta {
 
+// Read on either source (json.hpp); defined for both in identifier_json.cpp.
 template <>
-struct JsonRead<Identifier> {
-  static JsonResult<Identifier> read(JsonReader& in);
-};
-template <>
-struct JsonCompactRead<Identifier> {
-  static bool read(JsonCompact& in, Identifier& value);
+struct JsonGrammar<Identifier> {
+  template <class S>
+  static typename S::Step read(S& in, Identifier& value);
 };
 template <class BasicJson>
 void to_json(BasicJson& j, const Identifier& id) {

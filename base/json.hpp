@@ -2,7 +2,9 @@
 // writing text goes only through this layer (json_*.cpp), never through nlohmann's parser or dump (both throw).
 //
 // Reading follows one model everywhere: a pull reader (`JsonReader`) over either a text or a value
-// held in memory, and typed readers on top of it that take one value each. Its refusals read:
+// held in memory, and typed readers on top of it that take one value each. A type's grammar is
+// written once (`JsonGrammar<T>`) and read by the strict reader or by the compact path, which only
+// answers whether the text is the writer's own (see "Typed reading" below). Its refusals read:
 //   missing field `x` / duplicate field `x` / unknown variant `x`, expected `a` or `b`
 //   invalid type: string "abc", expected u64 / invalid value: integer `-1`, expected u64
 //   invalid length 2, expected struct InitInput with 3 elements
@@ -292,9 +294,33 @@ inline JsonResult<void> read_flat_fields(JsonEntries& entries, std::initializer_
   return read_flat_fields(entries, std::span<const JsonField>(fields.begin(), fields.size()));
 }
 
-// Typed reading: `JsonRead<T>::read(JsonReader&)` reads one value of T. Defined below for the
-// primitive types, optionals, vectors and free JSON values; records and enumerations specialise it
-// (or pass their reader functions directly).
+// A record member read by its type's grammar straight into its place, in a record being read
+// afresh.
+template <class T>
+struct JsonMember {
+  std::string_view name;
+  JsonPresence presence;
+  T& target;
+};
+
+// Typed reading. Each type's grammar is written once, as `JsonGrammar<T>::read(in, value)`, which
+// reads one value into `value` (holding its type's defaults) from a source of either policy:
+//   JsonReader   the strict reader, over a text or a value in memory: each step answers
+//                JsonResult<void>, a refusal with its message and its place;
+//   JsonCompact  the compact path (below): each step answers bool, and false says no more than
+//                that the text is not as the writer writes it.
+// A grammar is made of the steps both sources have, each answering the source's `Step`:
+//   boolean(b), integer(i), string(s), string_as(expected, v, parse, refusal), null(is_null),
+//   sequence(expected, element), record(shape, members...), enumeration(names, e)
+// A failed step is handed back as it is; `S::ok()` is a step that succeeded. The grammars of
+// booleans, integers, strings, optionals and vectors are below; dates, decimals, identifiers, keyed
+// enumerations and the forms with a field list have theirs beside them.
+//
+// `JsonRead<T>::read(JsonReader&)` reads one value of T on the strict reader: it is the grammar for a
+// type that has one, and a reader written by hand for the types the compact path leaves alone (free
+// JSON values, floating point numbers, instants, maps, the forms whose reader checks more).
+template <class T>
+struct JsonGrammar;
 template <class T>
 struct JsonRead;
 
@@ -360,6 +386,26 @@ class JsonReader {
   // Gives an error made after the last value read the place where reading stands (text only; an
   // error that already has a place keeps it).
   JsonError place(JsonError error) const;
+
+  // The steps of a grammar (JsonGrammar above), each reading as the read_* member of its kind and
+  // storing into its target. `string_as` converts the string by `parse(text)` (an optional or an
+  // expected value); a refusal's message is `refusal(text, parsed)`, placed right after the string.
+  using Step = JsonResult<void>;
+  static Step ok() { return {}; }
+  Step boolean(bool& out);
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  Step integer(T& out);
+  Step string(std::string& out);
+  template <class T, class Parse, class Refusal>
+  Step string_as(std::string_view expected, T& value, Parse&& parse, Refusal&& refusal);
+  Step null(bool& is_null);
+  template <class F>
+  Step sequence(std::string_view expected, F&& element);
+  template <class... T>
+  Step record(const JsonRecord& shape, JsonMember<T>... members);
+  template <class E>
+  Step enumeration(std::span<const std::string_view> names, E& value);
 
  private:
   struct Number {
@@ -454,16 +500,14 @@ class JsonReader {
 // The compact path
 //
 // Most texts the program reads are ones it wrote itself: compact, members in their declared order,
-// strings without escapes. `JsonCompact` reads exactly those, with no error value per token: each
-// step answers whether the text goes on as the writer writes it. A reader that meets anything else
-// (whitespace, another member order, an unknown member, an escape, a value its type refuses) stops
-// and answers false, and the whole text is read again by the strict reader, which gives the value
-// or its refusal. The compact path therefore never changes an answer; it only reads the common text
-// without the strict reader's cost per member.
-//
-// `JsonCompactRead<T>::read(JsonCompact&, T& value)` reads one value into `value`, which holds its
-// type's defaults. Each type's is defined beside its `JsonRead` (so that both are seen together);
-// a type without one (a free JSON value, a map) keeps every record holding it on the strict path.
+// strings without escapes. `JsonCompact` is the source of the grammars that reads exactly those,
+// with no error value per token: each step answers whether the text goes on as the writer writes
+// it. A grammar that meets anything else (whitespace, another member order, an unknown member, an
+// escape, a value its type refuses) stops and answers false, and the whole text is read again by
+// the same grammar on the strict reader, which gives the value or its refusal. The compact path
+// therefore never changes an answer; it only reads the common text without the strict reader's
+// cost per member. A type without a grammar (a free JSON value, a map) keeps every form holding it
+// on the strict reader alone.
 class JsonCompact {
  public:
   explicit JsonCompact(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
@@ -475,25 +519,16 @@ class JsonCompact {
     ++at_;
     return true;
   }
-  // Takes `text` when it comes next (a member's `"name":`, a literal).
+  // Takes `text` when it comes next (a literal).
   bool take(std::string_view text) {
     if (static_cast<std::size_t>(end_ - at_) < text.size() || !same_bytes(at_, text.data(), text.size())) return false;
     at_ += text.size();
     return true;
   }
-  // A string without escapes or control characters, valid UTF-8: a view of the text.
-  bool string(std::string_view& out);
-  // Such a string, converted by `convert(std::string_view)`, which answers an optional or an
-  // expected value: false when the text is none.
-  template <class T, class F>
-  bool string_as(T& value, F&& convert) {
-    std::string_view text;
-    if (!string(text)) return false;
-    auto converted = std::invoke(std::forward<F>(convert), text);
-    if (!converted) return false;
-    value = std::move(*converted);
-    return true;
-  }
+
+  // The steps of a grammar (JsonGrammar above).
+  using Step = bool;
+  static Step ok() { return true; }
   bool boolean(bool& out) {
     if (take("true")) {
       out = true;
@@ -527,8 +562,76 @@ class JsonCompact {
       return false;
     }
   }
+  // A string without escapes or control characters, valid UTF-8.
+  bool string(std::string& out) {
+    std::string_view view;
+    if (!text(view)) return false;
+    out.assign(view);
+    return true;
+  }
+  // Such a string, converted: false when `parse` answers none (the refusal is the strict reader's).
+  template <class T, class Parse, class Refusal>
+  bool string_as(std::string_view, T& value, Parse&& parse, Refusal&&) {
+    std::string_view view;
+    if (!text(view)) return false;
+    auto parsed = std::invoke(std::forward<Parse>(parse), view);
+    if (!parsed) return false;
+    value = std::move(*parsed);
+    return true;
+  }
+  bool null(bool& is_null) {
+    is_null = take("null");
+    return true;
+  }
+  template <class F>
+  bool sequence(std::string_view, F&& element) {
+    if (!take('[')) return false;
+    if (take(']')) return true;
+    do {
+      if (!element(*this)) return false;
+    } while (take(','));
+    return take(']');
+  }
+  // An object of the members in their order, as the writer writes them: a member that may be
+  // absent (optional or defaulted) may be left out, any other must stand. A record that keeps the
+  // members it does not name is left to the strict reader.
+  template <class... T>
+  bool record(const JsonRecord& shape, JsonMember<T>... members) {
+    if (shape.rest || !take('{')) return false;
+    bool any = false;  // a member was read: the next one follows a comma
+    return (member(any, members) && ...) && take('}');
+  }
+  // The variant's name as a string (the object form is left to the strict reader).
+  template <class E>
+  bool enumeration(std::span<const std::string_view> names, E& value) {
+    std::string_view view;
+    if (!text(view)) return false;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == view) {
+        value = static_cast<E>(i);
+        return true;
+      }
+    }
+    return false;
+  }
 
  private:
+  // A string without escapes or control characters, valid UTF-8: a view of the text.
+  bool text(std::string_view& out);
+  // `"name":`, after a comma when `comma`.
+  bool take_key(std::string_view name, bool comma) {
+    const std::size_t size = name.size() + (comma ? 4 : 3);
+    if (static_cast<std::size_t>(end_ - at_) < size) return false;
+    const char* key = comma ? at_ + 1 : at_;
+    if ((comma && *at_ != ',') || key[0] != '"' || !same_bytes(key + 1, name.data(), name.size()) ||
+        key[name.size() + 1] != '"' || key[name.size() + 2] != ':') {
+      return false;
+    }
+    at_ += size;
+    return true;
+  }
+  template <class T>
+  bool member(bool& any, JsonMember<T> field);
   // The digits of a whole number without a leading zero, and nothing after them that would make
   // it another number; false beyond 64 bits.
   bool digits(std::uint64_t& magnitude);
@@ -553,54 +656,121 @@ class JsonCompact {
   const char* end_;
 };
 
-template <class T>
-struct JsonCompactRead;
-
-template <class T>
-concept CompactReadable = requires(JsonCompact& in, T& value) {
-  { JsonCompactRead<T>::read(in, value) } -> std::same_as<bool>;
+// Whether T has a grammar the source S reads (a form holding a member without one has none on the
+// compact path).
+template <class T, class S>
+concept JsonGrammarOf = requires(S& in, T& value) {
+  { JsonGrammar<T>::read(in, value) } -> std::same_as<typename S::Step>;
 };
+// Whether S reads a T: by its grammar, or on the strict reader by a reader written by hand.
+template <class T, class S>
+concept JsonReadableFrom = JsonGrammarOf<T, S> || (std::same_as<S, JsonReader> && requires(JsonReader& in) {
+                             { JsonRead<T>::read(in) } -> std::same_as<JsonResult<T>>;
+                           });
+template <class T>
+concept CompactReadable = JsonGrammarOf<T, JsonCompact>;
 
-template <>
-struct JsonCompactRead<std::string> {
-  static bool read(JsonCompact& in, std::string& value) {
-    std::string_view text;
-    if (!in.string(text)) return false;
-    value.assign(text);
-    return true;
+// One value of T into `value` (which holds its type's defaults).
+template <class T, class S>
+  requires JsonReadableFrom<T, S>
+typename S::Step json_read_into(S& in, T& value) {
+  if constexpr (JsonGrammarOf<T, S>) {
+    return JsonGrammar<T>::read(in, value);
+  } else {
+    auto read = JsonRead<T>::read(in);
+    if (!read) return std::unexpected(std::move(read).error());
+    value = std::move(*read);
+    return {};
   }
-};
+}
+
+template <class T>
+bool JsonCompact::member(bool& any, JsonMember<T> field) {
+  if (!take_key(field.name, any)) return field.presence != JsonPresence::required;
+  any = true;
+  return json_read_into(*this, field.target);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grammars of the primitive types and containers
+
 template <>
-struct JsonCompactRead<bool> {
-  static bool read(JsonCompact& in, bool& value) { return in.boolean(value); }
+struct JsonGrammar<bool> {
+  template <class S>
+  static typename S::Step read(S& in, bool& value) {
+    return in.boolean(value);
+  }
 };
 template <std::integral T>
   requires(!std::same_as<T, bool>)
-struct JsonCompactRead<T> {
-  static bool read(JsonCompact& in, T& value) { return in.integer(value); }
+struct JsonGrammar<T> {
+  template <class S>
+  static typename S::Step read(S& in, T& value) {
+    return in.integer(value);
+  }
 };
-template <CompactReadable T>
-struct JsonCompactRead<std::optional<T>> {
-  static bool read(JsonCompact& in, std::optional<T>& value) {
-    if (in.take("null")) {
+template <>
+struct JsonGrammar<std::string> {
+  template <class S>
+  static typename S::Step read(S& in, std::string& value) {
+    return in.string(value);
+  }
+};
+template <class T>
+struct JsonGrammar<std::optional<T>> {
+  template <class S>
+    requires JsonReadableFrom<T, S>
+  static typename S::Step read(S& in, std::optional<T>& value) {
+    bool is_null = false;
+    if (auto ok = in.null(is_null); !ok) return ok;
+    if (is_null) {
       value.reset();
-      return true;
+      return S::ok();
     }
-    return JsonCompactRead<T>::read(in, value.emplace());
+    return json_read_into(in, value.emplace());
   }
 };
-template <CompactReadable T>
-struct JsonCompactRead<std::vector<T>> {
-  static bool read(JsonCompact& in, std::vector<T>& value) {
+// The elements replace what the vector held.
+template <class T>
+struct JsonGrammar<std::vector<T>> {
+  template <class S>
+    requires JsonReadableFrom<T, S>
+  static typename S::Step read(S& in, std::vector<T>& value) {
     value.clear();
-    if (!in.take('[')) return false;
-    if (in.take(']')) return true;
-    do {
-      if (!JsonCompactRead<T>::read(in, value.emplace_back())) return false;
-    } while (in.take(','));
-    return in.take(']');
+    return in.sequence("a sequence", [&value](S& element) { return json_read_into(element, value.emplace_back()); });
   }
 };
+
+// The strict reader of a type with a grammar.
+template <class T>
+  requires JsonGrammarOf<T, JsonReader>
+struct JsonRead<T> {
+  static JsonResult<T> read(JsonReader& in) {
+    T value{};
+    if (auto ok = JsonGrammar<T>::read(in, value); !ok) return std::unexpected(std::move(ok).error());
+    return value;
+  }
+};
+template <>
+struct JsonRead<double> {
+  static JsonResult<double> read(JsonReader& in) { return in.read_f64(); }
+};
+template <>
+struct JsonRead<Json> {
+  static JsonResult<Json> read(JsonReader& in) { return in.read_value(); }
+};
+
+// A plain enumeration whose enumerators are numbered as their names stand in `names` (declaration
+// order): read as `read_unit_variant` does, answered as the enumerator.
+template <class E, std::size_t N>
+  requires std::is_enum_v<E>
+JsonResult<E> read_json_enum(JsonReader& in, const std::array<std::string_view, N>& names) {
+  E value{};
+  if (auto ok = in.enumeration(std::span<const std::string_view>(names), value); !ok) {
+    return std::unexpected(std::move(ok).error());
+  }
+  return value;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Entry points
@@ -623,10 +793,10 @@ JsonResult<T> from_json_text(std::string_view text, F&& read) {
 template <CompactReadable T>
 bool read_compact_text(std::string_view text, T& value) {
   JsonCompact compact(text);
-  return JsonCompactRead<T>::read(compact, value) && compact.at_end();
+  return JsonGrammar<T>::read(compact, value) && compact.at_end();
 }
 
-// A type with a compact reader is read on the compact path first (see above).
+// A type with a grammar the compact path reads is read there first (see above).
 template <class T>
 JsonResult<T> from_json_text(std::string_view text) {
   if constexpr (CompactReadable<T>) {
@@ -687,65 +857,10 @@ template <class F>
 JsonField json_field_with(std::string_view name, JsonPresence presence, F read) {
   return {name, presence, JsonMemberRead(read)};
 }
-
-// ---------------------------------------------------------------------------------------------
-// Readers of the primitive types
-
-template <>
-struct JsonRead<bool> {
-  static JsonResult<bool> read(JsonReader& in) { return in.read_bool(); }
-};
-template <std::integral T>
-  requires(!std::same_as<T, bool>)
-struct JsonRead<T> {
-  static JsonResult<T> read(JsonReader& in) { return in.template read_integer<T>(); }
-};
-template <>
-struct JsonRead<double> {
-  static JsonResult<double> read(JsonReader& in) { return in.read_f64(); }
-};
-template <>
-struct JsonRead<std::string> {
-  static JsonResult<std::string> read(JsonReader& in) { return in.read_string(); }
-};
-template <>
-struct JsonRead<Json> {
-  static JsonResult<Json> read(JsonReader& in) { return in.read_value(); }
-};
+// A member of a record being read afresh, read straight into its place.
 template <class T>
-struct JsonRead<std::optional<T>> {
-  static JsonResult<std::optional<T>> read(JsonReader& in) {
-    auto null = in.read_null();
-    if (!null) return std::unexpected(std::move(null).error());
-    if (*null) return std::optional<T>();
-    auto value = read_json<T>(in);
-    if (!value) return std::unexpected(std::move(value).error());
-    return std::optional<T>(std::move(*value));
-  }
-};
-template <class T>
-struct JsonRead<std::vector<T>> {
-  static JsonResult<std::vector<T>> read(JsonReader& in) {
-    std::vector<T> items;
-    auto done = in.read_seq("a sequence", [&items](JsonReader& element) -> JsonResult<void> {
-      auto value = read_json<T>(element);
-      if (!value) return std::unexpected(std::move(value).error());
-      items.push_back(std::move(*value));
-      return {};
-    });
-    if (!done) return std::unexpected(std::move(done).error());
-    return items;
-  }
-};
-
-// A plain enumeration whose enumerators are numbered as their names stand in `names` (declaration
-// order): read as `read_unit_variant` does, answered as the enumerator.
-template <class E, std::size_t N>
-  requires std::is_enum_v<E>
-JsonResult<E> read_json_enum(JsonReader& in, const std::array<std::string_view, N>& names) {
-  auto index = in.read_unit_variant(std::span<const std::string_view>(names));
-  if (!index) return std::unexpected(std::move(index).error());
-  return static_cast<E>(*index);
+JsonField json_member_field(JsonMember<T> member) {
+  return {member.name, member.presence, [&target = member.target](JsonReader& in) { return json_read_into(in, target); }};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -782,6 +897,46 @@ auto JsonReader::read_string_as(std::string_view expected, F&& convert)
   auto value = std::invoke(std::forward<F>(convert), *text);
   if (!value) return std::unexpected(place(json_error::custom(std::string(value.error()))));
   return std::move(*value);
+}
+
+template <std::integral T>
+  requires(!std::same_as<T, bool>)
+JsonReader::Step JsonReader::integer(T& out) {
+  auto value = read_integer<T>();
+  if (!value) return std::unexpected(std::move(value).error());
+  out = *value;
+  return {};
+}
+
+template <class T, class Parse, class Refusal>
+JsonReader::Step JsonReader::string_as(std::string_view expected, T& value, Parse&& parse, Refusal&& refusal) {
+  auto text = read_string_view(expected);
+  if (!text) return std::unexpected(std::move(text).error());
+  auto parsed = std::invoke(std::forward<Parse>(parse), *text);
+  if (!parsed) {
+    return std::unexpected(place(json_error::custom(std::string(std::invoke(std::forward<Refusal>(refusal), *text, parsed)))));
+  }
+  value = std::move(*parsed);
+  return {};
+}
+
+template <class F>
+JsonReader::Step JsonReader::sequence(std::string_view expected, F&& element) {
+  return read_seq(expected, element);
+}
+
+template <class... T>
+JsonReader::Step JsonReader::record(const JsonRecord& shape, JsonMember<T>... members) {
+  const std::array<JsonField, sizeof...(T)> fields{json_member_field(members)...};
+  return read_record(shape, fields);
+}
+
+template <class E>
+JsonReader::Step JsonReader::enumeration(std::span<const std::string_view> names, E& value) {
+  auto index = read_unit_variant(names);
+  if (!index) return std::unexpected(std::move(index).error());
+  value = static_cast<E>(*index);
+  return {};
 }
 
 }  // namespace korvanta

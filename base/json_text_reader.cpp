@@ -87,7 +87,7 @@ Result<Json> parse_json(std::string_view text) {
 // ---------------------------------------------------------------------------------------------
 // JsonCompact
 
-bool JsonCompact::string(std::string_view& out) {
+bool JsonCompact::text(std::string_view& out) {
   if (!take('"')) return false;
   bool beyond_ascii = false;
   const auto size = static_cast<std::size_t>(end_ - at_);
@@ -843,6 +843,27 @@ JsonResult<std::size_t> JsonReader::read_unit_variant(std::span<const std::strin
   }
   if (end) return std::unexpected(error(std::string(kExpectedValue)));
   return std::unexpected(error(std::string(kEofObject)));
+}
+
+JsonReader::Step JsonReader::boolean(bool& out) {
+  auto value = read_bool();
+  if (!value) return std::unexpected(std::move(value).error());
+  out = *value;
+  return {};
+}
+
+JsonReader::Step JsonReader::string(std::string& out) {
+  auto text = read_string_view("a string");
+  if (!text) return std::unexpected(std::move(text).error());
+  out.assign(*text);
+  return {};
+}
+
+JsonReader::Step JsonReader::null(bool& is_null) {
+  auto value = read_null();
+  if (!value) return std::unexpected(std::move(value).error());
+  is_null = *value;
+  return {};
 }
 
 JsonResult<void> JsonReader::finish() {

@@ -10,7 +10,7 @@
 
 #include "base/enum_table.hpp"
 #include "base/error.hpp"
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "base/money.hpp"
 #include "store/records/enum_keys.hpp"
 #include "store/records/field_table.hpp"

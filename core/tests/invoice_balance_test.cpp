@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/json.hpp"
 #include "core/invoice/balance.hpp"
 
 namespace korvanta::core::invoice {

@@ -42,13 +42,11 @@ namespace korvanta {
 // Exactly one of the keys (or an object whose one member is named by a key and holds null); any
 // other text is "unknown variant `…`, expected one of …" naming the keys in declaration order.
 template <store::KeyedEnum E>
-struct JsonRead<E> {
-  static JsonResult<E> read(JsonReader& in) { return read_json_enum<E>(in, store::keys_of<E>()); }
-};
-// The key as a string (the object form is left to the strict reader).
-template <store::KeyedEnum E>
-struct JsonCompactRead<E> {
-  static bool read(JsonCompact& in, E& value) { return in.string_as(value, store::from_key<E>); }
+struct JsonGrammar<E> {
+  template <class S>
+  static typename S::Step read(S& in, E& value) {
+    return in.enumeration(std::span<const std::string_view>(store::keys_of<E>()), value);
+  }
 };
 
 // An object whose member names are keys ("unknown variant `…`" for any other), a key given twice

@@ -12,7 +12,7 @@ JsonResult<PanelPricing> pricing_of(std::size_t kind, const Json& field) {
     if (!amount) return std::unexpected(std::move(amount).error());
     return PanelPricing::price(*amount);
   }
-  auto units = read_decimal(in);
+  auto units = read_json<Decimal>(in);
   if (!units) return std::unexpected(std::move(units).error());
   return PanelPricing::labour(*units);
 }

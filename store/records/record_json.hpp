@@ -179,31 +179,16 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// A member's field, bound to its place in a record being read afresh. A nested form, and each
-// element of a list of them, is read straight into its place: a snapshot holds a dozen nested
-// forms, and reading each into a value of its own first, then moving it, cost more than reading
-// its members. The place holds its type's defaults, as the value read apart would; a list is
-// emptied first, so its elements replace what it held.
-template <class T>
-JsonField member_json_field(std::string_view name, T& target, bool defaulted) {
-  const JsonPresence presence = defaulted ? JsonPresence::defaulted : JsonPresence::required;
-  if constexpr (requires(JsonReader& in) { JsonRead<T>::read_into(in, target); }) {
-    return {name, presence, [&target](JsonReader& in) { return JsonRead<T>::read_into(in, target); }};
-  } else if constexpr (IsVector<T>::value) {
-    using E = typename T::value_type;
-    if constexpr (requires(JsonReader& in, E& element) { JsonRead<E>::read_into(in, element); }) {
-      return {name, presence, [&target](JsonReader& in) -> JsonResult<void> {
-                target.clear();
-                return in.read_seq("a sequence", [&target](JsonReader& element) -> JsonResult<void> {
-                  return JsonRead<E>::read_into(element, target.emplace_back());
-                });
-              }};
-    } else {
-      return defaulted ? json_defaulted_field(name, target) : json_field(name, target);
-    }
-  } else {
-    return defaulted ? json_defaulted_field(name, target) : json_field(name, target);
-  }
+// A member's field, bound to its place in a record being read afresh: a nested form, and each
+// element of a list of them, is read straight into its place, which holds its type's defaults (a
+// snapshot holds a dozen nested forms, and reading each into a value of its own first, then moving
+// it, cost more than reading its members).
+template <class F, class T>
+JsonMember<T> json_member(const F& field, T& target) {
+  const JsonPresence presence = field.defaulted         ? JsonPresence::defaulted
+                                : IsOptional<T>::value ? JsonPresence::optional
+                                                       : JsonPresence::required;
+  return {field.name, presence, target};
 }
 
 // The reader's field of each field, bound to its place in `value`, which is being read afresh.
@@ -213,86 +198,36 @@ auto json_fields_of(T& value) {
   constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(field_list<T>())>>;
   return std::apply(
       [&](const auto&... field) {
-        return std::array<JsonField, count>{member_json_field(field.name, field_of(value, field), field.defaulted)...};
+        return std::array<JsonField, count>{json_member_field(json_member(field, field_of(value, field)))...};
       },
       field_list<T>());
 }
-}  // namespace store
 
-template <store::FieldValue V>
-struct JsonRead<V> {
-  static JsonResult<V> read(JsonReader& in) {
-    V value;
-    TRY(read_into(in, value));
-    return value;
-  }
-  // Into a value that holds its defaults.
-  static JsonResult<void> read_into(JsonReader& in, V& value) {
-    const auto fields = store::json_fields_of(value);
-    return in.read_record({store::RecordFields<V>::name}, fields);
-  }
-  // The compact path below reads what this reader reads; a form with a reader of its own (one that
-  // checks more) has no compact path.
-  static constexpr bool reads_field_list = true;
-};
-
-namespace store {
-// Whether every member of V has a compact reader.
-template <FieldValue V>
-constexpr bool compact_fields() {
+// Whether the source S reads every member of V (the compact path reads a form only when it reads
+// all its members).
+template <FieldValue V, class S>
+constexpr bool fields_readable_from() {
   return std::apply(
       [](const auto&... field) {
-        return (CompactReadable<std::remove_cvref_t<decltype(field_of(std::declval<V&>(), field))>> && ...);
+        return (JsonReadableFrom<std::remove_cvref_t<decltype(field_of(std::declval<V&>(), field))>, S> && ...);
       },
       field_list<V>());
 }
 }  // namespace store
 
-// The compact path of a form (json.hpp): its members in list order, as the writer writes them; a
-// member that may be absent (defaulted, or optional) may be left out, any other must stand.
+// A form's grammar: its members by name in any order (unknown ones skipped), or the array of the
+// members, on the strict reader; on the compact path its members in list order, as the writer
+// writes them.
 template <store::FieldValue V>
-  requires(JsonRead<V>::reads_field_list && store::compact_fields<V>())
-struct JsonCompactRead<V> {
-  static bool read(JsonCompact& in, V& value) {
-    if (!in.take('{')) return false;
-    const auto& keys = member_texts();
-    std::size_t next = 0;
-    bool any = false;  // a member was read: the next one follows a comma
-    bool read = true;
-    store::for_each_field<V>([&](const auto& field) {
-      const std::string_view key = any ? keys[next].after_comma : keys[next].first;
-      ++next;
-      if (!read) return;
-      auto& target = store::field_of(value, field);
-      using T = std::remove_cvref_t<decltype(target)>;
-      if (!in.take(key)) {
-        read = field.defaulted || store::IsOptional<T>::value;
-        return;
-      }
-      any = true;
-      read = JsonCompactRead<T>::read(in, target);
-    });
-    return read && in.take('}');
-  }
-
- private:
-  // Each member's `"name":`, as it stands first in the object and after a comma.
-  struct MemberText {
-    std::string first;
-    std::string after_comma;
-  };
-  static const std::vector<MemberText>& member_texts() {
-    static const std::vector<MemberText> texts = [] {
-      std::vector<MemberText> made;
-      store::for_each_field<V>([&](const auto& field) {
-        MemberText text;
-        append_json_key(text.first, field.name);
-        text.after_comma = "," + text.first;
-        made.push_back(std::move(text));
-      });
-      return made;
-    }();
-    return texts;
+struct JsonGrammar<V> {
+  template <class S>
+    requires(store::fields_readable_from<V, S>())
+  static typename S::Step read(S& in, V& value) {
+    return std::apply(
+        [&](const auto&... field) {
+          return in.record({store::RecordFields<V>::name}, store::json_member(field, store::field_of(value, field))...);
+        },
+        store::field_list<V>());
   }
 };
 

@@ -1,5 +1,6 @@
 #include "store/rows/settings.hpp"
 
+#include "base/json.hpp"
 #include "base/timestamp.hpp"
 #include "store/rows/versioned_row.hpp"
 

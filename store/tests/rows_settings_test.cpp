@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "base/json.hpp"
 #include "store/rows/number_sequence.hpp"
 #include "store/tests/rows_fixture.hpp"
 
