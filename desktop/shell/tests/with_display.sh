@@ -14,6 +14,11 @@ mkdir -p "$home/run" && chmod 700 "$home/run"
 export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config"
 export XDG_RUNTIME_DIR="$home/run"
 unset WAYLAND_DISPLAY
+# The window tests read the page in German, the language it opens in where the system names none
+# of its four; a user's own language (or none at all, which WebKit takes for English) would change
+# its texts.
+export LANG=C.UTF-8 LANGUAGE=de
+unset LC_ALL LC_MESSAGES
 # No GPU here: software rendering keeps WebKit from probing for one.
 export LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_DMABUF_RENDERER=1
 exec xvfb-run -a -s "-screen 0 ${KORVANTA_TEST_SCREEN:-1600x1000x24} -nolisten tcp" "$@"
