@@ -12,7 +12,7 @@
 // Anything else is a failure of the bridge itself. Every rejection is an IpcRejection carrying the
 // value, so a caller always meets an Error with a stack.
 import { IpcRejection } from './command_error';
-import { ListHead } from './list_head';
+import { ListReader } from './list_reader';
 
 export type IpcResult = unknown;
 
@@ -39,29 +39,52 @@ const PACKED = 'X-Korvanta-Content-Encoding';
 const ACCEPT_PIECES = 'X-Korvanta-Accept-Pieces';
 const PIECES = 'X-Korvanta-Pieces';
 
-// The body is gathered by a Response's own text(), also where the page unpacks it or watches it
-// go by for a head, so that whoever follows the page's reads sees this one until it is done.
-async function readAnswer(response: Response, head?: Head): Promise<string> {
+// A packed body is read piece by piece, each piece turned into text as it comes: a Response's own
+// text() over the unpacking stream held the page for most of a second on a text of 10 MB, where
+// decoding the pieces as they come takes a fraction of that, in steps small enough for the page to
+// draw between them. Bytes that are no UTF-8 read as U+FFFD, as text() reads them.
+async function readAnswer(response: Response): Promise<string> {
   const body = response.body;
-  const packed = response.headers.get(PACKED) === 'gzip';
-  if (body === null || (!packed && !head)) return await response.text();
-  const unpacked: ReadableStream<Uint8Array> = packed ? body.pipeThrough(new DecompressionStream('gzip')) : body;
-  return await new Response(head ? unpacked.pipeThrough(watchForHead(head)) : unpacked).text();
+  if (body === null || response.headers.get(PACKED) !== 'gzip') return await response.text();
+  const parts: string[] = [];
+  const decoder = new TextDecoder();
+  await eachPiece(body, true, (piece) => parts.push(decoder.decode(piece, { stream: true })));
+  parts.push(decoder.decode());
+  return parts.join('');
 }
 
-// Passes the bytes on as they are, and hands the head of the list they hold to `head`. The head
-// is handed over in a microtask of its own, so that what it does never fails the read.
-function watchForHead(head: Head): TransformStream<Uint8Array, Uint8Array> {
+// A list in pieces is read as it comes (list_reader.ts), its head handed to `head`, in a microtask
+// of its own so that what the head does never fails the read.
+async function readList(response: Response, head?: Head): Promise<unknown> {
+  const body = response.body;
+  if (body === null) return JSON.parse(await response.text());
+  const list = new ListReader(head ? HEAD_CHARS : Infinity);
   const decoder = new TextDecoder();
-  const scanner = new ListHead(HEAD_CHARS, 4 * HEAD_CHARS);
-  return new TransformStream({
-    transform(chunk, controller) {
-      controller.enqueue(chunk);
-      if (!scanner.waiting) return;
-      const items = scanner.push(decoder.decode(chunk, { stream: true }));
-      if (items) queueMicrotask(() => head(items));
-    },
-  });
+  const take = (text: string) => {
+    const items = list.push(text);
+    if (items) queueMicrotask(() => head?.(items));
+  };
+  const packed = response.headers.get(PACKED) === 'gzip';
+  await eachPiece(body, packed, (piece) => take(decoder.decode(piece, { stream: true })));
+  take(decoder.decode());
+  return list.finish();
+}
+
+// The body's pieces, unpacked where it came packed. Should `take` fail, the rest of the body is
+// not read.
+async function eachPiece(body: NonNullable<Response['body']>, packed: boolean, take: (piece: Uint8Array) => void): Promise<void> {
+  const stream: ReadableStream<Uint8Array> = packed ? body.pipeThrough(new DecompressionStream('gzip')) : body;
+  const reader = stream.getReader();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return;
+      take(value);
+    }
+  } catch (error) {
+    reader.cancel().catch(() => {});
+    throw error;
+  }
 }
 
 // Commands on their way, so that the page can wait until what a click set off has been answered
@@ -102,7 +125,7 @@ async function send(command: string, args: Record<string, unknown>, head?: Head)
   const response = await post(command, args, true);
   if (response.status === 200 && response.headers.get(PIECES) === 'yes') {
     try {
-      return JSON.parse(await readAnswer(response, head));
+      return await readList(response, head);
     } catch {
       // Cut off: the body ended early, or its packing did.
       return await outcome(command, await post(command, args, false));

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { ListHead } from '@/api/list_head';
+import { ListReader } from '@/api/list_reader';
 
-// The head the scanner gives of `chunks`, fed in order; null when it gives none.
-function headOf(chunks: string[], minChars: number, scanLimit?: number): unknown[] | null {
-  const scanner = new ListHead(minChars, scanLimit);
+// The head the reader gives of `chunks`, fed in order; null when it gives none.
+function headOf(chunks: string[], minChars: number): unknown[] | null {
+  const scanner = new ListReader(minChars);
   let head: unknown[] | null = null;
   for (const chunk of chunks) {
     const items = scanner.push(chunk);
@@ -15,7 +15,7 @@ function headOf(chunks: string[], minChars: number, scanLimit?: number): unknown
   return head;
 }
 
-describe('ListHead', () => {
+describe('ListReader', () => {
   it.each<[string, string[], number, unknown[] | null]>([
     ['the elements complete so far', ['[{"a":1},{"a":2},{"a"'], 1, [{ a: 1 }, { a: 2 }]],
     ['an element closed but its comma not yet in', ['[{"a":1},{"a":2}'], 1, [{ a: 1 }, { a: 2 }]],
@@ -34,17 +34,8 @@ describe('ListHead', () => {
     ['an answer complete in the chunk that makes it long enough', ['[{"a":1},', '{"a":2}]'], 12, null],
     ['an empty list', ['[]'], 1, null],
     ['no list', ['{"a":[{"b":1},{"b":2},'], 1, null],
-    ['a head that is no JSON', ['[{"a":1}x,{"a":2},'], 1, null],
   ])('%s', (_name, chunks, minChars, expected) => {
     expect(headOf(chunks, minChars)).toEqual(expected);
-  });
-
-  it.each<[string, string, unknown[] | null]>([
-    ['a text that cannot be complete: the elements before the limit', '[{"a":1},{"a":2},{"a":3},{"b"', [{ a: 1 }]],
-    ['a text ending in a bracket: scanned whole', '[{"a":1},{"a":2},{"a":[3]', [{ a: 1 }, { a: 2 }]],
-    ['a text complete at once', '[{"a":1},{"a":2},{"a":3}] ', null],
-  ])('beyond its scan limit, %s', (_name, text, expected) => {
-    expect(headOf([text], 1, 10)).toEqual(expected);
   });
 
   // Cut into three anywhere, a list gives the elements whole at the end of the first part that holds
@@ -65,5 +56,61 @@ describe('ListHead', () => {
         expect(headOf(chunks, 1), `cut at ${first} and ${second}`).toEqual(count ? items.slice(0, count) : null);
       }
     }
+  });
+
+  // What JSON.parse reads of the whole text, or that it refuses it.
+  const parsed = (text: string) => {
+    try {
+      return { value: JSON.parse(text) as unknown };
+    } catch {
+      return 'refused';
+    }
+  };
+  // What the reader reads of the text cut in two at `cut`.
+  const read = (text: string, cut: number) => {
+    try {
+      const reader = new ListReader();
+      reader.push(text.slice(0, cut));
+      reader.push(text.slice(cut));
+      return { value: reader.finish() };
+    } catch (error) {
+      expect(error).toBeInstanceOf(SyntaxError);
+      return 'refused';
+    }
+  };
+
+  it.each<[string, string, boolean]>([
+    ['objects and plain values', '[{"a":1,"b":[1,{"c":"},]"}]},"x\\\\",2.5e3,null,true,[],{}]', true],
+    ['white space everywhere', ' \n[ 1 ,\t{ } , [ ] ,"a" ]\r\n ', true],
+    ['texts beyond ASCII and escapes', '["Grüße, \\"Weiß\\"","\\u00e4]","🚗,{"]', true],
+    ['the empty list', '[ ]', true],
+    ['a list of one', '[{"a":[[[]]]}]', true],
+    ['no list', '{"a":[1,2]}', true],
+    ['a plain value', '"x,y"', true],
+    ['a comma too many', '[1,,2]', false],
+    ['a comma first', '[,1]', false],
+    ['a comma last', '[{"a":1},]', false],
+    ['elements without a comma', '[{"a":1}{"a":2}]', false],
+    ['plain values without a comma', '[1 2]', false],
+    ['an element that is no JSON', '[{"a":1},{"a":x}]', false],
+    ['text after the list', '[1,2] 3', false],
+    ['a second list', '[1][2]', false],
+    ['the list cut short', '[{"a":1},{"a":2}', false],
+    ['the list cut short after a comma', '[1,2,', false],
+    ['brackets that do not match', '[{"a":[1}],2]', false],
+    ['a list closed too often', '[1]]', false],
+    ['nothing', '', false],
+  ])('reads %s as JSON.parse does, cut anywhere', (_name, text, reads) => {
+    const expected = parsed(text);
+    expect(expected !== 'refused').toBe(reads);
+    for (let cut = 0; cut <= text.length; cut++) expect(read(text, cut), `cut at ${cut}`).toEqual(expected);
+  });
+
+  it('reads a long list given in many pieces whole, each element once and in order', () => {
+    const items = Array.from({ length: 500 }, (_, i) => ({ id: i, text: `Zeile ${i}, "Grüße" ]},{` }));
+    const text = JSON.stringify(items);
+    const reader = new ListReader();
+    for (let at = 0; at < text.length; at += 97) reader.push(text.slice(at, at + 97));
+    expect(reader.finish()).toEqual(items);
   });
 });
