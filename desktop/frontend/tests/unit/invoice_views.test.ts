@@ -244,8 +244,8 @@ describe('NewInvoiceDialog', () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date(2026, 2, 20, 23, 30));
     const { wrapper, router } = await openNewDialog();
-    expect(mock.listCustomers).toHaveBeenCalledWith('', false);
-    expect(mock.listJobs).toHaveBeenCalledWith(null);
+    expect(mock.listCustomers).toHaveBeenCalledWith('', false, head);
+    expect(mock.listJobs).toHaveBeenCalledWith(null, head);
     const dialog = openDialog(wrapper);
     const [recipients, jobs] = dialog.findAll('select');
     expect(recipients!.findAll('option').map((option) => [option.text(), option.attributes('disabled') !== undefined])).toEqual([
@@ -273,6 +273,52 @@ describe('NewInvoiceDialog', () => {
       payment_terms_days: null,
     });
     expect(router.currentRoute.value.fullPath).toBe('/rechnungen/entwurf/d9');
+  });
+
+  it('offers the heads of both lists until the whole lists are in, and keeps a choice made from a head', async () => {
+    const customers = deferred<ReturnType<typeof customer>[]>();
+    const jobs = deferred<ReturnType<typeof job>[]>();
+    mock.listCustomers.mockImplementationOnce((_search, _archived, take) => {
+      take?.([customer({ id: 'c1' })]);
+      return customers.promise;
+    });
+    mock.listJobs.mockImplementationOnce((_status, take) => {
+      take?.([job({ id: 'j1' }), job({ id: 'j2', job_number: 'A-2026-0002', status: 'storniert' })]);
+      return jobs.promise;
+    });
+    const { wrapper } = await openNewDialog();
+    const dialog = openDialog(wrapper);
+    const [recipients, jobPicker] = dialog.findAll('select');
+    expect(recipients!.findAll('option').map((option) => option.text())).toEqual(['Bitte wählen …', 'Anna Muster']);
+    expect(jobPicker!.findAll('option').map((option) => option.text())).toEqual(['– ohne Auftrag –', 'A-2026-0001 · Anna Muster · Anfrage']);
+    await recipients!.setValue('c1');
+    await jobPicker!.setValue('j1');
+    customers.resolve([customer({ id: 'c1' }), customer({ id: 'c2', kind: 'business', company_name: 'Autohaus Nord' })]);
+    jobs.resolve([job({ id: 'j1' }), job({ id: 'j3', job_number: 'A-2026-0003' })]);
+    await flushPromises();
+    expect(recipients!.findAll('option')).toHaveLength(3);
+    expect(jobPicker!.findAll('option')).toHaveLength(3);
+    expect((recipients!.element as HTMLSelectElement).value).toBe('c1');
+    expect((jobPicker!.element as HTMLSelectElement).value).toBe('j1');
+  });
+
+  it('drops a head and the choice made from it when the rest of its list fails', async () => {
+    const jobs = deferred<ReturnType<typeof job>[]>();
+    mock.listJobs.mockImplementationOnce((_status, take) => {
+      take?.([job({ id: 'j1' })]);
+      return jobs.promise;
+    });
+    const { wrapper } = await openNewDialog();
+    const dialog = openDialog(wrapper);
+    const jobPicker = dialog.findAll('select')[1]!;
+    await jobPicker.setValue('j1');
+    jobs.reject(new Error('cut short'));
+    await flushPromises();
+    expect(jobPicker.findAll('option').map((option) => option.text())).toEqual(['– ohne Auftrag –']);
+    expect((jobPicker.element as HTMLSelectElement).selectedIndex).toBe(0);
+    expect(dialog.find('[role=alert]').exists()).toBe(true);
+    // The customers came whole and stay.
+    expect(dialog.findAll('select')[0]!.findAll('option')).toHaveLength(3);
   });
 
   it('retries with the operation id of its opening and draws a new one when opened again', async () => {

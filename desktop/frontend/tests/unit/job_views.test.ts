@@ -348,6 +348,68 @@ describe('PlanDialog', () => {
     expect(saved).not.toHaveBeenCalled();
   });
 
+  it('opened for a day, offers the newest jobs at once and keeps a job chosen from them', async () => {
+    const answer = deferred<JobListItem[]>();
+    mock.listJobs.mockImplementationOnce((_status, take) => {
+      take?.([planned, billed]);
+      return answer.promise;
+    });
+    const { wrapper } = openDialog(PlanDialog, { day: '2026-04-03' });
+    await flushPromises();
+    expect(texts(wrapper, 'select[name=job] option')).toEqual(['Auftrag wählen …', 'A-7 · Anna Muster · VW Golf']);
+    await wrapper.get('select[name=job]').setValue('p1');
+    await wrapper.get('input[name=repair_location]').setValue('Halle 3');
+    answer.resolve([planned, billed, fresh]);
+    await flushPromises();
+    expect(texts(wrapper, 'select[name=job] option')).toHaveLength(3);
+    expect(selectValue(wrapper, 'select[name=job]')).toBe('p1');
+    expect(inputValue(wrapper, 'input[name=repair_location]')).toBe('Halle 3');
+  });
+
+  it('opened for a job, waits for the list that holds it; a failed list leaves no head to choose from', async () => {
+    const answer = deferred<JobListItem[]>();
+    mock.listJobs.mockImplementationOnce((_status, take) => {
+      take?.([fresh]);
+      return answer.promise;
+    });
+    const { wrapper } = openDialog(PlanDialog, { jobId: 'p1' });
+    await flushPromises();
+    expect(texts(wrapper, 'select[name=job] option')).toEqual(['Auftrag wählen …']);
+    answer.resolve([fresh, planned]);
+    await flushPromises();
+    expect(selectValue(wrapper, 'select[name=job]')).toBe('p1');
+
+    const failed = deferred<JobListItem[]>();
+    mock.listJobs.mockImplementationOnce((_status, take) => {
+      take?.([fresh]);
+      return failed.promise;
+    });
+    const day = openDialog(PlanDialog, { day: '2026-04-03' });
+    await flushPromises();
+    await day.wrapper.get('select[name=job]').setValue('p3');
+    failed.reject(new Error('cut short'));
+    await flushPromises();
+    expect(texts(day.wrapper, 'select[name=job] option')).toEqual(['Auftrag wählen …']);
+    expect(selectValue(day.wrapper, 'select[name=job]')).toBe('');
+    expect(day.wrapper.find('[role=alert]').exists()).toBe(true);
+  });
+
+  it('drops the answer of an earlier opening', async () => {
+    const first = deferred<JobListItem[]>();
+    mock.listJobs.mockImplementationOnce(() => first.promise).mockResolvedValue([fresh, planned]);
+    const host = openDialog(PlanDialog, { jobId: 'p1' });
+    await flushPromises();
+    host.open.value = false;
+    await flushPromises();
+    host.open.value = true;
+    await flushPromises();
+    expect(selectValue(host.wrapper, 'select[name=job]')).toBe('p1');
+    first.resolve([fresh]);
+    await flushPromises();
+    expect(texts(host.wrapper, 'select[name=job] option')).toHaveLength(3);
+    expect(selectValue(host.wrapper, 'select[name=job]')).toBe('p1');
+  });
+
   it('asks for a job when none is chosen and sends nothing', async () => {
     mock.listJobs.mockResolvedValue([fresh]);
     const { wrapper } = openDialog(PlanDialog, { day: '2026-04-03' });
