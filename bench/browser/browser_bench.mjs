@@ -228,13 +228,13 @@ function report(big, small) {
   lines.push('', `Scrolling the ${big.summary.jobs} jobs, frame times (mean; median and 95th percentile beside):`);
   row('jobs list, mean frame', b.scroll.mean, b.plainTable.mean, 'plain table', 1.5);
   lines.push(`   median ${ms(b.scroll.median)}, p95 ${ms(b.scroll.p95)}, ${b.scroll.scrolled} px scrolled; plain table median ${ms(b.plainTable.median)}, p95 ${ms(b.plainTable.p95)}, ${b.plainTable.scrolled} px (${b.plainTable.rows} rows)`);
-  lines.push('', 'Filters until painted, dialogs until every answer is in and drawn:');
+  lines.push('', 'Filters until painted; dialogs until every picker offers its rows (the head of a long list) and painted:');
   for (const [key, what] of [
     ['statusBackToOpen', 'status filter "Alle" -> "Offene"'], ['technicianNarrow', 'technician filter, one technician'],
     ['technicianBackToAll', 'technician filter, back to all'],
   ]) painted(key, what);
   for (const [key, what] of [['newJobDialog', 'new-job dialog'], ['newInvoiceDialog', 'new-invoice dialog'], ['planDialog', 'plan dialog']]) {
-    row(what, b[`${key}Settled`], s[`${key}Settled`], few, 2);
+    painted(key, what);
   }
   lines.push('', 'Commands as the page sees them (answer over HTTP, then JSON.parse):');
   for (const name of ['listJobs', 'listDocuments']) {

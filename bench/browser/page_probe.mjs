@@ -21,7 +21,8 @@ export function instrument({ shift }) {
   const bench = { pending: 0, mutations: 0, lastMutation: 0 };
   window.__bench = bench;
   // A command is in flight from its fetch until its body is read, and so is every body read from
-  // a response (the page's transport reads a packed answer through a Response of its own).
+  // a response or through a reader of its own (the page's transport reads a packed or pieced
+  // answer piece by piece), until the reader is done, let go or cancelled.
   const realFetch = window.fetch.bind(window);
   const inFlight = (promise) => {
     bench.pending += 1;
@@ -36,6 +37,34 @@ export function instrument({ shift }) {
       return inFlight(read.apply(this, args));
     };
   }
+  const getReader = ReadableStream.prototype.getReader;
+  ReadableStream.prototype.getReader = function (...args) {
+    const reader = getReader.apply(this, args);
+    let reading = true;
+    bench.pending += 1;
+    const finish = () => {
+      if (!reading) return;
+      reading = false;
+      bench.pending -= 1;
+    };
+    const { read, releaseLock, cancel } = reader;
+    reader.read = () => read.call(reader).then((chunk) => {
+      if (chunk.done) finish();
+      return chunk;
+    }, (error) => {
+      finish();
+      throw error;
+    });
+    reader.releaseLock = () => {
+      finish();
+      releaseLock.call(reader);
+    };
+    reader.cancel = (reason) => {
+      finish();
+      return cancel.call(reader, reason);
+    };
+    return reader;
+  };
   new MutationObserver((records) => {
     bench.mutations += records.length;
     bench.lastMutation = performance.now();
@@ -102,7 +131,12 @@ export function instrument({ shift }) {
     return true;
   };
   const hasRows = () => rowsOf(document.querySelector('main') ?? document).length > 0;
-  const dialogOpen = () => document.querySelector('dialog[open]') !== null;
+  // An open dialog whose every enabled picker offers something beyond its first option (the
+  // "please choose" or "none"): the dialog can be filled in.
+  const dialogReady = () => {
+    const dialog = document.querySelector('dialog[open]');
+    return dialog !== null && [...dialog.querySelectorAll('select')].every((select) => select.disabled || select.options.length > 1);
+  };
 
   // A sidebar click until the list's rows are painted; with `value`, the status filter is set to
   // it as soon as the page shows the filter.
@@ -114,8 +148,8 @@ export function instrument({ shift }) {
   }, hasRows);
   // A filter's change until the list is painted again.
   bench.change = (value, optionValue = value) => bench.settle(() => choose(value, optionValue), hasRows);
-  // A button of the page until its dialog is ready.
-  bench.open = (label) => bench.settle(() => byText('main button', label).click(), dialogOpen);
+  // A button of the page until its dialog can be filled in, and until every answer is in.
+  bench.open = (label) => bench.settle(() => byText('main button', label).click(), dialogReady);
   // The first employee the technician filter offers.
   bench.technician = () => [...selectWith('none').options].find((o) => o.value && o.value !== 'none').value;
   bench.counts = () => {
