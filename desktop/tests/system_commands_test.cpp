@@ -19,7 +19,7 @@ TEST_F(SystemCommands, AFreshDatabaseNeedsSetupThenTheWorkspaceMakesItReady) {
   const std::string path = (dir_.path() / "korvanta.db").string();
   EXPECT_EQ(call_text("app_status"),
             R"(ok {"state":"needs_setup","workspace":null,"error":null,"database_path":)" + json_string_text(path) +
-                R"(,"schema_version":16,"supported_schema_version":16,"pending_sync_events":0,"app_version":"0.4.0"})");
+                R"(,"schema_version":17,"supported_schema_version":17,"pending_sync_events":0,"app_version":"0.4.0"})");
 
   Json workspace = ok_text("initialize_workspace", init_args);
   EXPECT_EQ(workspace["organization_name"], "Dellen Mayer");
@@ -32,7 +32,7 @@ TEST_F(SystemCommands, AFreshDatabaseNeedsSetupThenTheWorkspaceMakesItReady) {
   Json value = ok_text("app_status");
   EXPECT_EQ(value["workspace"], workspace);
   EXPECT_TRUE(value["error"].is_null());
-  EXPECT_EQ(value["schema_version"], 16);
+  EXPECT_EQ(value["schema_version"], 17);
   EXPECT_EQ(value["pending_sync_events"], 0);
 
   // Each change leaves one event for the outbox.
@@ -78,7 +78,7 @@ TEST_F(SystemCommands, AFailedOpenIsReportedAndStaysTheReportedErrorUntilAnOpenS
   EXPECT_EQ(status["error"]["fields"], Json::array());
   EXPECT_TRUE(status["schema_version"].is_null());
   EXPECT_TRUE(status["pending_sync_events"].is_null());
-  EXPECT_EQ(status["supported_schema_version"], 16);
+  EXPECT_EQ(status["supported_schema_version"], 17);
   EXPECT_EQ(status["database_path"], (dir_.path() / "korvanta.db").string());
   EXPECT_EQ(ok_text("app_status"), status);
 

@@ -77,6 +77,11 @@ constexpr std::string_view kVehicleSearch =
     " OR instr(lower(vehicle.vin), lower(?3)) > 0 OR instr(lower(vehicle.make), lower(?3)) > 0"
     " OR instr(lower(vehicle.model), lower(?3)) > 0)"
     " ORDER BY vehicle.registration_number, vehicle.make";
+// A customer's few vehicles are found by the customer's index and then sorted. The planner has no
+// statistics and would take an index that leads with the organization and walk the workshop's every
+// vehicle to find them; the unary plus keeps the organization out of the index search.
+constexpr std::string_view kVehiclesOfOwner =
+    "WHERE +vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL AND vehicle.customer_id = ?2";
 
 // Highest number first. Job numbers are a prefix and a zero-padded number that grows past five
 // digits, so the longer number is the higher one; plain text order alone would put A-99999 above
@@ -100,14 +105,10 @@ constexpr std::array kLists{
               " OR instr(lower(email), lower(?3)) > 0 OR instr(lower(phone), lower(?3)) > 0)"
               " ORDER BY COALESCE(company_name, last_name) COLLATE NOCASE, first_name COLLATE NOCASE"},
     ListShape{select_of<Vehicle>, "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL", kVehicleSearch},
-    ListShape{select_of<Vehicle>,
-              "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL AND vehicle.customer_id = ?2",
-              kVehicleSearch},
+    ListShape{select_of<Vehicle>, kVehiclesOfOwner, kVehicleSearch},
     ListShape{select_vehicles_with_names, "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL",
               kVehicleSearch},
-    ListShape{select_vehicles_with_names,
-              "WHERE vehicle.organization_id = ?1 AND vehicle.archived_at IS NULL AND vehicle.customer_id = ?2",
-              kVehicleSearch},
+    ListShape{select_vehicles_with_names, kVehiclesOfOwner, kVehicleSearch},
     ListShape{select_of<Employee>,
               "WHERE organization_id = ?1 AND (?2 OR archived_at IS NULL) AND (?3 IS NULL"
               " OR instr(lower(first_name), lower(?3)) > 0 OR instr(lower(last_name), lower(?3)) > 0"

@@ -86,7 +86,7 @@ TEST_F(WriteBackup, TheGoldenManifestOfASmallWorkshop) {
       "  \"workspace_id\": \"{}\",\n"
       "  \"organization_id\": \"{}\",\n"
       "  \"organization_name\": \"Dellenwerk Müller\",\n"
-      "  \"schema_version\": 16,\n"
+      "  \"schema_version\": 17,\n"
       "  \"files\": [\n{}\n  ],\n"
       "  \"record_counts\": {{\n"
       "    \"accounting_export\": 0,\n    \"attachment\": 2,\n    \"audit_log\": 0,\n    \"case_document\": 1,\n"

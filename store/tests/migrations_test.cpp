@@ -184,6 +184,7 @@ TEST(CompiledMigrations, AreTheScriptFilesByteForByte) {
       {14, "recipient_name_whole_text", "0014_recipient_name_whole_text.sql"},
       {15, "job_invoices_index", "0015_job_invoices_index.sql"},
       {16, "job_list_order_index", "0016_job_list_order_index.sql"},
+      {17, "vehicle_list_order_index", "0017_vehicle_list_order_index.sql"},
   };
   const auto compiled = compiled_migrations();
   ASSERT_EQ(compiled.size(), std::size(expected));
@@ -645,18 +646,24 @@ TEST_F(MigrationsTest, AJobsInvoicesAreOneRangeOfTheJobIndex) {
   EXPECT_EQ(plan->column_text(3), "SEARCH d USING INDEX issued_document_by_job (organization_id=? AND job_id=? AND kind=?)");
 }
 
-// The job list comes in the index's order: a sort of every job before the first row would keep a
-// page that takes the list in pieces waiting for the whole of it.
-TEST_F(MigrationsTest, TheJobListIsReadInTheOrderOfItsIndex) {
+// The job and vehicle lists come in their indexes' order: a sort of every row before the first
+// would keep a page that takes the list in pieces waiting for the whole of it.
+TEST_F(MigrationsTest, TheLongListsAreReadInTheOrderOfTheirIndexes) {
   ASSERT_TRUE(run_migrations(*db));
-  for (const ListQuery query : {ListQuery::jobs, ListQuery::job_items}) {
+  const std::pair<ListQuery, std::string_view> cases[] = {
+      {ListQuery::jobs, "SEARCH job USING INDEX job_list_order (organization_id=?)"},
+      {ListQuery::job_items, "SEARCH job USING INDEX job_list_order (organization_id=?)"},
+      {ListQuery::vehicles, "SEARCH vehicle USING INDEX vehicle_list_order (organization_id=? AND archived_at=?)"},
+      {ListQuery::vehicles_with_names,
+       "SEARCH vehicle USING INDEX vehicle_list_order (organization_id=? AND archived_at=?)"},
+  };
+  for (const auto& [query, expected] : cases) {
     auto plan = db->prepare("EXPLAIN QUERY PLAN " + list_statement(query));
     ASSERT_TRUE(plan);
     std::vector<std::string> steps;
     while (*plan->step()) steps.emplace_back(plan->column_text(3));
-    EXPECT_TRUE(std::ranges::any_of(steps, [](const std::string& step) {
-      return step == "SEARCH job USING INDEX job_list_order (organization_id=?)";
-    })) << fmt::format("{}", fmt::join(steps, "\n"));
+    EXPECT_TRUE(std::ranges::any_of(steps, [&](const std::string& step) { return step == expected; }))
+        << fmt::format("{}", fmt::join(steps, "\n"));
     EXPECT_FALSE(std::ranges::any_of(steps, [](const std::string& step) { return step.contains("TEMP B-TREE"); }))
         << fmt::format("{}", fmt::join(steps, "\n"));
   }
@@ -745,7 +752,7 @@ INSERT INTO issued_document (id, organization_id, kind, document_number, issue_d
   for (const fs::path& database : {older, restored}) {
     auto store = open_store(database);
     ASSERT_TRUE(store) << database << ": " << store.error().message();
-    EXPECT_EQ(current_schema_version(store->connection).value_or(0), 16) << database;
+    EXPECT_EQ(current_schema_version(store->connection).value_or(0), 17) << database;
     auto taken = store->connection.exec(kNulNamedDocument);
     EXPECT_TRUE(taken) << database << ": " << taken.error().message();
     EXPECT_EQ(recipient_names(store->connection), expected) << database;

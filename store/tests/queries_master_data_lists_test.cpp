@@ -288,6 +288,8 @@ TEST_F(ListsTest, AReadOfOneOwnersRowsSearchesTheOwnersIndex) {
       {ListQuery::job_items_of_vehicle, "SEARCH job USING INDEX job_by_vehicle (organization_id=? AND vehicle_id=?)"},
       {ListQuery::job_item_by_id, "SEARCH job USING INDEX sqlite_autoindex_job_1 (id=?)"},
       {ListQuery::jobs_of_status, "SEARCH job USING INDEX job_by_status (organization_id=? AND status=?)"},
+      {ListQuery::vehicles_of_customer, "SEARCH vehicle USING INDEX vehicle_by_customer (customer_id=?)"},
+      {ListQuery::vehicles_of_customer_with_names, "SEARCH vehicle USING INDEX vehicle_by_customer (customer_id=?)"},
       // Written as (?n OR archived_at IS NULL), the filter would search by job alone and read the
       // archived rows to drop them.
       {ListQuery::job_photos, "SEARCH attachment USING INDEX attachment_by_job (job_id=? AND archived_at=?)"},

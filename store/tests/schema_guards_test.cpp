@@ -716,7 +716,8 @@ TEST_F(SchemaGuards, EveryTableIndexAndTriggerExistsUnderItsName) {
                                          "job_by_repair_end",
                                          "vehicle_by_created",
                                          "job_by_created",
-                                         "job_list_order"};
+                                         "job_list_order",
+                                         "vehicle_list_order"};
   const std::set<std::string> triggers = {"customer_guard_update",
                                           "customer_guard_delete",
                                           "vehicle_guard_update",
