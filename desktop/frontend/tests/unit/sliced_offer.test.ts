@@ -1,6 +1,6 @@
 import { mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { defineComponent, h, shallowRef } from 'vue';
+import { type Component, defineComponent, h, shallowRef } from 'vue';
 import OptionList from '@/components/OptionList.vue';
 import { OFFER_SLICE, useSlicedOffer } from '@/components/sliced_offer';
 
@@ -50,7 +50,7 @@ describe('OptionList', () => {
   it('draws a list that grows, and one changed anywhere, as it stands', async () => {
     const items = shallowRef(Array.from({ length: 600 }, (_, i) => ({ id: `i${i}`, label: `Nr. ${i}` })));
     const text = (item: { label: string }) => item.label;
-    const wrapper = mount(defineComponent(() => () => h('select', [h(OptionList, { items: items.value, text })])));
+    const wrapper = mount(defineComponent(() => () => h('select', [h(OptionList as Component, { items: items.value, text })])));
     const options = () => wrapper.findAll('option').map((option) => [option.attributes('value'), option.text()]);
     const expected = () => items.value.map((item) => [item.id, item.label]);
     expect(options()).toEqual(expected());
