@@ -57,9 +57,7 @@ SystemResult<shell::IpcHandler> set_up(shell::ShellServices& services, std::opti
   auto layer = std::make_shared<CommandLayer>(std::move(state), services);
   return [layer](std::string_view command, std::string_view media_type, std::string body, AnswerPieces* pieces,
                  shell::WebResponder done) {
-    layer->dispatcher.dispatch_request(
-        command, [&] { return assets::ipc_body(media_type, std::move(body)); },
-        [done = std::move(done)](Answer answer) mutable { done(assets::ipc_response(answer)); }, pieces);
+    assets::dispatch_ipc(layer->dispatcher, command, media_type, std::move(body), pieces, std::move(done));
   };
 }
 

@@ -163,9 +163,7 @@ class Bench {
     dispatcher_ = std::make_unique<Dispatcher>(state_.get(), app_, pool_);
     scheme_.set_ipc([this](std::string_view command, std::string_view media_type, std::string body,
                            AnswerPieces* pieces, shell::WebResponder done) {
-      dispatcher_->dispatch_request(
-          command, [&] { return assets::ipc_body(media_type, std::move(body)); },
-          [done = std::move(done)](Answer answer) mutable { done(assets::ipc_response(answer)); }, pieces);
+      assets::dispatch_ipc(*dispatcher_, command, media_type, std::move(body), pieces, std::move(done));
     });
     const std::string script = read_text(options.probe);
     WebKitUserScript* user_script =
