@@ -152,6 +152,14 @@ Expected<Date, TimeParseError> parse_date_kind(std::string_view text) {
   return *date;
 }
 
+bool written_date_form(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const auto year = time_scan::fixed_digits(text, 0, 4);
+  const auto month = time_scan::fixed_digits(text, 5, 2);
+  const auto day = time_scan::fixed_digits(text, 8, 2);
+  return year && month && day && make_date(static_cast<std::int32_t>(*year), *month, *day);
+}
+
 Expected<Date, std::string> parse_date(std::string_view text) {
   auto date = parse_date_kind(text);
   if (!date) return std::unexpected(std::string(time_parse_error_text(date.error())));

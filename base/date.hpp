@@ -56,5 +56,8 @@ std::string fmt_date_de(Date date);
 // parts are skipped); the date must exist. The error is one of the texts above.
 Expected<Date, std::string> parse_date(std::string_view text);
 Expected<Date, TimeParseError> parse_date_kind(std::string_view text);
+// Whether the text is the one fmt_date writes for the date parse_date reads from it: then it is its
+// own text, and a writer may copy it instead of reading and writing it again.
+bool written_date_form(std::string_view text);
 
 }  // namespace korvanta

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -139,24 +140,48 @@ std::string json_number_text(double value) {
 
 namespace {
 
-// Nearly every text is printable ASCII without a quotation mark or a backslash; one scan finds
-// that, and only the others are checked as UTF-8 and escaped.
-std::size_t plain_prefix(std::string_view text) {
-  const auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; };
-  std::size_t prefix = 0;
-  while (prefix < text.size() && plain(static_cast<unsigned char>(text[prefix]))) ++prefix;
-  return prefix;
+// Which bytes may stand in a literal as they are: those of a text known to be valid UTF-8 need no
+// escape unless they are a control character, a quotation mark or a backslash; a text not checked
+// yet is plain only while it is ASCII (the rest is checked, and perhaps repaired, first).
+enum class PlainBytes : bool { ascii, valid_utf8 };
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any byte of the word is below `limit` (at most 0x80), or equals `byte`.
+constexpr bool has_byte_below(std::uint64_t word, std::uint8_t limit) {
+  return ((word - kEveryByte * limit) & ~word & kHighBits) != 0;
+}
+constexpr bool has_byte(std::uint64_t word, char byte) {
+  return has_byte_below(word ^ (kEveryByte * static_cast<std::uint8_t>(byte)), 1);
 }
 
-// The literal's characters from `from` on, of a valid UTF-8 text whose beginning needs no escape.
-// Runs of characters that need no escape are copied whole.
+// The length of the run of plain bytes at `from`. Nearly every text is plain throughout, and its
+// words of eight bytes are looked at whole; the bytes one by one only in the word that ends the run.
+std::size_t plain_run(std::string_view text, std::size_t from, PlainBytes accepted) {
+  const auto plain = [accepted](unsigned char c) {
+    return c >= 0x20 && c != '"' && c != '\\' && (c < 0x80 || accepted == PlainBytes::valid_utf8);
+  };
+  std::size_t end = from;
+  while (end + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + end, 8);
+    const bool stops = has_byte_below(word, 0x20) || has_byte(word, '"') || has_byte(word, '\\') ||
+                       (accepted == PlainBytes::ascii && (word & kHighBits) != 0);
+    if (stops) break;
+    end += 8;
+  }
+  while (end < text.size() && plain(static_cast<unsigned char>(text[end]))) ++end;
+  return end - from;
+}
+
+// The literal's characters of a valid UTF-8 text whose first `from` bytes need no escape. Runs of
+// characters that need none are copied whole.
 void append_escaped(std::string& out, std::string_view text, std::size_t from) {
-  std::size_t run = 0;
-  for (std::size_t i = from; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text.substr(run, i - run));
-    run = i + 1;
+  std::size_t i = from + plain_run(text, from, PlainBytes::valid_utf8);
+  out.append(text.substr(0, i));
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i++]);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -167,14 +192,16 @@ void append_escaped(std::string& out, std::string_view text, std::size_t from) {
       case '\t': out += "\\t"; break;
       default: out += fmt::format("\\u{:04x}", c);
     }
+    const std::size_t run = plain_run(text, i, PlainBytes::valid_utf8);
+    out.append(text.substr(i, run));
+    i += run;
   }
-  out.append(text.substr(run));
 }
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view raw) {
-  const std::size_t plain = plain_prefix(raw);
+  const std::size_t plain = plain_run(raw, 0, PlainBytes::ascii);
   if (plain == raw.size()) {
     append_json_plain_string(out, raw);
     return;
@@ -190,7 +217,7 @@ void append_json_string(std::string& out, std::string_view raw) {
 }
 
 void append_valid_json_string(std::string& out, std::string_view text) {
-  const std::size_t plain = plain_prefix(text);
+  const std::size_t plain = plain_run(text, 0, PlainBytes::valid_utf8);
   if (plain == text.size()) {
     append_json_plain_string(out, text);
     return;

@@ -11,21 +11,6 @@ namespace korvanta {
 
 namespace {
 
-template <class T>
-struct MetaMember {
-  std::string_view key;
-  T& value;
-};
-
-// The six members in their order: every form of the metadata (both JSON values, the text, the
-// reader) is made from this one list.
-template <class Meta, class Use>
-decltype(auto) with_meta_members(Meta& meta, Use&& use) {
-  return std::forward<Use>(use)(MetaMember{"version", meta.version}, MetaMember{"created_at", meta.created_at},
-                                MetaMember{"updated_at", meta.updated_at}, MetaMember{"created_by", meta.created_by},
-                                MetaMember{"updated_by", meta.updated_by}, MetaMember{"archived_at", meta.archived_at});
-}
-
 template <class BasicJson>
 void write_meta(const RecordMeta& meta, BasicJson& object) {
   with_meta_members(meta, [&object](const auto&... member) {

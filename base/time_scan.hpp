@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "base/date.hpp"
@@ -27,6 +28,18 @@ inline Expected<std::int64_t, TimeParseError> digits(std::string_view& s, std::s
     n = n * 10 + (c - '0');
   }
   s.remove_prefix(i);
+  return n;
+}
+
+// The number written as exactly `width` digits from `at` of the fixed-width forms; none when one of
+// them is not a digit (or the text ends before).
+inline std::optional<unsigned> fixed_digits(std::string_view s, std::size_t at, std::size_t width) {
+  if (at + width > s.size()) return std::nullopt;
+  unsigned n = 0;
+  for (const char c : s.substr(at, width)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
   return n;
 }
 

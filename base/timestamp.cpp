@@ -182,6 +182,19 @@ Expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text) 
   return Timestamp{millis};
 }
 
+bool written_timestamp_form(std::string_view text) {
+  if (text.size() != 24 || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != '.' ||
+      text[23] != 'Z') {
+    return false;
+  }
+  const auto hour = time_scan::fixed_digits(text, 11, 2);
+  const auto minute = time_scan::fixed_digits(text, 14, 2);
+  const auto second = time_scan::fixed_digits(text, 17, 2);
+  // Every instant of the years 0000 to 9999 in UTC is within range.
+  return written_date_form(text.substr(0, 10)) && hour && *hour <= 23 && minute && *minute <= 59 && second &&
+         *second <= 59 && time_scan::fixed_digits(text, 20, 3);
+}
+
 Expected<Timestamp, std::string> parse_timestamp(std::string_view text) {
   auto at = parse_timestamp_kind(text);
   if (!at) return std::unexpected(std::string(time_parse_error_text(at.error())));

@@ -48,6 +48,10 @@ std::array<char, 24> timestamp_chars(Timestamp at);
 // "input is out of range".
 Expected<Timestamp, std::string> parse_timestamp(std::string_view text);
 Expected<Timestamp, TimeParseError> parse_timestamp_kind(std::string_view text);
+// Whether the text is the one fmt_timestamp writes for the instant parse_timestamp reads from it (so
+// the 24-character form in UTC, without a leap second): then it is its own text, and a writer may
+// copy it instead of reading and writing it again.
+bool written_timestamp_form(std::string_view text);
 
 // The UTC calendar date of the instant.
 Date timestamp_date(Timestamp at);

@@ -61,6 +61,20 @@ TEST(Date, TextAndArithmetic) {
   EXPECT_EQ(make_date(2026, 2, 29), std::nullopt);
 }
 
+// As for instants (timestamp_test.cpp): the written form is exactly the texts that read back as
+// themselves.
+TEST(WrittenDateForm, ExactlyTheTextsThatReadBackAsThemselves) {
+  const char* const texts[] = {
+      "2026-12-15", "0000-01-01", "9999-12-31", "2024-02-29", "2000-02-29", "2025-02-29", "1900-02-29",
+      "2026-04-31", "2026-00-15", "2026-13-15", "2026-12-00", "2026-1-15",  "2026-12-5",  " 2026-12-15",
+      "2026 -12-15", "+2026-12-15", "-0005-01-02", "12026-12-15", "2026-12-15T", "2026/12/15", "20a6-12-15", "",
+  };
+  for (const std::string_view text : texts) {
+    const auto date = parse_date(text);
+    EXPECT_EQ(written_date_form(text), date && fmt_date(*date) == text) << text;
+  }
+}
+
 TEST(Date, JsonForm) {
   OrderedJson j;
   j["service_date"] = Date{2026, 3, 1};

@@ -10,6 +10,7 @@
 
 #include "base/date_json.hpp"
 #include "base/identifier_json.hpp"
+#include "base/json_valid_string.hpp"
 #include "base/timestamp_json.hpp"
 
 namespace korvanta {
@@ -164,6 +165,28 @@ TEST(DirectText, SameBytesAsTheValue) {
   for (const auto& c : cases) {
     EXPECT_EQ(c.direct, c.expected);
     EXPECT_EQ(c.value, c.expected);
+  }
+}
+
+// The writer looks at a text eight bytes at a time: a character that needs its escape is found at
+// every place of a word and of the bytes after the last whole one, after ASCII and after UTF-8.
+TEST(CompactText, EscapesFoundAtEveryPlaceOfTheText) {
+  const std::string_view characters[] = {"\"", "\\", "\n", "\x01", "\x1f", " ", "\x7f", "\xc3\xbc", "\xe2\x82\xac"};
+  for (const std::string_view before : {"", "\xc3\xa4"}) {
+    for (const std::string_view character : characters) {
+      for (std::size_t at = 0; at <= 17; ++at) {
+        std::string text = std::string(before) + std::string(17, 'a');
+        text.insert(before.size() + at, character);
+        // nlohmann's own writer, with no part in ours.
+        const std::string expected = Json(text).dump();
+        std::string checked;
+        append_json_string(checked, text);
+        std::string valid;
+        append_valid_json_string(valid, text);
+        EXPECT_EQ(checked, expected) << text;
+        EXPECT_EQ(valid, expected) << text;
+      }
+    }
   }
 }
 

@@ -114,6 +114,26 @@ TEST(FmtTimestamp, AlwaysTwentyFourCharacters) {
   }
 }
 
+// The long lists copy a stored instant in the written form instead of reading and writing it again:
+// the form is exactly the texts that read back as themselves.
+TEST(WrittenTimestampForm, ExactlyTheTextsThatReadBackAsThemselves) {
+  const char* const texts[] = {
+      "2026-12-15T14:00:00.000Z", "0000-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z",
+      "2024-02-29T23:59:59.999Z", "2000-02-29T12:00:00.000Z",
+      "2025-02-29T12:00:00.000Z", "1900-02-29T12:00:00.000Z", "2026-04-31T12:00:00.000Z",
+      "2026-00-15T12:00:00.000Z", "2026-13-15T12:00:00.000Z", "2026-12-00T12:00:00.000Z",
+      "2026-12-15T24:00:00.000Z", "2026-12-15T14:60:00.000Z", "2026-12-31T23:59:60.000Z",
+      "2026-12-15t14:00:00.000Z", "2026-12-15 14:00:00.000Z", "2026-12-15T14:00:00.000z",
+      "2026-12-15T14:00:00.00Z",  "2026-12-15T14:00:00.0000Z", "2026-12-15T14:00:00Z",
+      "2026-12-15T14:00:00.000+00:00", "2026-12-15T15:00:00.000+01:00", "2026-12-15T14:0a:00.000Z",
+      "2026-1-15T14:00:00.000Z",  "2026-12-15T14:00:00.000Z ", "+2026-12-15T14:00:00.000Z", "",
+  };
+  for (const std::string_view text : texts) {
+    const auto at = parse_timestamp(text);
+    EXPECT_EQ(written_timestamp_form(text), at && fmt_timestamp(*at) == text) << text;
+  }
+}
+
 TEST(Timestamp, NowIsWholeMillisecondsAndReadsBack) {
   Timestamp now = now_millis();
   EXPECT_EQ(parse_timestamp(fmt_timestamp(now)), now);

@@ -11,7 +11,10 @@
 #include <utility>
 
 #include "base/json_valid_string.hpp"
-#include "base/record_meta_json.hpp"
+#include "base/date.hpp"
+#include "base/identifier.hpp"
+#include "base/record_meta.hpp"
+#include "base/timestamp.hpp"
 #include "store/column.hpp"
 #include "store/records/record_json.hpp"
 #include "store/rows/record_row.hpp"
@@ -29,10 +32,39 @@ constexpr bool written_uuid_form(std::string_view text) {
   return true;
 }
 
+// Identifiers, instants and dates: every writer of the program stores them in the form they are
+// written in, and such a stored text is its own JSON text.
+template <class V>
+constexpr bool kept_as_written = std::is_same_v<V, Identifier> || std::is_same_v<V, Timestamp> || std::is_same_v<V, Date>;
+
+template <class V>
+bool written_form(std::string_view text) {
+  if constexpr (std::is_same_v<V, Identifier>) {
+    return written_uuid_form(text);
+  } else if constexpr (std::is_same_v<V, Timestamp>) {
+    return written_timestamp_form(text);
+  } else {
+    static_assert(std::is_same_v<V, Date>);
+    return written_date_form(text);
+  }
+}
+
+template <class T>
+struct OptionalParts {
+  using Value = T;
+  static constexpr bool optional = false;
+};
+template <class T>
+struct OptionalParts<std::optional<T>> {
+  using Value = T;
+  static constexpr bool optional = true;
+};
+
 // One column's value as its field's C++ type T writes it. A text was checked as UTF-8 as it was
 // taken, so it is not checked again.
 template <class T>
 ColumnResult<void> append_column_json(std::string& out, const Row& row, std::string_view column) {
+  using Value = typename OptionalParts<T>::Value;
   if constexpr (std::is_same_v<T, std::string>) {
     auto text = row.text_view(column);
     if (!text) return std::unexpected(std::move(text).error());
@@ -45,11 +77,24 @@ ColumnResult<void> append_column_json(std::string& out, const Row& row, std::str
     } else {
       out += "null";
     }
-  } else if constexpr (std::is_same_v<T, Identifier> || std::is_same_v<T, std::optional<Identifier>>) {
-    // Stored as written, it is its own text; any other form is read and written again.
-    if (const auto text = row.unchecked_text(column); text && written_uuid_form(*text)) {
-      append_json_plain_string(out, *text);
-      return {};
+  } else if constexpr (kept_as_written<Value>) {
+    // Stored as written (ASCII, so valid UTF-8), the text is copied, and an absent value is null,
+    // with one lookup of the column; anything else is read and written again, or fails as the
+    // reader fails.
+    const Statement& statement = row.statement();
+    if (const auto at = statement.find_column(column)) {
+      const StorageClass stored = row.storage(*at);
+      if (OptionalParts<T>::optional && stored == StorageClass::Null) {
+        out += "null";
+        return {};
+      }
+      if (stored == StorageClass::Text) {
+        const std::string_view text = statement.column_text(*at);
+        if (written_form<Value>(text)) {
+          append_json_plain_string(out, text);
+          return {};
+        }
+      }
     }
     auto value = read_column<T>(row, column);
     if (!value) return std::unexpected(std::move(value).error());
@@ -59,6 +104,26 @@ ColumnResult<void> append_column_json(std::string& out, const Row& row, std::str
     if (!value) return std::unexpected(std::move(value).error());
     append_json(out, *value);
   }
+  return {};
+}
+
+// The metadata members as append_record_meta writes the metadata record_meta_columns reads: each
+// column, named as its member, in the same order.
+inline ColumnResult<void> append_record_meta_from_row(std::string& out, const Row& row) {
+  const RecordMeta shape;  // only its members' keys and types are used
+  std::optional<ColumnError> failed;
+  with_meta_members(shape, [&](const auto&... member) {
+    const auto append_member = [&](const auto& each) {
+      if (failed) return;
+      using T = std::remove_cvref_t<decltype(each.value)>;
+      out += ",\"";
+      out += each.key;
+      out += "\":";
+      if (auto written = append_column_json<T>(out, row, each.key); !written) failed = std::move(written).error();
+    };
+    (append_member(member), ...);
+  });
+  if (failed) return std::unexpected(std::move(*failed));
   return {};
 }
 
@@ -78,7 +143,7 @@ ColumnResult<void> append_record_members_from_row(std::string& out, const Row& r
     if (auto written = append_column_json<T>(out, row, field.name); !written) failed = std::move(written).error();
   });
   if (failed) return std::unexpected(std::move(*failed));
-  if constexpr (versioned<R>()) append_record_meta(out, TRY(record_meta_columns(row)));
+  if constexpr (versioned<R>()) TRY(append_record_meta_from_row(out, row));
   return {};
 }
 
