@@ -302,6 +302,32 @@ describe('NewInvoiceDialog', () => {
     expect((jobPicker!.element as HTMLSelectElement).value).toBe('j1');
   });
 
+  it('asks for the jobs once the customers’ first rows are in, or their list has failed', async () => {
+    const customers = deferred<ReturnType<typeof customer>[]>();
+    let takeHead: ((items: ReturnType<typeof customer>[]) => void) | undefined;
+    mock.listCustomers.mockImplementationOnce((_search, _archived, take) => {
+      takeHead = take as typeof takeHead;
+      return customers.promise;
+    });
+    await openNewDialog();
+    // The back end reads one list at a time: asked beside the jobs, the customers could wait for them.
+    expect(mock.listJobs).not.toHaveBeenCalled();
+    takeHead?.([customer({ id: 'c1' })]);
+    expect(mock.listJobs).toHaveBeenCalledTimes(1);
+    customers.resolve([customer({ id: 'c1' })]);
+    await flushPromises();
+    expect(mock.listJobs).toHaveBeenCalledTimes(1);
+
+    mock.listJobs.mockClear();
+    const failing = deferred<ReturnType<typeof customer>[]>();
+    mock.listCustomers.mockImplementationOnce(() => failing.promise);
+    await openNewDialog();
+    expect(mock.listJobs).not.toHaveBeenCalled();
+    failing.reject(new Error('cut short'));
+    await flushPromises();
+    expect(mock.listJobs).toHaveBeenCalledTimes(1);
+  });
+
   it('drops a head and the choice made from it when the rest of its list fails', async () => {
     const jobs = deferred<ReturnType<typeof job>[]>();
     mock.listJobs.mockImplementationOnce((_status, take) => {

@@ -278,6 +278,14 @@ describe('PlanDialog', () => {
   const billed = job({ id: 'p2', job_number: 'A-6', status: 'abgerechnet' });
   const fresh = job({ id: 'p3', job_number: 'A-8' });
 
+  it('asks for the jobs after the technician picker has asked for the employees', async () => {
+    mock.listJobs.mockResolvedValue([planned]);
+    openDialog(PlanDialog, { day: '2026-04-03' });
+    await flushPromises();
+    // One list at a time in the back end: the six employees must not wait for thousands of jobs.
+    expect(mock.listEmployees.mock.invocationCallOrder[0]).toBeLessThan(mock.listJobs.mock.invocationCallOrder[0]!);
+  });
+
   it('proposes nine o’clock of the day, and a chosen job brings its own appointment', async () => {
     mock.listJobs.mockResolvedValue([planned, billed, fresh]);
     const { wrapper } = openDialog(PlanDialog, { day: '2026-04-03' });
