@@ -7,7 +7,7 @@
 //   window_bench --data-dir DIR --now INSTANT --probe FILE [--repeat N]
 //
 // Prints one JSON object: per step the fastest of N rounds of the web process's busy CPU time
-// and of the page's own time until the step had painted, and the memory of the first round.
+// and of the page's own time until the step had painted, and the least memory of the rounds.
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -232,14 +232,22 @@ class Bench {
                 {"peak_rss_mib", proc_mib(proc + "/status", "VmHWM")}};
   }
 
+  // What the web process holds depends on when its collector last ran, so each round measures
+  // and the least of the rounds is kept, as for the times.
+  static void keep_least(Json& result, const char* key, Json memory) {
+    if (!result.contains(key) || memory["pss_mib"].get<double>() < result[key]["pss_mib"].get<double>()) {
+      result[key] = std::move(memory);
+    }
+  }
+
   Json run(int repeat) {
     Json result = Json::object();
     for (int round = 0; round < repeat; ++round) {
       home();
-      if (round == 0) result["memory_dashboard"] = memory();
+      keep_least(result, "memory_dashboard", memory());
       step("jobs_open_from_dashboard", "window.__bench.navigate('Aufträge')");
       step("jobs_open_to_all", "window.__bench.change('alle')");
-      if (round == 0) result["memory_all_jobs"] = memory();
+      keep_least(result, "memory_all_jobs", memory());
       step("jobs_all_to_open", "window.__bench.change('offen', 'alle')");
       page("await window.__bench.change('alle'); return 'ok';");
       until_idle(pid_);

@@ -55,14 +55,8 @@ function run(binary, args, { env = process.env, input = null, untilLine = false,
   });
 }
 
-const fastest = async (times, body) => {
-  let best = Infinity;
-  for (let i = 0; i < times; i += 1) best = Math.min(best, await body());
-  return best;
-};
-
 async function startFigures(harness, dataDir, repeat) {
-  const start = await fastest(repeat, async () => {
+  const start = async () => {
     const result = await run(harness, ['--data-dir', dataDir, '--now', WORKSPACE_NOW], {
       input: '{"command":"app_status","args":{}}\n',
       untilLine: true,
@@ -70,16 +64,23 @@ async function startFigures(harness, dataDir, repeat) {
     const answer = JSON.parse(result.out);
     if (answer.ok?.state !== 'ready') throw new Error(`app_status answered ${result.out.slice(0, 300)}`);
     return result.ms;
-  });
-  const quickCheck = await fastest(repeat, async () => {
+  };
+  const quickCheck = async () => {
     // Opened for writing, as the program opens it: on such a connection the check also evaluates
     // every row's CHECK constraints again (json_valid over each stored event among them), which a
     // read-only check passes over, so the read-only figure would be a floor for a lesser check.
     const result = await run('sqlite3', [join(dataDir, 'korvanta.db'), 'PRAGMA quick_check;']);
     if (result.out.trim() !== 'ok') throw new Error(`quick_check answered ${result.out.slice(0, 300)} ${result.err}`);
     return result.ms;
-  });
-  return { start, quickCheck };
+  };
+  // Taken in turns, so that both meet the disk alike: the copy just made is still being written
+  // back for a while, and whichever ran first would pay for it.
+  const best = { start: Infinity, quickCheck: Infinity };
+  for (let i = 0; i < repeat; i += 1) {
+    best.start = Math.min(best.start, await start());
+    best.quickCheck = Math.min(best.quickCheck, await quickCheck());
+  }
+  return best;
 }
 
 async function main() {
