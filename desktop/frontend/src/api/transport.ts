@@ -48,38 +48,65 @@ async function readAnswer(response: Response): Promise<string> {
   if (body === null || response.headers.get(PACKED) !== 'gzip') return await response.text();
   const parts: string[] = [];
   const decoder = new TextDecoder();
-  await eachPiece(body, true, (piece) => parts.push(decoder.decode(piece, { stream: true })));
+  await eachPiece(body, true, (piece) => {
+    parts.push(decoder.decode(piece, { stream: true }));
+  });
   parts.push(decoder.decode());
   return parts.join('');
 }
 
+// How long reading a list may hold the page before it lets a frame be drawn. The pieces of a long
+// answer come faster than they are read, and a browser draws only between its tasks: without a
+// pause the head stood undrawn behind the rest of ten megabytes, and a dialog opened beside it.
+export const READ_SLICE_MS = 16;
+
+// A frame for the page to draw, or a short pause where it draws none (a hidden page).
+function drawn(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, 50);
+    requestAnimationFrame(() => {
+      clearTimeout(timer);
+      resolve();
+    });
+  });
+}
+
 // A list in pieces is read as it comes (list_reader.ts), its head handed to `head`, in a microtask
-// of its own so that what the head does never fails the read.
+// of its own so that what the head does never fails the read, and drawn before the rest is read.
 async function readList(response: Response, head?: Head): Promise<unknown> {
   const body = response.body;
   if (body === null) return JSON.parse(await response.text());
   const list = new ListReader(head ? HEAD_CHARS : Infinity);
   const decoder = new TextDecoder();
-  const take = (text: string) => {
+  let since = performance.now();
+  const take = async (text: string) => {
     const items = list.push(text);
     if (items) queueMicrotask(() => head?.(items));
+    if (items || performance.now() - since > READ_SLICE_MS) {
+      await drawn();
+      since = performance.now();
+    }
   };
   const packed = response.headers.get(PACKED) === 'gzip';
   await eachPiece(body, packed, (piece) => take(decoder.decode(piece, { stream: true })));
-  take(decoder.decode());
+  list.push(decoder.decode());
   return list.finish();
 }
 
-// The body's pieces, unpacked where it came packed. Should `take` fail, the rest of the body is
-// not read.
-async function eachPiece(body: NonNullable<Response['body']>, packed: boolean, take: (piece: Uint8Array) => void): Promise<void> {
+// The body's pieces, unpacked where it came packed, each taken before the next is read. Should
+// `take` fail, the rest of the body is not read.
+async function eachPiece(
+  body: NonNullable<Response['body']>,
+  packed: boolean,
+  take: (piece: Uint8Array) => void | Promise<void>,
+): Promise<void> {
   const stream: ReadableStream<Uint8Array> = packed ? body.pipeThrough(new DecompressionStream('gzip')) : body;
   const reader = stream.getReader();
   try {
     for (;;) {
       const { done, value } = await reader.read();
       if (done) return;
-      take(value);
+      await take(value);
     }
   } catch (error) {
     reader.cancel().catch(() => {});

@@ -372,6 +372,35 @@ describe('answers in pieces', () => {
     expect(accepted(0)).toBe('yes');
   });
 
+  it('lets the page draw the head before it reads on, though the rest is already in', async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+    try {
+      const body = heldBody();
+      answer = () => pieced(body.stream);
+      const heads: unknown[][] = [];
+      let done = false;
+      const whole = invoke('list_jobs', { status: null }, (head) => heads.push(head)).then((value) => {
+        done = true;
+        return value;
+      });
+      for (const part of parts(bytes)) body.send(part);
+      body.close();
+      await until(() => heads.length > 0);
+      expect(frames).toHaveLength(1);
+      expect(done).toBe(false);
+      for (const frame of frames.splice(0)) frame(0);
+      // Each later slice of reading waits for a frame too.
+      for (let i = 0; i < 1000 && !done; i++) {
+        for (const frame of frames.splice(0)) frame(0);
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      }
+      await expect(whole).resolves.toEqual(items);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it('gives no head of an answer that is in whole at once, nor of one shorter than the head', async () => {
     for (const answerText of [text, JSON.stringify(items.slice(0, 10))]) {
       answer = () => pieced(answerText);

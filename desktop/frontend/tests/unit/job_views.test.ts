@@ -214,6 +214,38 @@ describe('JobForm', () => {
     );
   });
 
+  it('offers the head of the customers until the whole list is in, and none once the rest has failed', async () => {
+    const rest = deferred<ReturnType<typeof customer>[]>();
+    mock.listCustomers.mockImplementationOnce((_search, _archived, take) => {
+      take?.([customer({ id: 'c1' })]);
+      return rest.promise;
+    });
+    const { wrapper } = openDialog(JobForm);
+    await flushPromises();
+    expect(texts(wrapper, 'select[name=customer_id] option')).toHaveLength(2);
+    await wrapper.get('select[name=customer_id]').setValue('c1');
+    rest.resolve([customer({ id: 'c1' }), customer({ id: 'c2', last_name: 'Zweite' })]);
+    await flushPromises();
+    expect(texts(wrapper, 'select[name=customer_id] option')).toHaveLength(3);
+    expect((wrapper.get('select[name=customer_id]').element as HTMLSelectElement).value).toBe('c1');
+
+    const failing = deferred<ReturnType<typeof customer>[]>();
+    mock.listCustomers.mockImplementationOnce((_search, _archived, take) => {
+      take?.([customer({ id: 'c1' })]);
+      return failing.promise;
+    });
+    const second = openDialog(JobForm);
+    await flushPromises();
+    await second.wrapper.get('select[name=customer_id]').setValue('c1');
+    const reported = vi.fn();
+    second.wrapper.vm.$.appContext.config.errorHandler = reported;
+    failing.reject(new Error('cut short'));
+    await flushPromises();
+    expect(texts(second.wrapper, 'select[name=customer_id] option')).toHaveLength(1);
+    expect((second.wrapper.get('select[name=customer_id]').element as HTMLSelectElement).selectedIndex).toBe(0);
+    expect(reported).toHaveBeenCalled();
+  });
+
   it('sends nothing without a customer and marks the customer field', async () => {
     const { wrapper } = openDialog(JobForm);
     await flushPromises();
