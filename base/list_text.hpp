@@ -5,6 +5,7 @@
 // answer, byte for byte. Without a taker the text is the whole answer, as before.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -17,6 +18,21 @@ class AnswerPieces {
  public:
   virtual ~AnswerPieces() = default;
   virtual void take(std::string&& piece) = 0;
+};
+
+// The size of the last answer of one kind. A list of ten years runs to megabytes: its text starts
+// at the last one's size (an eighth more), so that it is not copied a dozen times as it grows, each
+// time into fresh pages. Untouched room costs no memory but address space.
+class LastListSize {
+ public:
+  std::size_t room() const {
+    const std::size_t last = last_.load(std::memory_order_relaxed);
+    return last + last / 8;
+  }
+  void keep(std::size_t size) { last_.store(size, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<std::size_t> last_{0};
 };
 
 class ListText {
@@ -32,6 +48,8 @@ class ListText {
     out_.reserve((pieces_ != nullptr ? first_piece_bytes + first_piece_bytes / 4 : reserve) + 2);
     out_.push_back('[');
   }
+  // Starts at the size of the last answer of its kind, and keeps this one's size when finished.
+  ListText(AnswerPieces* pieces, LastListSize& sizes) : ListText(pieces, sizes.room()) { sizes_ = &sizes; }
 
   // The text to write the next item to, after the comma before every item but the first.
   std::string& next_item() {
@@ -47,6 +65,7 @@ class ListText {
   // Closes the array: the text not handed on yet (the whole answer when nothing was).
   std::string finish() && {
     out_.push_back(']');
+    if (sizes_ != nullptr) sizes_->keep(size());
     return std::move(out_);
   }
 
@@ -64,6 +83,7 @@ class ListText {
 
   std::string out_;
   AnswerPieces* pieces_;
+  LastListSize* sizes_ = nullptr;
   std::size_t next_piece_ = first_piece_bytes;
   std::size_t handed_on_ = 0;
   bool first_ = true;

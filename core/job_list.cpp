@@ -1,7 +1,6 @@
 #include "core/job_list.hpp"
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -36,27 +35,9 @@ Result<void> read_calendar_items(store::Store& store, const Identifier& organiza
   });
 }
 
-// The job list of a workshop with years of jobs runs to megabytes. Each item is written as soon as
-// it is read, so the list is never held as items beside its text; and the text starts at the size
-// of the last answer of its kind (an eighth more), so it is not copied a dozen times as it grows.
-// Untouched room costs no memory but address space.
-class AnswerText {
- public:
-  // `fill(text)` writes the items; with `pieces`, the text goes on in pieces as it grows.
-  Result<std::string> write(AnswerPieces* pieces, const std::function<Result<void>(ListText&)>& fill) {
-    const std::size_t last = last_size_.load(std::memory_order_relaxed);
-    ListText text(pieces, last + last / 8);
-    TRY(fill(text));
-    last_size_.store(text.size() + 1, std::memory_order_relaxed);
-    return std::move(text).finish();
-  }
-
- private:
-  std::atomic<std::size_t> last_size_{0};
-};
-
-AnswerText job_list_answers;
-AnswerText calendar_answers;
+// Each item is written as soon as it is read, so the list is never held as items beside its text.
+LastListSize job_list_sizes;
+LastListSize calendar_sizes;
 
 // `,"allowed_transitions":[…]}`, the end of every item of a status, made once per status.
 const std::string& item_end(store::JobStatus status) {
@@ -109,12 +90,12 @@ store::ColumnResult<void> append_job_item_row(std::string& out, const store::Job
 
 Result<std::string> job_list_answer(store::Store& store, const Identifier& organization_id,
                                     std::optional<store::JobStatus> status, AnswerPieces* pieces) {
-  return job_list_answers.write(pieces, [&](ListText& text) {
-    return store::list_job_item_rows(store.connection, organization_id, status,
-                                     [&](const store::JobItemRow& row) -> store::ColumnResult<void> {
-                                       return append_job_item_row(text.next_item(), row);
-                                     });
-  });
+  ListText text(pieces, job_list_sizes);
+  TRY(store::list_job_item_rows(store.connection, organization_id, status,
+                                [&](const store::JobItemRow& row) -> store::ColumnResult<void> {
+                                  return append_job_item_row(text.next_item(), row);
+                                }));
+  return std::move(text).finish();
 }
 
 Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Identifier& organization_id,
@@ -125,10 +106,10 @@ Result<std::optional<JobListItem>> find_job_item(store::Store& store, const Iden
 }
 
 Result<std::string> calendar_jobs_answer(store::Store& store, const Identifier& organization_id, Date from, Date to) {
-  return calendar_answers.write(nullptr, [&](ListText& text) {
-    return read_calendar_items(store, organization_id, from, to,
-                               [&](JobListItem&& item) { append_job_list_item(text.next_item(), item); });
-  });
+  ListText text(nullptr, calendar_sizes);
+  TRY(read_calendar_items(store, organization_id, from, to,
+                          [&](JobListItem&& item) { append_job_list_item(text.next_item(), item); }));
+  return std::move(text).finish();
 }
 
 void append_job_list_item(std::string& out, const JobListItem& item) {

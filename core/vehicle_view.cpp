@@ -41,12 +41,14 @@ store::ColumnResult<void> append_vehicle_item_row(std::string& out, const store:
   return {};
 }
 
+LastListSize vehicle_list_sizes;
+
 }  // namespace
 
 Result<std::string> vehicle_list_answer(store::Store& store, const Identifier& organization_id,
                                         const std::optional<Identifier>& customer_id,
                                         std::optional<std::string_view> search, AnswerPieces* pieces) {
-  ListText text(pieces);
+  ListText text(pieces, vehicle_list_sizes);
   TRY(store::list_vehicle_item_rows(store.connection, organization_id, customer_id, search,
                                     [&](const store::VehicleItemRow& row) {
                                       return append_vehicle_item_row(text.next_item(), row);

@@ -105,6 +105,8 @@ void append_document_line(std::string& out, const DocumentListItem& item) {
   out.push_back('}');
 }
 
+LastListSize document_list_sizes;
+
 }  // namespace
 
 // Written straight into the text, as the other long lists are: the same bytes as a value built
@@ -132,7 +134,7 @@ std::string document_list_text(const std::vector<DocumentListItem>& items) {
 // unless a row cannot be read at all, which fails it first.
 Result<std::string> document_list_answer(store::Connection connection, const Identifier& organization_id, Date from,
                                          Date to, AnswerPieces* pieces) {
-  ListText text(pieces);
+  ListText text(pieces, document_list_sizes);
   std::optional<CoreError> failed;
   TRY(store::for_each_listed_document(connection, organization_id, from, to, store::DocumentOrder::newest_first,
                                       [&](store::ListedDocument&& listed) {

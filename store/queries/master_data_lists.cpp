@@ -30,6 +30,8 @@ Result<std::vector<Record>> list_searchable(Store& store, ListQuery query, const
   return read_all_records(stmt, reader);
 }
 
+LastListSize customer_list_sizes;
+
 }  // namespace
 
 Result<std::vector<Customer>> store_list_customers(Store& store, const Identifier& organization_id,
@@ -42,7 +44,7 @@ Result<std::string> customer_list_text(Store& store, const Identifier& organizat
                                        std::optional<std::string_view> search, bool include_archived,
                                        AnswerPieces* pieces) {
   auto stmt = TRY(prepare_searchable(store, ListQuery::customers, organization_id, search, include_archived));
-  ListText text(pieces);
+  ListText text(pieces, customer_list_sizes);
   while (TRY(stmt.step())) {
     if (auto written = append_record_text_from_row<Customer>(text.next_item(), Row(stmt)); !written) {
       return std::unexpected(CoreError(written.error()));
