@@ -19,7 +19,7 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "base/record_meta.hpp"
 #include "core/services/change_record.hpp"
 #include "core/services/helpers.hpp"

@@ -15,7 +15,6 @@
 #include "base/date.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/services/refusal.hpp"
 #include "core/document_settings.hpp"

@@ -9,7 +9,6 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/list_text.hpp"
 #include "core/job_list.hpp"
 #include "store/records/vehicle.hpp"

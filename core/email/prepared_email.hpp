@@ -11,7 +11,6 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "core/email/email_templates.hpp"
 #include "store/records/case_document.hpp"
 #include "store/records/field_table.hpp"

@@ -10,7 +10,6 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "core/email/email_message.hpp"

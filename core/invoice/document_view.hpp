@@ -11,7 +11,6 @@
 #include "base/date.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/list_text.hpp"
 #include "core/invoice/balance.hpp"
 #include "core/invoice/issued_document.hpp"

@@ -24,7 +24,7 @@
 #include "base/date.hpp"
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "base/money.hpp"
 #include "core/services/change_record.hpp"
 #include "store/records/payment.hpp"

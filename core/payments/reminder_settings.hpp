@@ -15,7 +15,6 @@
 
 #include "base/error.hpp"
 #include "base/identifier.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/services/versioned_value.hpp"
 #include "store/records/field_table.hpp"

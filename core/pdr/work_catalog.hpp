@@ -3,7 +3,6 @@
 #pragma once
 
 #include "base/error.hpp"
-#include "base/json.hpp"
 #include "base/money.hpp"
 #include "core/pdr/estimate_item.hpp"
 #include "core/pdr/panel.hpp"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/json.hpp"
 #include "core/email/settings_service.hpp"
 #include "core/tests/frame_fixture.hpp"
 #include "core/tests/ok.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "store/store.hpp"
 #include "store/workspace.hpp"
 

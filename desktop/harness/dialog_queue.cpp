@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/error.hpp"
+#include "base/json.hpp"
 #include "desktop/app_handle.hpp"
 
 namespace korvanta::desktop::harness {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/expected.hpp"
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "desktop/file_dialog.hpp"
 #include "desktop/harness/invalid_request.hpp"
 

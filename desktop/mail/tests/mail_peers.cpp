@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/json.hpp"
+
 extern char** environ;
 
 namespace korvanta::desktop::mail::testing {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "base/tests/temp_folder.hpp"
 
 namespace korvanta::desktop::mail::testing {

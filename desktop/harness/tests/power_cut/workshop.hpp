@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/json.hpp"
+#include "base/json_value.hpp"
 #include "desktop/harness/tests/harness_run.hpp"
 #include "store/images/encode_jpeg.hpp"
 #include "store/images/image.hpp"
