@@ -60,14 +60,12 @@ async function readAnswer(response: Response): Promise<string> {
 // pause the head stood undrawn behind the rest of ten megabytes, and a dialog opened beside it.
 export const READ_SLICE_MS = 16;
 
-// A frame for the page to draw, or a short pause where it draws none (a hidden page).
+// The next frame, once the page has drawn what came before it. A hidden page draws none and goes on
+// at once; one hidden while it waits goes on when it is shown again.
 function drawn(): Promise<void> {
   return new Promise((resolve) => {
-    const timer = setTimeout(resolve, 50);
-    requestAnimationFrame(() => {
-      clearTimeout(timer);
-      resolve();
-    });
+    if (document.visibilityState === 'hidden') setTimeout(resolve, 0);
+    else requestAnimationFrame(() => resolve());
   });
 }
 

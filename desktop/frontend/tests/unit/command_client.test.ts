@@ -375,6 +375,8 @@ describe('answers in pieces', () => {
   it('lets the page draw the head before it reads on, though the rest is already in', async () => {
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+    // No slice of reading runs out of time, however slow the machine: only the head asks for a frame.
+    const now = vi.spyOn(performance, 'now').mockReturnValue(0);
     try {
       const body = heldBody();
       answer = () => pieced(body.stream);
@@ -390,13 +392,13 @@ describe('answers in pieces', () => {
       expect(frames).toHaveLength(1);
       expect(done).toBe(false);
       for (const frame of frames.splice(0)) frame(0);
-      // Each later slice of reading waits for a frame too.
       for (let i = 0; i < 1000 && !done; i++) {
         for (const frame of frames.splice(0)) frame(0);
         await new Promise((resolve) => setTimeout(resolve, 0));
       }
       await expect(whole).resolves.toEqual(items);
     } finally {
+      now.mockRestore();
       vi.unstubAllGlobals();
     }
   });
