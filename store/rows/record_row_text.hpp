@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "base/json_valid_string.hpp"
 #include "base/date.hpp"
 #include "base/identifier.hpp"
+#include "base/json_valid_string.hpp"
 #include "base/record_meta.hpp"
 #include "base/timestamp.hpp"
 #include "store/column.hpp"
@@ -50,21 +50,19 @@ bool written_form(std::string_view text) {
 }
 
 template <class T>
-struct OptionalParts {
-  using Value = T;
-  static constexpr bool optional = false;
+struct OptionalValue {
+  using type = T;
 };
 template <class T>
-struct OptionalParts<std::optional<T>> {
-  using Value = T;
-  static constexpr bool optional = true;
+struct OptionalValue<std::optional<T>> {
+  using type = T;
 };
 
 // One column's value as its field's C++ type T writes it. A text was checked as UTF-8 as it was
 // taken, so it is not checked again.
 template <class T>
 ColumnResult<void> append_column_json(std::string& out, const Row& row, std::string_view column) {
-  using Value = typename OptionalParts<T>::Value;
+  using Value = typename OptionalValue<T>::type;
   if constexpr (std::is_same_v<T, std::string>) {
     auto text = row.text_view(column);
     if (!text) return std::unexpected(std::move(text).error());
@@ -84,7 +82,7 @@ ColumnResult<void> append_column_json(std::string& out, const Row& row, std::str
     const Statement& statement = row.statement();
     if (const auto at = statement.find_column(column)) {
       const StorageClass stored = row.storage(*at);
-      if (OptionalParts<T>::optional && stored == StorageClass::Null) {
+      if (IsOptional<T>::value && stored == StorageClass::Null) {
         out += "null";
         return {};
       }
